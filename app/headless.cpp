@@ -1,0 +1,53 @@
+#include <chrono>
+#include <cstdio>
+
+#include "app/run.h"
+
+namespace cy {
+
+int finishRun(Game& game, RunOptions& run, long frames) {
+    Engine& e = game.engine();
+    std::printf("ran %ld frames, %.2f s of game time, ending in scene \"%s\"\n", frames, e.clock().time,
+                e.sceneName().c_str());
+    if (run.script) {
+        if (run.script->failed()) {
+            std::fprintf(stderr, "script failed: %s\n", run.script->failure().c_str());
+            return 1;
+        }
+        if (!run.script->finished()) {
+            std::fprintf(stderr, "script did not finish before the run ended\n");
+            return 1;
+        }
+        std::printf("script passed\n");
+    }
+    return 0;
+}
+
+int runHeadless(Game& game, RunOptions& run) {
+    Engine& e = game.engine();
+    const float dt = run.dt.value_or(1.0f / 60);
+    long frame = 0;
+    double time = 0;
+    // Without a script or a limit, a headless run plays ten seconds.
+    if (!run.script && !run.frames && !run.seconds) run.seconds = 10;
+    auto more = [&] {
+        if (e.quitRequested()) return false;
+        if (run.frames && frame >= *run.frames) return false;
+        if (run.seconds && time >= *run.seconds) return false;
+        if (run.script && run.script->finished() && !run.frames && !run.seconds) return false;
+        return true;
+    };
+    while (more()) {
+        if (run.script) {
+            run.script->beforeFrame(e, frame, time);
+            if (run.script->failed()) break;
+            if (run.script->finished() && !run.frames && !run.seconds) break;
+        }
+        e.frame(dt);
+        ++frame;
+        time += dt;
+    }
+    return finishRun(game, run, frame);
+}
+
+}  // namespace cy

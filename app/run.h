@@ -1,0 +1,31 @@
+// Driving a game: the run options shared by the headless and the window drivers.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/game.h"
+#include "app/script.h"
+
+namespace cy {
+
+struct RunOptions {
+    std::optional<long> frames;     // stop after this many frames
+    std::optional<double> seconds;  // stop after this much run time
+    std::optional<float> dt;        // fixed frame delta (reproducible runs)
+    std::unique_ptr<ScriptPlayer> script;
+    std::string screenshot;         // write the last frame here (PNG)
+    bool fullscreen = false;
+    int width = 1280, height = 720;
+};
+
+// Both return the process exit code: 0 when the run (and its script) passed.
+int runHeadless(Game& game, RunOptions& run);
+int runWindowed(Game& game, RunOptions& run);  // app/window.cpp
+bool windowAvailable();                        // a display to open a window on
+
+// The verdict of a finished run, printed the same way by both drivers.
+int finishRun(Game& game, RunOptions& run, long frames);
+
+}  // namespace cy

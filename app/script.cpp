@@ -1,0 +1,238 @@
+#include "app/script.h"
+
+#include <cmath>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/core/engine.h"
+#include "platform/core/text.h"
+#include "platform/store/prefs_store.h"
+#include "platform/ui/ui.h"
+
+namespace cy {
+
+namespace {
+
+std::vector<std::string> words(const std::string& s) {
+    std::istringstream in(s);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+std::string joinFrom(const std::vector<std::string>& v, std::size_t from) {
+    std::string out;
+    for (std::size_t i = from; i < v.size(); ++i) out += (i > from ? " " : "") + v[i];
+    return out;
+}
+
+bool parseSeconds(const std::string& s, double& out) {
+    if (s.size() < 2 || s.back() != 's') return false;
+    float f;
+    if (!parseFloat(s.substr(0, s.size() - 1), f) || f < 0) return false;
+    out = f;
+    return true;
+}
+
+bool parseCount(const std::string& s, double& out) {
+    if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) return false;
+    out = std::stod(s);
+    return true;
+}
+
+struct Arity { const char* name; std::size_t min, max; };
+constexpr Arity kCommands[] = {
+    {"press", 1, 1}, {"release", 1, 1}, {"tap", 1, 1}, {"hold", 2, 2}, {"axis", 2, 2},
+    {"call", 1, 2}, {"click", 1, 1}, {"down", 1, 1}, {"up", 1, 1}, {"wait-active", 1, 3},
+    {"wait-scene", 1, 2}, {"expect", 2, 99}, {"screenshot", 1, 1}, {"end", 0, 0},
+};
+
+}  // namespace
+
+std::vector<ScriptLine> parseScript(const std::string& text, const std::string& label) {
+    std::vector<ScriptLine> out;
+    std::istringstream in(text);
+    int n = 0;
+    for (std::string raw; std::getline(in, raw);) {
+        ++n;
+        auto hash = raw.find('#');
+        std::string body = hash == std::string::npos ? raw : raw.substr(0, hash);
+        auto w = words(body);
+        if (w.empty()) continue;
+        auto bad = [&](const std::string& why) {
+            throw std::runtime_error(label + ":" + std::to_string(n) + ": " + why + ": " + raw);
+        };
+        ScriptLine l;
+        l.line = n;
+        l.text = raw;
+        std::size_t i = 0;
+        const std::string& first = w[0];
+        if (first[0] == '@' || first[0] == '+') {
+            std::string v = first.substr(1);
+            bool rel = first[0] == '+';
+            if (parseSeconds(v, l.at)) l.when = rel ? ScriptLine::When::TimeAfter : ScriptLine::When::Time;
+            else if (parseCount(v, l.at)) l.when = rel ? ScriptLine::When::FramesAfter : ScriptLine::When::Frame;
+            else bad("bad time (use @FRAME, @SECONDSs, +FRAMES or +SECONDSs)");
+            i = 1;
+        }
+        if (i >= w.size()) bad("missing command");
+        l.command = w[i];
+        l.args.assign(w.begin() + static_cast<long>(i) + 1, w.end());
+        const Arity* a = nullptr;
+        for (auto& k : kCommands)
+            if (l.command == k.name) a = &k;
+        if (!a) bad("unknown command \"" + l.command + "\"");
+        if (l.args.size() < a->min || l.args.size() > a->max) bad("wrong number of arguments");
+        for (const char* keyCmd : {"press", "release", "tap", "hold"})
+            if (l.command == keyCmd && !keyFromName(l.args[0])) bad("unknown key \"" + l.args[0] + "\"");
+        out.push_back(std::move(l));
+    }
+    return out;
+}
+
+bool ScriptPlayer::due(const ScriptLine& l, long frame, double time) const {
+    switch (l.when) {
+        case ScriptLine::When::Next: return true;
+        case ScriptLine::When::Frame: return frame >= static_cast<long>(l.at);
+        case ScriptLine::When::Time: return time + 1e-9 >= l.at;
+        case ScriptLine::When::FramesAfter: return frame >= lastFrame_ + static_cast<long>(l.at);
+        case ScriptLine::When::TimeAfter: return time + 1e-9 >= lastTime_ + l.at;
+    }
+    return true;
+}
+
+void ScriptPlayer::fail(const ScriptLine& l, const std::string& why) {
+    failed_ = true;
+    failure_ = label_ + ":" + std::to_string(l.line) + ": " + why + "\n  " + l.text;
+}
+
+void ScriptPlayer::beforeFrame(Engine& e, long frame, double time) {
+    // Keys tapped last frame go up; holds end on time.
+    for (int k : taps_) e.input().keyUp(k);
+    taps_.clear();
+    std::erase_if(holds_, [&](const Hold& h) {
+        if (time + 1e-9 < h.until) return false;
+        e.input().keyUp(h.key);
+        return true;
+    });
+    while (!finished()) {
+        const ScriptLine& l = lines_[next_];
+        if (!due(l, frame, time)) return;
+        if (!run(e, l, frame, time)) return;
+        if (failed_) return;
+        ++next_;
+        lastFrame_ = frame;
+        lastTime_ = time;
+        waitSince_.reset();
+    }
+}
+
+bool ScriptPlayer::run(Engine& e, const ScriptLine& l, long frame, double time) {
+    const auto& a = l.args;
+    const std::string& c = l.command;
+    auto keyOf = [](const std::string& s) { return *keyFromName(s); };
+    auto button = [&](const std::string& path) -> UiButton* {
+        SceneObject* o = e.find(path);
+        UiButton* b = o ? o->getComponent<UiButton>() : nullptr;
+        if (!b) fail(l, "no button at \"" + path + "\"");
+        return b;
+    };
+    auto parseBool = [&](const std::string& s, bool& out) {
+        if (s == "true") { out = true; return true; }
+        if (s == "false") { out = false; return true; }
+        fail(l, "expected true or false, got \"" + s + "\"");
+        return false;
+    };
+    auto timedOut = [&](const std::string& t) {
+        double limit = 30;
+        if (!t.empty() && !parseSeconds(t, limit)) { fail(l, "bad timeout \"" + t + "\""); return true; }
+        if (!waitSince_) waitSince_ = time;
+        return time - *waitSince_ > limit;
+    };
+
+    if (c == "press") e.input().keyDown(keyOf(a[0]));
+    else if (c == "release") e.input().keyUp(keyOf(a[0]));
+    else if (c == "tap") { e.input().keyDown(keyOf(a[0])); taps_.push_back(keyOf(a[0])); }
+    else if (c == "hold") {
+        double s;
+        if (!parseSeconds(a[1], s)) { fail(l, "bad duration \"" + a[1] + "\""); return true; }
+        e.input().keyDown(keyOf(a[0]));
+        holds_.push_back({keyOf(a[0]), time + s});
+    } else if (c == "axis") {
+        float v;
+        if (!parseFloat(a[1], v)) { fail(l, "bad value \"" + a[1] + "\""); return true; }
+        e.input().setAnalog(a[0], v);
+    } else if (c == "call") {
+        std::string err;
+        if (!callOperation(e, a[0], a.size() > 1 ? a[1] : "", &err)) fail(l, err);
+    } else if (c == "click") {
+        if (auto* b = button(a[0])) {
+            if (!b->visible()) fail(l, "button \"" + a[0] + "\" is hidden");
+            else if (!b->interactable) fail(l, "button \"" + a[0] + "\" is not interactable");
+            else b->click();
+        }
+    } else if (c == "down") {
+        if (auto* b = button(a[0])) b->press();
+    } else if (c == "up") {
+        if (auto* b = button(a[0])) b->release();
+    } else if (c == "wait-active") {
+        bool want = true;
+        std::string timeout;
+        for (std::size_t i = 1; i < a.size(); ++i) {
+            if (a[i] == "true" || a[i] == "false") want = a[i] == "true";
+            else timeout = a[i];
+        }
+        SceneObject* o = e.find(a[0]);
+        bool is = o && o->activeInHierarchy();
+        if (is != want) {
+            if (timedOut(timeout)) fail(l, "timed out waiting for \"" + a[0] + "\" to be " + (want ? "active" : "inactive"));
+            return failed_;
+        }
+    } else if (c == "wait-scene") {
+        if (e.sceneName() != a[0] || e.loadPending()) {
+            if (timedOut(a.size() > 1 ? a[1] : "")) fail(l, "timed out waiting for scene \"" + a[0] + "\"");
+            return failed_;
+        }
+    } else if (c == "expect") {
+        const std::string& what = a[0];
+        if (what == "int" || what == "float") {
+            if (a.size() != 3) { fail(l, "expect " + what + " KEY VALUE"); return true; }
+            float want;
+            if (!parseFloat(a[2], want)) { fail(l, "bad value \"" + a[2] + "\""); return true; }
+            float got = what == "int" ? static_cast<float>(e.prefs().getInt(a[1])) : e.prefs().getFloat(a[1]);
+            bool ok = what == "int" ? got == want : std::fabs(got - want) <= 1e-4f * std::max(1.0f, std::fabs(want));
+            if (!ok) fail(l, "\"" + a[1] + "\" is " + floatText(got) + ", expected " + a[2]);
+        } else if (what == "active") {
+            bool want;
+            if (a.size() != 3) { fail(l, "expect active PATH true|false"); return true; }
+            if (!parseBool(a[2], want)) return true;
+            SceneObject* o = e.find(a[1]);
+            if (!o) fail(l, "no object at \"" + a[1] + "\"");
+            else if (o->activeInHierarchy() != want)
+                fail(l, "\"" + a[1] + "\" is " + (o->activeInHierarchy() ? "active" : "inactive"));
+        } else if (what == "scene") {
+            if (e.sceneName() != a[1]) fail(l, "scene is \"" + e.sceneName() + "\", expected \"" + a[1] + "\"");
+        } else if (what == "text") {
+            SceneObject* o = a.size() > 1 ? e.find(a[1]) : nullptr;
+            auto* t = o ? o->getComponent<TextLabel>() : nullptr;
+            std::string want = joinFrom(a, 2);
+            if (!t) fail(l, "no text label at \"" + (a.size() > 1 ? a[1] : "") + "\"");
+            else if (t->text != want) fail(l, "text is \"" + t->text + "\", expected \"" + want + "\"");
+        } else if (what == "log") {
+            if (!e.log().contains(joinFrom(a, 1))) fail(l, "no log line contains \"" + joinFrom(a, 1) + "\"");
+        } else if (what == "no-log") {
+            if (e.log().contains(joinFrom(a, 1))) fail(l, "a log line contains \"" + joinFrom(a, 1) + "\"");
+        } else {
+            fail(l, "unknown expectation \"" + what + "\"");
+        }
+    } else if (c == "screenshot") {
+        if (!screenshot) e.log().warning("screenshot skipped: no renderer in this run");
+        else if (!screenshot(a[0])) fail(l, "screenshot could not be written");
+    } else if (c == "end") {
+        ended_ = true;
+    }
+    (void)frame;
+    return true;
+}
+
+}  // namespace cy

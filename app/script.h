@@ -1,0 +1,77 @@
+// Input scripts: drive a run the way a player would, and check what happened.
+//
+//   # a comment
+//   [WHEN] COMMAND ARGS...
+//
+// WHEN: "@120" frame 120 of the run, "@2.5s" 2.5 s of run time (real, unscaled),
+// "+30" 30 frames after the previous line ran, "+0.5s" half a second after it;
+// with no WHEN a line runs right after the previous one, in the same frame.
+//
+// Commands:
+//   press KEY | release KEY | tap KEY | hold KEY SECONDS   keys by name: W, Space, Escape, UpArrow...
+//   axis NAME VALUE                                         "Horizontal", "Vertical", ...
+//   call PATH/Type.operation [ARG]                          as a button bound to it would
+//   click PATH | down PATH | up PATH                        a UiButton: tap, hold, let go
+//   wait-active PATH [true|false] [TIMEOUTs]                hold the script until it holds
+//   wait-scene NAME [TIMEOUTs]
+//   expect int KEY VALUE | expect float KEY VALUE           saved preference keys
+//   expect active PATH true|false | expect scene NAME
+//   expect text PATH TEXT...                                 a TextLabel's text
+//   expect log TEXT...                                       a log line contains TEXT
+//   expect no-log TEXT...
+//   screenshot FILE                                          where a renderer runs
+//   end                                                      stop the run here (passed)
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cy {
+
+class Engine;
+
+struct ScriptLine {
+    int line = 0;
+    std::string text;
+    enum class When { Next, Frame, Time, FramesAfter, TimeAfter } when = When::Next;
+    double at = 0;
+    std::string command;
+    std::vector<std::string> args;
+};
+
+// Parses the whole script; throws std::runtime_error naming the file and line.
+std::vector<ScriptLine> parseScript(const std::string& text, const std::string& label);
+
+class ScriptPlayer {
+public:
+    ScriptPlayer(std::vector<ScriptLine> lines, std::string label) : lines_(std::move(lines)), label_(std::move(label)) {}
+
+    // Runs every line due before this frame. `frame` counts the run's frames, `time` its seconds.
+    void beforeFrame(Engine& e, long frame, double time);
+    bool finished() const { return failed_ || ended_ || next_ >= lines_.size(); }
+    bool failed() const { return failed_; }
+    bool ended() const { return ended_; }
+    const std::string& failure() const { return failure_; }
+    std::function<bool(const std::string&)> screenshot;  // set where a renderer runs
+
+private:
+    bool due(const ScriptLine& l, long frame, double time) const;
+    bool run(Engine& e, const ScriptLine& l, long frame, double time);  // false: hold here
+    void fail(const ScriptLine& l, const std::string& why);
+
+    std::vector<ScriptLine> lines_;
+    std::string label_;
+    std::size_t next_ = 0;
+    long lastFrame_ = 0;
+    double lastTime_ = 0;
+    bool failed_ = false, ended_ = false;
+    std::string failure_;
+    struct Hold { int key; double until; };
+    std::vector<Hold> holds_;
+    std::vector<int> taps_;
+    std::optional<double> waitSince_;
+};
+
+}  // namespace cy

@@ -1,0 +1,19 @@
+#include "app/game.h"
+#include "platform/audio/sound.h"
+#include "platform/render/render_components.h"
+#include "platform/ui/ui.h"
+#include "shell/shell.h"
+
+namespace cy {
+
+void registerAllTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    registerUiTypes();
+    registerRenderTypes();
+    registerAudioTypes();
+    registerShellTypes();
+}
+
+}  // namespace cy

@@ -1,0 +1,82 @@
+// InputState: what the keyboard, mouse, gamepad and scripts said this frame.
+// Key codes are the 32-bit values of the engine's keyboard enumeration; 0 is
+// "no key" and never fires.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/core/math.h"
+
+namespace cy {
+
+namespace key {
+constexpr int None = 0, Backspace = 8, Tab = 9, Return = 13, Escape = 27, Space = 32;
+constexpr int Alpha0 = 48;  // Alpha0..Alpha9 = 48..57
+constexpr int A = 97;       // a..z = 97..122
+constexpr int Delete = 127;
+constexpr int Keypad0 = 256;  // Keypad0..Keypad9 = 256..265
+constexpr int UpArrow = 273, DownArrow = 274, RightArrow = 275, LeftArrow = 276;
+constexpr int Insert = 277, Home = 278, End = 279, PageUp = 280, PageDown = 281;
+constexpr int F1 = 282;  // F1..F12 = 282..293
+constexpr int RightShift = 303, LeftShift = 304, RightControl = 305, LeftControl = 306;
+constexpr int RightAlt = 307, LeftAlt = 308;
+constexpr int Mouse0 = 323, Mouse1 = 324, Mouse2 = 325;
+constexpr int JoystickButton0 = 330;  // ..JoystickButton19 = 349
+constexpr int Max = 512;
+constexpr int letter(char c) { return A + (c | 0x20) - 'a'; }
+}  // namespace key
+
+// "W", "Escape", "UpArrow", "Alpha1", "LeftShift", "Mouse0", ... (case-insensitive).
+std::optional<int> keyFromName(std::string_view name);
+std::string keyName(int code);
+
+class InputState {
+public:
+    bool held(int code) const { return valid(code) && held_[code]; }
+    bool pressed(int code) const { return valid(code) && pressed_[code]; }
+    bool released(int code) const { return valid(code) && released_[code]; }
+
+    // "Horizontal", "Vertical" (keys smoothed, sticks raw), "Mouse X", "Mouse Y",
+    // "Mouse ScrollWheel"; an unknown name reads 0.
+    float axis(std::string_view name) const;
+
+    // Fed between frames by the window, the gamepad layer or a script.
+    void keyDown(int code);
+    void keyUp(int code);
+    void releaseAll();  // focus lost, app in the background
+    void mouseMotion(float dx, float dy) { mouseDelta_ = mouseDelta_ + Vec2{dx, dy}; }
+    void mouseWheel(float notches) { wheel_ += notches; }
+    void setMousePosition(Vec2 p) { mousePos_ = p; }
+    Vec2 mousePosition() const { return mousePos_; }
+    // Analog value for an axis (a gamepad stick, or a script's "axis" line); it
+    // wins over the keys while its magnitude is larger.
+    void setAnalog(std::string_view axisName, float value);
+
+    // Pointer capture, applied by the window.
+    bool cursorLocked = false;
+
+    // Engine: at the start of a frame (smooths the key axes) and at its end
+    // (pressed/released/mouse deltas last one frame).
+    void beginFrame(float unscaledDt);
+    void endFrame();
+
+private:
+    static bool valid(int code) { return code > 0 && code < key::Max; }
+    struct KeyAxis {
+        std::array<int, 2> negative, positive;
+        float value = 0;
+    };
+    std::array<bool, key::Max> held_{}, pressed_{}, released_{};
+    KeyAxis horizontal_{{key::letter('a'), key::LeftArrow}, {key::letter('d'), key::RightArrow}};
+    KeyAxis vertical_{{key::letter('s'), key::DownArrow}, {key::letter('w'), key::UpArrow}};
+    std::unordered_map<std::string, float> analog_;
+    Vec2 mouseDelta_, frameMouse_, mousePos_;
+    float wheel_ = 0, frameWheel_ = 0;
+};
+
+}  // namespace cy

@@ -1,0 +1,259 @@
+// The object model: SceneObject (active flag, tag, children, components),
+// its Node (placement) and Component (behaviour with the engine's lifecycle).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <typeindex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/core/routine.h"
+
+namespace cy {
+
+class Engine;
+class SceneObject;
+class Component;
+struct TypeInfo;
+struct FrameClock;
+class InputState;
+class PrefsStore;
+class Log;
+
+// Placement of a scene object: local position, rotation and scale under its
+// parent, and the world values derived from them.
+class Node {
+public:
+    explicit Node(SceneObject& owner) : owner_(&owner) {}
+
+    SceneObject& object() const { return *owner_; }
+    Node* parent() const;
+
+    Vec3 localPosition() const { return pos_; }
+    Quat localRotation() const { return rot_; }
+    Vec3 localScale() const { return scale_; }
+    Vec3 localEulerAngles() const { return rot_.eulerAngles(); }
+    void setLocalPosition(Vec3 p);
+    void setLocalRotation(Quat q);
+    void setLocalScale(Vec3 s);
+    void setLocalEulerAngles(Vec3 e) { setLocalRotation(Quat::euler(e)); }
+
+    Vec3 position() const;
+    Quat rotation() const;
+    Vec3 eulerAngles() const { return rotation().eulerAngles(); }
+    Vec3 lossyScale() const;
+    void setPosition(Vec3 p);
+    void setRotation(Quat q);
+    void setEulerAngles(Vec3 e) { setRotation(Quat::euler(e)); }
+    void setPositionAndRotation(Vec3 p, Quat q);
+
+    Vec3 right() const { return rotation() * Vec3::right(); }
+    Vec3 up() const { return rotation() * Vec3::up(); }
+    Vec3 forward() const { return rotation() * Vec3::forward(); }
+
+    Vec3 transformPoint(Vec3 local) const;        // local to world
+    Vec3 inverseTransformPoint(Vec3 world) const;
+    Vec3 transformDirection(Vec3 local) const;    // rotation only
+    Vec3 inverseTransformDirection(Vec3 world) const;
+
+    // Turns forward towards the target; `up` is only a hint.
+    void lookAt(Vec3 target, Vec3 up = Vec3::up());
+    // Rotates about the node's own axes by Euler degrees.
+    void rotateLocal(Vec3 eulerDegrees);
+    // Rotates about a world axis: rotation = angleAxis(angle, axis) * rotation.
+    void rotateWorld(Vec3 axis, float degrees);
+    void translate(Vec3 delta, bool local = true);
+
+    // Bumped on every change of this node (not its parents): lets physics tell
+    // a scripted move from its own.
+    std::uint64_t version() const { return version_; }
+
+private:
+    SceneObject* owner_;
+    Vec3 pos_;
+    Quat rot_;
+    Vec3 scale_ = Vec3::one();
+    std::uint64_t version_ = 0;
+};
+
+// What a trigger volume or a collision reports to the components of an object.
+struct TriggerInfo {
+    SceneObject* other = nullptr;     // the object of the other collider
+    Component* otherCollider = nullptr;
+};
+struct CollisionInfo {
+    SceneObject* other = nullptr;     // the object of the other body
+    Component* otherBody = nullptr;
+    Vec3 point, normal, relativeVelocity;
+    float impulse = 0;
+};
+
+// Gives a component created in code its registered type (for names and bindings).
+void bindType(Component& c, std::type_index type);
+
+class Component {
+public:
+    virtual ~Component() = default;
+
+    SceneObject& object() const { return *object_; }
+    Node& node() const;
+    Engine& engine() const;
+    const TypeInfo* type() const { return type_; }
+    const std::string& typeName() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
+    bool isActiveAndEnabled() const;
+    bool destroyed() const { return destroyed_; }
+
+    // Lifecycle, called by the engine (see Engine::frame for the order).
+    virtual void awake() {}        // once when created (or first activated)
+    virtual void onEnable() {}
+    virtual void onDisable() {}
+    virtual void start() {}        // set-up, once before the first frame
+    virtual void update() {}       // every frame
+    virtual void lateUpdate() {}   // after every frame's updates
+    virtual void fixedUpdate() {}  // every physics step
+    virtual void onTriggerEnter(const TriggerInfo&) {}
+    virtual void onTriggerStay(const TriggerInfo&) {}
+    virtual void onTriggerExit(const TriggerInfo&) {}
+    virtual void onCollisionEnter(const CollisionInfo&) {}
+    virtual void onCollisionExit(const CollisionInfo&) {}
+    virtual void onDestroy() {}
+
+    // Routines run until they finish, are stopped, or the object is deactivated.
+    void startRoutine(std::string name, Routine routine);
+    void stopRoutine(std::string_view name);
+    void stopAllRoutines();
+    bool routineRunning(std::string_view name) const;
+    // Delayed calls fire after `delay` seconds of game time.
+    void invoke(std::string name, float delay, std::function<void()> fn);
+    void cancelInvoke(std::string_view name);
+    bool isInvoking(std::string_view name) const;
+
+    // Shortcuts into the engine.
+    FrameClock& clock() const;
+    InputState& input() const;
+    PrefsStore& prefs() const;
+    Log& log() const;
+
+    template <class T> T* getComponent() const;
+    template <class T> T* getComponentInChildren() const;
+
+private:
+    friend class SceneObject;
+    friend class Engine;
+    friend struct TypeInfo;
+    friend void bindType(Component&, std::type_index);
+    SceneObject* object_ = nullptr;
+    const TypeInfo* type_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool startQueued_ = false;
+    bool destroyed_ = false;
+};
+
+class SceneObject {
+public:
+    SceneObject(Engine& engine, std::string name);
+    ~SceneObject();
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+
+    Engine& engine() const { return *engine_; }
+    Node& node() { return node_; }
+    const Node& node() const { return node_; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void setActive(bool on);
+    bool destroyed() const { return destroyed_; }
+    bool persistent() const { return persistent_; }
+    // Set before the object joins the world: it then survives scene loads.
+    void setPersistentFlag(bool on) { persistent_ = on; }
+
+    SceneObject* parent() const { return parent_; }
+    const std::vector<std::unique_ptr<SceneObject>>& children() const { return children_; }
+    SceneObject* child(std::string_view childName) const;
+    // "A/B/C" below this object; "." is this, ".." the parent.
+    SceneObject* find(std::string_view path);
+    std::string path() const;  // from the scene root, "A/B/C"
+    // Moves this object under another (nullptr: the scene root).
+    void setParent(SceneObject* newParent, bool keepWorldPose = true);
+    // Creates a child object; it joins the world at once when this object is in it.
+    SceneObject& createChild(std::string childName);
+    SceneObject& addChild(std::unique_ptr<SceneObject> c);
+
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    Component& addComponent(std::unique_ptr<Component> c);
+    template <class T> T& addComponent() {
+        auto c = std::make_unique<T>();
+        bindType(*c, typeid(T));
+        return static_cast<T&>(addComponent(std::move(c)));
+    }
+    template <class T> T* getComponent() const {
+        for (auto& c : components_)
+            if (!c->destroyed_)
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T> std::vector<T*> getComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (!c->destroyed_)
+                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    // Depth first, this object included; inactive objects too when asked.
+    template <class T> T* getComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy_) return nullptr;
+        if (auto* t = getComponent<T>()) return t;
+        for (auto& ch : children_)
+            if (auto* t = ch->getComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T> T* getComponentInParent() const {
+        for (const SceneObject* o = this; o; o = o->parent_)
+            if (auto* t = o->getComponent<T>()) return t;
+        return nullptr;
+    }
+
+    // Sends trigger and collision reports to every live component, enabled or not.
+    void sendTriggerEnter(const TriggerInfo& info);
+    void sendTriggerStay(const TriggerInfo& info);
+    void sendTriggerExit(const TriggerInfo& info);
+    void sendCollisionEnter(const CollisionInfo& info);
+    void sendCollisionExit(const CollisionInfo& info);
+
+private:
+    friend class Engine;
+    friend class Node;
+    void propagateActive(bool parentActive);
+    template <class F> void forEachLive(F&& f);
+
+    Engine* engine_;
+    Node node_{*this};
+    SceneObject* parent_ = nullptr;
+    std::vector<std::unique_ptr<SceneObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;  // true once the engine has taken the object in
+    bool inWorld_ = false;            // part of the running scene (or the persistent set)
+    bool destroyed_ = false;
+    bool persistent_ = false;
+};
+
+template <class T> T* Component::getComponent() const { return object_->getComponent<T>(); }
+template <class T> T* Component::getComponentInChildren() const {
+    return object_->getComponentInChildren<T>();
+}
+
+}  // namespace cy

@@ -1,0 +1,106 @@
+// What the renderer draws: meshes built from primitives, lights, cameras and
+// line strips. Plain components; the renderer reads them every frame.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/material.h"
+#include "platform/core/reflect.h"
+
+namespace cy {
+
+enum class Shape { Box = 0, Cylinder = 1, Sphere = 2, Capsule = 3, Wedge = 4, Plane = 5 };
+
+// A primitive mesh in the object's space: `size` is its extent (a cylinder's
+// axis is y; a wedge slopes down towards +z), `offset` moves it off the pivot.
+class MeshRenderer : public Component {
+public:
+    Shape shape = Shape::Box;
+    Vec3 size{1, 1, 1};
+    Vec3 offset;
+    Quat turn;                    // extra rotation of the mesh, Euler degrees in files
+    Material* material = nullptr; // none: plain grey
+    bool castShadows = true;
+
+    template <class B> static void describe(B& t) {
+        t.field("shape", &MeshRenderer::shape)
+            .field("size", &MeshRenderer::size, {.unit = "m"})
+            .field("offset", &MeshRenderer::offset, {.unit = "m"})
+            .field("turn", &MeshRenderer::turn)
+            .field("material", &MeshRenderer::material)
+            .field("castShadows", &MeshRenderer::castShadows);
+    }
+};
+
+enum class LightType { Directional = 0, Point = 1, Spot = 2 };
+
+class Light : public Component {
+public:
+    LightType lightType = LightType::Point;
+    Color color = Color::white();
+    float intensity = 1;
+    float range = 10;       // m
+    float spotAngle = 40;   // degrees
+    bool shadows = false;
+
+    template <class B> static void describe(B& t) {
+        t.field("lightType", &Light::lightType)
+            .field("color", &Light::color)
+            .field("intensity", &Light::intensity, {.min = 0, .max = 100})
+            .field("range", &Light::range, {.unit = "m"})
+            .field("spotAngle", &Light::spotAngle, {.unit = "degrees", .min = 1, .max = 179})
+            .field("shadows", &Light::shadows);
+    }
+};
+
+// The enabled camera with the highest depth renders.
+class Camera : public Component {
+public:
+    float fieldOfView = 60;  // vertical, degrees
+    float nearClip = 0.1f, farClip = 1000;
+    int depth = 0;
+    Color clearColor = Color::bytes(120, 170, 220);
+
+    template <class B> static void describe(B& t) {
+        t.field("fieldOfView", &Camera::fieldOfView, {.unit = "degrees", .min = 1, .max = 179})
+            .field("nearClip", &Camera::nearClip, {.unit = "m"})
+            .field("farClip", &Camera::farClip, {.unit = "m"})
+            .field("depth", &Camera::depth)
+            .field("clearColor", &Camera::clearColor);
+    }
+};
+
+// A polyline: cables, ropes, slings.
+class LineStrip : public Component {
+public:
+    int positionCount = 2;
+    std::vector<Vec3> points;       // world space unless useWorldSpace is false
+    float startWidth = 0.05f, endWidth = 0.05f;  // m
+    Color color = Color::bytes(30, 30, 30);
+    Material* material = nullptr;
+    bool useWorldSpace = true;
+
+    void setPosition(int i, Vec3 p) {
+        if (i < 0) return;
+        if (static_cast<int>(points.size()) <= i) points.resize(i + 1);
+        points[i] = p;
+    }
+    void setPositionCount(int n) {
+        positionCount = n < 0 ? 0 : n;
+        points.resize(positionCount);
+    }
+
+    template <class B> static void describe(B& t) {
+        t.field("positionCount", &LineStrip::positionCount, {.min = 0, .max = 4096})
+            .field("points", &LineStrip::points)
+            .field("startWidth", &LineStrip::startWidth, {.unit = "m"})
+            .field("endWidth", &LineStrip::endWidth, {.unit = "m"})
+            .field("color", &LineStrip::color)
+            .field("material", &LineStrip::material)
+            .field("useWorldSpace", &LineStrip::useWorldSpace);
+    }
+};
+
+void registerRenderTypes();
+
+}  // namespace cy

@@ -1,0 +1,141 @@
+// On-screen elements: labels, images, buttons, sliders. They are components
+// with an anchored rectangle; whether one shows is its object's active flag.
+// The window layer draws them; headless they still hold their state, so the
+// game's logic and the scripts work the same without a window.
+#pragma once
+
+#include <string>
+
+#include "platform/core/event.h"
+#include "platform/core/object.h"
+
+namespace cy {
+
+// Layout is in reference pixels of a 1280 x 720 landscape canvas, scaled to
+// the screen's height. A rectangle is placed relative to its parent element
+// (or the canvas): `anchor` picks the point of the parent (0..1 each way,
+// (0,0) the top left), `pivot` the point of this rectangle put there, and
+// `position` moves it (x right, y down).
+constexpr float kCanvasWidth = 1280, kCanvasHeight = 720;
+
+struct ScreenRect {
+    float x = 0, y = 0, w = 0, h = 0;
+    bool contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+};
+
+class UiElement : public Component {
+public:
+    Vec2 anchor{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 position;
+    Vec2 size{160, 48};
+    int order = 0;  // drawn over elements of lower order
+
+    // The rectangle on a screen of the given size, parents included.
+    ScreenRect screenRect(Vec2 screen) const;
+    bool visible() const { return isActiveAndEnabled(); }
+
+    template <class B> static void describe(B& t) {
+        t.field("anchor", &UiElement::anchor)
+            .field("pivot", &UiElement::pivot)
+            .field("position", &UiElement::position, {.unit = "px"})
+            .field("size", &UiElement::size, {.unit = "px"})
+            .field("order", &UiElement::order);
+    }
+};
+
+enum class TextAlign { Left = 0, Center = 1, Right = 2 };
+
+class TextLabel : public UiElement {
+public:
+    std::string text;
+    float fontSize = 24;  // reference pixels
+    Color color = Color::white();
+    TextAlign align = TextAlign::Center;
+    bool shadow = true;
+
+    template <class B> static void describe(B& t) {
+        UiElement::describe(t);
+        t.field("text", &TextLabel::text)
+            .field("fontSize", &TextLabel::fontSize, {.unit = "px", .min = 1, .max = 400})
+            .field("color", &TextLabel::color)
+            .field("align", &TextLabel::align)
+            .field("shadow", &TextLabel::shadow);
+    }
+};
+
+// A filled rectangle: a panel background, an icon, a star, a lock overlay.
+class UiImage : public UiElement {
+public:
+    Color color = Color::white();
+    std::string icon;            // a built-in icon name ("star", "lock", "arrow-up", ...) or empty
+    Material* material = nullptr;  // a textured image (its offset scrolls the picture)
+    float cornerRadius = 8;
+
+    template <class B> static void describe(B& t) {
+        UiElement::describe(t);
+        t.field("color", &UiImage::color)
+            .field("icon", &UiImage::icon)
+            .field("material", &UiImage::material)
+            .field("cornerRadius", &UiImage::cornerRadius, {.unit = "px"});
+    }
+};
+
+class UiButton : public UiElement {
+public:
+    bool interactable = true;
+    std::string label;
+    std::string icon;
+    Color color = Color::bytes(40, 48, 60, 230);
+    Color labelColor = Color::white();
+    float fontSize = 22;
+    SceneEvent onClick;    // a tap: down and up on the button
+    SceneEvent onPress;    // finger or mouse down (hold buttons)
+    SceneEvent onRelease;  // finger or mouse up, or lost
+
+    // The same as a tap or a hold on the screen; nothing when not interactable or hidden.
+    void click();
+    void press();
+    void release();
+    bool held() const { return held_; }
+
+    void onDisable() override;  // a hidden button lets go
+
+    template <class B> static void describe(B& t) {
+        UiElement::describe(t);
+        t.field("interactable", &UiButton::interactable)
+            .field("label", &UiButton::label)
+            .field("icon", &UiButton::icon)
+            .field("color", &UiButton::color)
+            .field("labelColor", &UiButton::labelColor)
+            .field("fontSize", &UiButton::fontSize, {.unit = "px", .min = 1, .max = 400})
+            .field("onClick", &UiButton::onClick)
+            .field("onPress", &UiButton::onPress)
+            .field("onRelease", &UiButton::onRelease);
+    }
+
+private:
+    bool held_ = false;
+};
+
+class UiSlider : public UiElement {
+public:
+    float value = 1;
+    float minValue = 0, maxValue = 1;
+    SceneEvent onValueChanged;  // passes the new value
+
+    void setValue(float v);
+
+    template <class B> static void describe(B& t) {
+        UiElement::describe(t);
+        t.field("value", &UiSlider::value)
+            .field("minValue", &UiSlider::minValue)
+            .field("maxValue", &UiSlider::maxValue)
+            .field("onValueChanged", &UiSlider::onValueChanged);
+        t.op("SetValue", &UiSlider::setValue);
+    }
+};
+
+void registerUiTypes();
+
+}  // namespace cy

@@ -1,0 +1,5 @@
+#include "shell/shell.h"
+
+namespace cy {
+void registerShellTypes() {}
+}  // namespace cy
