@@ -202,14 +202,19 @@ bool ScriptPlayer::run(Engine& e, const ScriptLine& l, long frame, double time) 
             float got = what == "int" ? static_cast<float>(e.prefs().getInt(a[1])) : e.prefs().getFloat(a[1]);
             bool ok = what == "int" ? got == want : std::fabs(got - want) <= 1e-4f * std::max(1.0f, std::fabs(want));
             if (!ok) fail(l, "\"" + a[1] + "\" is " + floatText(got) + ", expected " + a[2]);
-        } else if (what == "active") {
+        } else if (what == "active" || what == "visible") {
             bool want;
-            if (a.size() != 3) { fail(l, "expect active PATH true|false"); return true; }
+            if (a.size() != 3) { fail(l, "expect " + what + " PATH true|false"); return true; }
             if (!parseBool(a[2], want)) return true;
             SceneObject* o = e.find(a[1]);
+            bool is = o && (what == "active" ? o->activeSelf() : o->activeInHierarchy());
             if (!o) fail(l, "no object at \"" + a[1] + "\"");
-            else if (o->activeInHierarchy() != want)
-                fail(l, "\"" + a[1] + "\" is " + (o->activeInHierarchy() ? "active" : "inactive"));
+            else if (is != want) fail(l, "\"" + a[1] + "\" is " + (is ? "" : "not ") + what);
+        } else if (what == "loading-screen") {
+            bool want;
+            if (!parseBool(a[1], want)) return true;
+            if (e.loadingScreenShown() != want)
+                fail(l, std::string("the loading screen is ") + (want ? "not shown" : "shown"));
         } else if (what == "scene") {
             if (e.sceneName() != a[1]) fail(l, "scene is \"" + e.sceneName() + "\", expected \"" + a[1] + "\"");
         } else if (what == "text") {

@@ -15,7 +15,9 @@
 //   wait-active PATH [true|false] [TIMEOUTs]                hold the script until it holds
 //   wait-scene NAME [TIMEOUTs]
 //   expect int KEY VALUE | expect float KEY VALUE           saved preference keys
-//   expect active PATH true|false | expect scene NAME
+//   expect active PATH true|false                           the object's own active flag
+//   expect visible PATH true|false                          active with all its parents
+//   expect scene NAME | expect loading-screen true|false
 //   expect text PATH TEXT...                                 a TextLabel's text
 //   expect log TEXT...                                       a log line contains TEXT
 //   expect no-log TEXT...

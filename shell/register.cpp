@@ -1,5 +1,16 @@
+#include "shell/completion.h"
+#include "shell/level_select.h"
+#include "shell/menu.h"
+#include "shell/parking.h"
 #include "shell/shell.h"
 
 namespace cy {
-void registerShellTypes() {}
+
+void registerShellTypes() {
+    registerMenuTypes();
+    registerLevelTypes();
+    registerCompletionTypes();
+    registerParkingTypes();
+}
+
 }  // namespace cy

@@ -140,9 +140,11 @@ std::unique_ptr<SceneObject> SceneLoader::buildObject(Build& b, const Json& j, c
         const Json& doc = prefab(b, name, p + "/prefab", scope);
         fs::path file = engine_.assets() / "prefabs" / (name + ".json");
         LoadScope* ps = b.newScope(file.string());
-        auto o = std::make_unique<SceneObject>(engine_, name);
+        // References in the prefab resolve when the whole file is built, so its scope
+        // root can be set after building (a prefab's root may itself be a prefab).
+        auto o = buildObject(b, doc["root"], "/root", ps, depth + 1);
         ps->root = o.get();
-        fillObject(b, *o, doc["root"], "/root", ps, depth + 1, false);
+        if (!doc["root"].contains("name") && !doc["root"].contains("prefab")) o->name = name;
         fillObject(b, *o, j, p, scope, depth + 1, true);
         return o;
     }

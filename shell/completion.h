@@ -1,0 +1,95 @@
+// Level completion screens: continue to the next level, retry, or go back to
+// the menu. One component per family; `Success` (truck) also pauses, resumes,
+// sets the quality and has a second set of operations on the forklift keys.
+#pragma once
+
+#include "platform/core/reflect.h"
+#include "platform/ui/ui.h"
+#include "shell/parking.h"
+#include "shell/progress.h"
+
+namespace cy {
+
+// Asks the ad manager for an interstitial, if there is one; never waits for it.
+void requestInterstitial(Engine& e);
+
+class CompletionScreen : public Component {
+public:
+    TextLabel* LoadingTXT = nullptr;
+    ParkingManager* manager = nullptr;
+
+    void start() override;
+    void ActiveHelper();
+    void Continue();
+    void Retry();
+    void Exit();
+
+    template <class B> static void describe(B& t) {
+        t.field("LoadingTXT", &CompletionScreen::LoadingTXT).field("manager", &CompletionScreen::manager);
+        t.op("ActiveHelper", &CompletionScreen::ActiveHelper)
+            .op("Continue", &CompletionScreen::Continue)
+            .op("Retry", &CompletionScreen::Retry)
+            .op("Exit", &CompletionScreen::Exit);
+    }
+
+protected:
+    // How the families differ.
+    struct Rules {
+        LevelFamily family;
+        bool interstitials = false;     // truck: an interstitial before each operation
+        bool findsManager = true;       // looks the level manager up; the truck's is set on the scene
+        bool loadingTextOnRetry = false;
+        bool logsLevel = false;         // truck: "levelsuan" + the new count
+    };
+    explicit CompletionScreen(Rules r) : rules_(r) {}
+    const Rules& rules() const { return rules_; }
+
+private:
+    Routine setup();
+    Rules rules_;
+};
+
+class Success : public CompletionScreen {
+public:
+    Success() : CompletionScreen({kTruckFamily, true, false, false, true}) {}
+
+    void contunieoyun2();
+    void levelkayit();
+    void levelkayit2();
+    void dur();   // pause: time and sound stop
+    void devam(); // resume
+    void low();
+    void med();
+    void high();
+
+    template <class B> static void describe(B& t) {
+        CompletionScreen::describe(t);
+        t.op("contunieoyun2", &Success::contunieoyun2)
+            .op("levelkayit", &Success::levelkayit)
+            .op("levelkayit2", &Success::levelkayit2)
+            .op("dur", &Success::dur)
+            .op("devam", &Success::devam)
+            .op("low", &Success::low)
+            .op("med", &Success::med)
+            .op("high", &Success::high);
+    }
+};
+
+class successforklift : public CompletionScreen {
+public:
+    successforklift() : CompletionScreen({kForkliftFamily, false, true, true, false}) {}
+};
+
+class successvinc : public CompletionScreen {
+public:
+    successvinc() : CompletionScreen({kCraneFamily, false, true, false, false}) {}
+};
+
+class SuccessTraktor : public CompletionScreen {
+public:
+    SuccessTraktor() : CompletionScreen({kTractorFamily, false, true, true, false}) {}
+};
+
+void registerCompletionTypes();
+
+}  // namespace cy

@@ -1,0 +1,94 @@
+#include "shell/level_select.h"
+
+#include "platform/core/engine.h"
+#include "platform/store/prefs_store.h"
+
+namespace cy {
+
+void unlockLocks(const std::vector<SceneObject*>& locks, int count) {
+    for (int i = 0; i < count && i < static_cast<int>(locks.size()); ++i)
+        if (locks[i]) locks[i]->setActive(false);
+}
+
+void LevelSelectBase::unlockDisplay() {
+    temp = prefs().getInt(family_.countKey);
+    unlockLocks(Locks, temp);
+    if (completeBadge) completeBadge->setActive(!Locks.empty() && temp > static_cast<int>(Locks.size()));
+}
+
+void LevelSelectBase::start() { unlockDisplay(); }
+
+void LevelSelectBase::SelectLevel(int id) {
+    if (id >= temp) return;  // locked: ignored without a word
+    tempID = id;
+    prefs().setInt(family_.indexKey, id);
+    if (!levelScene_) return;  // crane and tractor: a separate button starts the level
+    log().info("asdasdasdad");
+    engine().loadSceneBehindLoadingScreen(levelScene_);
+}
+
+void LevelSelectBase::SelectLevelNow() {
+    prefs().setInt(family_.indexKey, tempID);
+    if (levelScene_) engine().reloadActiveScene();
+}
+
+void LevelSelectRated::start() {
+    PrefsStore& s = prefs();
+    log().info("suanki level" + std::to_string(s.getInt(countKey())));
+    unlockDisplay();
+    auto setStar = [](std::vector<SceneObject*>& list, std::size_t i, bool on) {
+        if (i < list.size() && list[i]) list[i]->setActive(on);
+    };
+    for (std::size_t i = 0; i < bestTime.size(); ++i) {
+        int level = static_cast<int>(i);
+        float minutes = s.getFloat(indexedKey("TruckMinutes", level));
+        float seconds = s.getFloat(indexedKey("TruckSeconds", level));
+        if (bestTime[i]) bestTime[i]->text = bestTimeText(minutes, seconds);
+        std::string star = indexedKey("Star", level);
+        int stars = s.getInt(star);
+        if (stars < 0 || stars > 3) continue;  // anything else keeps what the scene set
+        setStar(star1Level, i, stars >= 1);
+        setStar(star2Level, i, stars >= 2);
+        setStar(star3Level, i, stars >= 3);
+    }
+}
+
+void check::checkk1() {
+    temp = prefs().getInt(kTruckFamily.countKey);
+    unlockLocks(Locks1, temp);
+}
+
+void check::checkk2() {
+    temp = prefs().getInt(kForkliftFamily.countKey);
+    unlockLocks(Locks2, temp);
+}
+
+void LevelLoaderBase::start() {
+    for (SceneObject* l : Levels)
+        if (l) l->setActive(false);
+    int index = prefs().getInt(indexKey_);
+    if (index >= 0 && index < static_cast<int>(Levels.size())) {
+        if (Levels[index]) Levels[index]->setActive(true);
+        return;
+    }
+    // Past the family's last level: back to the menu, where the family shows as done,
+    // rather than an empty scene. The saved keys stay as they are.
+    log().info("no level " + std::to_string(index + 1) + " here: every level is done, back to the menu");
+    engine().loadSceneBehindLoadingScreen("giris");
+}
+
+void registerLevelTypes() {
+    auto& r = TypeRegistry::global();
+    r.add<LevelSelect>("LevelSelect");
+    r.add<LevelSelectForklift>("LevelSelectForklift");
+    r.add<LevelSelectvinc>("LevelSelectvinc");
+    r.add<LevelSelectTraktor>("LevelSelectTraktor");
+    r.add<check>("check");
+    r.add<LevelLoader>("LevelLoader");
+    r.add<LevelLoaderDozer>("LevelLoaderDozer");
+    r.add<LevelLoaderForklift>("LevelLoaderForklift");
+    r.add<LevelLoaderTraktor>("LevelLoaderTraktor");
+    r.add<LevelLoadervinc>("LevelLoadervinc");
+}
+
+}  // namespace cy

@@ -1,0 +1,148 @@
+// Level selection screens of the menu: which levels are locked, the stars and
+// best times of the crane and tractor screens, and what a level button does.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/reflect.h"
+#include "platform/ui/ui.h"
+#include "shell/progress.h"
+
+namespace cy {
+
+class LevelSelectBase : public Component {
+public:
+    std::vector<SceneObject*> Locks;  // one lock overlay per level
+    int temp = 0;                     // the count read from the store
+    int tempID = 0;                   // the last accepted level index
+    SceneObject* completeBadge = nullptr;  // shown once every level of the family is done
+
+    void start() override;
+    void SelectLevel(int id);
+    void SelectLevelNow();
+    void check() { unlockDisplay(); }
+
+    template <class B> static void describe(B& t) {
+        t.field("Locks", &LevelSelectBase::Locks)
+            .field("temp", &LevelSelectBase::temp)
+            .field("tempID", &LevelSelectBase::tempID)
+            .field("completeBadge", &LevelSelectBase::completeBadge);
+        t.op("SelectLevel", &LevelSelectBase::SelectLevel).op("SelectLevelNow", &LevelSelectBase::SelectLevelNow);
+    }
+
+protected:
+    LevelSelectBase(LevelFamily family, const char* levelScene) : family_(family), levelScene_(levelScene) {}
+    void unlockDisplay();
+    const char* countKey() const { return family_.countKey; }
+
+private:
+    LevelFamily family_;
+    const char* levelScene_;  // loaded on selection; none on the crane and tractor screens
+};
+
+class LevelSelect : public LevelSelectBase {
+public:
+    LevelSelect() : LevelSelectBase(kTruckFamily, "oyun") {}
+    template <class B> static void describe(B& t) {
+        LevelSelectBase::describe(t);
+        t.op("check", &LevelSelect::check);
+    }
+};
+
+class LevelSelectForklift : public LevelSelectBase {
+public:
+    LevelSelectForklift() : LevelSelectBase(kForkliftFamily, "oyun2") {}
+    template <class B> static void describe(B& t) {
+        LevelSelectBase::describe(t);
+        t.op("check", &LevelSelectForklift::check);
+    }
+};
+
+// The crane and tractor screens also show each level's stars and best time.
+class LevelSelectRated : public LevelSelectBase {
+public:
+    std::vector<SceneObject*> star1Level, star2Level, star3Level;
+    std::vector<TextLabel*> bestTime;
+
+    void start() override;
+
+    template <class B> static void describe(B& t) {
+        LevelSelectBase::describe(t);
+        t.field("star1Level", &LevelSelectRated::star1Level)
+            .field("star2Level", &LevelSelectRated::star2Level)
+            .field("star3Level", &LevelSelectRated::star3Level)
+            .field("bestTime", &LevelSelectRated::bestTime);
+    }
+
+protected:
+    using LevelSelectBase::LevelSelectBase;
+};
+
+class LevelSelectvinc : public LevelSelectRated {
+public:
+    LevelSelectvinc() : LevelSelectRated(kCraneFamily, nullptr) {}
+};
+
+class LevelSelectTraktor : public LevelSelectRated {
+public:
+    LevelSelectTraktor() : LevelSelectRated(kTractorFamily, nullptr) {}
+};
+
+// The truck and forklift lock lists, refreshed by buttons.
+class check : public Component {
+public:
+    std::vector<SceneObject*> Locks1, Locks2;
+    int temp = 0;
+
+    void checkk1();
+    void checkk2();
+
+    template <class B> static void describe(B& t) {
+        t.field("Locks1", &check::Locks1).field("Locks2", &check::Locks2).field("temp", &check::temp);
+        t.op("checkk1", &check::checkk1).op("checkk2", &check::checkk2);
+    }
+};
+
+// Hides the lock of every level below `count`; nothing is ever re-locked.
+void unlockLocks(const std::vector<SceneObject*>& locks, int count);
+
+// The level objects of a level scene: every one hidden but the saved index.
+class LevelLoaderBase : public Component {
+public:
+    std::vector<SceneObject*> Levels;  // position = level index
+
+    void start() override;
+
+    template <class B> static void describe(B& t) { t.field("Levels", &LevelLoaderBase::Levels); }
+
+protected:
+    explicit LevelLoaderBase(const char* indexKey) : indexKey_(indexKey) {}
+
+private:
+    const char* indexKey_;
+};
+
+class LevelLoaderDozer : public LevelLoaderBase {
+public:
+    LevelLoaderDozer() : LevelLoaderBase(kTruckFamily.indexKey) {}
+};
+class LevelLoaderForklift : public LevelLoaderBase {
+public:
+    LevelLoaderForklift() : LevelLoaderBase(kForkliftFamily.indexKey) {}
+};
+class LevelLoaderTraktor : public LevelLoaderBase {
+public:
+    LevelLoaderTraktor() : LevelLoaderBase(kTractorFamily.indexKey) {}
+};
+class LevelLoadervinc : public LevelLoaderBase {
+public:
+    LevelLoadervinc() : LevelLoaderBase(kCraneFamily.indexKey) {}
+};
+class LevelLoader : public LevelLoaderBase {
+public:
+    LevelLoader() : LevelLoaderBase(kCraneFamily.indexKey) {}
+};
+
+void registerLevelTypes();
+
+}  // namespace cy

@@ -1,0 +1,98 @@
+#include "shell/menu.h"
+
+#include "platform/core/engine.h"
+#include "platform/store/prefs_store.h"
+#include "shell/progress.h"
+
+namespace cy {
+
+namespace {
+
+void showAndLoad(Component& c, SceneObject* loading, const std::string& name) {
+    if (loading) loading->setActive(true);
+    c.engine().loadScene(name);
+}
+
+}  // namespace
+
+void MainMenu::LoadLevel(std::string name) { showAndLoad(*this, Loading, name); }
+void MainMenu::Exit() { engine().quit(); }
+
+void MainUtility::awake() {
+    if (runFirstRunInitialiser(prefs(), startingScore)) log().info("first run: default progress written");
+}
+
+void MainUtility::update() {
+    InputState& in = input();
+    if (in.pressed(key::Escape) && exitMenu) exitMenu->setActive(!exitMenu->activeSelf());
+    // A stray key must not wipe a player's progress: these two are for developers only.
+    if (!engine().settings().developerShortcuts) return;
+    if (in.pressed(key::letter('h'))) {
+        prefs().deleteAll();
+        log().info("All saved data deleted (developer shortcut H)");
+    }
+    if (in.pressed(key::letter('e'))) addTo(prefs(), "Coins", 14000);
+}
+
+void MainUtility::LoadLevel(std::string name) { showAndLoad(*this, Loading, name); }
+void MainUtility::Exit() { engine().quit(); }
+void MainUtility::SetTrue(SceneObject* t) { if (t) t->setActive(true); }
+void MainUtility::SetFalse(SceneObject* t) { if (t) t->setActive(false); }
+void MainUtility::ToggleObject(SceneObject* t) { if (t) t->setActive(!t->activeSelf()); }
+void MainUtility::OpenURL(std::string val) { engine().openURL(val); }
+
+void giris::cik() { engine().quit(); }
+void giris::rate() { openStorePage("store.rate_app_id"); }
+void giris::more() { openStorePage("store.more_games_app_id"); }
+
+void giris::openStorePage(const char* setting) {
+    std::string id = engine().settings().get(setting);
+    // An application id is a dotted package name; anything else is not put in a link.
+    bool ok = !id.empty() && id.size() <= 150;
+    for (char c : id)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_')) ok = false;
+    if (!ok) {
+        log().warning(std::string("store link not opened: setting \"") + setting +
+                      (id.empty() ? "\" is not set" : "\" is not an application id"));
+        return;
+    }
+    engine().openURL("market://details?id=" + id);
+}
+
+void kapatyeni::start() {
+    collect();
+    startRoutine("numara", numara());
+}
+
+void kapatyeni::collect() { W1P = engine().findAllWithTag("bilgi"); }
+
+Routine kapatyeni::numara() {
+    co_await WaitSeconds{5};
+    collect();
+}
+
+void kapatyeni::kapat() {
+    for (SceneObject* o : W1P)
+        if (o) o->setActive(false);
+}
+
+void kapatyeni::ac() {
+    for (SceneObject* o : W1P)
+        if (o) o->setActive(true);
+}
+
+void EraseAll::start() {
+    prefs().deleteAll();
+    log().info("All saved data deleted");
+}
+
+void registerMenuTypes() {
+    auto& r = TypeRegistry::global();
+    r.add<MainMenu>("MainMenu");
+    r.add<MainUtility>("MainUtility");
+    r.add<giris>("giris");
+    r.add<kapatyeni>("kapatyeni");
+    r.add<EraseAll>("delete");
+}
+
+}  // namespace cy

@@ -1,0 +1,44 @@
+#include "shell/progress.h"
+
+#include <cmath>
+
+#include "platform/core/text.h"
+#include "platform/store/prefs_store.h"
+
+namespace cy {
+
+void addOne(PrefsStore& store, const char* key) { store.setInt(key, store.getInt(key) + 1); }
+void addTo(PrefsStore& store, const char* key, int amount) { store.setInt(key, store.getInt(key) + amount); }
+
+bool runFirstRunInitialiser(PrefsStore& s, int startingScore) {
+    if (s.getInt("FirstRun") == 3) return false;
+    s.setInt("FirstRun", 3);
+    s.setInt("CarLevelNum", 1);
+    s.setInt("BusLevelNum", 1);
+    s.setInt("TruckLevelNumforklift", 1);
+    s.setInt("TruckLevelNum", 1);
+    s.setInt("TruckColor0", 0);
+    s.setInt("TruckColor1", 1);
+    s.setInt("AmbientSound", 3);
+    s.setInt("Sea", 3);
+    s.setInt("Car0", 3);
+    s.setInt("Bus0", 3);
+    s.setInt("Truck0", 3);
+    s.setInt("Coins", startingScore);
+    s.setInt("LevelXP", 1);
+    // The garage's accessory defaults: the number comes first (0Ring0 ... 9Roof0).
+    for (int n = 0; n <= 9; ++n)
+        for (const char* part : {"Ring0", "Exhaust0", "Guard0", "Horn0", "Roof0"})
+            s.setInt(std::to_string(n) + part, 3);
+    return true;
+}
+
+std::string bestTimeText(float minutes, float seconds) {
+    std::string m = floatText(minutes);
+    if (minutes < 10) m = "0" + m;
+    std::string sec = floatText(std::floor(seconds));
+    if (seconds < 10) sec = "0" + sec;
+    return m + ":" + sec;
+}
+
+}  // namespace cy
