@@ -1,1 +1,130 @@
+// Saved progress: the first-run keys, erasing, and the menu's small components.
 #include <gtest/gtest.h>
+
+#include "shell/menu.h"
+#include "shell/progress.h"
+#include "tests/support/test_world.h"
+
+namespace cy {
+namespace {
+
+const char* kMenu = R"({"objects": [
+  {"name": "Menu", "components": [{"type": "MainUtility", "startingScore": 900, "exitMenu": "Quit"}, {"type": "giris"}]},
+  {"name": "Quit", "active": false}]})";
+
+TEST(FirstRun, WritesTheDefaultsOnce) {
+    test::TestWorld w;
+    ASSERT_TRUE(w.load("giris", kMenu));
+    PrefsStore& s = w.prefs();
+    const std::pair<const char*, int> expected[] = {
+        {"FirstRun", 3}, {"CarLevelNum", 1}, {"BusLevelNum", 1}, {"TruckLevelNumforklift", 1},
+        {"TruckLevelNum", 1}, {"TruckColor0", 0}, {"TruckColor1", 1}, {"AmbientSound", 3}, {"Sea", 3},
+        {"Car0", 3}, {"Bus0", 3}, {"Truck0", 3}, {"Coins", 900}, {"LevelXP", 1}, {"0Ring0", 3},
+        {"9Roof0", 3}, {"4Guard0", 3}, {"TruckLevelNumvinc", 0}, {"TruckLevelNumTraktor", 0}};
+    for (auto& [k, v] : expected) EXPECT_EQ(s.getInt(k), v) << k;
+    EXPECT_EQ(s.size(), 14u + 50u);
+    // Already initialised: nothing is written again, even with no coins left.
+    s.setInt("Coins", 0);
+    ASSERT_TRUE(w.engine->loadSceneNow("giris"));
+    EXPECT_EQ(s.getInt("Coins"), 0);
+    // After an erase-all the next menu writes them again.
+    s.deleteAll();
+    ASSERT_TRUE(w.engine->loadSceneNow("giris"));
+    EXPECT_EQ(s.getInt("Coins"), 900);
+}
+
+TEST(FirstRun, StartingScoreDefaultsTo1400) {
+    test::TestWorld w;
+    ASSERT_TRUE(w.load("giris", R"({"objects": [{"components": [{"type": "MainUtility"}]}]})"));
+    EXPECT_EQ(w.prefs().getInt("Coins"), 1400);
+}
+
+TEST(MenuKeys, DeveloperShortcutsAreOffUnlessTheSettingsSayOn) {
+    for (bool dev : {false, true}) {
+        test::TestWorld w;
+        w.engine->settings().developerShortcuts = dev;
+        ASSERT_TRUE(w.load("giris", kMenu));
+        w.frames(1);
+        w.engine->input().keyDown(key::letter('e'));
+        w.frames(1);
+        w.engine->input().keyUp(key::letter('e'));
+        EXPECT_EQ(w.prefs().getInt("Coins"), dev ? 900 + 14000 : 900);
+        w.engine->input().keyDown(key::letter('h'));
+        w.frames(1);
+        EXPECT_EQ(w.prefs().getInt("FirstRun"), dev ? 0 : 3) << "H wipes progress only for developers";
+    }
+}
+
+TEST(MenuKeys, EscapeFlipsTheQuitDialog) {
+    test::TestWorld w;
+    ASSERT_TRUE(w.load("giris", kMenu));
+    w.frames(1);
+    for (bool expected : {true, false}) {
+        w.engine->input().keyDown(key::Escape);
+        w.frames(1);
+        w.engine->input().keyUp(key::Escape);
+        w.frames(1);
+        EXPECT_EQ(w.find("Quit")->activeSelf(), expected);
+    }
+}
+
+TEST(MenuLinks, StorePagesComeFromTheSettings) {
+    test::TestWorld w;
+    std::vector<std::string> opened;
+    w.engine->setUrlOpener([&](const std::string& u) { opened.push_back(u); return true; });
+    w.engine->settings().values["store.rate_app_id"] = "com.example.crane";
+    w.engine->settings().values["store.more_games_app_id"] = "x; rm -rf /";
+    ASSERT_TRUE(w.load("giris", kMenu));
+    auto* g = w.component<giris>("Menu");
+    g->rate();
+    g->more();  // not an application id: nothing opens
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], "market://details?id=com.example.crane");
+    EXPECT_TRUE(w.log().contains("more_games_app_id"));
+}
+
+TEST(InfoPanels, TheSecondPassCollectsPanelsShownWithinFiveSeconds) {
+    test::TestWorld w;
+    ASSERT_TRUE(w.load("s", R"({"objects": [
+      {"name": "K", "components": [{"type": "kapatyeni"}]},
+      {"name": "Early", "tag": "bilgi"},
+      {"name": "AtThree", "tag": "bilgi", "active": false},
+      {"name": "AtSix", "tag": "bilgi", "active": false}]})"));
+    auto* k = w.component<kapatyeni>("K");
+    k->kapat();  // before the list is collected: nothing
+    EXPECT_TRUE(w.find("Early")->activeSelf());
+    w.frames(1);
+    EXPECT_EQ(k->W1P.size(), 1u);
+    w.run(3);
+    w.find("AtThree")->setActive(true);
+    w.run(3);
+    w.find("AtSix")->setActive(true);
+    k->kapat();
+    EXPECT_FALSE(w.find("Early")->activeSelf());
+    EXPECT_FALSE(w.find("AtThree")->activeSelf());
+    EXPECT_TRUE(w.find("AtSix")->activeSelf());
+    k->ac();
+    EXPECT_TRUE(w.find("AtThree")->activeSelf());
+}
+
+TEST(EraseAll, ASceneWithItErasesTheStore) {
+    test::TestWorld w;
+    w.prefs().setInt("Coins", 5);
+    ASSERT_TRUE(w.load("s", R"({"objects": [{"components": [{"type": "delete"}]}]})"));
+    w.frames(1);
+    EXPECT_EQ(w.prefs().size(), 0u);
+}
+
+TEST(BestTime, Text) {
+    struct Case { float m, s; const char* text; };
+    const Case cases[] = {{0, 0, "00:00"}, {2, 7.9f, "02:07"}, {12, 45, "12:45"}, {0, 9.99f, "09"}, {0, 10, "10"}};
+    for (auto& c : cases) {
+        std::string t = bestTimeText(c.m, c.s);
+        EXPECT_NE(t.find(c.text), std::string::npos) << t;
+    }
+    EXPECT_EQ(bestTimeText(0, 9.99f), "00:09");
+    EXPECT_EQ(bestTimeText(0, 10), "00:10");
+}
+
+}  // namespace
+}  // namespace cy
