@@ -1,7 +1,9 @@
 #include "shell/completion.h"
 #include "shell/level_select.h"
 #include "shell/menu.h"
+#include "shell/menu_visuals.h"
 #include "shell/parking.h"
+#include "shell/settings_screen.h"
 #include "shell/shell.h"
 
 namespace cy {
@@ -11,6 +13,8 @@ void registerShellTypes() {
     registerLevelTypes();
     registerCompletionTypes();
     registerParkingTypes();
+    registerSettingsTypes();
+    registerMenuVisualTypes();
 }
 
 }  // namespace cy

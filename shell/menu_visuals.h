@@ -1,0 +1,93 @@
+// What makes the menu move: a turntable, a scrolling background, a camera that
+// leaves the garage alone, and the truck's paint.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/reflect.h"
+#include "platform/ui/ui.h"
+
+namespace cy {
+
+class Rotator : public Component {
+public:
+    Node* target = nullptr;  // its own placement, taken at set-up
+    Vec3 dir;                // degrees per second per unit of speed, about its own axes
+    float speed = 100;
+
+    void start() override { target = &node(); }
+    void update() override;
+
+    template <class B> static void describe(B& t) {
+        t.field("dir", &Rotator::dir, {.unit = "deg/s per speed"}).field("speed", &Rotator::speed);
+    }
+};
+
+class Parallax : public Component {
+public:
+    float speed = 0.5f;  // texture widths per second
+    float start_ = 0;    // offset at game time 0 (the file calls it "start")
+    Vec2 offset;
+
+    void update() override;
+
+    template <class B> static void describe(B& t) {
+        t.field("speed", &Parallax::speed, {.unit = "widths/s"})
+            .field("start", &Parallax::start_)
+            .field("offset", &Parallax::offset);
+    }
+};
+
+class MenuCamera : public Component {
+public:
+    void start() override;
+};
+
+// The truck's paint: re-applies the saved colour of the truck when it is created.
+class ColorLoader : public Component {
+public:
+    std::vector<Color> Colors;
+    Material* mat = nullptr;  // the paint material
+    int truck = 0;            // which truck's colour key it reads ("TruckColor" + truck)
+
+    void awake() override;
+    void apply(int colorIndex);
+
+    template <class B> static void describe(B& t) {
+        t.field("Colors", &ColorLoader::Colors).field("mat", &ColorLoader::mat).field("truck", &ColorLoader::truck);
+    }
+};
+
+class ColorPicker : public Component {
+public:
+    std::vector<Color> Colors;
+    void SetColor(int id);
+
+    template <class B> static void describe(B& t) {
+        t.field("Colors", &ColorPicker::Colors);
+        t.op("SetColor", &ColorPicker::SetColor);
+    }
+};
+
+// The garage: picks the truck ("TruckID") and shows only the chosen one.
+class GarageSelect : public Component {
+public:
+    std::vector<SceneObject*> Trucks;
+
+    void start() override { show(); }
+    void Next();
+    void Previous();
+    void Choose(int id);
+
+    template <class B> static void describe(B& t) {
+        t.field("Trucks", &GarageSelect::Trucks);
+        t.op("Next", &GarageSelect::Next).op("Previous", &GarageSelect::Previous).op("Choose", &GarageSelect::Choose);
+    }
+
+private:
+    void show();
+};
+
+void registerMenuVisualTypes();
+
+}  // namespace cy

@@ -1,0 +1,46 @@
+#include "shell/settings_screen.h"
+
+#include "platform/core/engine.h"
+#include "platform/store/prefs_store.h"
+
+namespace cy {
+
+void ayar::update() {
+    // Re-applied every frame: the slider's value wins over any other change.
+    if (muzik) muzik->volume = musicvolume;
+    if (muzik2) muzik2->volume = musicvolume;
+}
+
+void ayar::yuksek() { engine().setQualityLevel(2); }
+void ayar::med() { engine().setQualityLevel(1); }
+void ayar::low() { engine().setQualityLevel(0); }
+
+void ayar::erase() {
+    prefs().deleteAll();
+    log().info("All saved data deleted");
+}
+
+void kontrol::start() {
+    if (reklamlar) reklamlar->setActive(true);
+}
+void kontrol::yuksek() { engine().setQualityLevel(2); }
+void kontrol::orta() { engine().setQualityLevel(1); }
+void kontrol::lows() { engine().setQualityLevel(0); }
+
+void skys::start() {
+    if (bulut) engine().skyMaterial = bulut;
+}
+
+void sistem::start() {
+    if (get) get->kapat();
+}
+
+void registerSettingsTypes() {
+    auto& r = TypeRegistry::global();
+    r.add<ayar>("ayar");
+    r.add<kontrol>("kontrol");
+    r.add<skys>("skys");
+    r.add<sistem>("sistem");
+}
+
+}  // namespace cy

@@ -1,0 +1,73 @@
+// The settings and pause screens: quality, music volume, erase progress; and
+// two scene helpers that set the sky and hide the info panels at start.
+#pragma once
+
+#include "platform/audio/sound.h"
+#include "platform/core/reflect.h"
+#include "platform/ui/ui.h"
+#include "shell/menu.h"
+
+namespace cy {
+
+class ayar : public Component {
+public:
+    UiSlider* sesdeger = nullptr;  // music volume slider
+    SoundEmitter* muzik = nullptr;
+    SoundEmitter* muzik2 = nullptr;
+    float musicvolume = 1;  // 0..1, not saved
+
+    void update() override;
+    void setvolume(float vol) { musicvolume = vol; }
+    void yuksek();
+    void med();
+    void low();
+    void erase();
+
+    template <class B> static void describe(B& t) {
+        t.field("sesdeger", &ayar::sesdeger)
+            .field("muzik", &ayar::muzik)
+            .field("muzik2", &ayar::muzik2)
+            .field("musicvolume", &ayar::musicvolume, {.min = 0, .max = 1});
+        t.op("setvolume", &ayar::setvolume)
+            .op("yuksek", &ayar::yuksek)
+            .op("med", &ayar::med)
+            .op("low", &ayar::low)
+            .op("delete", &ayar::erase);
+    }
+};
+
+// The menu's quality buttons.
+class kontrol : public Component {
+public:
+    SceneObject* reklamlar = nullptr;
+
+    void start() override;
+    void yuksek();
+    void orta();
+    void lows();
+
+    template <class B> static void describe(B& t) {
+        t.field("reklamlar", &kontrol::reklamlar);
+        t.op("yuksek", &kontrol::yuksek).op("orta", &kontrol::orta).op("lows", &kontrol::lows);
+    }
+};
+
+// Gives the scene its sky.
+class skys : public Component {
+public:
+    Material* bulut = nullptr;
+    void start() override;
+    template <class B> static void describe(B& t) { t.field("bulut", &skys::bulut); }
+};
+
+// Hides the info panels collected so far when the scene starts.
+class sistem : public Component {
+public:
+    kapatyeni* get = nullptr;
+    void start() override;
+    template <class B> static void describe(B& t) { t.field("get", &sistem::get); }
+};
+
+void registerSettingsTypes();
+
+}  // namespace cy
