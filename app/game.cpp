@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 #include "app/settings.h"
 
@@ -50,6 +51,19 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
             const char* tag = level == LogLevel::Error ? "error: " : (level == LogLevel::Warning ? "warning: " : "");
             std::fprintf(stderr, "%s%s\n", tag, line.c_str());
         });
+    // The last run's log, for bug reports: the state folder, or beside the data given on the command line.
+    if (!(options_.dataDir && options_.dataDir->string() == ":memory:")) {
+        fs::path logFile = (options_.dataDir ? *options_.dataDir : userStateDir()) / "craneyard.log";
+        std::error_code ec;
+        fs::create_directories(logFile.parent_path(), ec);
+        auto out = std::make_shared<std::ofstream>(logFile, std::ios::trunc);
+        if (*out)
+            log.addSink([out](LogLevel level, const std::string& line) {
+                *out << (level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "") << line
+                     << '\n';
+                out->flush();
+            });
+    }
     for (auto& p : settings.problems) log.warning(p);
     for (auto& w : storeWarnings) log.warning(w);
     // Engine systems (physics, audio, renderer) are added here as they land.
