@@ -35,7 +35,8 @@ bool parseSeconds(const std::string& s, double& out) {
 }
 
 bool parseCount(const std::string& s, double& out) {
-    if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) return false;
+    // Nine digits are plenty of frames; more would not fit the frame counter.
+    if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos) return false;
     out = std::stod(s);
     return true;
 }

@@ -453,6 +453,9 @@ bool Engine::loadSceneNow(const std::string& name) {
     } catch (const LoadError& e) {
         log_.error(std::string("scene \"") + name + "\" not loaded: " + e.what());
         return false;
+    } catch (const std::exception& e) {  // a library error the loader did not foresee: still no half scene
+        log_.error(std::string("scene \"") + name + "\" not loaded: unexpected error: " + e.what());
+        return false;
     }
     swapInScene(std::move(next));
     return true;
