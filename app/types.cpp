@@ -3,6 +3,9 @@
 #include "platform/render/render_components.h"
 #include "platform/ui/ui.h"
 #include "shell/shell.h"
+#include "shell/timer.h"
+#include "ads/ads.h"
+#include "analytics/analytics.h"
 
 namespace cy {
 
@@ -14,6 +17,9 @@ void registerAllTypes() {
     registerRenderTypes();
     registerAudioTypes();
     registerShellTypes();
+    registerTimerTypes();      // ads branch
+    registerAdsTypes();        // ads branch
+    registerAnalyticsTypes();  // ads branch
 }
 
 }  // namespace cy
