@@ -80,7 +80,9 @@ TEST(OpenAds, AfterACloseTheNextAdShowsOnlyOnceLoaded) {
 
 TEST(OpenAds, PaidEventIsScaledToWholeCurrency) {
     AppOpen w;
+    w.services->attribution->start({"abc123def456", AttributionEnvironment::Production});
     w.o->HandlePaidEvent(AdValue{"USD", 2500000});
+    ASSERT_FALSE(w.records("attribution").empty());
     EXPECT_TRUE(w.logHas("Received paid event. (currency: USD, value: 2500000"));
     EXPECT_EQ(w.records("attribution").back().dump(),
               R"({"service":"attribution","record":"ad_revenue","source":"admob_sdk","revenue":2.5,"currency":"USD"})");
