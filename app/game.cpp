@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "app/settings.h"
+#include "platform/services/sandbox.h"
 
 namespace cy {
 
@@ -66,7 +67,9 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     }
     for (auto& p : settings.problems) log.warning(p);
     for (auto& w : storeWarnings) log.warning(w);
-    // Engine systems (physics, audio, renderer) are added here as they land.
+    // Engine systems. The outside services are the local sandbox; a ":memory:" data dir keeps the outbox in memory.
+    installSandboxServices(*engine_, settings.services,
+                           dataDir_.empty() ? std::nullopt : std::optional<fs::path>(dataDir_ / "outbox.jsonl"));
 }
 
 Game::~Game() = default;

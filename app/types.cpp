@@ -1,3 +1,5 @@
+#include "ads/ads.h"
+#include "analytics/analytics.h"
 #include "app/game.h"
 #include "platform/audio/sound.h"
 #include "platform/render/render_components.h"
@@ -14,6 +16,8 @@ void registerAllTypes() {
     registerRenderTypes();
     registerAudioTypes();
     registerShellTypes();
+    registerAdsTypes();
+    registerAnalyticsTypes();
 }
 
 }  // namespace cy
