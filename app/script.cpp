@@ -45,7 +45,7 @@ struct Arity { const char* name; std::size_t min, max; };
 constexpr Arity kCommands[] = {
     {"press", 1, 1}, {"release", 1, 1}, {"tap", 1, 1}, {"hold", 2, 2}, {"axis", 2, 2},
     {"call", 1, 2}, {"click", 1, 1}, {"down", 1, 1}, {"up", 1, 1}, {"wait-active", 1, 3},
-    {"wait-scene", 1, 2}, {"expect", 2, 99}, {"screenshot", 1, 1}, {"end", 0, 0},
+    {"wait-scene", 1, 2}, {"expect", 2, 99}, {"set", 3, 3}, {"screenshot", 1, 1}, {"end", 0, 0},
 };
 
 }  // namespace
@@ -231,6 +231,11 @@ bool ScriptPlayer::run(Engine& e, const ScriptLine& l, long frame, double time) 
         } else {
             fail(l, "unknown expectation \"" + what + "\"");
         }
+    } else if (c == "set") {
+        float v;
+        if ((a[0] != "int" && a[0] != "float") || !parseFloat(a[2], v)) { fail(l, "set int|float KEY VALUE"); return true; }
+        if (a[0] == "int") e.prefs().setInt(a[1], static_cast<int>(v));
+        else e.prefs().setFloat(a[1], v);
     } else if (c == "screenshot") {
         if (!screenshot) e.log().warning("screenshot skipped: no renderer in this run");
         else if (!screenshot(a[0])) fail(l, "screenshot could not be written");

@@ -21,6 +21,7 @@
 //   expect text PATH TEXT...                                 a TextLabel's text
 //   expect log TEXT...                                       a log line contains TEXT
 //   expect no-log TEXT...
+//   set int KEY VALUE | set float KEY VALUE                 write a saved key (test set-up)
 //   screenshot FILE                                          where a renderer runs
 //   end                                                      stop the run here (passed)
 #pragma once
