@@ -43,10 +43,19 @@ int runHeadless(Game& game, RunOptions& run) {
             if (run.script->failed()) break;
             if (run.script->finished() && !run.frames && !run.seconds) break;
         }
+        if (run.monkey) run.monkey->beforeFrame(e);
         e.frame(dt);
         ++frame;
         time += dt;
+        if (run.monkey && frame % 30 == 0) {
+            std::string problem;
+            if (!run.monkey->check(e, problem)) {
+                std::fprintf(stderr, "monkey: %s (frame %ld)\n", problem.c_str(), frame);
+                return 1;
+            }
+        }
     }
+    if (run.monkey) std::printf("monkey: %ld random actions\n", run.monkey->actions());
     return finishRun(game, run, frame);
 }
 
