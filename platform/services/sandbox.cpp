@@ -158,7 +158,7 @@ private:
         if (slot.loading) return;  // one request in flight per unit
         slot.loading = true;
         if (unit.empty()) s_.warnOnce("unit-" + format, "sandbox mediation: an " + format + " ad unit id is empty; set it in the settings file");
-        bool fails = unit.empty() || s_.nextLoadFails();
+        bool fails = unit.empty() || s_.nextLoadFails(unit);
         AdErrorInfo err = unit.empty() ? invalidUnit() : noFill();
         s_.later([this, unit, format, &ev, fails, err] {
             Slot& sl = slots_[format + "/" + unit];
@@ -210,7 +210,7 @@ public:
     void load(const AdRequest&) override {
         if (loading_ || loaded_) return;
         loading_ = true;
-        bool fails = unit_.empty() || s_.nextLoadFails();
+        bool fails = unit_.empty() || s_.nextLoadFails(unit_);
         std::weak_ptr<SandboxRewardedAd> self = shared_from_this();
         s_.later([self, fails, empty = unit_.empty()] {
             auto ad = self.lock();
@@ -291,7 +291,7 @@ public:
     }
     void loadAppOpenAd(const std::string& unit, ScreenOrientation, const AdRequest&, AppOpenLoaded done) override {
         if (unit.empty()) s_.warnOnce("app-open", "sandbox second network: the app-open ad unit id is empty (setting \"ads.second_network.app_open_unit\")");
-        bool fails = unit.empty() || s_.nextLoadFails();
+        bool fails = unit.empty() || s_.nextLoadFails(unit);
         s_.later([this, done = std::move(done), fails, empty = unit.empty()] {
             if (!done) return;
             if (fails) done(nullptr, AdError{empty ? 1 : 3, empty ? "Invalid ad unit id" : "No fill"});
@@ -488,9 +488,10 @@ double SandboxServices::latency() {
     return lo == hi ? lo : std::uniform_real_distribution<double>(lo, hi)(rng_);
 }
 
-bool SandboxServices::nextLoadFails() {
+bool SandboxServices::nextLoadFails(const std::string& unit) {
     double r = std::uniform_real_distribution<double>(0, 1)(rng_);
-    return r < settings.loadFailureRate;
+    auto it = unitFailureRate_.find(unit);
+    return r < (it != unitFailureRate_.end() ? it->second : settings.loadFailureRate);
 }
 
 double SandboxServices::randomRevenue() { return std::uniform_real_distribution<double>(0.0005, 0.02)(rng_); }

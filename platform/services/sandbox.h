@@ -75,6 +75,8 @@ public:
     // ---- test hooks --------------------------------------------------------------------------
     Outbox& outbox() { return outbox_; }
     void setLoadFailureRate(double r) { settings.loadFailureRate = r; }
+    // A failure rate for one ad unit alone.
+    void setUnitFailureRate(const std::string& unit, double r) { unitFailureRate_[unit] = r; }
     void setLatency(double lo, double hi) { settings.latencyMin = lo; settings.latencyMax = hi; }
     void setDependencyStatus(DependencyStatus s) { dependencyStatus_ = s; }
     // A push message as the service would deliver it.
@@ -85,7 +87,7 @@ public:
 
     // ---- shared by the providers ------------------------------------------------------------
     double latency();       // the next random latency, s
-    bool nextLoadFails();   // by the failure rate
+    bool nextLoadFails(const std::string& unit = {});  // by the failure rate
     double randomRevenue(); // USD
     void later(std::function<void()> fn, double delay = 0) { mainThread().post(std::move(fn), realtime() + delay); }
     // Puts a test ad up; false when one is already shown. `watched` runs when the
@@ -115,6 +117,7 @@ private:
     DependencyStatus dependencyStatus_ = DependencyStatus::Available;
     std::string pushToken_;
     std::vector<std::string> warned_;
+    std::map<std::string, double> unitFailureRate_;
     std::unique_ptr<MediationAds> ownedMediation_;
     std::unique_ptr<SecondNetworkAds> ownedSecond_;
     std::unique_ptr<AdFacade> ownedFacade_;
