@@ -87,6 +87,28 @@ bool storePage(const std::string& v) {
     return true;
 }
 
+// "com.example.game": dot-separated words of letters, digits and '_', each starting with a letter.
+bool applicationId(const std::string& v) {
+    if (v.size() > 150) return false;
+    int parts = 0;
+    bool start = true;
+    for (unsigned char c : v) {
+        if (c == '.') {
+            if (start) return false;
+            start = true;
+            continue;
+        }
+        if (start) {
+            if (!std::isalpha(c)) return false;
+            ++parts;
+            start = false;
+        } else if (!(std::isalnum(c) || c == '_')) {
+            return false;
+        }
+    }
+    return !start && parts >= 2;
+}
+
 bool number(const std::string& v, double& out) {
     float f = 0;
     if (!parseFloat(v, f)) return false;
@@ -130,6 +152,14 @@ ServiceSettings readServiceSettings(const GameSettings& s, std::vector<std::stri
         if (!storePage(v)) refuse("store.rate_page", "must be an https:// store address with ?id= and no spaces",
                                   "the rating button opens nothing");
         else out.storePage = v;
+    }
+
+    for (auto [key, field] : {std::pair{"store.rate_app_id", &ServiceSettings::rateAppId},
+                              std::pair{"store.more_games_id", &ServiceSettings::moreGamesId}}) {
+        std::string v = s.get(key);
+        if (v.empty()) continue;
+        if (!applicationId(v)) refuse(key, "must be an application id such as com.example.game", "that store button opens nothing");
+        else out.*field = v;
     }
 
     // The sandbox: a bad value switches the local ad providers off.

@@ -294,6 +294,7 @@ struct ServiceSettings {
     std::string secondRewardedUnit, appOpenUnit;
     std::string appToken;
     std::string storePage;  // the rating button's store page (https)
+    std::string rateAppId, moreGamesId;  // application ids of the menu's store links
     // The local sandbox.
     double loadFailureRate = 0;
     double latencyMin = 0.2, latencyMax = 1.0;  // s, real time

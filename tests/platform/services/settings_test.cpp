@@ -30,6 +30,8 @@ TEST(ServiceSettings, GoodValuesAreTaken) {
         {"ads.second_network.app_open_unit", "ca-app-pub-1~2/3"},
         {"attribution.app_token", "a1b2c3d4e5f6"},
         {"store.rate_page", "https://store.example/details?id=com.example.game"},
+        {"store.rate_app_id", "com.example.game"},
+        {"store.more_games_id", "com.example_2.more"},
         {"sandbox.load_failure_rate", "0.25"},
         {"sandbox.latency_min", "0.5"},
         {"sandbox.latency_max", "2"},
@@ -41,6 +43,8 @@ TEST(ServiceSettings, GoodValuesAreTaken) {
     EXPECT_EQ(s.interstitialUnit, "inter/unit-1");
     EXPECT_EQ(s.appOpenUnit, "ca-app-pub-1~2/3");
     EXPECT_EQ(s.appToken, "a1b2c3d4e5f6");
+    EXPECT_EQ(s.rateAppId, "com.example.game");
+    EXPECT_EQ(s.moreGamesId, "com.example_2.more");
     EXPECT_DOUBLE_EQ(s.loadFailureRate, 0.25);
     EXPECT_DOUBLE_EQ(s.latencyMax, 2);
     EXPECT_EQ(s.seed, 42u);
@@ -67,6 +71,11 @@ TEST(ServiceSettings, BadValuesAreNamedAndTheirServiceStaysOff) {
         {"sandbox.seed", "-3", false, true},
         {"ads.rewarded_unit", "unit with spaces", true, true},
         {"store.rate_page", "javascript:alert(1)?id=x", true, true},
+        {"store.rate_page", "https://store.example/details?id=x y", true, true},
+        {"store.rate_app_id", "com.example.game&x=1", true, true},
+        {"store.rate_app_id", "solo", true, true},
+        {"store.more_games_id", "com..game", true, true},
+        {"store.more_games_id", "1com.game", true, true},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.value);
@@ -80,6 +89,7 @@ TEST(ServiceSettings, BadValuesAreNamedAndTheirServiceStaysOff) {
         EXPECT_TRUE(s.appToken.empty());
         EXPECT_TRUE(s.rewardedUnit.empty());
         EXPECT_TRUE(s.storePage.empty());
+        EXPECT_TRUE(s.rateAppId.empty() && s.moreGamesId.empty());
     }
 }
 
