@@ -20,6 +20,8 @@
 //   expect log TEXT...                                       a log line contains TEXT
 //   expect no-log TEXT...
 //   screenshot FILE                                          where a renderer runs
+//   close-ad                                                 the shown test ad's close button
+//   app-paused true|false                                    the app goes to the background / returns
 //   end                                                      stop the run here (passed)
 #pragma once
 

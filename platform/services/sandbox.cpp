@@ -59,6 +59,13 @@ AdErrorInfo noFill() { return {204, "NoFill", "No fill (sandbox)"}; }
 AdErrorInfo notReady() { return {-24, "AdNotReady", "The ad is not ready (sandbox)"}; }
 AdErrorInfo busy() { return {-23, "FullscreenAdAlreadyShowing", "Another ad is showing (sandbox)"}; }
 
+// A real network refuses an empty unit; the sandbox serves its test ads anyway, so
+// the game can be played without settings, and says so once.
+std::string kEmptyUnit(const char* what, const char* key) {
+    return std::string("sandbox: the ") + what + " ad unit id is not set (setting \"" + key +
+           "\"); serving test ads anyway, a real network would refuse them";
+}
+
 }  // namespace
 
 class SandboxMediation : public MediationAds {
@@ -84,11 +91,8 @@ public:
         b.loaded = false;
         b.unit = unit;
         b.position = pos;
-        if (unit.empty()) {
-            s_.later([this, unit] { banner.loadFailed.emit(unit, invalidUnit()); });
-            return;
-        }
-        bool fails = s_.nextLoadFails();
+        if (unit.empty()) s_.warnOnce("unit-BANNER", kEmptyUnit("banner", "ads.banner_unit"));
+        bool fails = s_.nextLoadFails(unit);
         s_.later([this, unit, fails] {
             if (fails) { banner.loadFailed.emit(unit, noFill()); return; }
             s_.banner_.loaded = true;
@@ -131,7 +135,6 @@ public:
 
 private:
     struct Slot { bool loading = false, ready = false; };
-    static AdErrorInfo invalidUnit() { return {-5603, "InvalidAdUnitId", "The ad unit id is empty (sandbox)"}; }
 
     AdImpressionInfo makeInfo(const std::string& unit, const std::string& format) {
         AdImpressionInfo i;
@@ -157,9 +160,11 @@ private:
         Slot& slot = slots_[format + "/" + unit];
         if (slot.loading) return;  // one request in flight per unit
         slot.loading = true;
-        if (unit.empty()) s_.warnOnce("unit-" + format, "sandbox mediation: an " + format + " ad unit id is empty; set it in the settings file");
-        bool fails = unit.empty() || s_.nextLoadFails(unit);
-        AdErrorInfo err = unit.empty() ? invalidUnit() : noFill();
+        if (unit.empty())
+            s_.warnOnce("unit-" + format, format == "INTER" ? kEmptyUnit("interstitial", "ads.interstitial_unit")
+                                                            : kEmptyUnit("rewarded", "ads.rewarded_unit"));
+        bool fails = s_.nextLoadFails(unit);
+        AdErrorInfo err = noFill();
         s_.later([this, unit, format, &ev, fails, err] {
             Slot& sl = slots_[format + "/" + unit];
             sl.loading = false;
@@ -210,13 +215,13 @@ public:
     void load(const AdRequest&) override {
         if (loading_ || loaded_) return;
         loading_ = true;
-        bool fails = unit_.empty() || s_.nextLoadFails(unit_);
+        bool fails = s_.nextLoadFails(unit_);
         std::weak_ptr<SandboxRewardedAd> self = shared_from_this();
-        s_.later([self, fails, empty = unit_.empty()] {
+        s_.later([self, fails] {
             auto ad = self.lock();
             if (!ad) return;  // dropped before the network answered
             ad->loading_ = false;
-            if (fails) { ad->onAdFailedToLoad.emit(AdError{empty ? 1 : 3, empty ? "Invalid ad unit id" : "No fill"}); return; }
+            if (fails) { ad->onAdFailedToLoad.emit(AdError{3, "No fill"}); return; }
             ad->loaded_ = true;
             ad->onAdLoaded.emit();
         }, s_.latency());
@@ -229,9 +234,11 @@ public:
         };
         if (!loaded_) return fail("The ad is not ready");
         if (shown_) return fail("The ad has already been shown");
+        // The overlay may outlive the ad object: its callbacks hold the sandbox, never the ad.
+        SandboxServices* s = &s_;
         bool up = s_.showOverlay("Rewarded", "Second network sandbox", true,
-            [this, self] { s_.later([self] { if (auto ad = self.lock()) ad->onUserEarnedReward.emit(NetworkReward{"Reward", 1}); }); },
-            [this, self](bool) { s_.later([self] { if (auto ad = self.lock()) ad->onAdClosed.emit(); }); });
+            [s, self] { s->later([self] { if (auto ad = self.lock()) ad->onUserEarnedReward.emit(NetworkReward{"Reward", 1}); }); },
+            [s, self](bool) { s->later([self] { if (auto ad = self.lock()) ad->onAdClosed.emit(); }); });
         if (!up) return fail("Another ad is showing");
         shown_ = true;
         AdValue v{"USD", static_cast<std::int64_t>(s_.randomRevenue() * 1e6)};
@@ -260,8 +267,9 @@ public:
             });
         };
         if (shown_) return fail("The ad has already been shown");
+        SandboxServices* s = &s_;
         bool up = s_.showOverlay("App open", "Second network sandbox", false, {},
-            [this, self](bool) { s_.later([self] { if (auto ad = self.lock()) ad->onAdDidDismissFullScreenContent.emit(); }); });
+            [s, self](bool) { s->later([self] { if (auto ad = self.lock()) ad->onAdDidDismissFullScreenContent.emit(); }); });
         if (!up) return fail("Another ad is showing");
         shown_ = true;
         AdValue v{"USD", static_cast<std::int64_t>(s_.randomRevenue() * 1e6)};
@@ -286,15 +294,15 @@ public:
         if (done) s_.later(std::move(done), s_.latency());
     }
     std::shared_ptr<SecondNetworkRewardedAd> createRewardedAd(const std::string& unit) override {
-        if (unit.empty()) s_.warnOnce("second-rewarded", "sandbox second network: the rewarded ad unit id is empty (setting \"ads.second_network.rewarded_unit\")");
+        if (unit.empty()) s_.warnOnce("second-rewarded", kEmptyUnit("second network's rewarded", "ads.second_network.rewarded_unit"));
         return std::make_shared<SandboxRewardedAd>(s_, unit);
     }
     void loadAppOpenAd(const std::string& unit, ScreenOrientation, const AdRequest&, AppOpenLoaded done) override {
-        if (unit.empty()) s_.warnOnce("app-open", "sandbox second network: the app-open ad unit id is empty (setting \"ads.second_network.app_open_unit\")");
-        bool fails = unit.empty() || s_.nextLoadFails(unit);
-        s_.later([this, done = std::move(done), fails, empty = unit.empty()] {
+        if (unit.empty()) s_.warnOnce("app-open", kEmptyUnit("app-open", "ads.second_network.app_open_unit"));
+        bool fails = s_.nextLoadFails(unit);
+        s_.later([this, done = std::move(done), fails] {
             if (!done) return;
-            if (fails) done(nullptr, AdError{empty ? 1 : 3, empty ? "Invalid ad unit id" : "No fill"});
+            if (fails) done(nullptr, AdError{3, "No fill"});
             else done(std::make_shared<SandboxAppOpenAd>(s_), std::nullopt);
         }, s_.latency());
     }

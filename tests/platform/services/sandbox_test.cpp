@@ -70,7 +70,7 @@ TEST(Sandbox, EveryLoadFailsAtFullFailureRate) {
     EXPECT_FALSE(w.services->mediation->isInterstitialReady("unit-a"));
 }
 
-TEST(Sandbox, AnEmptyUnitFailsToLoadAndIsReportedOnce) {
+TEST(Sandbox, AnEmptyUnitIsServedAndReportedOnce) {
     SandboxWorld w;
     Recorder r;
     r.attach(w, w.services->mediation->interstitial);
@@ -78,10 +78,9 @@ TEST(Sandbox, AnEmptyUnitFailsToLoadAndIsReportedOnce) {
     w.frames(1);
     w.services->mediation->loadInterstitial("");
     w.frames(1);
-    EXPECT_EQ(r.events, (std::vector<std::string>{"failed InvalidAdUnitId", "failed InvalidAdUnitId"}));
-    std::size_t warnings = 0;
-    for (auto& l : w.log().lines()) warnings += l.find("ad unit id is empty") != std::string::npos;
-    EXPECT_EQ(warnings, 1u);
+    EXPECT_EQ(r.events, (std::vector<std::string>{"loaded", "loaded"}));
+    EXPECT_EQ(w.logCount("sandbox: the interstitial ad unit id is not set (setting \"ads.interstitial_unit\"); "
+                         "serving test ads anyway, a real network would refuse them"), 1u);
 }
 
 TEST(Sandbox, ARewardedTestAdCountsDownRewardsAndClosesByItself) {
