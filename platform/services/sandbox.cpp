@@ -516,6 +516,11 @@ bool SandboxServices::showOverlay(std::string kind, std::string network, bool re
     overlay_.endsAt = realtime() + settings.adSeconds;
     onWatched_ = std::move(watched);
     onClosed_ = std::move(closed);
+    // A full-screen ad takes the device over: the game stands still and falls silent.
+    pausedTimeScale_ = engine().clock().timeScale;
+    pausedVolume_ = engine().audioVolume();
+    engine().clock().timeScale = 0;
+    engine().setAudioVolume(0);
     engine().log().info("sandbox: showing a test ad (" + overlay_.kind + ")");
     return true;
 }
@@ -530,6 +535,9 @@ bool SandboxServices::closeAd() {
     if (!overlay_.shown) return false;
     bool watched = overlay_.countdownDone;
     overlay_.shown = false;
+    // Give back what the ad took, unless the game has set it itself meanwhile.
+    if (engine().clock().timeScale == 0) engine().clock().timeScale = pausedTimeScale_;
+    if (engine().audioVolume() == 0) engine().setAudioVolume(pausedVolume_);
     auto closed = std::move(onClosed_);
     onWatched_ = {};
     onClosed_ = {};

@@ -105,6 +105,32 @@ TEST(Sandbox, ARewardedTestAdCountsDownRewardsAndClosesByItself) {
     EXPECT_EQ(r.events, (std::vector<std::string>{"loaded", "displayed", "paid", "reward", "hidden"}));
 }
 
+TEST(Sandbox, TheGameIsPausedAndSilentUnderATestAd) {
+    SandboxWorld w;
+    auto* m = w.services->mediation;
+    m->loadInterstitial("unit-i");
+    w.frames(1);
+    w.e().setAudioVolume(0.6f);
+    m->showInterstitial("unit-i");
+    w.frames(2);
+    EXPECT_EQ(w.e().clock().timeScale, 0);
+    EXPECT_EQ(w.e().audioVolume(), 0);
+    float t = w.e().clock().time;
+    w.frames(1);
+    EXPECT_EQ(w.e().clock().time, t);
+    w.frames(3);
+    EXPECT_FALSE(w.services->overlay().shown);
+    EXPECT_EQ(w.e().clock().timeScale, 1);
+    EXPECT_FLOAT_EQ(w.e().audioVolume(), 0.6f);
+    // What the game set for itself while the ad was up stays.
+    m->loadInterstitial("unit-i");
+    w.frames(1);
+    m->showInterstitial("unit-i");
+    w.e().clock().timeScale = 0.5f;
+    w.frames(6);
+    EXPECT_EQ(w.e().clock().timeScale, 0.5f);
+}
+
 TEST(Sandbox, ClosingARewardedAdEarlyEarnsNothing) {
     SandboxWorld w;
     auto* m = w.services->mediation;
