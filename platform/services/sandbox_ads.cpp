@@ -16,7 +16,7 @@ AdErrorInfo busy() { return {-23, "FullscreenAdAlreadyShowing", "Another ad is s
 
 // A real network refuses an empty unit; the sandbox serves its test ads anyway, so
 // the game can be played without settings, and says so once.
-std::string kEmptyUnit(const char* what, const char* key) {
+std::string emptyUnitWarning(const char* what, const char* key) {
     return std::string("sandbox: the ") + what + " ad unit id is not set (setting \"" + key +
            "\"); serving test ads anyway, a real network would refuse them";
 }
@@ -46,7 +46,7 @@ public:
         b.loaded = false;
         b.unit = unit;
         b.position = pos;
-        if (unit.empty()) s_.warnOnce("unit-BANNER", kEmptyUnit("banner", "ads.banner_unit"));
+        if (unit.empty()) s_.warnOnce("unit-BANNER", emptyUnitWarning("banner", "ads.banner_unit"));
         bool fails = s_.nextLoadFails(unit);
         s_.later([this, unit, fails] {
             if (fails) { banner.loadFailed.emit(unit, noFill()); return; }
@@ -116,8 +116,8 @@ private:
         if (slot.loading) return;  // one request in flight per unit
         slot.loading = true;
         if (unit.empty())
-            s_.warnOnce("unit-" + format, format == "INTER" ? kEmptyUnit("interstitial", "ads.interstitial_unit")
-                                                            : kEmptyUnit("rewarded", "ads.rewarded_unit"));
+            s_.warnOnce("unit-" + format, format == "INTER" ? emptyUnitWarning("interstitial", "ads.interstitial_unit")
+                                                            : emptyUnitWarning("rewarded", "ads.rewarded_unit"));
         bool fails = s_.nextLoadFails(unit);
         AdErrorInfo err = noFill();
         s_.later([this, unit, format, &ev, fails, err] {
@@ -249,11 +249,11 @@ public:
         if (done) s_.later(std::move(done), s_.latency());
     }
     std::shared_ptr<SecondNetworkRewardedAd> createRewardedAd(const std::string& unit) override {
-        if (unit.empty()) s_.warnOnce("second-rewarded", kEmptyUnit("second network's rewarded", "ads.second_network.rewarded_unit"));
+        if (unit.empty()) s_.warnOnce("second-rewarded", emptyUnitWarning("second network's rewarded", "ads.second_network.rewarded_unit"));
         return std::make_shared<SandboxRewardedAd>(s_, unit);
     }
     void loadAppOpenAd(const std::string& unit, ScreenOrientation, const AdRequest&, AppOpenLoaded done) override {
-        if (unit.empty()) s_.warnOnce("app-open", kEmptyUnit("app-open", "ads.second_network.app_open_unit"));
+        if (unit.empty()) s_.warnOnce("app-open", emptyUnitWarning("app-open", "ads.second_network.app_open_unit"));
         bool fails = s_.nextLoadFails(unit);
         s_.later([this, done = std::move(done), fails] {
             if (!done) return;
