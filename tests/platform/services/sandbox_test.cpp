@@ -220,8 +220,8 @@ TEST(Sandbox, AppStateFollowsPauseAndFocusWithoutRepeats) {
     std::vector<std::string> states;
     w.services->secondNetwork->appStateChanged.connect(life, [&](const AppState& s) { states.push_back(appStateName(s)); });
     w.services->appPaused(true);
-    w.services->appFocus(false);
-    w.services->appPaused(false);
+    appFocus(w.e(), false);
+    appPaused(w.e(), false);
     w.services->appFocus(true);
     EXPECT_EQ(states, (std::vector<std::string>{"Background", "Foreground"}));
     bool ran = false;
