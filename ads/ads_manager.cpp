@@ -38,13 +38,17 @@ void AdsManagerApplovin::start() {
         if (LovinReward.empty()) LovinReward = s->settings.rewardedUnit;
         if (LovinSdk.empty()) LovinSdk = s->settings.sdkKey;
         if (AnalyticsService* a = s->analytics) {
-            // The provider calls back on the main thread, so the log line is safe here.
+            // The check may complete on another thread: it only hands its result to the
+            // main-thread queue, and the log line and the service start run there.
             std::weak_ptr<const void> alive = life_;
             Log* logp = &log();
-            a->checkAndFixDependencies([alive, a, logp](DependencyStatus st) {
-                if (alive.expired()) return;
-                if (st == DependencyStatus::Available) a->defaultApp();
-                else logp->error(std::string("Could not resolve all Firebase dependencies: ") + dependencyStatusName(st));
+            MainThreadQueue* main = &s->mainThread();
+            a->checkAndFixDependencies([alive, a, logp, main](DependencyStatus st) {
+                main->post([alive, a, logp, st] {
+                    if (alive.expired()) return;
+                    if (st == DependencyStatus::Available) a->defaultApp();
+                    else logp->error(std::string("Could not resolve all Firebase dependencies: ") + dependencyStatusName(st));
+                });
             });
         }
     }

@@ -60,7 +60,7 @@ void lovinreward::Admobads() {
     Services* s = services();
     if (!s || !s->secondNetwork) return;
     rewardedAd = s->secondNetwork->createRewardedAd(adUnitIdAdmob);  // the old object goes with its callbacks
-    admobRewardDue_ = false;
+    secondRewardDue_ = false;
     if (!rewardedAd) return;
     subscribeRewardedAd(this, *rewardedAd, life_);
     rewardedAd->load(AdRequest{});
@@ -83,7 +83,7 @@ void lovinreward::ShowRewardedAd(REWARD_TYPE type) {
 void lovinreward::ShowRewardedAdAdmob(REWARD_TYPE type) {
     if (!rewardedAd) return;
     currentType = type;
-    admobRewardDue_ = true;
+    secondRewardDue_ = true;
     rewardedAd->show();
 }
 
@@ -145,8 +145,8 @@ void lovinreward::HandleRewardedAdFailedToShow(const AdError& e) {
 }
 
 void lovinreward::HandleUserEarnedReward(const NetworkReward&) {
-    if (!admobRewardDue_) return;  // one grant per shown ad object
-    admobRewardDue_ = false;
+    if (!secondRewardDue_) return;  // one grant per shown ad object
+    secondRewardDue_ = false;
     grant();
     OnUserEarnedRewardEvent.invoke();
 }

@@ -109,7 +109,7 @@ private:
     bool mediationSubscribed_ = false;
     bool mediationRewardDue_ = false;  // a displayed rewarded ad may grant once
     bool askedLast_ = false;           // this component's show went ahead last
-    bool admobRewardDue_ = false;      // the current ad object may grant once
+    bool secondRewardDue_ = false;      // the current ad object may grant once
 };
 
 class admobrwrd : public Component {

@@ -6,6 +6,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/text.h"
+#include "platform/services/sandbox.h"
 #include "platform/store/prefs_store.h"
 #include "platform/ui/ui.h"
 
@@ -46,6 +47,7 @@ constexpr Arity kCommands[] = {
     {"press", 1, 1}, {"release", 1, 1}, {"tap", 1, 1}, {"hold", 2, 2}, {"axis", 2, 2},
     {"call", 1, 2}, {"click", 1, 1}, {"down", 1, 1}, {"up", 1, 1}, {"wait-active", 1, 3},
     {"wait-scene", 1, 2}, {"expect", 2, 99}, {"set", 3, 3}, {"screenshot", 1, 1}, {"end", 0, 0},
+    {"close-ad", 0, 0}, {"app-paused", 1, 1},
 };
 
 }  // namespace
@@ -241,6 +243,13 @@ bool ScriptPlayer::run(Engine& e, const ScriptLine& l, long frame, double time) 
         else if (!screenshot(a[0])) fail(l, "screenshot could not be written");
     } else if (c == "end") {
         ended_ = true;
+    } else if (c == "close-ad") {
+        auto* s = SandboxServices::of(e);
+        if (!s || !s->closeAd()) fail(l, "no test ad is shown");
+    } else if (c == "app-paused") {
+        bool paused;
+        if (!parseBool(a[0], paused)) return true;
+        if (auto* s = Services::of(e)) s->appPaused(paused);
     }
     (void)frame;
     return true;

@@ -23,6 +23,8 @@
 //   expect no-log TEXT...
 //   set int KEY VALUE | set float KEY VALUE                 write a saved key (test set-up)
 //   screenshot FILE                                          where a renderer runs
+//   close-ad                                                 the shown test ad's close button
+//   app-paused true|false                                    the app goes to the background / returns
 //   end                                                      stop the run here (passed)
 #pragma once
 

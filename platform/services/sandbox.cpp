@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "platform/store/prefs_store.h"
+#include "platform/services/sandbox_providers.h"
 
 namespace cy {
 
@@ -51,313 +51,7 @@ std::vector<std::string> checkAnalyticsEvent(const std::string& name, const std:
     return out;
 }
 
-// ---- providers ------------------------------------------------------------------------------------
-
-namespace {
-
-AdErrorInfo noFill() { return {204, "NoFill", "No fill (sandbox)"}; }
-AdErrorInfo notReady() { return {-24, "AdNotReady", "The ad is not ready (sandbox)"}; }
-AdErrorInfo busy() { return {-23, "FullscreenAdAlreadyShowing", "Another ad is showing (sandbox)"}; }
-
-}  // namespace
-
-class SandboxMediation : public MediationAds {
-public:
-    explicit SandboxMediation(SandboxServices& s) : s_(s) {}
-
-    void setSdkKey(const std::string& key) override { sdkKey_ = key; }
-    void initialize() override {
-        if (initRequested_) return;
-        initRequested_ = true;
-        if (sdkKey_.empty()) s_.warnOnce("sdk", "sandbox mediation: no SDK key set (setting \"ads.sdk_key\"); running in test mode");
-        s_.later([this] {
-            initialized_ = true;
-            s_.engine().log().info("sandbox mediation: initialised (SDK key " + maskSecret(sdkKey_) + ")");
-            initialized.emit();
-        }, s_.latency());
-    }
-    bool isInitialized() const override { return initialized_; }
-
-    void createBanner(const std::string& unit, BannerPosition pos) override {
-        TestBanner& b = s_.banner_;
-        b.created = true;
-        b.loaded = false;
-        b.unit = unit;
-        b.position = pos;
-        if (unit.empty()) {
-            s_.later([this, unit] { banner.loadFailed.emit(unit, invalidUnit()); });
-            return;
-        }
-        bool fails = s_.nextLoadFails();
-        s_.later([this, unit, fails] {
-            if (fails) { banner.loadFailed.emit(unit, noFill()); return; }
-            s_.banner_.loaded = true;
-            info_[unit] = makeInfo(unit, "BANNER");
-            banner.loaded.emit(unit, info_[unit]);
-            bannerImpression();
-        }, s_.latency());
-    }
-    void setBannerExtraParameter(const std::string&, const std::string& key, const std::string& value) override {
-        s_.banner_.extras[key] = value;
-    }
-    void setBannerBackgroundColor(const std::string&, Color c) override { s_.banner_.background = c; }
-    void showBanner(const std::string& unit) override {
-        if (!s_.banner_.created || s_.banner_.unit != unit) return;
-        s_.banner_.shown = true;
-        bannerImpression();
-    }
-    void hideBanner(const std::string& unit) override {
-        if (s_.banner_.unit == unit) s_.banner_.shown = false;
-    }
-
-    void loadInterstitial(const std::string& unit) override { load(unit, "INTER", interstitial); }
-    bool isInterstitialReady(const std::string& unit) const override { return ready(unit, "INTER"); }
-    void showInterstitial(const std::string& unit, const std::string& placement, const std::string&) override {
-        show(unit, placement, "INTER", interstitial, false);
-    }
-    void loadRewardedAd(const std::string& unit) override { load(unit, "REWARDED", rewarded); }
-    bool isRewardedAdReady(const std::string& unit) const override { return ready(unit, "REWARDED"); }
-    void showRewardedAd(const std::string& unit, const std::string& placement, const std::string&) override {
-        show(unit, placement, "REWARDED", rewarded, true);
-    }
-
-    AdImpressionInfo adInfo(const std::string& unit) const override {
-        auto it = info_.find(unit);
-        if (it != info_.end()) return it->second;
-        AdImpressionInfo i;
-        i.adUnitIdentifier = unit;
-        return i;
-    }
-
-private:
-    struct Slot { bool loading = false, ready = false; };
-    static AdErrorInfo invalidUnit() { return {-5603, "InvalidAdUnitId", "The ad unit id is empty (sandbox)"}; }
-
-    AdImpressionInfo makeInfo(const std::string& unit, const std::string& format) {
-        AdImpressionInfo i;
-        i.adUnitIdentifier = unit;
-        i.adFormat = format;
-        i.networkName = "Sandbox Network";
-        i.revenue = s_.randomRevenue();
-        return i;
-    }
-    void bannerImpression() {
-        TestBanner& b = s_.banner_;
-        if (!b.loaded || !b.shown || bannerPaid_ == b.unit + "#" + std::to_string(loads_)) return;
-        bannerPaid_ = b.unit + "#" + std::to_string(loads_);
-        std::string unit = b.unit;
-        AdImpressionInfo info = info_[unit];
-        s_.later([this, unit, info] { banner.revenuePaid.emit(unit, info); });
-    }
-    bool ready(const std::string& unit, const std::string& format) const {
-        auto it = slots_.find(format + "/" + unit);
-        return it != slots_.end() && it->second.ready;
-    }
-    void load(const std::string& unit, const std::string& format, Events& ev) {
-        Slot& slot = slots_[format + "/" + unit];
-        if (slot.loading) return;  // one request in flight per unit
-        slot.loading = true;
-        if (unit.empty()) s_.warnOnce("unit-" + format, "sandbox mediation: an " + format + " ad unit id is empty; set it in the settings file");
-        bool fails = unit.empty() || s_.nextLoadFails(unit);
-        AdErrorInfo err = unit.empty() ? invalidUnit() : noFill();
-        s_.later([this, unit, format, &ev, fails, err] {
-            Slot& sl = slots_[format + "/" + unit];
-            sl.loading = false;
-            if (fails) { ev.loadFailed.emit(unit, err); return; }
-            sl.ready = true;
-            ++loads_;
-            info_[unit] = makeInfo(unit, format);
-            ev.loaded.emit(unit, info_[unit]);
-        }, s_.latency());
-    }
-    void show(const std::string& unit, const std::string& placement, const std::string& format, Events& ev,
-              bool isRewarded) {
-        Slot& slot = slots_[format + "/" + unit];
-        AdImpressionInfo info = adInfo(unit);
-        info.placement = placement;
-        if (!slot.ready) {
-            s_.later([&ev, unit, info] { ev.displayFailed.emit(unit, notReady(), info); });
-            return;
-        }
-        bool up = s_.showOverlay(isRewarded ? "Rewarded" : "Interstitial", "Mediation sandbox", isRewarded,
-            [this, &ev, unit] { s_.later([this, &ev, unit] { ev.rewardReceived.emit(unit, {"coins", 1}, adInfo(unit)); }); },
-            [this, &ev, unit](bool) { s_.later([this, &ev, unit] { ev.hidden.emit(unit, adInfo(unit)); }); });
-        if (!up) {
-            s_.later([&ev, unit, info] { ev.displayFailed.emit(unit, busy(), info); });
-            return;
-        }
-        slot.ready = false;
-        info_[unit] = info;
-        s_.later([&ev, unit, info] {
-            ev.displayed.emit(unit, info);
-            ev.revenuePaid.emit(unit, info);
-        });
-    }
-
-    SandboxServices& s_;
-    std::string sdkKey_;
-    bool initRequested_ = false, initialized_ = false;
-    std::map<std::string, Slot> slots_;
-    std::map<std::string, AdImpressionInfo> info_;
-    std::string bannerPaid_;
-    int loads_ = 0;
-};
-
-class SandboxRewardedAd : public SecondNetworkRewardedAd, public std::enable_shared_from_this<SandboxRewardedAd> {
-public:
-    SandboxRewardedAd(SandboxServices& s, std::string unit) : s_(s), unit_(std::move(unit)) {}
-
-    void load(const AdRequest&) override {
-        if (loading_ || loaded_) return;
-        loading_ = true;
-        bool fails = unit_.empty() || s_.nextLoadFails(unit_);
-        std::weak_ptr<SandboxRewardedAd> self = shared_from_this();
-        s_.later([self, fails, empty = unit_.empty()] {
-            auto ad = self.lock();
-            if (!ad) return;  // dropped before the network answered
-            ad->loading_ = false;
-            if (fails) { ad->onAdFailedToLoad.emit(AdError{empty ? 1 : 3, empty ? "Invalid ad unit id" : "No fill"}); return; }
-            ad->loaded_ = true;
-            ad->onAdLoaded.emit();
-        }, s_.latency());
-    }
-    bool isLoaded() const override { return loaded_; }
-    void show() override {
-        std::weak_ptr<SandboxRewardedAd> self = shared_from_this();
-        auto fail = [&](const char* why) {
-            s_.later([self, why] { if (auto ad = self.lock()) ad->onAdFailedToShow.emit(AdError{0, why}); });
-        };
-        if (!loaded_) return fail("The ad is not ready");
-        if (shown_) return fail("The ad has already been shown");
-        bool up = s_.showOverlay("Rewarded", "Second network sandbox", true,
-            [this, self] { s_.later([self] { if (auto ad = self.lock()) ad->onUserEarnedReward.emit(NetworkReward{"Reward", 1}); }); },
-            [this, self](bool) { s_.later([self] { if (auto ad = self.lock()) ad->onAdClosed.emit(); }); });
-        if (!up) return fail("Another ad is showing");
-        shown_ = true;
-        AdValue v{"USD", static_cast<std::int64_t>(s_.randomRevenue() * 1e6)};
-        s_.later([self, v] {
-            if (auto ad = self.lock()) {
-                ad->onAdOpening.emit();
-                ad->onPaidEvent.emit(v);
-            }
-        });
-    }
-
-private:
-    SandboxServices& s_;
-    std::string unit_;
-    bool loading_ = false, loaded_ = false, shown_ = false;
-};
-
-class SandboxAppOpenAd : public AppOpenAd, public std::enable_shared_from_this<SandboxAppOpenAd> {
-public:
-    explicit SandboxAppOpenAd(SandboxServices& s) : s_(s) {}
-    void show() override {
-        std::weak_ptr<SandboxAppOpenAd> self = shared_from_this();
-        auto fail = [&](const char* why) {
-            s_.later([self, why] {
-                if (auto ad = self.lock()) ad->onAdFailedToPresentFullScreenContent.emit(AdError{0, why});
-            });
-        };
-        if (shown_) return fail("The ad has already been shown");
-        bool up = s_.showOverlay("App open", "Second network sandbox", false, {},
-            [this, self](bool) { s_.later([self] { if (auto ad = self.lock()) ad->onAdDidDismissFullScreenContent.emit(); }); });
-        if (!up) return fail("Another ad is showing");
-        shown_ = true;
-        AdValue v{"USD", static_cast<std::int64_t>(s_.randomRevenue() * 1e6)};
-        s_.later([self, v] {
-            if (auto ad = self.lock()) {
-                ad->onAdDidPresentFullScreenContent.emit();
-                ad->onAdDidRecordImpression.emit();
-                ad->onPaidEvent.emit(v);
-            }
-        });
-    }
-
-private:
-    SandboxServices& s_;
-    bool shown_ = false;
-};
-
-class SandboxSecondNetwork : public SecondNetworkAds {
-public:
-    explicit SandboxSecondNetwork(SandboxServices& s) : s_(s) {}
-    void initialize(std::function<void()> done) override {
-        if (done) s_.later(std::move(done), s_.latency());
-    }
-    std::shared_ptr<SecondNetworkRewardedAd> createRewardedAd(const std::string& unit) override {
-        if (unit.empty()) s_.warnOnce("second-rewarded", "sandbox second network: the rewarded ad unit id is empty (setting \"ads.second_network.rewarded_unit\")");
-        return std::make_shared<SandboxRewardedAd>(s_, unit);
-    }
-    void loadAppOpenAd(const std::string& unit, ScreenOrientation, const AdRequest&, AppOpenLoaded done) override {
-        if (unit.empty()) s_.warnOnce("app-open", "sandbox second network: the app-open ad unit id is empty (setting \"ads.second_network.app_open_unit\")");
-        bool fails = unit.empty() || s_.nextLoadFails(unit);
-        s_.later([this, done = std::move(done), fails, empty = unit.empty()] {
-            if (!done) return;
-            if (fails) done(nullptr, AdError{empty ? 1 : 3, empty ? "Invalid ad unit id" : "No fill"});
-            else done(std::make_shared<SandboxAppOpenAd>(s_), std::nullopt);
-        }, s_.latency());
-    }
-    void dispatchToMainThread(std::function<void()> fn) override { s_.later(std::move(fn)); }
-
-private:
-    SandboxServices& s_;
-};
-
-class SandboxFacade : public AdFacade {
-public:
-    explicit SandboxFacade(SandboxServices& s) : s_(s) {}
-    static constexpr const char* kConsentKey = "AdFacadeConsent";  // 1 accepted, 2 refused
-
-    void initialize() override {
-        loadIfNeeded(interstitialLoaded_, interstitialLoading_);
-        loadIfNeeded(rewardedLoaded_, rewardedLoading_);
-    }
-    bool userConsentWasSet() const override { return s_.engine().prefs().getInt(kConsentKey) != 0; }
-    void setUserConsent(bool accepted) override { s_.engine().prefs().setInt(kConsentKey, accepted ? 1 : 2); }
-    bool isInterstitialAvailable() const override { return interstitialLoaded_; }
-    void showInterstitial(std::function<void(std::string)> closed) override {
-        if (!interstitialLoaded_) return;
-        bool up = s_.showOverlay("Interstitial", kAdvertiser, false, {}, [this, closed](bool) {
-            s_.later([closed] { if (closed) closed(kAdvertiser); });
-        });
-        if (!up) return;
-        interstitialLoaded_ = false;
-        loadIfNeeded(interstitialLoaded_, interstitialLoading_);
-    }
-    bool isRewardVideoAvailable() const override { return rewardedLoaded_; }
-    void showRewardedVideo(std::function<void(bool, std::string)> closed) override {
-        if (!rewardedLoaded_) return;
-        bool up = s_.showOverlay("Rewarded video", kAdvertiser, true, {}, [this, closed](bool watched) {
-            s_.later([closed, watched] { if (closed) closed(watched, kAdvertiser); });
-        });
-        if (!up) return;
-        rewardedLoaded_ = false;
-        loadIfNeeded(rewardedLoaded_, rewardedLoading_);
-    }
-    void hideBanner() override { s_.facadeBannerShown_ = false; }
-    bool debug() const override { return s_.settings.facadeDebug; }
-    void screenWriter(const std::string& line) override {
-        s_.debugLines_.push_back(line);
-        if (s_.debugLines_.size() > 20) s_.debugLines_.pop_front();
-    }
-
-private:
-    static constexpr const char* kAdvertiser = "Sandbox";
-    void loadIfNeeded(bool& loaded, bool& loading) {
-        if (loaded || loading) return;
-        loading = true;
-        bool fails = s_.nextLoadFails();
-        s_.later([this, &loaded, &loading, fails] {
-            loading = false;
-            if (!fails) loaded = true;
-            else s_.later([this, &loaded, &loading] { loadIfNeeded(loaded, loading); }, 5);  // the facade retries itself
-        }, s_.latency());
-    }
-    SandboxServices& s_;
-    bool interstitialLoaded_ = false, interstitialLoading_ = false;
-    bool rewardedLoaded_ = false, rewardedLoading_ = false;
-};
+// ---- analytics, attribution, push ------------------------------------------------------------
 
 class SandboxAnalytics : public AnalyticsService {
 public:
@@ -467,9 +161,9 @@ SandboxServices::SandboxServices(Engine& e, const ServiceSettings& cfg, std::opt
         attribution = ownedAttribution_.get();
     }
     if (cfg.adsEnabled) {
-        ownedMediation_ = std::make_unique<SandboxMediation>(*this);
-        ownedSecond_ = std::make_unique<SandboxSecondNetwork>(*this);
-        ownedFacade_ = std::make_unique<SandboxFacade>(*this);
+        ownedMediation_ = makeSandboxMediation(*this);
+        ownedSecond_ = makeSandboxSecondNetwork(*this);
+        ownedFacade_ = makeSandboxFacade(*this);
         mediation = ownedMediation_.get();
         secondNetwork = ownedSecond_.get();
         facade = ownedFacade_.get();
@@ -508,6 +202,11 @@ bool SandboxServices::showOverlay(std::string kind, std::string network, bool re
     overlay_.endsAt = realtime() + settings.adSeconds;
     onWatched_ = std::move(watched);
     onClosed_ = std::move(closed);
+    // A full-screen ad takes the device over: the game stands still and falls silent.
+    pausedTimeScale_ = engine().clock().timeScale;
+    pausedVolume_ = engine().audioVolume();
+    engine().clock().timeScale = 0;
+    engine().setAudioVolume(0);
     engine().log().info("sandbox: showing a test ad (" + overlay_.kind + ")");
     return true;
 }
@@ -522,6 +221,9 @@ bool SandboxServices::closeAd() {
     if (!overlay_.shown) return false;
     bool watched = overlay_.countdownDone;
     overlay_.shown = false;
+    // Give back what the ad took, unless the game has set it itself meanwhile.
+    if (engine().clock().timeScale == 0) engine().clock().timeScale = pausedTimeScale_;
+    if (engine().audioVolume() == 0) engine().setAudioVolume(pausedVolume_);
     auto closed = std::move(onClosed_);
     onWatched_ = {};
     onClosed_ = {};

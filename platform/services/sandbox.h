@@ -32,7 +32,8 @@ private:
 // Why the common analytics services would reject an event; empty when it passes.
 std::vector<std::string> checkAnalyticsEvent(const std::string& name, const std::vector<AnalyticsParameter>& params);
 
-// The test ad on screen. The UI layer draws it; headless it closes by itself.
+// The test ad on screen. The UI layer draws it; headless it closes by itself. While
+// it is up the game is paused (time scale 0, silent), as on a device.
 struct TestAdOverlay {
     bool shown = false;
     std::string title = "Test Ad";
@@ -111,6 +112,7 @@ private:
     TestAdOverlay overlay_;
     std::function<void()> onWatched_;
     std::function<void(bool)> onClosed_;
+    float pausedTimeScale_ = 1, pausedVolume_ = 1;
     TestBanner banner_;
     bool facadeBannerShown_ = true;
     std::deque<std::string> debugLines_;

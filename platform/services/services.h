@@ -346,4 +346,10 @@ private:
     bool paused_ = false;
 };
 
+// For the window driver: focus lost or the app sent to the background, and back.
+inline void appPaused(Engine& e, bool paused) {
+    if (Services* s = Services::of(e)) s->appPaused(paused);
+}
+inline void appFocus(Engine& e, bool focused) { appPaused(e, !focused); }
+
 }  // namespace cy

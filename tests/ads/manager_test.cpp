@@ -112,15 +112,17 @@ TEST(AdsManager, ShowWithNothingLoadedOnlyLogs) {
 
 TEST(AdsManager, AClosedInterstitialIsReloadedAtOnce) {
     AdsWorld w;
-    w.stampLog();
+    std::vector<float> loads;  // real time: the game stands still under the ad
+    w.log().addSink([&](LogLevel, const std::string& l) {
+        if (l == "Load Inters AppLovin") loads.push_back(w.e().clock().realtime);
+    });
     w.load("ads_menu");
     w.frames(1);
     auto* m = AdsManagerApplovin::Instance(w.e());
     m->ShowIntersLovin();
     EXPECT_TRUE(w.services->overlay().shown);
-    float shownAt = w.e().clock().time;
+    float shownAt = w.e().clock().realtime;
     w.frames(6);
-    auto loads = w.timesOf("Load Inters AppLovin");
     ASSERT_EQ(loads.size(), 2u);
     EXPECT_FLOAT_EQ(loads[1], shownAt + 1.0f);  // the frame the 1 s test ad closed
 }

@@ -70,7 +70,7 @@ TEST(Sandbox, EveryLoadFailsAtFullFailureRate) {
     EXPECT_FALSE(w.services->mediation->isInterstitialReady("unit-a"));
 }
 
-TEST(Sandbox, AnEmptyUnitFailsToLoadAndIsReportedOnce) {
+TEST(Sandbox, AnEmptyUnitIsServedAndReportedOnce) {
     SandboxWorld w;
     Recorder r;
     r.attach(w, w.services->mediation->interstitial);
@@ -78,10 +78,9 @@ TEST(Sandbox, AnEmptyUnitFailsToLoadAndIsReportedOnce) {
     w.frames(1);
     w.services->mediation->loadInterstitial("");
     w.frames(1);
-    EXPECT_EQ(r.events, (std::vector<std::string>{"failed InvalidAdUnitId", "failed InvalidAdUnitId"}));
-    std::size_t warnings = 0;
-    for (auto& l : w.log().lines()) warnings += l.find("ad unit id is empty") != std::string::npos;
-    EXPECT_EQ(warnings, 1u);
+    EXPECT_EQ(r.events, (std::vector<std::string>{"loaded", "loaded"}));
+    EXPECT_EQ(w.logCount("sandbox: the interstitial ad unit id is not set (setting \"ads.interstitial_unit\"); "
+                         "serving test ads anyway, a real network would refuse them"), 1u);
 }
 
 TEST(Sandbox, ARewardedTestAdCountsDownRewardsAndClosesByItself) {
@@ -104,6 +103,32 @@ TEST(Sandbox, ARewardedTestAdCountsDownRewardsAndClosesByItself) {
     w.frames(3);
     EXPECT_FALSE(w.services->overlay().shown);
     EXPECT_EQ(r.events, (std::vector<std::string>{"loaded", "displayed", "paid", "reward", "hidden"}));
+}
+
+TEST(Sandbox, TheGameIsPausedAndSilentUnderATestAd) {
+    SandboxWorld w;
+    auto* m = w.services->mediation;
+    m->loadInterstitial("unit-i");
+    w.frames(1);
+    w.e().setAudioVolume(0.6f);
+    m->showInterstitial("unit-i");
+    w.frames(2);
+    EXPECT_EQ(w.e().clock().timeScale, 0);
+    EXPECT_EQ(w.e().audioVolume(), 0);
+    float t = w.e().clock().time;
+    w.frames(1);
+    EXPECT_EQ(w.e().clock().time, t);
+    w.frames(3);
+    EXPECT_FALSE(w.services->overlay().shown);
+    EXPECT_EQ(w.e().clock().timeScale, 1);
+    EXPECT_FLOAT_EQ(w.e().audioVolume(), 0.6f);
+    // What the game set for itself while the ad was up stays.
+    m->loadInterstitial("unit-i");
+    w.frames(1);
+    m->showInterstitial("unit-i");
+    w.e().clock().timeScale = 0.5f;
+    w.frames(6);
+    EXPECT_EQ(w.e().clock().timeScale, 0.5f);
 }
 
 TEST(Sandbox, ClosingARewardedAdEarlyEarnsNothing) {
@@ -195,8 +220,8 @@ TEST(Sandbox, AppStateFollowsPauseAndFocusWithoutRepeats) {
     std::vector<std::string> states;
     w.services->secondNetwork->appStateChanged.connect(life, [&](const AppState& s) { states.push_back(appStateName(s)); });
     w.services->appPaused(true);
-    w.services->appFocus(false);
-    w.services->appPaused(false);
+    appFocus(w.e(), false);
+    appPaused(w.e(), false);
     w.services->appFocus(true);
     EXPECT_EQ(states, (std::vector<std::string>{"Background", "Foreground"}));
     bool ran = false;
