@@ -4,6 +4,9 @@
 #include <cstdlib>
 
 #include "app/settings.h"
+#include "platform/audio/audio_system.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/ui_draw.h"
 
 namespace cy {
 
@@ -53,6 +56,20 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     for (auto& p : settings.problems) log.warning(p);
     for (auto& w : storeWarnings) log.warning(w);
     // Engine systems (physics, audio, renderer) are added here as they land.
+    // Sound: a device only with a window; headless runs keep the silent mirror.
+    engine_->addSystem(std::make_unique<AudioSystem>(*engine_, !options_.headless));
+}
+
+void Game::addRenderSystems() {
+    if (renderer_) return;
+    renderer_ = engine_->addSystem(std::make_unique<Renderer>(*engine_));
+    Renderer* r = renderer_;
+    ui_ = engine_->addSystem(std::make_unique<UiRenderer>(*engine_, [r](const std::string& n) { return r->texture(n); }));
+}
+
+void Game::releaseRenderSystems() {
+    if (ui_) ui_->releaseGL();
+    if (renderer_) renderer_->releaseGL();
 }
 
 Game::~Game() = default;

@@ -2,13 +2,19 @@
 
 #include <algorithm>
 
+#include "platform/core/engine.h"
+
 namespace cy {
 
 ScreenRect UiElement::screenRect(Vec2 screen) const {
     float k = screen.y / kCanvasHeight;  // canvas pixels to screen pixels
     ScreenRect parent{0, 0, screen.x, screen.y};
-    if (SceneObject* p = object().parent())
-        if (auto* pe = p->getComponent<UiElement>()) parent = pe->screenRect(screen);
+    // Relative to the nearest element above (plain grouping objects between are skipped).
+    for (SceneObject* p = object().parent(); p; p = p->parent())
+        if (auto* pe = p->getComponent<UiElement>()) {
+            parent = pe->screenRect(screen);
+            break;
+        }
     ScreenRect r;
     r.w = size.x * k;
     r.h = size.y * k;
@@ -41,6 +47,15 @@ void UiSlider::setValue(float v) {
     if (v == value) return;
     value = v;
     onValueChanged.invoke(v);
+}
+
+std::vector<UiElement*> uiDrawOrder(Engine& e) {
+    std::vector<UiElement*> out;
+    for (Component* c : e.liveComponents())
+        if (!c->destroyed())
+            if (auto* el = dynamic_cast<UiElement*>(c); el && el->visible()) out.push_back(el);
+    std::stable_sort(out.begin(), out.end(), [](UiElement* a, UiElement* b) { return a->order < b->order; });
+    return out;
 }
 
 void registerUiTypes() {

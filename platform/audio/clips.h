@@ -1,0 +1,22 @@
+// The game's sound clips, synthesised at start-up: mono 16-bit samples.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace cy {
+
+struct ClipData {
+    std::string name;
+    int sampleRate = 22050;
+    std::vector<std::int16_t> samples;
+    float seconds() const { return static_cast<float>(samples.size()) / sampleRate; }
+};
+
+// "engine", "starter", "engine-stop", "horn", "hydraulic", "indicator",
+// "suspension", "suspension-stop", "coupling", "door", "alarm", "success",
+// "fail", "coin", "click", "menu-music".
+std::vector<ClipData> synthesiseClips();
+
+}  // namespace cy
