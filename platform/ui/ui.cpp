@@ -49,12 +49,25 @@ void UiSlider::setValue(float v) {
     onValueChanged.invoke(v);
 }
 
+namespace {
+// A child never sinks under its parent: it draws at the higher of the two orders.
+int effectiveOrder(const UiElement& el) {
+    int o = el.order;
+    for (SceneObject* p = el.object().parent(); p; p = p->parent())
+        if (auto* pe = p->getComponent<UiElement>()) return std::max(o, effectiveOrder(*pe));
+    return o;
+}
+}  // namespace
+
 std::vector<UiElement*> uiDrawOrder(Engine& e) {
-    std::vector<UiElement*> out;
+    std::vector<std::pair<int, UiElement*>> keyed;
     for (Component* c : e.liveComponents())
         if (!c->destroyed())
-            if (auto* el = dynamic_cast<UiElement*>(c); el && el->visible()) out.push_back(el);
-    std::stable_sort(out.begin(), out.end(), [](UiElement* a, UiElement* b) { return a->order < b->order; });
+            if (auto* el = dynamic_cast<UiElement*>(c); el && el->visible()) keyed.push_back({effectiveOrder(*el), el});
+    std::stable_sort(keyed.begin(), keyed.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::vector<UiElement*> out;
+    out.reserve(keyed.size());
+    for (auto& k : keyed) out.push_back(k.second);
     return out;
 }
 

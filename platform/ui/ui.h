@@ -137,7 +137,8 @@ public:
     }
 };
 
-// Every visible element in drawing order: lower `order` first, then creation order.
+// Every visible element in drawing order: lower `order` first (a child draws at
+// least at its parent's order), then creation order.
 std::vector<UiElement*> uiDrawOrder(Engine& e);
 
 void registerUiTypes();
