@@ -21,8 +21,8 @@ void alVec(ALuint src, ALenum what, Vec3 v) { alSource3f(src, what, v.x, v.y, -v
 }  // namespace
 
 AudioSystem::AudioSystem(Engine& engine, bool openDevice) : engine_(engine) {
-    std::vector<ClipData> clips = synthesiseClips();
-    for (const ClipData& c : clips) setClipLength(c.name, c.seconds());
+    // The silent backend needs only the clips' lengths (emitters time themselves by them).
+    for (const ClipData& c : synthesiseClips(false)) setClipLength(c.name, c.seconds());
     if (!openDevice) return;
     ALCdevice* dev = alcOpenDevice(nullptr);
     if (!dev) {
@@ -40,7 +40,7 @@ AudioSystem::AudioSystem(Engine& engine, bool openDevice) : engine_(engine) {
     context_ = ctx;
     if (const ALCchar* n = alcGetString(dev, ALC_DEVICE_SPECIFIER)) deviceName_ = n;
     alDistanceModel(AL_LINEAR_DISTANCE_CLAMPED);
-    for (const ClipData& c : clips) {
+    for (const ClipData& c : synthesiseClips(true)) {
         ALuint b = 0;
         alGenBuffers(1, &b);
         alBufferData(b, AL_FORMAT_MONO16, c.samples.data(), static_cast<ALsizei>(c.samples.size() * 2), c.sampleRate);

@@ -93,8 +93,10 @@ Environment Environment::fromJson(const Json& j, const std::function<void(const 
 }
 
 QualitySettings QualitySettings::forLevel(int level) {
-    if (level <= 0) return {0.7f, 0, 0};
-    if (level == 1) return {1.0f, 2, 0};
+    // Multisampling is the dearest part on a software renderer, so only the
+    // high preset asks for it; the low one also draws fewer pixels.
+    if (level <= 0) return {0.75f, 0, 0};
+    if (level == 1) return {1.0f, 0, 0};
     return {1.0f, 4, 2048};
 }
 
@@ -161,11 +163,11 @@ float sunShadow(float ndl) {
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
     float bias = uShadowTexel * (1.5 + 3.0 * (1.0 - ndl));
-    float s = 0.0;
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x)
-            s += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel, p.z - bias));
-    return s / 9.0;
+    // Four filtered compares half a texel apart: soft edges at little cost.
+    float z = p.z - bias, o = uShadowTexel * 0.75;
+    float s = texture(uShadowMap, vec3(p.xy + vec2(-o, -o), z)) + texture(uShadowMap, vec3(p.xy + vec2(o, -o), z)) +
+              texture(uShadowMap, vec3(p.xy + vec2(-o, o), z)) + texture(uShadowMap, vec3(p.xy + vec2(o, o), z));
+    return s * 0.25;
 }
 
 vec3 tonemap(vec3 c) {
@@ -632,7 +634,6 @@ void Renderer::render() {
     glClearColor(p.horizon.r, p.horizon.g, p.horizon.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    drawSky(p);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
@@ -641,6 +642,7 @@ void Renderer::render() {
     glDisable(GL_BLEND);
     drawItems(p, false);
     drawLines(p);
+    drawSky(p);  // after the opaque scene: only the uncovered pixels pay for it
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -703,7 +705,10 @@ void Renderer::drawShadows(Pass& p) {
 }
 
 void Renderer::drawSky(Pass& p) {
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
     glUseProgram(skyProgram_);
     Mat4 inv = gl::inverse(p.viewProj);
     glUniformMatrix4fv(skyInvVP_, 1, GL_FALSE, inv.m);
@@ -716,6 +721,9 @@ void Renderer::drawSky(Pass& p) {
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
 }
 
 void Renderer::useMaterial(const Material* m, Color tint) {
@@ -776,8 +784,8 @@ void Renderer::drawItems(Pass& p, bool blended) {
         if (it.blend == blended) order.push_back(&it);
     if (blended)  // far to near
         std::sort(order.begin(), order.end(), [](const Item* a, const Item* b) { return a->dist > b->dist; });
-    else  // group by material to save state changes
-        std::sort(order.begin(), order.end(), [](const Item* a, const Item* b) { return a->mr->material < b->mr->material; });
+    else  // near to far: the depth test then skips hidden pixels early
+        std::sort(order.begin(), order.end(), [](const Item* a, const Item* b) { return a->dist < b->dist; });
 
     const Material* current = reinterpret_cast<const Material*>(1);
     for (const Item* it : order) {

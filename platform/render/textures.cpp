@@ -8,7 +8,8 @@ namespace cy::gl {
 
 namespace {
 
-constexpr int kSize = 256;
+constexpr int kSize = 256;  // the painters' coordinate space
+constexpr int kStep = 2;    // stored at half that: start-up time matters more than fine grain
 
 float hash(int x, int y, int seed) {
     unsigned h = static_cast<unsigned>(x) * 374761393u + static_cast<unsigned>(y) * 668265263u +
@@ -47,12 +48,13 @@ Rgb mul(Rgb a, float k) { return {a.r * k, a.g * k, a.b * k}; }
 
 Image paint(const std::function<Rgb(int, int)>& f) {
     Image img;
-    img.width = img.height = kSize;
-    img.rgba.resize(kSize * kSize * 4);
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            Rgb c = f(x, y);
-            std::uint8_t* p = &img.rgba[(y * kSize + x) * 4];
+    const int n = kSize / kStep;
+    img.width = img.height = n;
+    img.rgba.resize(n * n * 4);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            Rgb c = f(x * kStep, y * kStep);
+            std::uint8_t* p = &img.rgba[(y * n + x) * 4];
             p[0] = static_cast<std::uint8_t>(std::clamp(c.r, 0.0f, 1.0f) * 255 + 0.5f);
             p[1] = static_cast<std::uint8_t>(std::clamp(c.g, 0.0f, 1.0f) * 255 + 0.5f);
             p[2] = static_cast<std::uint8_t>(std::clamp(c.b, 0.0f, 1.0f) * 255 + 0.5f);

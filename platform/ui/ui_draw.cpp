@@ -15,7 +15,7 @@ namespace cy {
 
 namespace {
 
-constexpr float kFontSizes[] = {14, 20, 28, 40, 56, 80, 112};
+constexpr float kFontSizes[] = {16, 24, 36, 54, 80};
 constexpr int kFontCount = sizeof(kFontSizes) / sizeof(kFontSizes[0]);
 const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -113,7 +113,7 @@ UiRenderer::UiRenderer(Engine& engine, std::function<unsigned(const std::string&
     for (int b = 0; b < 2; ++b)
         for (int i = 0; i < kFontCount; ++i) {
             ImFontConfig cfg;
-            cfg.OversampleH = 2;
+            cfg.OversampleH = kFontSizes[i] < 30 ? 2 : 1;
             cfg.OversampleV = 1;
             cfg.SizePixels = kFontSizes[i];
             gl_->fonts[b][i] = haveFont ? io.Fonts->AddFontFromFileTTF(b ? kFontBold : kFontRegular, kFontSizes[i], &cfg, ranges)

@@ -95,6 +95,7 @@ TEST(Quality, PresetsRiseInCost) {
     EXPECT_EQ(q0.shadowMapSize, 0);
     EXPECT_EQ(q1.shadowMapSize, 0);
     EXPECT_GT(q2.shadowMapSize, 0);
+    EXPECT_LT(q0.resolutionScale, q1.resolutionScale);
     EXPECT_LE(q0.msaaSamples, q1.msaaSamples);
     EXPECT_LE(q1.msaaSamples, q2.msaaSamples);
 }
