@@ -171,7 +171,7 @@ int runWindowed(Game& game, RunOptions& run) {
 
     long frame = 0;
     double time = 0;
-    bool open = true, locked = false;
+    bool open = true, locked = false, hadPad = false;
     Uint64 last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     auto more = [&] {
@@ -257,19 +257,20 @@ int runWindowed(Game& game, RunOptions& run) {
             }
         }
         if (!open) break;
-        // Sticks: the first pad drives the named axes.
-        float h = 0, v = 0, mx = 0, my = 0;
+        // Sticks: the first pad drives the named axes (left stick) and looks
+        // around like the mouse (right stick). Without a pad the axes are left
+        // alone, so a script's "axis" lines hold.
         if (!w.pads.empty()) {
             SDL_GameController* p = w.pads.begin()->second;
-            h = stick(p, SDL_CONTROLLER_AXIS_LEFTX);
-            v = -stick(p, SDL_CONTROLLER_AXIS_LEFTY);
-            mx = stick(p, SDL_CONTROLLER_AXIS_RIGHTX);
-            my = -stick(p, SDL_CONTROLLER_AXIS_RIGHTY);
+            in.setAnalog("Horizontal", stick(p, SDL_CONTROLLER_AXIS_LEFTX));
+            in.setAnalog("Vertical", -stick(p, SDL_CONTROLLER_AXIS_LEFTY));
+            in.mouseMotion(stick(p, SDL_CONTROLLER_AXIS_RIGHTX) * 12, stick(p, SDL_CONTROLLER_AXIS_RIGHTY) * 12);
+            hadPad = true;
+        } else if (hadPad) {
+            in.setAnalog("Horizontal", 0);
+            in.setAnalog("Vertical", 0);
+            hadPad = false;
         }
-        in.setAnalog("Horizontal", h);
-        in.setAnalog("Vertical", v);
-        in.setAnalog("Mouse X", mx);
-        in.setAnalog("Mouse Y", my);
         if (in.cursorLocked != locked) {
             locked = in.cursorLocked;
             SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);

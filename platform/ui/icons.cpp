@@ -52,7 +52,14 @@ const std::vector<std::pair<std::string, Painter>>& painters() {
                  float a = -1.5708f + i * 3.14159265f / 5, rr = (i % 2 ? 0.42f : 1.0f) * r;
                  pts[i] = {c.x + std::cos(a) * rr, c.y + std::sin(a) * rr + r * 0.08f};
              }
-             for (int i = 0; i < 10; ++i) dl->AddTriangleFilled(c, pts[i], pts[(i + 1) % 10], col);
+             // A fan from the centre, drawn without anti-aliased fringes (they
+             // would show as seams between the triangles), then one smooth outline.
+             ImDrawListFlags flags = dl->Flags;
+             dl->Flags &= ~ImDrawListFlags_AntiAliasedFill;
+             ImVec2 mid{c.x, c.y + r * 0.08f};
+             for (int i = 0; i < 10; ++i) dl->AddTriangleFilled(mid, pts[i], pts[(i + 1) % 10], col);
+             dl->Flags = flags;
+             dl->AddPolyline(pts, 10, col, ImDrawFlags_Closed, std::max(1.0f, r * 0.04f));
          }},
         {"lock", [](ImDrawList* dl, ImVec2 c, float r, ImU32 col) {
              dl->PathArcTo(at(c, r, 0, -0.2f), r * 0.4f, 3.14159f, 6.28318f, 16);

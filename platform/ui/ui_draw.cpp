@@ -106,8 +106,9 @@ UiRenderer::UiRenderer(Engine& engine, std::function<unsigned(const std::string&
     io.LogFilename = nullptr;
 
     gl_ = std::make_unique<Gl>();
-    // Latin with the extended letters the game's Turkish names use.
-    static const ImWchar ranges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2022, 0x2026, 0};
+    // Latin with the extended letters the game's Turkish names use, dashes,
+    // quotes and the lira and euro signs.
+    static const ImWchar ranges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2010, 0x2027, 0x20AC, 0x20AC, 0x20BA, 0x20BA, 0};
     bool haveFont = std::filesystem::exists(kFontRegular) && std::filesystem::exists(kFontBold);
     if (!haveFont) engine_.log().warning(std::string("UI font ") + kFontRegular + " not found: using the built-in font");
     for (int b = 0; b < 2; ++b)
