@@ -478,6 +478,11 @@ Mat4 Renderer::worldMatrix(const SceneObject& o) {
 }
 
 void Renderer::ensureTargets(int w, int h, int samples) {
+    if (samples > 0) {
+        GLint most = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &most);
+        samples = std::min(samples, static_cast<int>(most));
+    }
     if (w == fboW_ && h == fboH_ && samples == fboSamples_) return;
     unsigned fbos[2] = {msFbo_, fbo_}, rbs[4] = {msColor_, msDepth_, color_, depth_};
     glDeleteFramebuffers(2, fbos);
@@ -500,7 +505,17 @@ void Renderer::ensureTargets(int w, int h, int samples) {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
     };
     make(fbo_, color_, depth_, 0);
-    if (samples > 0) make(msFbo_, msColor_, msDepth_, samples);
+    if (samples > 0) {
+        make(msFbo_, msColor_, msDepth_, samples);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            // No multisampling here: draw straight into the plain target.
+            engine_.log().warning("renderer: multisampling unavailable, drawing without it");
+            unsigned rb[2] = {msColor_, msDepth_};
+            glDeleteFramebuffers(1, &msFbo_);
+            glDeleteRenderbuffers(2, rb);
+            msFbo_ = msColor_ = msDepth_ = 0;
+        }
+    }
 }
 
 void Renderer::ensureShadowMap(int size) {
