@@ -6,6 +6,9 @@
 
 #include "app/settings.h"
 #include "platform/services/sandbox.h"
+#include "platform/audio/audio_system.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/ui_draw.h"
 
 namespace cy {
 
@@ -70,6 +73,20 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     // Engine systems. The outside services are the local sandbox; a ":memory:" data dir keeps the outbox in memory.
     installSandboxServices(*engine_, settings.services,
                            dataDir_.empty() ? std::nullopt : std::optional<fs::path>(dataDir_ / "outbox.jsonl"));
+    // Sound: a device only with a window; headless runs keep the silent mirror.
+    engine_->addSystem(std::make_unique<AudioSystem>(*engine_, !options_.headless));
+}
+
+void Game::addRenderSystems() {
+    if (renderer_) return;
+    renderer_ = engine_->addSystem(std::make_unique<Renderer>(*engine_));
+    Renderer* r = renderer_;
+    ui_ = engine_->addSystem(std::make_unique<UiRenderer>(*engine_, [r](const std::string& n) { return r->texture(n); }));
+}
+
+void Game::releaseRenderSystems() {
+    if (ui_) ui_->releaseGL();
+    if (renderer_) renderer_->releaseGL();
 }
 
 Game::~Game() = default;

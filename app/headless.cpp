@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/run.h"
+#include "app/shot.h"
 
 namespace cy {
 
@@ -30,6 +31,14 @@ int runHeadless(Game& game, RunOptions& run) {
     double time = 0;
     // Without a script or a limit, a headless run plays ten seconds.
     if (!run.script && !run.frames && !run.seconds) run.seconds = 10;
+    OffscreenShooter shooter(e, run.width, run.height);
+    if (run.script)
+        run.script->screenshot = [&](const std::string& file) {
+            std::string why;
+            if (shooter.shoot(file, why)) return true;
+            e.log().error("screenshot: " + why);
+            return false;
+        };
     auto more = [&] {
         if (e.quitRequested()) return false;
         if (run.frames && frame >= *run.frames) return false;
@@ -56,6 +65,16 @@ int runHeadless(Game& game, RunOptions& run) {
         }
     }
     if (run.monkey) std::printf("monkey: %ld random actions\n", run.monkey->actions());
+    if (run.script) run.script->screenshot = nullptr;  // the shooter goes with this call
+    if (!run.screenshot.empty()) {
+        std::string why;
+        if (!shooter.shoot(run.screenshot, why)) {
+            std::fprintf(stderr, "screenshot failed: %s\n", why.c_str());
+            finishRun(game, run, frame);
+            return 1;
+        }
+        std::printf("screenshot written to %s\n", run.screenshot.c_str());
+    }
     return finishRun(game, run, frame);
 }
 
