@@ -1,5 +1,6 @@
 #include "app/game.h"
 #include "platform/audio/sound.h"
+#include "platform/physics/physics.h"
 #include "platform/render/render_components.h"
 #include "platform/ui/ui.h"
 #include "shell/shell.h"
@@ -13,6 +14,7 @@ void registerAllTypes() {
     registerUiTypes();
     registerRenderTypes();
     registerAudioTypes();
+    registerPhysicsTypes();
     registerShellTypes();
 }
 
