@@ -5,9 +5,10 @@
 #include <fstream>
 
 #include "app/settings.h"
-#include "platform/services/sandbox.h"
 #include "platform/audio/audio_system.h"
+#include "platform/physics/physics.h"
 #include "platform/render/renderer.h"
+#include "platform/services/sandbox.h"
 #include "platform/ui/ui_draw.h"
 
 namespace cy {
@@ -73,6 +74,7 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     // Engine systems. The outside services are the local sandbox; a ":memory:" data dir keeps the outbox in memory.
     installSandboxServices(*engine_, settings.services,
                            dataDir_.empty() ? std::nullopt : std::optional<fs::path>(dataDir_ / "outbox.jsonl"));
+    engine_->addSystem(std::make_unique<PhysicsWorld>(*engine_));
     // Sound: a device only with a window; headless runs keep the silent mirror.
     engine_->addSystem(std::make_unique<AudioSystem>(*engine_, !options_.headless));
 }
