@@ -1,8 +1,10 @@
 #include "app/game.h"
+#include "dumptruck/dumptruck.h"
 #include "platform/audio/sound.h"
 #include "platform/render/render_components.h"
 #include "platform/ui/ui.h"
 #include "shell/shell.h"
+#include "vehicles/machines.h"
 
 namespace cy {
 
@@ -14,6 +16,8 @@ void registerAllTypes() {
     registerRenderTypes();
     registerAudioTypes();
     registerShellTypes();
+    registerMachineTypes();
+    registerDumpTruckTypes();
 }
 
 }  // namespace cy
