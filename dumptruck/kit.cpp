@@ -75,6 +75,14 @@ void KitHingeJoint::lateUpdate() {
     if (connectedBody) node().setPosition(connectedBody->transformPoint(connectedAnchor));
 }
 
+// ---- HydraulicRam ----------------------------------------------------------------
+
+void HydraulicRam::lateUpdate() {
+    if (!barrel || !rod) return;
+    barrel->lookAt(rod->position(), barrel->up());
+    rod->lookAt(barrel->position(), rod->up());
+}
+
 // ---- DumpTruckKeyboardInput ---------------------------------------------------------
 
 void DumpTruckKeyboardInput::update() {
@@ -90,6 +98,7 @@ void registerKitTypes() {
     auto& r = TypeRegistry::global();
     r.add<RotatingPart>("RotatingPart");
     r.add<KitHingeJoint>("KitHingeJoint");
+    r.add<HydraulicRam>("HydraulicRam");
     r.add<DumpTruckKeyboardInput>("DumpTruckKeyboardInput");
 }
 

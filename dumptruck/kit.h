@@ -90,6 +90,19 @@ private:
     float angle_ = 0;
 };
 
+// A hydraulic ram drawn as a barrel and a rod aimed at each other after every frame.
+class HydraulicRam : public Component {
+public:
+    Node* barrel = nullptr;
+    Node* rod = nullptr;
+
+    void lateUpdate() override;
+
+    template <class B> static void describe(B& t) {
+        t.field("barrel", &HydraulicRam::barrel).field("rod", &HydraulicRam::rod);
+    }
+};
+
 // Reads the engine, raise and lower keys and hands them to the body controls.
 class DumpTruckKeyboardInput : public Component {
 public:
