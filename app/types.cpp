@@ -1,11 +1,13 @@
 #include "ads/ads.h"
 #include "analytics/analytics.h"
 #include "app/game.h"
+#include "dumptruck/dumptruck.h"
 #include "platform/audio/sound.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render_components.h"
 #include "platform/ui/ui.h"
 #include "shell/shell.h"
+#include "vehicles/machines.h"
 
 namespace cy {
 
@@ -20,6 +22,8 @@ void registerAllTypes() {
     registerShellTypes();
     registerAdsTypes();
     registerAnalyticsTypes();
+    registerMachineTypes();
+    registerDumpTruckTypes();
 }
 
 }  // namespace cy
