@@ -4,6 +4,8 @@
 #include "platform/render/render_components.h"
 #include "platform/ui/ui.h"
 #include "shell/shell.h"
+#include "crane/crane.h"
+#include "vehicles/vehicles.h"
 
 namespace cy {
 
@@ -16,6 +18,8 @@ void registerAllTypes() {
     registerAudioTypes();
     registerPhysicsTypes();
     registerShellTypes();
+    registerCraneTypes();
+    registerVehicleTypes();
 }
 
 }  // namespace cy
