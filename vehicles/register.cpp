@@ -1,4 +1,5 @@
 #include "vehicles/car_controller.h"
+#include "vehicles/drive_selector.h"
 #include "vehicles/speed_needle.h"
 #include "vehicles/vehicles.h"
 
@@ -10,6 +11,7 @@ void registerVehicleTypes() {
     r.add<CarControllerCrane>("CarControllerCrane");
     r.add<CarControllerTruck>("CarControllerTruck");
     r.add<CarControllerEX>("CarControllerEX");
+    r.add<DriveSelector>("DriveSelector");
 }
 
 }  // namespace cy
