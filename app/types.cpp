@@ -8,6 +8,8 @@
 #include "platform/ui/ui.h"
 #include "shell/shell.h"
 #include "vehicles/machines.h"
+#include "crane/crane.h"
+#include "vehicles/vehicles.h"
 
 namespace cy {
 
@@ -24,6 +26,8 @@ void registerAllTypes() {
     registerAnalyticsTypes();
     registerMachineTypes();
     registerDumpTruckTypes();
+    registerCraneTypes();
+    registerVehicleTypes();
 }
 
 }  // namespace cy
