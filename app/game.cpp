@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/settings.h"
+#include "platform/physics/physics.h"
 
 namespace cy {
 
@@ -53,6 +54,7 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     for (auto& p : settings.problems) log.warning(p);
     for (auto& w : storeWarnings) log.warning(w);
     // Engine systems (physics, audio, renderer) are added here as they land.
+    engine_->addSystem(std::make_unique<PhysicsWorld>(*engine_));
 }
 
 Game::~Game() = default;

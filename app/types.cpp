@@ -1,6 +1,7 @@
 #include "app/game.h"
 #include "dumptruck/dumptruck.h"
 #include "platform/audio/sound.h"
+#include "platform/physics/physics.h"
 #include "platform/render/render_components.h"
 #include "platform/ui/ui.h"
 #include "shell/shell.h"
@@ -15,6 +16,7 @@ void registerAllTypes() {
     registerUiTypes();
     registerRenderTypes();
     registerAudioTypes();
+    registerPhysicsTypes();
     registerShellTypes();
     registerMachineTypes();
     registerDumpTruckTypes();

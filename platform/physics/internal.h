@@ -1,0 +1,116 @@
+// The Bullet side of PhysicsWorld. Only platform/physics sources include this.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <BulletCollision/CollisionShapes/btConvexHullShape.h>
+#include <BulletDynamics/ConstraintSolver/btFixedConstraint.h>
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "platform/physics/physics.h"
+
+namespace cy {
+
+inline btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
+inline btQuaternion toBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+inline Vec3 fromBt(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }
+inline Quat fromBt(const btQuaternion& q) { return {float(q.x()), float(q.y()), float(q.z()), float(q.w())}; }
+inline btTransform toBt(Vec3 p, Quat q) { return btTransform(toBt(q), toBt(p)); }
+
+// One Bullet collision object: a body with its compound of colliders, a static
+// collider, or a trigger (which follows its node, on a body or not).
+struct Actor {
+    PhysicsBody* body = nullptr;  // owner body (for a trigger: the body it rides on)
+    Collider* single = nullptr;   // static collider or trigger
+    bool trigger = false;
+    bool dynamic = false;         // a non-kinematic body
+    int layer = 0;
+    std::vector<Collider*> members;            // collider of each child shape
+    std::vector<btTransform> memberLocal;      // child pose in the Bullet frame
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btStridingMeshInterface>> meshes;
+    std::vector<std::vector<float>> heightData;
+    std::unique_ptr<btCompoundShape> compound;
+    btCollisionShape* shape = nullptr;         // what the object carries
+    std::unique_ptr<btCollisionObject> object; // a btRigidBody for bodies and statics
+    btRigidBody* rigid = nullptr;
+    Vec3 com;                                  // local, unscaled (bodies)
+    // Applied values, to notice field changes.
+    float mass = 0, drag = -1, angularDrag = -1;
+    bool useGravity = true;
+    std::uint64_t nodeVersion = 0;             // node version after our last write
+    Vec3 lastPos;
+    Quat lastRot;
+    btTransform lastGood;
+    bool rebuild = false;
+};
+
+struct JointRecord {
+    Joint* joint = nullptr;
+    std::unique_ptr<btTypedConstraint> constraint;
+    Actor* a = nullptr;
+    Actor* b = nullptr;
+    bool framesKnown = false;
+    // The joint frame in each body's node space (no centre of mass), kept so a
+    // rebuilt body gets the same joint back.
+    Vec3 localA, localB;
+    Quat rotA, rotB;
+    bool warned = false;
+};
+
+struct PhysicsWorld::Impl {
+    struct Filter : btOverlapFilterCallback {
+        Impl* impl = nullptr;
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+    };
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    Filter filter;
+
+    std::array<std::uint32_t, 32> layerMask;
+    std::vector<PhysicsBody*> bodies;
+    std::vector<Collider*> colliders;
+    std::vector<PhysicsWheel*> wheels;
+    std::vector<PushForce*> pushes;
+    std::vector<std::unique_ptr<Actor>> actors;
+    std::vector<std::unique_ptr<JointRecord>> joints;
+    bool dirty = false;
+    bool nanWarned = false;
+
+    using Pair = std::pair<Component*, Component*>;
+    std::set<Pair> triggerPairs, collisionPairs;
+
+    Impl();
+    ~Impl();
+    Actor* actorOf(const PhysicsBody* b) const { return b ? static_cast<Actor*>(b->actor_) : nullptr; }
+    bool registered(const Collider* c) const;
+    bool registered(const PhysicsBody* b) const;
+    Collider* colliderAt(const Actor& a, int childIndex) const;
+    void destroyActor(Actor* a);
+    void detachJoints(Actor* a);
+    void clearAll();
+};
+
+// The wheels' step, run before each Bullet step.
+struct WheelSolver {
+    static void step(PhysicsWorld& world, std::vector<PhysicsWheel*>& wheels, float dt);
+};
+
+// Joints: made, refreshed and dropped by the world's sync.
+struct JointBuilder {
+    static void build(PhysicsWorld::Impl& impl, JointRecord& r, Log& log);
+};
+void applyJointSettings(JointRecord& r);
+
+}  // namespace cy

@@ -1,0 +1,862 @@
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/scene.h"
+#include "platform/physics/internal.h"
+
+namespace cy {
+
+namespace {
+
+bool finite(const btTransform& t) {
+    const btVector3& o = t.getOrigin();
+    btQuaternion q = t.getRotation();
+    return std::isfinite(o.x()) && std::isfinite(o.y()) && std::isfinite(o.z()) && std::isfinite(q.x()) &&
+           std::isfinite(q.y()) && std::isfinite(q.z()) && std::isfinite(q.w());
+}
+bool finite(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
+
+float absMax(Vec3 s) { return std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}); }
+Vec3 absV(Vec3 s) { return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}; }
+
+// Bullet multiplies the two sides' values; the square root makes equal sides keep theirs.
+float combineRoot(float v) { return std::sqrt(std::max(0.0f, v)); }
+
+Actor* actorOfObject(const btCollisionObject* o) { return o ? static_cast<Actor*>(o->getUserPointer()) : nullptr; }
+
+// World pose of a collider's shape: its node, moved by `center`.
+void colliderPose(const Collider& c, Vec3& p, Quat& q) {
+    const Node& n = c.node();
+    p = n.transformPoint(c.center);
+    q = n.rotation();
+}
+
+// The shape of one collider, scaled by its node; null when it has no volume.
+btCollisionShape* makeShape(Collider& c, Actor& a, bool underBody) {
+    Vec3 s = absV(c.node().lossyScale());
+    if (auto* b = dynamic_cast<BoxCollider*>(&c)) {
+        Vec3 h = scale(absV(b->size), s) * 0.5f;
+        return new btBoxShape(toBt({std::max(h.x, 0.001f), std::max(h.y, 0.001f), std::max(h.z, 0.001f)}));
+    }
+    if (auto* sp = dynamic_cast<SphereCollider*>(&c)) return new btSphereShape(std::max(0.001f, sp->radius * absMax(s)));
+    if (auto* cap = dynamic_cast<CapsuleCollider*>(&c)) {
+        float r = cap->radius * absMax(s);
+        float along = cap->direction == 0 ? s.x : (cap->direction == 2 ? s.z : s.y);
+        float h = std::max(0.0f, cap->height * along - 2 * r);
+        if (cap->direction == 0) return new btCapsuleShapeX(r, h);
+        if (cap->direction == 2) return new btCapsuleShapeZ(r, h);
+        return new btCapsuleShape(r, h);
+    }
+    if (auto* cy = dynamic_cast<CylinderCollider*>(&c)) {
+        float r = cy->radius * absMax(s);
+        float along = cy->direction == 0 ? s.x : (cy->direction == 2 ? s.z : s.y);
+        float h = cy->height * along * 0.5f;
+        if (cy->direction == 0) return new btCylinderShapeX(btVector3(h, r, r));
+        if (cy->direction == 2) return new btCylinderShapeZ(btVector3(r, r, h));
+        return new btCylinderShape(btVector3(r, h, r));
+    }
+    auto hull = [&](const std::vector<Vec3>& pts) -> btCollisionShape* {
+        if (pts.size() < 4) return nullptr;
+        auto* h = new btConvexHullShape();
+        for (Vec3 p : pts) h->addPoint(toBt(scale(p, s)), false);
+        h->recalcLocalAabb();
+        h->optimizeConvexHull();
+        return h;
+    };
+    if (auto* ch = dynamic_cast<ConvexHullCollider*>(&c)) return hull(ch->points);
+    if (auto* m = dynamic_cast<MeshCollider*>(&c)) {
+        if (underBody) return hull(m->vertices);
+        std::size_t tris = m->triangles.size() / 3;
+        if (tris == 0 || m->vertices.empty()) return nullptr;
+        auto* mesh = new btTriangleMesh(true, false);
+        int nv = static_cast<int>(m->vertices.size());
+        for (std::size_t t = 0; t < tris; ++t) {
+            int i0 = m->triangles[3 * t], i1 = m->triangles[3 * t + 1], i2 = m->triangles[3 * t + 2];
+            if (i0 < 0 || i1 < 0 || i2 < 0 || i0 >= nv || i1 >= nv || i2 >= nv) continue;  // a bad index drops its triangle
+            mesh->addTriangle(toBt(scale(m->vertices[i0], s)), toBt(scale(m->vertices[i1], s)),
+                              toBt(scale(m->vertices[i2], s)));
+        }
+        if (mesh->getNumTriangles() == 0) { delete mesh; return nullptr; }
+        a.meshes.emplace_back(mesh);
+        return new btBvhTriangleMeshShape(mesh, true);
+    }
+    if (auto* hf = dynamic_cast<HeightFieldCollider*>(&c)) {
+        int cols = std::max(2, hf->columns), rows = std::max(2, hf->rows);
+        std::vector<float> data(static_cast<std::size_t>(cols) * rows, 0.0f);
+        for (std::size_t i = 0; i < data.size() && i < hf->heights.size(); ++i) data[i] = hf->heights[i];
+        float lo = *std::min_element(data.begin(), data.end()), hi = *std::max_element(data.begin(), data.end());
+        if (hi - lo < 0.001f) hi = lo + 0.001f;
+        a.heightData.push_back(std::move(data));
+        auto* shape = new btHeightfieldTerrainShape(cols, rows, a.heightData.back().data(), 1, lo, hi, 1, PHY_FLOAT, false);
+        shape->setLocalScaling(btVector3(hf->size.x * s.x / (cols - 1), s.y, hf->size.y * s.z / (rows - 1)));
+        return shape;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- Impl ---------------------------------------------------------------------
+
+bool PhysicsWorld::Impl::Filter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+    Actor* a = actorOfObject(static_cast<btCollisionObject*>(p0->m_clientObject));
+    Actor* b = actorOfObject(static_cast<btCollisionObject*>(p1->m_clientObject));
+    if (!a || !b) return true;
+    if (!a->body && !b->body) return false;          // two static things never meet
+    if (a->body && a->body == b->body) return false;  // a body and its own triggers
+    if (!a->trigger && !b->trigger && !a->dynamic && !b->dynamic) return false;
+    return (impl->layerMask[a->layer & 31] >> (b->layer & 31)) & 1u;
+}
+
+PhysicsWorld::Impl::Impl() {
+    layerMask.fill(0xffffffffu);
+    filter.impl = this;
+    world.getPairCache()->setOverlapFilterCallback(&filter);
+    world.getSolverInfo().m_numIterations = 12;
+}
+
+PhysicsWorld::Impl::~Impl() { clearAll(); }
+
+void PhysicsWorld::Impl::clearAll() {
+    for (auto& j : joints) {
+        if (j->constraint) world.removeConstraint(j->constraint.get());
+        if (j->joint) j->joint->record_ = nullptr;
+    }
+    joints.clear();
+    while (!actors.empty()) destroyActor(actors.back().get());
+    triggerPairs.clear();
+    collisionPairs.clear();
+}
+
+bool PhysicsWorld::Impl::registered(const Collider* c) const {
+    return c && std::find(colliders.begin(), colliders.end(), c) != colliders.end();
+}
+bool PhysicsWorld::Impl::registered(const PhysicsBody* b) const {
+    return b && std::find(bodies.begin(), bodies.end(), b) != bodies.end();
+}
+
+Collider* PhysicsWorld::Impl::colliderAt(const Actor& a, int childIndex) const {
+    if (a.single) return a.single;
+    if (a.members.empty()) return nullptr;
+    if (childIndex < 0 || childIndex >= static_cast<int>(a.members.size())) return a.members.front();
+    return a.members[childIndex];
+}
+
+void PhysicsWorld::Impl::detachJoints(Actor* a) {
+    for (auto& j : joints) {
+        if (j->a != a && j->b != a) continue;
+        if (j->constraint) world.removeConstraint(j->constraint.get());
+        j->constraint.reset();
+        j->a = j->b = nullptr;
+        dirty = true;
+    }
+}
+
+void PhysicsWorld::Impl::destroyActor(Actor* a) {
+    if (!a) return;
+    detachJoints(a);
+    if (a->rigid) world.removeRigidBody(a->rigid);
+    else if (a->object) world.removeCollisionObject(a->object.get());
+    if (a->body && a->body->actor_ == a) a->body->actor_ = nullptr;
+    for (Collider* c : a->members)
+        if (c->actor_ == a) c->actor_ = nullptr;
+    if (a->single && a->single->actor_ == a) a->single->actor_ = nullptr;
+    std::erase_if(actors, [a](const std::unique_ptr<Actor>& p) { return p.get() == a; });
+}
+
+// ---- PhysicsWorld ------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>()) {
+    impl_->world.setGravity(toBt(gravity_));
+}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::setGravity(Vec3 g) {
+    if (!g.isFinite()) return;
+    gravity_ = g;
+    impl_->world.setGravity(toBt(g));
+    for (auto& a : impl_->actors)
+        if (a->rigid && a->dynamic) {
+            a->rigid->setGravity(a->useGravity ? toBt(g) : btVector3(0, 0, 0));
+            a->rigid->activate(true);
+        }
+}
+
+void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return;
+    auto set = [&](int x, int y) {
+        if (ignore) impl_->layerMask[x] &= ~(1u << y);
+        else impl_->layerMask[x] |= 1u << y;
+    };
+    set(a, b);
+    set(b, a);
+    // Existing pairs are dropped and found again through the filter.
+    for (auto& act : impl_->actors)
+        if (act->object && act->object->getBroadphaseHandle())
+            impl_->world.getPairCache()->cleanProxyFromPairs(act->object->getBroadphaseHandle(), &impl_->dispatcher);
+}
+
+bool PhysicsWorld::layersCollide(int a, int b) const {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+    return (impl_->layerMask[a] >> b) & 1u;
+}
+
+std::size_t PhysicsWorld::bodyCount() const {
+    return static_cast<std::size_t>(std::count_if(impl_->actors.begin(), impl_->actors.end(),
+                                                  [](const auto& a) { return a->body && !a->trigger; }));
+}
+
+// ---- registration ---------------------------------------------------------------------
+
+void PhysicsWorld::addBody(PhysicsBody& b) {
+    if (!impl_->registered(&b)) impl_->bodies.push_back(&b);
+    impl_->dirty = true;
+}
+void PhysicsWorld::removeBody(PhysicsBody& b) {
+    std::erase(impl_->bodies, &b);
+    impl_->dirty = true;
+}
+void PhysicsWorld::addCollider(Collider& c) {
+    if (!impl_->registered(&c)) impl_->colliders.push_back(&c);
+    impl_->dirty = true;
+}
+void PhysicsWorld::removeCollider(Collider& c) {
+    std::erase(impl_->colliders, &c);
+    impl_->dirty = true;
+}
+void PhysicsWorld::addWheel(PhysicsWheel& w) {
+    if (std::find(impl_->wheels.begin(), impl_->wheels.end(), &w) == impl_->wheels.end()) impl_->wheels.push_back(&w);
+}
+void PhysicsWorld::removeWheel(PhysicsWheel& w) { std::erase(impl_->wheels, &w); }
+void PhysicsWorld::addPushForce(PushForce& p) {
+    if (std::find(impl_->pushes.begin(), impl_->pushes.end(), &p) == impl_->pushes.end()) impl_->pushes.push_back(&p);
+}
+void PhysicsWorld::removePushForce(PushForce& p) { std::erase(impl_->pushes, &p); }
+
+void PhysicsWorld::addJoint(Joint& j) {
+    if (j.record_) return;
+    auto r = std::make_unique<JointRecord>();
+    r->joint = &j;
+    j.record_ = r.get();
+    impl_->joints.push_back(std::move(r));
+    impl_->dirty = true;
+}
+
+void PhysicsWorld::removeJoint(Joint& j) {
+    auto* r = static_cast<JointRecord*>(j.record_);
+    if (!r) return;
+    // The constraint goes now; Bullet is never inside a step when components run.
+    if (r->constraint) impl_->world.removeConstraint(r->constraint.get());
+    j.record_ = nullptr;
+    std::erase_if(impl_->joints, [r](const std::unique_ptr<JointRecord>& p) { return p.get() == r; });
+}
+
+void PhysicsWorld::refreshJoint(Joint& j) {
+    if (auto* r = static_cast<JointRecord*>(j.record_); r && r->constraint) applyJointSettings(*r);
+}
+
+void PhysicsWorld::componentDestroyed(Component& c) {
+    Impl& m = *impl_;
+    if (auto* b = dynamic_cast<PhysicsBody*>(&c)) {
+        std::erase(m.bodies, b);
+        if (Actor* a = m.actorOf(b)) m.destroyActor(a);
+        for (auto& a : m.actors)
+            if (a->body == b) a->body = nullptr, a->rebuild = true;  // triggers that rode on it
+        m.dirty = true;
+    } else if (auto* col = dynamic_cast<Collider*>(&c)) {
+        std::erase(m.colliders, col);
+        if (col->actor_) m.destroyActor(static_cast<Actor*>(col->actor_));
+        m.dirty = true;
+    } else if (auto* w = dynamic_cast<PhysicsWheel*>(&c)) {
+        removeWheel(*w);
+    } else if (auto* j = dynamic_cast<Joint*>(&c)) {
+        removeJoint(*j);
+    } else if (auto* p = dynamic_cast<PushForce*>(&c)) {
+        removePushForce(*p);
+    } else {
+        return;
+    }
+    std::erase_if(m.triggerPairs, [&](const Impl::Pair& p) { return p.first == &c || p.second == &c; });
+    std::erase_if(m.collisionPairs, [&](const Impl::Pair& p) { return p.first == &c || p.second == &c; });
+}
+
+void PhysicsWorld::sceneUnloading(Scene&) {
+    // Persistent objects keep their components; they come back at the next sync.
+    impl_->clearAll();
+    impl_->dirty = true;
+}
+
+// ---- sync: components to Bullet objects ---------------------------------------------
+
+void PhysicsWorld::sync() {
+    Impl& m = *impl_;
+    if (!m.dirty) return;
+    m.dirty = false;
+
+    // Who owns each collider now.
+    std::map<PhysicsBody*, std::vector<Collider*>> members;
+    std::vector<std::pair<Collider*, PhysicsBody*>> loose;  // statics and triggers
+    for (PhysicsBody* b : m.bodies) members[b];
+    for (Collider* c : m.colliders) {
+        PhysicsBody* owner = nullptr;
+        for (SceneObject* o = &c->object(); o && !owner; o = o->parent())
+            if (auto* b = o->getComponent<PhysicsBody>(); b && m.registered(b)) owner = b;
+        if (c->isTrigger || !owner) loose.emplace_back(c, owner);
+        else members[owner].push_back(c);
+    }
+
+    // Drop actors that no longer match.
+    std::vector<Actor*> stale;
+    for (auto& a : m.actors) {
+        Actor* x = a.get();
+        bool keep = !x->rebuild;
+        if (keep && x->single) {
+            keep = m.registered(x->single) && x->single->isTrigger == x->trigger;
+            if (keep) {
+                auto it = std::find_if(loose.begin(), loose.end(), [&](auto& p) { return p.first == x->single; });
+                keep = it != loose.end() && it->second == x->body && (!x->body || m.actorOf(x->body));
+            }
+        } else if (keep) {
+            keep = x->body && m.registered(x->body) && members[x->body] == x->members &&
+                   x->dynamic == !x->body->isKinematic;
+        }
+        if (!keep) stale.push_back(x);
+    }
+    struct Motion { btVector3 v, w; };
+    std::map<PhysicsBody*, Motion> kept;
+    for (Actor* x : stale) {
+        if (x->rigid && x->body && !x->single) kept[x->body] = {x->rigid->getLinearVelocity(), x->rigid->getAngularVelocity()};
+        m.destroyActor(x);
+    }
+
+    auto addObject = [&](Actor& a, int group) {
+        a.object->setUserPointer(&a);
+        if (a.rigid) m.world.addRigidBody(a.rigid, group, -1);
+        else m.world.addCollisionObject(a.object.get(), group, -1);
+    };
+
+    // Bodies with their compounds.
+    for (auto& [b, list] : members) {
+        if (m.actorOf(b)) continue;
+        auto a = std::make_unique<Actor>();
+        Actor& A = *a;
+        A.body = b;
+        A.dynamic = !b->isKinematic;
+        A.layer = b->object().layer;
+        A.members = list;
+        Node& bn = b->node();
+        Vec3 bs = bn.lossyScale();
+        // Centre of mass: the designer's, or the volume-weighted middle of the shapes.
+        std::vector<btCollisionShape*> made;
+        std::vector<Vec3> localPos;
+        std::vector<Quat> localRot;
+        Vec3 sum;
+        float vol = 0;
+        for (Collider* c : list) {
+            btCollisionShape* s = makeShape(*c, A, true);
+            made.push_back(s);
+            Vec3 p;
+            Quat q;
+            colliderPose(*c, p, q);
+            localPos.push_back(bn.inverseTransformPoint(p));
+            localRot.push_back(bn.rotation().inverse() * q);
+            if (s) {
+                btVector3 lo, hi;
+                s->getAabb(btTransform::getIdentity(), lo, hi);
+                btVector3 e = hi - lo;
+                float v = std::max(1e-6f, float(e.x() * e.y() * e.z()));
+                sum += localPos.back() * v;
+                vol += v;
+            }
+        }
+        A.com = b->automaticCenterOfMass ? (vol > 0 ? sum / vol : Vec3{}) : b->centerOfMass;
+        Vec3 comScaled = scale(A.com, bs);
+        int usable = static_cast<int>(std::count_if(made.begin(), made.end(), [](auto* s) { return s != nullptr; }));
+        bool direct = usable == 1 && list.size() == 1 && (scale(localPos[0], bs) - comScaled).sqrMagnitude() < 1e-10f &&
+                      std::fabs(std::fabs(localRot[0].w) - 1) < 1e-6f;
+        if (direct) {
+            A.shapes.emplace_back(made[0]);
+            A.shape = made[0];
+            A.memberLocal.push_back(btTransform::getIdentity());
+        } else {
+            A.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(list.size()));
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                btTransform t = toBt(scale(localPos[i], bs) - comScaled, localRot[i]);
+                A.memberLocal.push_back(t);
+                if (made[i]) {
+                    A.shapes.emplace_back(made[i]);
+                    A.compound->addChildShape(t, made[i]);
+                } else {
+                    // Keep child indices aligned with members: an empty placeholder.
+                    auto* empty = new btCompoundShape(false, 0);
+                    A.shapes.emplace_back(empty);
+                    A.compound->addChildShape(t, empty);
+                }
+            }
+            A.shape = A.compound.get();
+        }
+        float mass = A.dynamic ? std::max(0.001f, b->mass) : 0.0f;
+        btVector3 inertia(0, 0, 0);
+        if (A.dynamic) {
+            if (usable > 0) A.shape->calculateLocalInertia(mass, inertia);
+            if (!(inertia.x() > 0 && inertia.y() > 0 && inertia.z() > 0)) inertia = btVector3(1, 1, 1) * (0.1f * mass);
+        }
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, A.shape, inertia);
+        Collider* first = list.empty() ? nullptr : list.front();
+        info.m_friction = combineRoot(first ? first->friction : 0.6f);
+        info.m_restitution = combineRoot(first ? first->bounciness : 0.0f);
+        auto* rb = new btRigidBody(info);
+        A.rigid = rb;
+        A.object.reset(rb);
+        Vec3 wp = bn.transformPoint(A.com);
+        Quat wq = bn.rotation();
+        rb->setWorldTransform(toBt(wp, wq));
+        rb->setInterpolationWorldTransform(rb->getWorldTransform());
+        A.lastGood = rb->getWorldTransform();
+        A.lastPos = wp;
+        A.lastRot = wq;
+        A.nodeVersion = bn.version();
+        if (A.dynamic) {
+            rb->setSleepingThresholds(0.05f, 0.05f);
+            if (b->continuousDetection && usable > 0) {
+                btVector3 lo, hi;
+                A.shape->getAabb(btTransform::getIdentity(), lo, hi);
+                btVector3 e = hi - lo;
+                float smallest = float(std::min({e.x(), e.y(), e.z()}));
+                rb->setCcdMotionThreshold(std::max(0.001f, smallest * 0.5f));
+                rb->setCcdSweptSphereRadius(std::max(0.001f, smallest * 0.4f));
+            }
+        } else {
+            rb->setCollisionFlags(rb->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+            rb->setActivationState(DISABLE_DEACTIVATION);
+        }
+        A.mass = b->mass;
+        b->actor_ = &A;
+        for (Collider* c : list) c->actor_ = &A;
+        addObject(A, A.dynamic ? btBroadphaseProxy::DefaultFilter : btBroadphaseProxy::KinematicFilter);
+        if (A.dynamic) {
+            A.useGravity = !b->useGravity;  // forces the first apply below
+            A.drag = A.angularDrag = -1;
+        }
+        if (auto it = kept.find(b); it != kept.end() && A.dynamic) {
+            rb->setLinearVelocity(it->second.v);
+            rb->setAngularVelocity(it->second.w);
+        }
+        m.actors.push_back(std::move(a));
+    }
+
+    // Static colliders and triggers.
+    for (auto& [c, owner] : loose) {
+        if (c->actor_) continue;
+        if (owner && !m.actorOf(owner)) continue;  // next sync
+        auto a = std::make_unique<Actor>();
+        Actor& A = *a;
+        A.single = c;
+        A.trigger = c->isTrigger;
+        A.body = owner;
+        A.layer = c->object().layer;
+        A.members = {c};
+        btCollisionShape* s = makeShape(*c, A, false);
+        if (!s) continue;  // nothing to collide with
+        A.shapes.emplace_back(s);
+        A.shape = s;
+        Vec3 p;
+        Quat q;
+        colliderPose(*c, p, q);
+        if (auto* hf = dynamic_cast<HeightFieldCollider*>(c)) {
+            // Bullet centres a height field between its extremes; put its zero back on the node.
+            float lo = *std::min_element(A.heightData.back().begin(), A.heightData.back().end());
+            float hi = *std::max_element(A.heightData.back().begin(), A.heightData.back().end());
+            if (hi - lo < 0.001f) hi = lo + 0.001f;
+            p = p + q * Vec3{0, (lo + hi) * 0.5f * hf->node().lossyScale().y, 0};
+        }
+        A.lastPos = p;
+        A.lastRot = q;
+        A.memberLocal.push_back(btTransform::getIdentity());
+        if (A.trigger) {
+            auto* o = new btCollisionObject();
+            o->setCollisionShape(s);
+            int flags = btCollisionObject::CF_NO_CONTACT_RESPONSE;
+            flags |= owner ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+            o->setCollisionFlags(o->getCollisionFlags() | flags);
+            o->setActivationState(DISABLE_DEACTIVATION);
+            o->setWorldTransform(toBt(p, q));
+            A.object.reset(o);
+            c->actor_ = &A;
+            addObject(A, owner ? btBroadphaseProxy::SensorTrigger : btBroadphaseProxy::StaticFilter);
+        } else {
+            btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, s);
+            info.m_friction = combineRoot(c->friction);
+            info.m_restitution = combineRoot(c->bounciness);
+            auto* rb = new btRigidBody(info);
+            rb->setWorldTransform(toBt(p, q));
+            A.rigid = rb;
+            A.object.reset(rb);
+            c->actor_ = &A;
+            addObject(A, btBroadphaseProxy::StaticFilter);
+        }
+        m.actors.push_back(std::move(a));
+    }
+
+    // Joints whose bodies are ready.
+    for (auto& j : m.joints)
+        if (!j->constraint) JointBuilder::build(m, *j, engine_.log());
+}
+
+// ---- the step -------------------------------------------------------------------------
+
+namespace {
+
+void syncIn(PhysicsWorld& w, Actor& a, float dt) {
+    if (a.single) {
+        // Statics and triggers follow their node when a script moves it.
+        Vec3 p;
+        Quat q;
+        colliderPose(*a.single, p, q);
+        if (auto* hf = dynamic_cast<HeightFieldCollider*>(a.single)) {
+            (void)hf;
+            return;  // ground does not move
+        }
+        if (p == a.lastPos && q == a.lastRot) return;
+        a.lastPos = p;
+        a.lastRot = q;
+        a.object->setWorldTransform(toBt(p, q));
+        a.object->setInterpolationWorldTransform(a.object->getWorldTransform());
+        return;
+    }
+    PhysicsBody* b = a.body;
+    btRigidBody* rb = a.rigid;
+    if (!b || !rb) return;
+    Node& n = b->node();
+    if (!a.dynamic) {
+        Vec3 p = n.transformPoint(a.com);
+        Quat q = n.rotation();
+        btTransform t = toBt(p, q);
+        if (!finite(t)) return;
+        // Velocities from the move, so dynamic bodies riding on it are carried.
+        btVector3 v = (t.getOrigin() - rb->getWorldTransform().getOrigin()) / dt;
+        btQuaternion dq = t.getRotation() * rb->getWorldTransform().getRotation().inverse();
+        btVector3 axis = dq.getAxis();
+        btScalar ang = dq.getAngle();
+        if (ang > SIMD_PI) ang -= SIMD_2_PI;
+        rb->setLinearVelocity(v);
+        rb->setAngularVelocity(std::fabs(ang) > 1e-7f ? axis * (ang / dt) : btVector3(0, 0, 0));
+        rb->setWorldTransform(t);
+        rb->setInterpolationWorldTransform(t);
+        return;
+    }
+    // Field changes made by scripts.
+    if (b->mass != a.mass) {
+        float mass = std::max(0.001f, b->mass);
+        btVector3 inertia(1, 1, 1);
+        a.shape->calculateLocalInertia(mass, inertia);
+        if (!(inertia.x() > 0 && inertia.y() > 0 && inertia.z() > 0)) inertia = btVector3(1, 1, 1) * (0.1f * mass);
+        rb->setMassProps(mass, inertia);
+        rb->updateInertiaTensor();
+        a.mass = b->mass;
+    }
+    if (b->drag != a.drag || b->angularDrag != a.angularDrag) {
+        // Damping per second as Bullet wants it: (1 - d)^dt = exp(-drag dt).
+        rb->setDamping(1 - std::exp(-std::max(0.0f, b->drag)), 1 - std::exp(-std::max(0.0f, b->angularDrag)));
+        a.drag = b->drag;
+        a.angularDrag = b->angularDrag;
+    }
+    if (b->useGravity != a.useGravity) {
+        rb->setGravity(b->useGravity ? toBt(w.gravity()) : btVector3(0, 0, 0));
+        a.useGravity = b->useGravity;
+    }
+    // A script moved the node: teleport, keeping the velocity.
+    if (n.version() != a.nodeVersion) {
+        btTransform t = toBt(n.transformPoint(a.com), n.rotation());
+        if (finite(t)) {
+            rb->setWorldTransform(t);
+            rb->setInterpolationWorldTransform(t);
+            rb->activate(true);
+        }
+        a.nodeVersion = n.version();
+    }
+    // Children that moved against the body (a boom, an outrigger) move their shapes.
+    if (a.compound) {
+        Vec3 bs = n.lossyScale();
+        Quat inv = n.rotation().inverse();
+        Vec3 comScaled = scale(a.com, bs);
+        for (std::size_t i = 0; i < a.members.size(); ++i) {
+            Collider* c = a.members[i];
+            if (&c->object() == &b->object()) continue;
+            Vec3 p;
+            Quat q;
+            colliderPose(*c, p, q);
+            btTransform t = toBt(scale(n.inverseTransformPoint(p), bs) - comScaled, inv * q);
+            const btTransform& old = a.memberLocal[i];
+            if ((t.getOrigin() - old.getOrigin()).length2() > 1e-10f ||
+                std::fabs(std::fabs(t.getRotation().dot(old.getRotation())) - 1) > 1e-7f) {
+                a.memberLocal[i] = t;
+                a.compound->updateChildTransform(static_cast<int>(i), t, false);
+                rb->activate(true);
+            }
+        }
+        a.compound->recalculateLocalAabb();
+    }
+}
+
+void syncOut(Actor& a, bool& warned, Log& log) {
+    if (!a.dynamic || !a.rigid || !a.body || a.single) return;
+    btRigidBody* rb = a.rigid;
+    if (!finite(rb->getWorldTransform()) || !finite(rb->getLinearVelocity()) || !finite(rb->getAngularVelocity())) {
+        // Never let a blown-up body reach its node: back to the last good pose, at rest.
+        rb->setWorldTransform(a.lastGood);
+        rb->setInterpolationWorldTransform(a.lastGood);
+        rb->setLinearVelocity(btVector3(0, 0, 0));
+        rb->setAngularVelocity(btVector3(0, 0, 0));
+        rb->clearForces();
+        if (!warned) {
+            log.warning("physics: body on \"" + a.body->object().path() + "\" went non-finite; reset to its last pose");
+            warned = true;
+        }
+    }
+    a.lastGood = rb->getWorldTransform();
+    if (!rb->isActive() && a.nodeVersion == a.body->node().version()) return;
+    const btTransform& t = rb->getWorldTransform();
+    Node& n = a.body->node();
+    Quat q = fromBt(t.getRotation());
+    Vec3 p = fromBt(t.getOrigin()) - q * scale(a.com, n.lossyScale());
+    n.setPositionAndRotation(p, q);
+    a.nodeVersion = n.version();
+}
+
+}  // namespace
+
+void PhysicsWorld::fixedStep(float dt) {
+    if (!(dt > 0)) return;
+    Impl& m = *impl_;
+    sync();
+    for (auto& a : m.actors) syncIn(*this, *a, dt);
+
+    // Wheels, then constant pushes, then one Bullet step of exactly dt.
+    WheelSolver::step(*this, m.wheels, dt);
+    for (PushForce* p : m.pushes) {
+        if (!p->isActiveAndEnabled()) continue;
+        PhysicsBody* b = p->object().getComponentInParent<PhysicsBody>();
+        Actor* a = m.actorOf(b);
+        if (!a || !a->dynamic || !a->rigid) continue;
+        Vec3 f = p->force + b->node().rotation() * p->relativeForce;
+        if (!f.isFinite() || !p->torque.isFinite()) continue;
+        if (f.sqrMagnitude() > 0 || p->torque.sqrMagnitude() > 0) a->rigid->activate();
+        a->rigid->applyCentralForce(toBt(f));
+        a->rigid->applyTorque(toBt(p->torque));
+    }
+    m.world.stepSimulation(dt, 0, dt);
+    ++steps_;
+    for (auto& a : m.actors) syncOut(*a, m.nanWarned, engine_.log());
+
+    // Joints that broke.
+    for (auto& j : m.joints)
+        if (j->constraint && !j->constraint->isEnabled()) {
+            m.world.removeConstraint(j->constraint.get());
+            j->constraint.reset();
+            j->joint->broken_ = true;
+        }
+
+    // Contacts: gather first, report after, so callbacks may change anything.
+    std::set<Impl::Pair> triggers, touching;
+    struct Hit { Impl::Pair key; Vec3 point, normal, relVel; float impulse; };
+    std::vector<Hit> newHits;
+    int nm = m.dispatcher.getNumManifolds();
+    for (int i = 0; i < nm; ++i) {
+        btPersistentManifold* man = m.dispatcher.getManifoldByIndexInternal(i);
+        Actor* A = actorOfObject(man->getBody0());
+        Actor* B = actorOfObject(man->getBody1());
+        if (!A || !B) continue;
+        int np = man->getNumContacts();
+        if (A->trigger || B->trigger) {
+            for (int k = 0; k < np; ++k) {
+                const btManifoldPoint& pt = man->getContactPoint(k);
+                if (pt.getDistance() > 0) continue;
+                Collider* ca = m.colliderAt(*A, pt.m_index0);
+                Collider* cb = m.colliderAt(*B, pt.m_index1);
+                if (!ca || !cb) continue;
+                Impl::Pair key = ca < cb ? Impl::Pair{ca, cb} : Impl::Pair{cb, ca};
+                triggers.insert(key);
+            }
+            continue;
+        }
+        if (!A->dynamic && !B->dynamic) continue;
+        Component* ka = A->body ? static_cast<Component*>(A->body) : A->single;
+        Component* kb = B->body ? static_cast<Component*>(B->body) : B->single;
+        if (!ka || !kb) continue;
+        float impulse = 0;
+        int touchingAt = -1;
+        for (int k = 0; k < np; ++k) {
+            const btManifoldPoint& pt = man->getContactPoint(k);
+            if (pt.getDistance() < 0.01f) {
+                impulse += float(pt.getAppliedImpulse());
+                if (touchingAt < 0) touchingAt = k;
+            }
+        }
+        if (touchingAt < 0) continue;
+        Impl::Pair key = ka < kb ? Impl::Pair{ka, kb} : Impl::Pair{kb, ka};
+        if (!touching.insert(key).second || m.collisionPairs.count(key)) continue;
+        const btManifoldPoint& pt = man->getContactPoint(touchingAt);
+        btVector3 va = A->rigid ? A->rigid->getVelocityInLocalPoint(pt.getPositionWorldOnA() - A->rigid->getCenterOfMassPosition()) : btVector3(0, 0, 0);
+        btVector3 vb = B->rigid ? B->rigid->getVelocityInLocalPoint(pt.getPositionWorldOnB() - B->rigid->getCenterOfMassPosition()) : btVector3(0, 0, 0);
+        Vec3 n = fromBt(pt.m_normalWorldOnB);
+        Vec3 rv = fromBt(va - vb);
+        if (key.first != ka) { n = -n; rv = -rv; }
+        newHits.push_back({key, fromBt(pt.getPositionWorldOnB()), n, rv, impulse});
+    }
+
+    auto alive = [&](Component* c) {
+        if (auto* col = dynamic_cast<Collider*>(c)) return m.registered(col);
+        if (auto* b = dynamic_cast<PhysicsBody*>(c)) return m.registered(b);
+        return false;
+    };
+    // A report goes to the collider's object, and to its body's object when that is another.
+    auto sendTrigger = [&](int kind, Collider* self, Collider* other) {
+        TriggerInfo info{&other->object(), other};
+        std::vector<SceneObject*> targets{&self->object()};
+        if (PhysicsBody* b = self->attachedBody(); b && &b->object() != &self->object()) targets.push_back(&b->object());
+        for (SceneObject* o : targets) {
+            if (!alive(self) || !alive(other)) return;
+            if (kind == 0) o->sendTriggerEnter(info);
+            else if (kind == 1) o->sendTriggerStay(info);
+            else o->sendTriggerExit(info);
+        }
+    };
+    auto report = [&](int kind, const Impl::Pair& p) {
+        auto* a = static_cast<Collider*>(p.first);
+        auto* b = static_cast<Collider*>(p.second);
+        if (!alive(a) || !alive(b)) return;
+        sendTrigger(kind, a, b);
+        sendTrigger(kind, b, a);
+    };
+    std::set<Impl::Pair> before = std::move(m.triggerPairs);
+    m.triggerPairs = triggers;
+    for (auto& p : triggers) report(before.count(p) ? 1 : 0, p);
+    for (auto& p : before)
+        if (!triggers.count(p)) report(2, p);
+
+    auto objectOf = [](Component* c) { return &c->object(); };
+    std::set<Impl::Pair> was = std::move(m.collisionPairs);
+    m.collisionPairs = touching;
+    for (auto& h : newHits) {
+        if (was.count(h.key)) continue;
+        for (int side = 0; side < 2; ++side) {
+            Component* self = side == 0 ? h.key.first : h.key.second;
+            Component* other = side == 0 ? h.key.second : h.key.first;
+            if (!alive(self) || !alive(other)) break;
+            CollisionInfo info{objectOf(other), other, h.point, side == 0 ? h.normal : -h.normal,
+                               side == 0 ? h.relVel : -h.relVel, h.impulse};
+            objectOf(self)->sendCollisionEnter(info);
+        }
+    }
+    for (auto& p : was) {
+        if (touching.count(p)) continue;
+        for (int side = 0; side < 2; ++side) {
+            Component* self = side == 0 ? p.first : p.second;
+            Component* other = side == 0 ? p.second : p.first;
+            if (!alive(self) || !alive(other)) break;
+            CollisionInfo info{objectOf(other), other, {}, {}, {}, 0};
+            objectOf(self)->sendCollisionExit(info);
+        }
+    }
+}
+
+// ---- queries --------------------------------------------------------------------------
+
+namespace {
+
+struct RayFilter {
+    PhysicsWorld::Impl* impl;
+    std::uint32_t mask;
+    const PhysicsBody* ignore;
+    bool triggers;
+    bool accepts(const btCollisionObject* o) const {
+        Actor* a = actorOfObject(o);
+        if (!a) return false;
+        if (a->trigger && !triggers) return false;
+        if (ignore && a->body == ignore && !a->trigger) return false;
+        return true;
+    }
+    bool acceptsCollider(const Collider* c) const { return c && ((mask >> (c->object().layer & 31)) & 1u); }
+};
+
+struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
+    RayFilter f;
+    Collider* hitCollider = nullptr;
+    ClosestRay(const btVector3& a, const btVector3& b, RayFilter filter) : ClosestRayResultCallback(a, b), f(filter) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return f.accepts(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        Actor* a = actorOfObject(r.m_collisionObject);
+        int child = r.m_localShapeInfo && a && a->compound ? r.m_localShapeInfo->m_triangleIndex : -1;
+        Collider* c = a ? f.impl->colliderAt(*a, child) : nullptr;
+        if (!f.acceptsCollider(c)) return m_closestHitFraction;
+        hitCollider = c;
+        return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+    }
+};
+
+struct AllRay : btCollisionWorld::RayResultCallback {
+    RayFilter f;
+    btVector3 from, to;
+    std::vector<RaycastHit> hits;
+    AllRay(const btVector3& a, const btVector3& b, RayFilter filter) : f(filter), from(a), to(b) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return f.accepts(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        Actor* a = actorOfObject(r.m_collisionObject);
+        int child = r.m_localShapeInfo && a && a->compound ? r.m_localShapeInfo->m_triangleIndex : -1;
+        Collider* c = a ? f.impl->colliderAt(*a, child) : nullptr;
+        if (!f.acceptsCollider(c)) return 1;
+        RaycastHit h;
+        h.point = fromBt(from.lerp(to, r.m_hitFraction));
+        btVector3 n = normalInWorld ? r.m_hitNormalLocal
+                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        h.normal = fromBt(n.normalized());
+        h.distance = float((to - from).length() * r.m_hitFraction);
+        h.collider = c;
+        h.body = a->trigger ? nullptr : a->body;
+        hits.push_back(h);
+        m_collisionObject = r.m_collisionObject;
+        return 1;
+    }
+};
+
+}  // namespace
+
+bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, std::uint32_t layerMask,
+                           const PhysicsBody* ignore, bool hitTriggers) {
+    Vec3 d = direction.normalized();
+    if (!origin.isFinite() || d.sqrMagnitude() == 0 || !(maxDistance > 0)) return false;
+    maxDistance = std::min(maxDistance, 1e5f);
+    sync();
+    btVector3 from = toBt(origin), to = toBt(origin + d * maxDistance);
+    ClosestRay cb(from, to, {impl_.get(), layerMask, ignore, hitTriggers});
+    impl_->world.rayTest(from, to, cb);
+    if (!cb.hasHit() || !cb.hitCollider) return false;
+    Actor* a = actorOfObject(cb.m_collisionObject);
+    hit.point = fromBt(cb.m_hitPointWorld);
+    hit.normal = fromBt(cb.m_hitNormalWorld.normalized());
+    hit.distance = float(cb.m_closestHitFraction) * maxDistance;
+    hit.collider = cb.hitCollider;
+    hit.body = a && !a->trigger ? a->body : nullptr;
+    return true;
+}
+
+std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, float maxDistance,
+                                                 std::uint32_t layerMask, bool hitTriggers) {
+    Vec3 d = direction.normalized();
+    if (!origin.isFinite() || d.sqrMagnitude() == 0 || !(maxDistance > 0)) return {};
+    maxDistance = std::min(maxDistance, 1e5f);
+    sync();
+    btVector3 from = toBt(origin), to = toBt(origin + d * maxDistance);
+    AllRay cb(from, to, {impl_.get(), layerMask, nullptr, hitTriggers});
+    impl_->world.rayTest(from, to, cb);
+    std::sort(cb.hits.begin(), cb.hits.end(), [](auto& a, auto& b) { return a.distance < b.distance; });
+    return cb.hits;
+}
+
+}  // namespace cy

@@ -1,0 +1,179 @@
+#include <cmath>
+
+#include "tests/platform/physics/physics_fixture.h"
+
+namespace cy::test {
+namespace {
+
+// A 1500 kg car: 1.8 x 0.5 x 4 m body, wheels of 0.35 m at (+-0.8, 0, +-1.3).
+class CarTest : public PhysicsTest {
+protected:
+    void build(float mass = 1500, float y = 0.6f, bool withGround = true) {
+        if (withGround) ground();
+        car = &object("Car", {0, y, 0});
+        rb = &body(*car, mass);
+        BoxCollider& b = box(*car, {1.8f, 0.5f, 4});
+        b.center = {0, 0.35f, 0};
+        const Vec3 at[4] = {{-0.8f, 0, 1.3f}, {0.8f, 0, 1.3f}, {-0.8f, 0, -1.3f}, {0.8f, 0, -1.3f}};
+        for (int i = 0; i < 4; ++i) {
+            SceneObject& o = object("Wheel" + std::to_string(i), at[i], car);
+            wheels[i] = &add<PhysicsWheel>(o);
+            wheels[i]->radius = 0.35f;
+        }
+        rb->setCenterOfMass({0, 0.1f, 0});
+    }
+    float totalLoad() const {
+        float sum = 0;
+        for (auto* wh : wheels) sum += wh->isGrounded() ? wh->groundHit().force : 0;
+        return sum;
+    }
+    void drive(float torque, int from = 2) {
+        for (int i = from; i < 4; ++i) { wheels[i]->motorTorque = torque; wheels[i]->brakeTorque = 0; }
+    }
+    void brake(float torque) {
+        for (auto* wh : wheels) { wh->motorTorque = 0; wh->brakeTorque = torque; }
+    }
+    float speed() const { return rb->velocity().magnitude(); }
+
+    SceneObject* car = nullptr;
+    PhysicsBody* rb = nullptr;
+    PhysicsWheel* wheels[4] = {};
+};
+
+TEST_F(CarTest, AtRestCarriesItsWeightAndDoesNotCreep) {
+    build();
+    for (int i = 0; i < 20; ++i) {
+        run(0.1f);
+        if (getenv("CY_DEBUG")) printf("%d load %.1f vy %.4f y %.4f c %.4f\n", i, totalLoad(), rb->velocity().y, car->node().position().y, wheels[0]->compression());
+    }
+    for (auto* wh : wheels) EXPECT_TRUE(wh->isGrounded());
+    EXPECT_NEAR(totalLoad(), 1500 * 9.81f, 1500 * 9.81f * 0.02f);
+    Vec3 p0 = car->node().position();
+    Quat r0 = car->node().rotation();
+    run(10);
+    EXPECT_LT(distance(car->node().position(), p0), 0.005f);
+    EXPECT_LT(angleBetween(car->node().rotation(), r0), 0.1f);
+    EXPECT_LT(speed(), 0.01f);
+}
+
+TEST_F(CarTest, HeldByItsBrakesOnASlopeItDoesNotCreep) {
+    build();
+    physics->setGravity(Quat::angleAxis(6, Vec3::right()) * Vec3{0, -9.81f, 0});  // a 6 degree slope
+    brake(1500);
+    run(2);
+    Vec3 p0 = car->node().position();
+    run(8);
+    EXPECT_LT(distance(car->node().position(), p0), 0.01f);
+}
+
+TEST_F(CarTest, RollingWithoutSlipRpmFollowsSpeed) {
+    build();
+    run(1);
+    drive(400);
+    run(3);
+    drive(0);
+    run(0.5f);  // coast, no torque
+    float v = rb->velocity().magnitude();
+    ASSERT_GT(v, 2);
+    float rpm = v / 0.35f * 60 / (2 * kPi);
+    for (auto* wh : wheels) EXPECT_NEAR(wh->rpm(), rpm, rpm * 0.03f);
+}
+
+TEST_F(CarTest, DrivesForwardAndBackward) {
+    build();
+    run(1);
+    drive(500);
+    run(3);
+    EXPECT_GT(car->node().position().z, 2);
+    EXPECT_NEAR(car->node().position().x, 0, 0.1f);
+    drive(-500);
+    run(6);
+    EXPECT_LT(rb->velocity().z, 0);
+}
+
+TEST_F(CarTest, BrakingStopsIt) {
+    build();
+    run(1);
+    drive(800);
+    run(3);
+    ASSERT_GT(speed(), 4);
+    brake(2000);
+    run(4);
+    EXPECT_LT(speed(), 0.05f);
+    for (auto* wh : wheels) EXPECT_NEAR(wh->rpm(), 0, 1);
+}
+
+TEST_F(CarTest, HardBrakingLocksTheWheels) {
+    build();
+    run(1);
+    drive(800);
+    run(3);
+    brake(20000);
+    run(0.2f);
+    for (auto* wh : wheels) EXPECT_NEAR(wh->rpm(), 0, 0.5f);
+    EXPECT_GT(speed(), 0.5f);  // still sliding
+}
+
+TEST_F(CarTest, SteeringTurnsIt) {
+    for (float steer : {20.0f, -20.0f}) {
+        build();
+        run(1);
+        drive(400);
+        wheels[0]->steerAngle = wheels[1]->steerAngle = steer;
+        run(4);
+        float yaw = car->node().eulerAngles().y;
+        if (yaw > 180) yaw -= 360;
+        EXPECT_GT(yaw * steer, 20 * 20) << "steer " << steer;  // turned the same way, by a good amount
+        engine().destroy(*car);
+        engine().frame(0);
+    }
+}
+
+TEST_F(CarTest, WheelInTheAirHasNoContact) {
+    build(1500, 5);
+    engine().frame(0.02f);
+    for (auto* wh : wheels) {
+        EXPECT_FALSE(wh->isGrounded());
+        WheelHit h;
+        EXPECT_FALSE(wh->GetGroundHit(h));
+    }
+    // Its pose hangs at the full travel below the centre.
+    Vec3 p;
+    Quat q;
+    wheels[0]->GetWorldPose(p, q);
+    EXPECT_NEAR(p.y, wheels[0]->node().position().y - 0.3f, 1e-3f);
+}
+
+TEST_F(CarTest, RollsOverAKerbAndUpARamp) {
+    build();
+    SceneObject& kerb = object("Kerb", {0, 0.06f, 8});
+    box(kerb, {10, 0.12f, 1});
+    SceneObject& ramp = object("Ramp", {0, 0, 20});
+    ramp.node().setLocalEulerAngles({-10, 0, 0});
+    box(ramp, {6, 0.2f, 12});
+    run(1);
+    drive(900);
+    for (int i = 0; i < 600 && car->node().position().z < 22; ++i) engine().frame(0.02f);
+    EXPECT_GT(car->node().position().z, 22);
+    EXPECT_GT(car->node().position().y, 0.7f);  // on the ramp, above the 0.42 m it rides at on the flat
+    EXPECT_LT(std::fabs(car->node().position().x), 1.5f);
+}
+
+TEST_F(CarTest, ReactionGoesToABodyUnderTheWheels) {
+    // A loose 1 t bed on ice: driving off it forwards pushes it backwards.
+    SceneObject& g = ground();
+    g.getComponent<BoxCollider>()->friction = 0;
+    SceneObject& bed = object("Bed", {0, 0.25f, 0});
+    body(bed, 1000);
+    box(bed, {4, 0.5f, 30}).friction = 0;
+    build(1500, 1.1f, false);
+    run(2);
+    EXPECT_NEAR(bed.node().position().z, 0, 0.05f);
+    drive(600);
+    run(2);
+    EXPECT_GT(car->node().position().z, 0.5f);
+    EXPECT_LT(bed.node().position().z, -0.3f);
+}
+
+}  // namespace
+}  // namespace cy::test
