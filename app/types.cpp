@@ -1,12 +1,14 @@
 #include "app/game.h"
+#include "crane/crane.h"
 #include "dumptruck/dumptruck.h"
 #include "platform/audio/sound.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render_components.h"
 #include "platform/ui/ui.h"
 #include "shell/shell.h"
-#include "crane/crane.h"
+#include "vehicles/cameras.h"
 #include "vehicles/machines.h"
+#include "vehicles/switchboard.h"
 #include "vehicles/vehicles.h"
 
 namespace cy {
@@ -24,6 +26,8 @@ void registerAllTypes() {
     registerVehicleTypes();
     registerMachineTypes();
     registerDumpTruckTypes();
+    registerSwitchboardTypes();
+    registerCameraTypes();
 }
 
 }  // namespace cy
