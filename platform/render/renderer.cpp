@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 
@@ -330,6 +331,7 @@ struct Renderer::Pass {
     Color horizon, zenith, ground, fog;
     QualitySettings quality;
     bool shadows = false;
+    std::array<std::array<float, 4>, 6> frustum{};  // normalised planes, inside >= 0
     std::vector<Item> items;
     std::vector<const LineStrip*> lines;
     struct PointLight { Vec3 pos; float range; Color color; bool spot; Vec3 dir; float cosOuter; float dist; };
@@ -548,7 +550,7 @@ void Renderer::collect(Pass& p) {
         if (c->destroyed() || !c->isActiveAndEnabled()) continue;
         if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
             if (!mr->size.isFinite() || !mr->offset.isFinite()) continue;
-            Item it{mr, {}, 0, false};
+            Item it{mr, {}, 0, false, true};
             float capsuleY = 1;
             mesh(*mr, capsuleY);
             Vec3 size = mr->size;
@@ -558,6 +560,17 @@ void Renderer::collect(Pass& p) {
             Vec3 pos = it.model.origin();
             it.dist = (pos - p.eye).sqrMagnitude();
             it.blend = mr->material && mr->material->color.a < 0.999f;
+            // A bounding sphere against the view's planes; shadows still see every caster.
+            Vec3 ax{it.model.at(0, 0), it.model.at(1, 0), it.model.at(2, 0)};
+            Vec3 ay{it.model.at(0, 1), it.model.at(1, 1), it.model.at(2, 1)};
+            Vec3 az{it.model.at(0, 2), it.model.at(1, 2), it.model.at(2, 2)};
+            float radius = 0.5f * (ax.magnitude() + ay.magnitude() + az.magnitude());
+            for (const auto& plane : p.frustum)
+                if (plane[0] * pos.x + plane[1] * pos.y + plane[2] * pos.z + plane[3] < -radius) {
+                    it.inView = false;
+                    ++stats_.culled;
+                    break;
+                }
             p.items.push_back(it);
         } else if (auto* ls = dynamic_cast<LineStrip*>(c)) {
             p.lines.push_back(ls);
@@ -607,6 +620,16 @@ void Renderer::render() {
         p.proj = Mat4::perspective(60, aspect, 0.1f, 1000);
     }
     p.viewProj = p.proj * p.view;
+    for (int i = 0; i < 6; ++i) {
+        // Gribb-Hartmann: rows of the view-projection give the clip planes.
+        int row = i / 2;
+        float sgn = i % 2 ? -1.0f : 1.0f;
+        auto& pl = p.frustum[i];
+        for (int c = 0; c < 4; ++c) pl[c] = p.viewProj.at(3, c) + sgn * p.viewProj.at(row, c);
+        float len = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
+        if (len > 0)
+            for (float& v : pl) v /= len;
+    }
 
     // Sun: a directional light of the scene, else the environment's.
     Light* sun = nullptr;
@@ -796,7 +819,7 @@ void Renderer::drawItems(Pass& p, bool blended) {
 
     std::vector<const Item*> order;
     for (const Item& it : p.items)
-        if (it.blend == blended) order.push_back(&it);
+        if (it.blend == blended && it.inView) order.push_back(&it);
     if (blended)  // far to near
         std::sort(order.begin(), order.end(), [](const Item* a, const Item* b) { return a->dist > b->dist; });
     else  // near to far: the depth test then skips hidden pixels early

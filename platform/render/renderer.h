@@ -64,14 +64,14 @@ public:
     unsigned texture(const std::string& name);
 
     struct Stats {
-        int meshes = 0, lines = 0, lights = 0, drawCalls = 0;
+        int meshes = 0, culled = 0, lines = 0, lights = 0, drawCalls = 0;
         bool shadows = false;
     };
     const Stats& stats() const { return stats_; }
 
 private:
     struct Mesh { unsigned vao = 0, vbo = 0, ibo = 0; int count = 0; };
-    struct Item { const MeshRenderer* mr; gl::Mat4 model; float dist; bool blend; };
+    struct Item { const MeshRenderer* mr; gl::Mat4 model; float dist; bool blend; bool inView; };
     struct LitProgram;
     struct Pass;
 

@@ -126,6 +126,16 @@ TEST_F(RenderTest, RightInTheWorldIsRightInThePicture) {
     EXPECT_LT(shoot().count(&Picture::red), near / 2);
 }
 
+TEST_F(RenderTest, OnlyObjectsOutOfViewAreSkipped) {
+    shoot();
+    EXPECT_EQ(renderer->stats().culled, 0) << "the ground's centre may leave the view, the ground may not";
+    world.object("Box").node().setPosition({0, 1, -20});  // behind the camera
+    world.object("Ground").node().setPosition({0, 0, -15});
+    Picture p = shoot();
+    EXPECT_EQ(renderer->stats().culled, 1);
+    EXPECT_GT(p.distinctColours(), 3) << "the ground still shows";
+}
+
 TEST_F(RenderTest, TurnedObjectsShowTheirFrontFaces) {
     // A face culled by a wrong winding leaves a hole; every turn must still draw the box.
     int straight = shoot().count(&Picture::red);
