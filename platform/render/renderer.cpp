@@ -239,6 +239,9 @@ uniform vec3 uHorizon;
 uniform vec3 uGround;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
+uniform sampler2D uClouds;
+uniform float uCloudsOn;
+uniform vec4 uCloudUV;
 void main() {
     vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
     vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
@@ -248,6 +251,12 @@ void main() {
     else col = mix(uHorizon, uGround, clamp(-d.y * 6.0, 0.0, 1.0));
     float s = max(dot(d, uSunDir), 0.0);
     col += uSunColor * (pow(s, 600.0) * 0.9 + pow(s, 12.0) * 0.12);
+    if (uCloudsOn > 0.5 && d.y > 0.01) {
+        // A flat cloud layer seen from below, thinning towards the horizon.
+        vec2 uv = d.xz / (d.y + 0.15) * 0.15 * uCloudUV.xy + uCloudUV.zw;
+        float c = texture(uClouds, uv).r * smoothstep(0.02, 0.25, d.y);
+        col = mix(col, vec3(1.0) * (0.9 + 0.1 * s), c * 0.85);
+    }
     fragColor = vec4(col, 1.0);
 }
 )";
@@ -349,6 +358,9 @@ Renderer::Renderer(Engine& engine) : engine_(engine) {
     skyGround_ = glGetUniformLocation(skyProgram_, "uGround");
     skySunDir_ = glGetUniformLocation(skyProgram_, "uSunDir");
     skySunColor_ = glGetUniformLocation(skyProgram_, "uSunColor");
+    skyClouds_ = glGetUniformLocation(skyProgram_, "uClouds");
+    skyCloudsOn_ = glGetUniformLocation(skyProgram_, "uCloudsOn");
+    skyCloudUV_ = glGetUniformLocation(skyProgram_, "uCloudUV");
     depthProgram_ = link(kDepthVS, kDepthFS, "depth");
     depthMVP_ = glGetUniformLocation(depthProgram_, "uMVP");
     glGenVertexArrays(1, &emptyVao_);
@@ -756,6 +768,14 @@ void Renderer::drawSky(Pass& p) {
     glUniform3f(skySunDir_, p.sunDir.x, p.sunDir.y, p.sunDir.z);
     Color sc{std::min(1.0f, p.sunColor.r), std::min(1.0f, p.sunColor.g), std::min(1.0f, p.sunColor.b)};
     glUniform3f(skySunColor_, sc.r, sc.g, sc.b);
+    // A textured sky material draws its texture as the cloud layer (its offset drifts it).
+    const Material* sky = engine_.skyMaterial;
+    unsigned clouds = sky ? texture(sky->texture) : 0;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, clouds ? clouds : whiteTexture_);
+    glUniform1i(skyClouds_, 0);
+    glUniform1f(skyCloudsOn_, clouds ? 1.0f : 0.0f);
+    if (clouds) glUniform4f(skyCloudUV_, sky->textureScale.x, sky->textureScale.y, sky->textureOffset.x, sky->textureOffset.y);
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;

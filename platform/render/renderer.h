@@ -94,6 +94,7 @@ private:
     std::unique_ptr<LitProgram> lit_;
     unsigned skyProgram_ = 0, depthProgram_ = 0, emptyVao_ = 0;
     int skyInvVP_ = -1, skyZenith_ = -1, skyHorizon_ = -1, skyGround_ = -1, skySunDir_ = -1, skySunColor_ = -1;
+    int skyClouds_ = -1, skyCloudsOn_ = -1, skyCloudUV_ = -1;
     int depthMVP_ = -1;
     std::map<int, Mesh> meshes_;  // shape, or a capsule's aspect bucket
     std::unordered_map<std::string, unsigned> textures_;
