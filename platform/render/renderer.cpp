@@ -94,10 +94,8 @@ Environment Environment::fromJson(const Json& j, const std::function<void(const 
 }
 
 QualitySettings QualitySettings::forLevel(int level) {
-    // Multisampling is the dearest part on a software renderer, so only the
-    // high preset asks for it; the low one also draws fewer pixels.
     if (level <= 0) return {0.75f, 0, 0};
-    if (level == 1) return {1.0f, 0, 0};
+    if (level == 1) return {1.0f, 2, 0};
     return {1.0f, 4, 2048};
 }
 
@@ -364,6 +362,14 @@ Renderer::Renderer(Engine& engine) : engine_(engine) {
     depthProgram_ = link(kDepthVS, kDepthFS, "depth");
     depthMVP_ = glGetUniformLocation(depthProgram_, "uMVP");
     glGenVertexArrays(1, &emptyVao_);
+    // A software rasteriser pays for every sample (it halves the frame rate), so
+    // there the presets keep their resolution and shadows but not multisampling.
+    const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::string renderer = name ? name : "";
+    softwareGL_ = renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos ||
+                  renderer.find("Software") != std::string::npos;
+    engine_.log().info("renderer: " + (renderer.empty() ? std::string("unknown GL") : renderer) +
+                       (softwareGL_ ? " (software: no multisampling)" : ""));
 
     std::uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &whiteTexture_);
@@ -492,6 +498,7 @@ Mat4 Renderer::worldMatrix(const SceneObject& o) {
 }
 
 void Renderer::ensureTargets(int w, int h, int samples) {
+    if (softwareGL_) samples = 0;
     if (samples > 0) {
         GLint most = 0;
         glGetIntegerv(GL_MAX_SAMPLES, &most);

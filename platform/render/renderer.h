@@ -35,7 +35,7 @@ struct Environment {
     static Environment fromJson(const Json& j, const std::function<void(const std::string&)>& warn);
 };
 
-// What the quality presets change.
+// What the quality presets change (a software rasteriser skips the multisampling).
 struct QualitySettings {
     float resolutionScale;
     int msaaSamples;
@@ -111,6 +111,7 @@ private:
     std::unordered_map<const SceneObject*, gl::Mat4> worldCache_;
     Environment env_;
     bool released_ = false;
+    bool softwareGL_ = false;
 };
 
 }  // namespace cy
