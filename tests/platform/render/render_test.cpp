@@ -151,6 +151,14 @@ TEST_F(RenderTest, APanelWhoseObjectIsDeactivatedIsGone) {
     EXPECT_EQ(shoot().count(&Picture::magenta), 0);
 }
 
+TEST_F(RenderTest, TheLoadingOverlayCoversEverything) {
+    ASSERT_TRUE(world.engine().loadSceneBehindLoadingScreen("t"));
+    ASSERT_TRUE(world.engine().loadingScreenShown());
+    Picture p = shoot();
+    EXPECT_EQ(p.count(&Picture::red), 0);
+    EXPECT_EQ(p.count(&Picture::magenta), 0);
+}
+
 TEST_F(RenderTest, TheRenderingCameraIsTheEnabledOneOfHighestDepth) {
     // A second camera, deeper, looking away from the box.
     SceneObject& o = world.engine().createObject("Back");
