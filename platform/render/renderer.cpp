@@ -9,6 +9,7 @@
 
 #include "platform/core/scene.h"
 #include "platform/render/meshes.h"
+#include "platform/render/shaders.h"
 #include "platform/render/textures.h"
 
 namespace cy {
@@ -16,297 +17,13 @@ namespace cy {
 using gl::Mat4;
 using gl::toGL;
 
-// ---- environment and presets ------------------------------------------------
-
 namespace {
-
-bool readColor(const Json& j, Color& out) {
-    if (j.is_string()) {
-        std::string s = j.get<std::string>();
-        if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
-        unsigned long v = 0;
-        try { v = std::stoul(s.substr(1), nullptr, 16); } catch (...) { return false; }
-        if (s.size() == 7) v = (v << 8) | 0xff;
-        out = Color::bytes(int((v >> 24) & 255), int((v >> 16) & 255), int((v >> 8) & 255), int(v & 255));
-        return true;
-    }
-    if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return false;
-    float f[4] = {1, 1, 1, 1};
-    for (std::size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) return false;
-        f[i] = j[i].get<float>();
-    }
-    out = {f[0], f[1], f[2], f[3]};
-    return true;
-}
-
-bool readVec3(const Json& j, Vec3& out) {
-    if (!j.is_array() || j.size() != 3) return false;
-    for (int i = 0; i < 3; ++i) {
-        if (!j[i].is_number()) return false;
-        out[i] = j[i].get<float>();
-    }
-    return true;
-}
-
-bool readNumber(const Json& j, float& out, float lo, float hi) {
-    if (!j.is_number()) return false;
-    float v = j.get<float>();
-    if (!std::isfinite(v) || v < lo || v > hi) return false;
-    out = v;
-    return true;
-}
-
-}  // namespace
-
-Environment Environment::fromJson(const Json& j, const std::function<void(const std::string&)>& warn) {
-    Environment e;
-    if (j.is_null()) return e;
-    if (!j.is_object()) {
-        warn("environment: expected an object");
-        return e;
-    }
-    for (auto& [k, v] : j.items()) {
-        bool ok = true;
-        if (k == "sunDirection") {
-            Vec3 d;
-            ok = readVec3(v, d) && d.sqrMagnitude() > 1e-6f;
-            if (ok) e.sunDirection = d.normalized();
-        } else if (k == "sunColor") ok = readColor(v, e.sunColor);
-        else if (k == "sunIntensity") ok = readNumber(v, e.sunIntensity, 0, 20);
-        else if (k == "ambientColor") ok = readColor(v, e.ambientColor);
-        else if (k == "groundColor") ok = readColor(v, e.groundColor);
-        else if (k == "fog") ok = v.is_boolean() && ((e.fog = v.get<bool>()), true);
-        else if (k == "fogColor") ok = readColor(v, e.fogColor);
-        else if (k == "fogDensity") ok = readNumber(v, e.fogDensity, 0, 1);
-        else if (k == "shadows") ok = v.is_boolean() && ((e.shadows = v.get<bool>()), true);
-        else if (k == "shadowDistance") ok = readNumber(v, e.shadowDistance, 1, 1000);
-        else if (k == "exposure") ok = readNumber(v, e.exposure, 0.05f, 20);
-        else {
-            warn("environment: unknown key \"" + k +
-                 "\" (known: sunDirection, sunColor, sunIntensity, ambientColor, groundColor, fog, fogColor, "
-                 "fogDensity, shadows, shadowDistance, exposure)");
-            continue;
-        }
-        if (!ok) warn("environment: bad value for \"" + k + "\" (kept the default)");
-    }
-    return e;
-}
-
-QualitySettings QualitySettings::forLevel(int level) {
-    if (level <= 0) return {0.75f, 0, 0};
-    if (level == 1) return {1.0f, 2, 0};
-    return {1.0f, 4, 2048};
-}
-
-// ---- shaders ------------------------------------------------------------------
-
-namespace {
-
-// Written in the common subset of GLSL 3.30 core and GLSL ES 3.00.
-const char* kHeader = "#version 330 core\nprecision highp float;\nprecision highp sampler2DShadow;\n";
-
-const char* kLitVS = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUV;
-uniform mat4 uModel;
-uniform mat4 uViewProj;
-uniform mat3 uNormalMat;
-uniform mat4 uShadowVP;
-uniform vec4 uUVTransform;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUV;
-out vec4 vShadow;
-void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
-    vUV = aUV * uUVTransform.xy + uUVTransform.zw;
-    vShadow = uShadowVP * w;
-    gl_Position = uViewProj * w;
-}
-)";
-
-const char* kLitFS = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUV;
-in vec4 vShadow;
-out vec4 fragColor;
-uniform vec4 uColor;
-uniform sampler2D uTex;
-uniform vec3 uEmission;
-uniform float uSmooth;
-uniform float uMetal;
-uniform vec3 uEye;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
-uniform vec3 uFogColor;
-uniform float uFogDensity;
-uniform float uExposure;
-uniform int uLightCount;
-uniform vec4 uLightPos[8];
-uniform vec4 uLightColor[8];
-uniform vec4 uLightDir[8];
-uniform sampler2DShadow uShadowMap;
-uniform float uShadowOn;
-uniform float uShadowTexel;
-
-vec3 toLinear(vec3 c) { return pow(c, vec3(2.2)); }
-
-float sunShadow(float ndl) {
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-    if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
-    float bias = uShadowTexel * (1.5 + 3.0 * (1.0 - ndl));
-    // Four filtered compares half a texel apart: soft edges at little cost.
-    float z = p.z - bias, o = uShadowTexel * 0.75;
-    float s = texture(uShadowMap, vec3(p.xy + vec2(-o, -o), z)) + texture(uShadowMap, vec3(p.xy + vec2(o, -o), z)) +
-              texture(uShadowMap, vec3(p.xy + vec2(-o, o), z)) + texture(uShadowMap, vec3(p.xy + vec2(o, o), z));
-    return s * 0.25;
-}
-
-vec3 tonemap(vec3 c) {
-    c *= uExposure;
-    return clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);
-}
-
-void main() {
-    vec4 base = uColor * texture(uTex, vUV);
-    vec3 albedo = toLinear(base.rgb);
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    vec3 toEye = uEye - vWorld;
-    float dist = length(toEye);
-    vec3 v = toEye / max(dist, 1e-4);
-
-    float ndl = max(dot(n, uSunDir), 0.0);
-    float sh = uShadowOn > 0.5 ? sunShadow(ndl) : 1.0;
-    float specPow = exp2(10.0 * uSmooth + 1.0);
-    float specK = mix(0.04, 0.7, uMetal) * uSmooth * (specPow + 8.0) / 25.0;
-    vec3 diffuse = albedo * (1.0 - 0.7 * uMetal);
-    vec3 hemi = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-
-    vec3 h = normalize(uSunDir + v);
-    vec3 col = diffuse * (hemi + uSunColor * ndl * sh) + uSunColor * specK * pow(max(dot(n, h), 0.0), specPow) * ndl * sh;
-
-    for (int i = 0; i < 8; ++i) {
-        if (i >= uLightCount) break;
-        vec3 L = uLightPos[i].xyz - vWorld;
-        float d = length(L);
-        float range = uLightPos[i].w;
-        if (d >= range) continue;
-        L /= max(d, 1e-4);
-        float x = d / range;
-        float att = (1.0 - x * x) * (1.0 - x * x) / (1.0 + 0.5 * d * d / range);
-        if (uLightColor[i].w > 0.5) {  // spot
-            float c = dot(-L, uLightDir[i].xyz);
-            float outer = uLightDir[i].w;
-            att *= smoothstep(outer, mix(outer, 1.0, 0.25), c);
-        }
-        float nl = max(dot(n, L), 0.0);
-        vec3 hl = normalize(L + v);
-        col += uLightColor[i].rgb * att * (diffuse * nl + specK * pow(max(dot(n, hl), 0.0), specPow) * nl);
-    }
-    col += toLinear(uEmission);
-
-    float f = uFogDensity * dist;
-    col = mix(toLinear(uFogColor), col, exp(-f * f));
-    fragColor = vec4(pow(tonemap(col), vec3(1.0 / 2.2)), base.a);
-}
-)";
-
-const char* kSkyVS = R"(
-out vec2 vNdc;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vNdc = p;
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-const char* kSkyFS = R"(
-in vec2 vNdc;
-out vec4 fragColor;
-uniform mat4 uInvViewProj;
-uniform vec3 uZenith;
-uniform vec3 uHorizon;
-uniform vec3 uGround;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform sampler2D uClouds;
-uniform float uCloudsOn;
-uniform vec4 uCloudUV;
-void main() {
-    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
-    vec3 col;
-    if (d.y >= 0.0) col = mix(uHorizon, uZenith, pow(d.y, 0.55));
-    else col = mix(uHorizon, uGround, clamp(-d.y * 6.0, 0.0, 1.0));
-    float s = max(dot(d, uSunDir), 0.0);
-    col += uSunColor * (pow(s, 600.0) * 0.9 + pow(s, 12.0) * 0.12);
-    if (uCloudsOn > 0.5 && d.y > 0.01) {
-        // A flat cloud layer seen from below, thinning towards the horizon.
-        vec2 uv = d.xz / (d.y + 0.15) * 0.15 * uCloudUV.xy + uCloudUV.zw;
-        float c = texture(uClouds, uv).r * smoothstep(0.02, 0.25, d.y);
-        col = mix(col, vec3(1.0) * (0.9 + 0.1 * s), c * 0.85);
-    }
-    fragColor = vec4(col, 1.0);
-}
-)";
-
-const char* kDepthVS = R"(
-layout(location = 0) in vec3 aPos;
-uniform mat4 uMVP;
-void main() { gl_Position = uMVP * vec4(aPos, 1.0); }
-)";
-
-const char* kDepthFS = R"(
-out vec4 fragColor;
-void main() { fragColor = vec4(1.0); }
-)";
-
-unsigned compile(GLenum kind, const char* body, const char* what) {
-    unsigned s = glCreateShader(kind);
-    const char* parts[2] = {kHeader, body};
-    glShaderSource(s, 2, parts, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        throw std::runtime_error(std::string("shader ") + what + " did not compile: " + log);
-    }
-    return s;
-}
-
-unsigned link(const char* vs, const char* fs, const char* what) {
-    unsigned p = glCreateProgram();
-    unsigned v = compile(GL_VERTEX_SHADER, vs, what), f = compile(GL_FRAGMENT_SHADER, fs, what);
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        throw std::runtime_error(std::string("shader ") + what + " did not link: " + log);
-    }
-    return p;
-}
 
 Color scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 Color toLinear(Color c) { return {std::pow(c.r, 2.2f), std::pow(c.g, 2.2f), std::pow(c.b, 2.2f), c.a}; }
 
 }  // namespace
+
 
 struct Renderer::LitProgram {
     unsigned id = 0;
@@ -314,7 +31,7 @@ struct Renderer::LitProgram {
         ambientSky, ambientGround, fogColor, fogDensity, exposure, lightCount, lightPos, lightColor, lightDir,
         shadowMap, shadowOn, shadowTexel;
     LitProgram() {
-        id = link(kLitVS, kLitFS, "lit");
+        id = gl::link(gl::kLitVS, gl::kLitFS, "lit");
         auto u = [&](const char* n) { return glGetUniformLocation(id, n); };
         model = u("uModel"); viewProj = u("uViewProj"); normalMat = u("uNormalMat"); shadowVP = u("uShadowVP");
         uvTransform = u("uUVTransform"); color = u("uColor"); tex = u("uTex"); emission = u("uEmission");
@@ -349,7 +66,7 @@ struct Renderer::Pass {
 
 Renderer::Renderer(Engine& engine) : engine_(engine) {
     lit_ = std::make_unique<LitProgram>();
-    skyProgram_ = link(kSkyVS, kSkyFS, "sky");
+    skyProgram_ = gl::link(gl::kSkyVS, gl::kSkyFS, "sky");
     skyInvVP_ = glGetUniformLocation(skyProgram_, "uInvViewProj");
     skyZenith_ = glGetUniformLocation(skyProgram_, "uZenith");
     skyHorizon_ = glGetUniformLocation(skyProgram_, "uHorizon");
@@ -359,7 +76,7 @@ Renderer::Renderer(Engine& engine) : engine_(engine) {
     skyClouds_ = glGetUniformLocation(skyProgram_, "uClouds");
     skyCloudsOn_ = glGetUniformLocation(skyProgram_, "uCloudsOn");
     skyCloudUV_ = glGetUniformLocation(skyProgram_, "uCloudUV");
-    depthProgram_ = link(kDepthVS, kDepthFS, "depth");
+    depthProgram_ = gl::link(gl::kDepthVS, gl::kDepthFS, "depth");
     depthMVP_ = glGetUniformLocation(depthProgram_, "uMVP");
     glGenVertexArrays(1, &emptyVao_);
     // A software rasteriser pays for every sample (it halves the frame rate), so
@@ -921,49 +638,5 @@ void Renderer::drawLines(Pass& p) {
 
 // ---- matrices -------------------------------------------------------------------------
 
-namespace gl {
-
-Mat4 inverse(const Mat4& a) {
-    const float* m = a.m;
-    float inv[16];
-    inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] + m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
-    inv[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] - m[8] * m[7] * m[14] - m[12] * m[6] * m[11] + m[12] * m[7] * m[10];
-    inv[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] + m[8] * m[7] * m[13] + m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
-    inv[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] - m[8] * m[6] * m[13] - m[12] * m[5] * m[10] + m[12] * m[6] * m[9];
-    inv[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] - m[9] * m[3] * m[14] - m[13] * m[2] * m[11] + m[13] * m[3] * m[10];
-    inv[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] + m[8] * m[3] * m[14] + m[12] * m[2] * m[11] - m[12] * m[3] * m[10];
-    inv[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] - m[8] * m[3] * m[13] - m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
-    inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] + m[8] * m[2] * m[13] + m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
-    inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] + m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
-    inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] - m[4] * m[3] * m[14] - m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
-    inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] + m[4] * m[3] * m[13] + m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
-    inv[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] - m[4] * m[2] * m[13] - m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
-    inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] - m[5] * m[3] * m[10] - m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
-    inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] + m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
-    inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] - m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
-    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] + m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
-    float det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
-    Mat4 r;
-    if (std::fabs(det) < 1e-20f) return r;
-    for (int i = 0; i < 16; ++i) r.m[i] = inv[i] / det;
-    return r;
-}
-
-void normalMatrix(const Mat4& model, float out[9]) {
-    // Inverse-transpose of the upper 3x3 is the cofactor matrix over the determinant.
-    auto a = [&](int r, int c) { return model.at(r, c); };
-    float cof[3][3];
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) {
-            int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
-            cof[r][c] = a(r1, c1) * a(r2, c2) - a(r1, c2) * a(r2, c1);
-        }
-    float det = a(0, 0) * cof[0][0] + a(0, 1) * cof[0][1] + a(0, 2) * cof[0][2];
-    float k = std::fabs(det) > 1e-20f ? 1 / det : 1;
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) out[c * 3 + r] = cof[r][c] * k;  // column-major
-}
-
-}  // namespace gl
 
 }  // namespace cy
