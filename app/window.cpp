@@ -8,6 +8,7 @@
 #include <map>
 
 #include "app/run.h"
+#include "app/sdl_keys.h"
 #include "app/shot.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/ui_draw.h"
@@ -15,43 +16,6 @@
 namespace cy {
 
 namespace {
-
-// SDL key symbols to the engine's key codes (ASCII keys are the same numbers).
-int mapKey(SDL_Keycode k) {
-    if (k > 0 && k < 127) return (k >= 'A' && k <= 'Z') ? k + 32 : k;
-    if (k == SDLK_DELETE) return key::Delete;
-    if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return key::Keypad0 + 1 + (k - SDLK_KP_1);
-    if (k >= SDLK_F1 && k <= SDLK_F12) return key::F1 + (k - SDLK_F1);
-    switch (k) {
-        case SDLK_KP_0: return key::Keypad0;
-        case SDLK_KP_PERIOD: return 266;
-        case SDLK_KP_DIVIDE: return 267;
-        case SDLK_KP_MULTIPLY: return 268;
-        case SDLK_KP_MINUS: return 269;
-        case SDLK_KP_PLUS: return 270;
-        case SDLK_KP_ENTER: return 271;
-        case SDLK_KP_EQUALS: return 272;
-        case SDLK_UP: return key::UpArrow;
-        case SDLK_DOWN: return key::DownArrow;
-        case SDLK_RIGHT: return key::RightArrow;
-        case SDLK_LEFT: return key::LeftArrow;
-        case SDLK_INSERT: return key::Insert;
-        case SDLK_HOME: return key::Home;
-        case SDLK_END: return key::End;
-        case SDLK_PAGEUP: return key::PageUp;
-        case SDLK_PAGEDOWN: return key::PageDown;
-        case SDLK_NUMLOCKCLEAR: return 300;
-        case SDLK_CAPSLOCK: return 301;
-        case SDLK_SCROLLLOCK: return 302;
-        case SDLK_RSHIFT: return key::RightShift;
-        case SDLK_LSHIFT: return key::LeftShift;
-        case SDLK_RCTRL: return key::RightControl;
-        case SDLK_LCTRL: return key::LeftControl;
-        case SDLK_RALT: return key::RightAlt;
-        case SDLK_LALT: return key::LeftAlt;
-        default: return key::None;
-    }
-}
 
 int mouseKey(Uint8 button) {
     switch (button) {
@@ -201,9 +165,9 @@ int runWindowed(Game& game, RunOptions& run) {
                         SDL_SetWindowFullscreen(w.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
                         break;
                     }
-                    in.keyDown(mapKey(ev.key.keysym.sym));
+                    in.keyDown(engineKeyFromSdl(ev.key.keysym.sym));
                     break;
-                case SDL_KEYUP: in.keyUp(mapKey(ev.key.keysym.sym)); break;
+                case SDL_KEYUP: in.keyUp(engineKeyFromSdl(ev.key.keysym.sym)); break;
                 case SDL_MOUSEMOTION:
                     if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
                     in.mouseMotion(static_cast<float>(ev.motion.xrel), static_cast<float>(ev.motion.yrel));

@@ -3,11 +3,13 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 
 #include "platform/core/scene.h"
 #include "platform/render/meshes.h"
+#include "platform/render/shaders.h"
 #include "platform/render/textures.h"
 
 namespace cy {
@@ -15,290 +17,13 @@ namespace cy {
 using gl::Mat4;
 using gl::toGL;
 
-// ---- environment and presets ------------------------------------------------
-
 namespace {
-
-bool readColor(const Json& j, Color& out) {
-    if (j.is_string()) {
-        std::string s = j.get<std::string>();
-        if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
-        unsigned long v = 0;
-        try { v = std::stoul(s.substr(1), nullptr, 16); } catch (...) { return false; }
-        if (s.size() == 7) v = (v << 8) | 0xff;
-        out = Color::bytes(int((v >> 24) & 255), int((v >> 16) & 255), int((v >> 8) & 255), int(v & 255));
-        return true;
-    }
-    if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return false;
-    float f[4] = {1, 1, 1, 1};
-    for (std::size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) return false;
-        f[i] = j[i].get<float>();
-    }
-    out = {f[0], f[1], f[2], f[3]};
-    return true;
-}
-
-bool readVec3(const Json& j, Vec3& out) {
-    if (!j.is_array() || j.size() != 3) return false;
-    for (int i = 0; i < 3; ++i) {
-        if (!j[i].is_number()) return false;
-        out[i] = j[i].get<float>();
-    }
-    return true;
-}
-
-bool readNumber(const Json& j, float& out, float lo, float hi) {
-    if (!j.is_number()) return false;
-    float v = j.get<float>();
-    if (!std::isfinite(v) || v < lo || v > hi) return false;
-    out = v;
-    return true;
-}
-
-}  // namespace
-
-Environment Environment::fromJson(const Json& j, const std::function<void(const std::string&)>& warn) {
-    Environment e;
-    if (j.is_null()) return e;
-    if (!j.is_object()) {
-        warn("environment: expected an object");
-        return e;
-    }
-    for (auto& [k, v] : j.items()) {
-        bool ok = true;
-        if (k == "sunDirection") {
-            Vec3 d;
-            ok = readVec3(v, d) && d.sqrMagnitude() > 1e-6f;
-            if (ok) e.sunDirection = d.normalized();
-        } else if (k == "sunColor") ok = readColor(v, e.sunColor);
-        else if (k == "sunIntensity") ok = readNumber(v, e.sunIntensity, 0, 20);
-        else if (k == "ambientColor") ok = readColor(v, e.ambientColor);
-        else if (k == "groundColor") ok = readColor(v, e.groundColor);
-        else if (k == "fog") ok = v.is_boolean() && ((e.fog = v.get<bool>()), true);
-        else if (k == "fogColor") ok = readColor(v, e.fogColor);
-        else if (k == "fogDensity") ok = readNumber(v, e.fogDensity, 0, 1);
-        else if (k == "shadows") ok = v.is_boolean() && ((e.shadows = v.get<bool>()), true);
-        else if (k == "shadowDistance") ok = readNumber(v, e.shadowDistance, 1, 1000);
-        else if (k == "exposure") ok = readNumber(v, e.exposure, 0.05f, 20);
-        else {
-            warn("environment: unknown key \"" + k +
-                 "\" (known: sunDirection, sunColor, sunIntensity, ambientColor, groundColor, fog, fogColor, "
-                 "fogDensity, shadows, shadowDistance, exposure)");
-            continue;
-        }
-        if (!ok) warn("environment: bad value for \"" + k + "\" (kept the default)");
-    }
-    return e;
-}
-
-QualitySettings QualitySettings::forLevel(int level) {
-    // Multisampling is the dearest part on a software renderer, so only the
-    // high preset asks for it; the low one also draws fewer pixels.
-    if (level <= 0) return {0.75f, 0, 0};
-    if (level == 1) return {1.0f, 0, 0};
-    return {1.0f, 4, 2048};
-}
-
-// ---- shaders ------------------------------------------------------------------
-
-namespace {
-
-// Written in the common subset of GLSL 3.30 core and GLSL ES 3.00.
-const char* kHeader = "#version 330 core\nprecision highp float;\nprecision highp sampler2DShadow;\n";
-
-const char* kLitVS = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUV;
-uniform mat4 uModel;
-uniform mat4 uViewProj;
-uniform mat3 uNormalMat;
-uniform mat4 uShadowVP;
-uniform vec4 uUVTransform;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUV;
-out vec4 vShadow;
-void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
-    vUV = aUV * uUVTransform.xy + uUVTransform.zw;
-    vShadow = uShadowVP * w;
-    gl_Position = uViewProj * w;
-}
-)";
-
-const char* kLitFS = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUV;
-in vec4 vShadow;
-out vec4 fragColor;
-uniform vec4 uColor;
-uniform sampler2D uTex;
-uniform vec3 uEmission;
-uniform float uSmooth;
-uniform float uMetal;
-uniform vec3 uEye;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
-uniform vec3 uFogColor;
-uniform float uFogDensity;
-uniform float uExposure;
-uniform int uLightCount;
-uniform vec4 uLightPos[8];
-uniform vec4 uLightColor[8];
-uniform vec4 uLightDir[8];
-uniform sampler2DShadow uShadowMap;
-uniform float uShadowOn;
-uniform float uShadowTexel;
-
-vec3 toLinear(vec3 c) { return pow(c, vec3(2.2)); }
-
-float sunShadow(float ndl) {
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-    if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
-    float bias = uShadowTexel * (1.5 + 3.0 * (1.0 - ndl));
-    // Four filtered compares half a texel apart: soft edges at little cost.
-    float z = p.z - bias, o = uShadowTexel * 0.75;
-    float s = texture(uShadowMap, vec3(p.xy + vec2(-o, -o), z)) + texture(uShadowMap, vec3(p.xy + vec2(o, -o), z)) +
-              texture(uShadowMap, vec3(p.xy + vec2(-o, o), z)) + texture(uShadowMap, vec3(p.xy + vec2(o, o), z));
-    return s * 0.25;
-}
-
-vec3 tonemap(vec3 c) {
-    c *= uExposure;
-    return clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);
-}
-
-void main() {
-    vec4 base = uColor * texture(uTex, vUV);
-    vec3 albedo = toLinear(base.rgb);
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    vec3 toEye = uEye - vWorld;
-    float dist = length(toEye);
-    vec3 v = toEye / max(dist, 1e-4);
-
-    float ndl = max(dot(n, uSunDir), 0.0);
-    float sh = uShadowOn > 0.5 ? sunShadow(ndl) : 1.0;
-    float specPow = exp2(10.0 * uSmooth + 1.0);
-    float specK = mix(0.04, 0.7, uMetal) * uSmooth * (specPow + 8.0) / 25.0;
-    vec3 diffuse = albedo * (1.0 - 0.7 * uMetal);
-    vec3 hemi = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-
-    vec3 h = normalize(uSunDir + v);
-    vec3 col = diffuse * (hemi + uSunColor * ndl * sh) + uSunColor * specK * pow(max(dot(n, h), 0.0), specPow) * ndl * sh;
-
-    for (int i = 0; i < 8; ++i) {
-        if (i >= uLightCount) break;
-        vec3 L = uLightPos[i].xyz - vWorld;
-        float d = length(L);
-        float range = uLightPos[i].w;
-        if (d >= range) continue;
-        L /= max(d, 1e-4);
-        float x = d / range;
-        float att = (1.0 - x * x) * (1.0 - x * x) / (1.0 + 0.5 * d * d / range);
-        if (uLightColor[i].w > 0.5) {  // spot
-            float c = dot(-L, uLightDir[i].xyz);
-            float outer = uLightDir[i].w;
-            att *= smoothstep(outer, mix(outer, 1.0, 0.25), c);
-        }
-        float nl = max(dot(n, L), 0.0);
-        vec3 hl = normalize(L + v);
-        col += uLightColor[i].rgb * att * (diffuse * nl + specK * pow(max(dot(n, hl), 0.0), specPow) * nl);
-    }
-    col += toLinear(uEmission);
-
-    float f = uFogDensity * dist;
-    col = mix(toLinear(uFogColor), col, exp(-f * f));
-    fragColor = vec4(pow(tonemap(col), vec3(1.0 / 2.2)), base.a);
-}
-)";
-
-const char* kSkyVS = R"(
-out vec2 vNdc;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vNdc = p;
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-const char* kSkyFS = R"(
-in vec2 vNdc;
-out vec4 fragColor;
-uniform mat4 uInvViewProj;
-uniform vec3 uZenith;
-uniform vec3 uHorizon;
-uniform vec3 uGround;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-void main() {
-    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
-    vec3 col;
-    if (d.y >= 0.0) col = mix(uHorizon, uZenith, pow(d.y, 0.55));
-    else col = mix(uHorizon, uGround, clamp(-d.y * 6.0, 0.0, 1.0));
-    float s = max(dot(d, uSunDir), 0.0);
-    col += uSunColor * (pow(s, 600.0) * 0.9 + pow(s, 12.0) * 0.12);
-    fragColor = vec4(col, 1.0);
-}
-)";
-
-const char* kDepthVS = R"(
-layout(location = 0) in vec3 aPos;
-uniform mat4 uMVP;
-void main() { gl_Position = uMVP * vec4(aPos, 1.0); }
-)";
-
-const char* kDepthFS = R"(
-out vec4 fragColor;
-void main() { fragColor = vec4(1.0); }
-)";
-
-unsigned compile(GLenum kind, const char* body, const char* what) {
-    unsigned s = glCreateShader(kind);
-    const char* parts[2] = {kHeader, body};
-    glShaderSource(s, 2, parts, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        throw std::runtime_error(std::string("shader ") + what + " did not compile: " + log);
-    }
-    return s;
-}
-
-unsigned link(const char* vs, const char* fs, const char* what) {
-    unsigned p = glCreateProgram();
-    unsigned v = compile(GL_VERTEX_SHADER, vs, what), f = compile(GL_FRAGMENT_SHADER, fs, what);
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        throw std::runtime_error(std::string("shader ") + what + " did not link: " + log);
-    }
-    return p;
-}
 
 Color scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 Color toLinear(Color c) { return {std::pow(c.r, 2.2f), std::pow(c.g, 2.2f), std::pow(c.b, 2.2f), c.a}; }
 
 }  // namespace
+
 
 struct Renderer::LitProgram {
     unsigned id = 0;
@@ -306,7 +31,7 @@ struct Renderer::LitProgram {
         ambientSky, ambientGround, fogColor, fogDensity, exposure, lightCount, lightPos, lightColor, lightDir,
         shadowMap, shadowOn, shadowTexel;
     LitProgram() {
-        id = link(kLitVS, kLitFS, "lit");
+        id = gl::link(gl::kLitVS, gl::kLitFS, "lit");
         auto u = [&](const char* n) { return glGetUniformLocation(id, n); };
         model = u("uModel"); viewProj = u("uViewProj"); normalMat = u("uNormalMat"); shadowVP = u("uShadowVP");
         uvTransform = u("uUVTransform"); color = u("uColor"); tex = u("uTex"); emission = u("uEmission");
@@ -330,6 +55,7 @@ struct Renderer::Pass {
     Color horizon, zenith, ground, fog;
     QualitySettings quality;
     bool shadows = false;
+    std::array<std::array<float, 4>, 6> frustum{};  // normalised planes, inside >= 0
     std::vector<Item> items;
     std::vector<const LineStrip*> lines;
     struct PointLight { Vec3 pos; float range; Color color; bool spot; Vec3 dir; float cosOuter; float dist; };
@@ -340,16 +66,27 @@ struct Renderer::Pass {
 
 Renderer::Renderer(Engine& engine) : engine_(engine) {
     lit_ = std::make_unique<LitProgram>();
-    skyProgram_ = link(kSkyVS, kSkyFS, "sky");
+    skyProgram_ = gl::link(gl::kSkyVS, gl::kSkyFS, "sky");
     skyInvVP_ = glGetUniformLocation(skyProgram_, "uInvViewProj");
     skyZenith_ = glGetUniformLocation(skyProgram_, "uZenith");
     skyHorizon_ = glGetUniformLocation(skyProgram_, "uHorizon");
     skyGround_ = glGetUniformLocation(skyProgram_, "uGround");
     skySunDir_ = glGetUniformLocation(skyProgram_, "uSunDir");
     skySunColor_ = glGetUniformLocation(skyProgram_, "uSunColor");
-    depthProgram_ = link(kDepthVS, kDepthFS, "depth");
+    skyClouds_ = glGetUniformLocation(skyProgram_, "uClouds");
+    skyCloudsOn_ = glGetUniformLocation(skyProgram_, "uCloudsOn");
+    skyCloudUV_ = glGetUniformLocation(skyProgram_, "uCloudUV");
+    depthProgram_ = gl::link(gl::kDepthVS, gl::kDepthFS, "depth");
     depthMVP_ = glGetUniformLocation(depthProgram_, "uMVP");
     glGenVertexArrays(1, &emptyVao_);
+    // A software rasteriser pays for every sample (it halves the frame rate), so
+    // there the presets keep their resolution and shadows but not multisampling.
+    const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::string renderer = name ? name : "";
+    softwareGL_ = renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos ||
+                  renderer.find("Software") != std::string::npos;
+    engine_.log().info("renderer: " + (renderer.empty() ? std::string("unknown GL") : renderer) +
+                       (softwareGL_ ? " (software: no multisampling)" : ""));
 
     std::uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &whiteTexture_);
@@ -478,6 +215,7 @@ Mat4 Renderer::worldMatrix(const SceneObject& o) {
 }
 
 void Renderer::ensureTargets(int w, int h, int samples) {
+    if (softwareGL_) samples = 0;
     if (samples > 0) {
         GLint most = 0;
         glGetIntegerv(GL_MAX_SAMPLES, &most);
@@ -548,7 +286,7 @@ void Renderer::collect(Pass& p) {
         if (c->destroyed() || !c->isActiveAndEnabled()) continue;
         if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
             if (!mr->size.isFinite() || !mr->offset.isFinite()) continue;
-            Item it{mr, {}, 0, false};
+            Item it{mr, {}, 0, false, true};
             float capsuleY = 1;
             mesh(*mr, capsuleY);
             Vec3 size = mr->size;
@@ -558,6 +296,17 @@ void Renderer::collect(Pass& p) {
             Vec3 pos = it.model.origin();
             it.dist = (pos - p.eye).sqrMagnitude();
             it.blend = mr->material && mr->material->color.a < 0.999f;
+            // A bounding sphere against the view's planes; shadows still see every caster.
+            Vec3 ax{it.model.at(0, 0), it.model.at(1, 0), it.model.at(2, 0)};
+            Vec3 ay{it.model.at(0, 1), it.model.at(1, 1), it.model.at(2, 1)};
+            Vec3 az{it.model.at(0, 2), it.model.at(1, 2), it.model.at(2, 2)};
+            float radius = 0.5f * (ax.magnitude() + ay.magnitude() + az.magnitude());
+            for (const auto& plane : p.frustum)
+                if (plane[0] * pos.x + plane[1] * pos.y + plane[2] * pos.z + plane[3] < -radius) {
+                    it.inView = false;
+                    ++stats_.culled;
+                    break;
+                }
             p.items.push_back(it);
         } else if (auto* ls = dynamic_cast<LineStrip*>(c)) {
             p.lines.push_back(ls);
@@ -607,6 +356,16 @@ void Renderer::render() {
         p.proj = Mat4::perspective(60, aspect, 0.1f, 1000);
     }
     p.viewProj = p.proj * p.view;
+    for (int i = 0; i < 6; ++i) {
+        // Gribb-Hartmann: rows of the view-projection give the clip planes.
+        int row = i / 2;
+        float sgn = i % 2 ? -1.0f : 1.0f;
+        auto& pl = p.frustum[i];
+        for (int c = 0; c < 4; ++c) pl[c] = p.viewProj.at(3, c) + sgn * p.viewProj.at(row, c);
+        float len = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
+        if (len > 0)
+            for (float& v : pl) v /= len;
+    }
 
     // Sun: a directional light of the scene, else the environment's.
     Light* sun = nullptr;
@@ -733,6 +492,14 @@ void Renderer::drawSky(Pass& p) {
     glUniform3f(skySunDir_, p.sunDir.x, p.sunDir.y, p.sunDir.z);
     Color sc{std::min(1.0f, p.sunColor.r), std::min(1.0f, p.sunColor.g), std::min(1.0f, p.sunColor.b)};
     glUniform3f(skySunColor_, sc.r, sc.g, sc.b);
+    // A textured sky material draws its texture as the cloud layer (its offset drifts it).
+    const Material* sky = engine_.skyMaterial;
+    unsigned clouds = sky ? texture(sky->texture) : 0;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, clouds ? clouds : whiteTexture_);
+    glUniform1i(skyClouds_, 0);
+    glUniform1f(skyCloudsOn_, clouds ? 1.0f : 0.0f);
+    if (clouds) glUniform4f(skyCloudUV_, sky->textureScale.x, sky->textureScale.y, sky->textureOffset.x, sky->textureOffset.y);
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
@@ -796,7 +563,7 @@ void Renderer::drawItems(Pass& p, bool blended) {
 
     std::vector<const Item*> order;
     for (const Item& it : p.items)
-        if (it.blend == blended) order.push_back(&it);
+        if (it.blend == blended && it.inView) order.push_back(&it);
     if (blended)  // far to near
         std::sort(order.begin(), order.end(), [](const Item* a, const Item* b) { return a->dist > b->dist; });
     else  // near to far: the depth test then skips hidden pixels early
@@ -871,49 +638,5 @@ void Renderer::drawLines(Pass& p) {
 
 // ---- matrices -------------------------------------------------------------------------
 
-namespace gl {
-
-Mat4 inverse(const Mat4& a) {
-    const float* m = a.m;
-    float inv[16];
-    inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] + m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
-    inv[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] - m[8] * m[7] * m[14] - m[12] * m[6] * m[11] + m[12] * m[7] * m[10];
-    inv[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] + m[8] * m[7] * m[13] + m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
-    inv[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] - m[8] * m[6] * m[13] - m[12] * m[5] * m[10] + m[12] * m[6] * m[9];
-    inv[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] - m[9] * m[3] * m[14] - m[13] * m[2] * m[11] + m[13] * m[3] * m[10];
-    inv[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] + m[8] * m[3] * m[14] + m[12] * m[2] * m[11] - m[12] * m[3] * m[10];
-    inv[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] - m[8] * m[3] * m[13] - m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
-    inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] + m[8] * m[2] * m[13] + m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
-    inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] + m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
-    inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] - m[4] * m[3] * m[14] - m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
-    inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] + m[4] * m[3] * m[13] + m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
-    inv[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] - m[4] * m[2] * m[13] - m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
-    inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] - m[5] * m[3] * m[10] - m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
-    inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] + m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
-    inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] - m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
-    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] + m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
-    float det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
-    Mat4 r;
-    if (std::fabs(det) < 1e-20f) return r;
-    for (int i = 0; i < 16; ++i) r.m[i] = inv[i] / det;
-    return r;
-}
-
-void normalMatrix(const Mat4& model, float out[9]) {
-    // Inverse-transpose of the upper 3x3 is the cofactor matrix over the determinant.
-    auto a = [&](int r, int c) { return model.at(r, c); };
-    float cof[3][3];
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) {
-            int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
-            cof[r][c] = a(r1, c1) * a(r2, c2) - a(r1, c2) * a(r2, c1);
-        }
-    float det = a(0, 0) * cof[0][0] + a(0, 1) * cof[0][1] + a(0, 2) * cof[0][2];
-    float k = std::fabs(det) > 1e-20f ? 1 / det : 1;
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) out[c * 3 + r] = cof[r][c] * k;  // column-major
-}
-
-}  // namespace gl
 
 }  // namespace cy

@@ -35,7 +35,7 @@ struct Environment {
     static Environment fromJson(const Json& j, const std::function<void(const std::string&)>& warn);
 };
 
-// What the quality presets change.
+// What the quality presets change (a software rasteriser skips the multisampling).
 struct QualitySettings {
     float resolutionScale;
     int msaaSamples;
@@ -64,14 +64,14 @@ public:
     unsigned texture(const std::string& name);
 
     struct Stats {
-        int meshes = 0, lines = 0, lights = 0, drawCalls = 0;
+        int meshes = 0, culled = 0, lines = 0, lights = 0, drawCalls = 0;
         bool shadows = false;
     };
     const Stats& stats() const { return stats_; }
 
 private:
     struct Mesh { unsigned vao = 0, vbo = 0, ibo = 0; int count = 0; };
-    struct Item { const MeshRenderer* mr; gl::Mat4 model; float dist; bool blend; };
+    struct Item { const MeshRenderer* mr; gl::Mat4 model; float dist; bool blend; bool inView; };
     struct LitProgram;
     struct Pass;
 
@@ -94,6 +94,7 @@ private:
     std::unique_ptr<LitProgram> lit_;
     unsigned skyProgram_ = 0, depthProgram_ = 0, emptyVao_ = 0;
     int skyInvVP_ = -1, skyZenith_ = -1, skyHorizon_ = -1, skyGround_ = -1, skySunDir_ = -1, skySunColor_ = -1;
+    int skyClouds_ = -1, skyCloudsOn_ = -1, skyCloudUV_ = -1;
     int depthMVP_ = -1;
     std::map<int, Mesh> meshes_;  // shape, or a capsule's aspect bucket
     std::unordered_map<std::string, unsigned> textures_;
@@ -110,6 +111,7 @@ private:
     std::unordered_map<const SceneObject*, gl::Mat4> worldCache_;
     Environment env_;
     bool released_ = false;
+    bool softwareGL_ = false;
 };
 
 }  // namespace cy

@@ -136,6 +136,13 @@ const std::vector<std::pair<std::string, std::function<Rgb(int, int)>>>& painter
              float tone = hash(bx / 64, row, 81), n = fbm(x, y, 16, 82);
              return mul(Rgb{0.62f, 0.30f, 0.22f}, 0.85f + 0.2f * tone + 0.1f * n);
          }},
+        {"clouds", [](int x, int y) {
+             // Coverage in every channel: the sky uses it to blend in white cloud.
+             float n = fbm(x, y, 4, 101);
+             float t = std::clamp((n - 0.45f) / 0.3f, 0.0f, 1.0f);
+             float v = t * t * (3 - 2 * t);
+             return Rgb{v, v, v};
+         }},
         {"water", [](int x, int y) {
              float n = fbm(x, y, 4, 91);
              return mix(Rgb{0.16f, 0.38f, 0.55f}, Rgb{0.30f, 0.56f, 0.70f}, n);

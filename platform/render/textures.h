@@ -1,6 +1,7 @@
 // Built-in textures, made in code: "checker", "stripes", "hazard", "asphalt",
 // "grass", "concrete", "parking-lines", "dirt", "wood", "metal", "brick",
-// "gravel", "water". Each is RGBA8, square, tiling; the material colour tints it.
+// "gravel", "water", "clouds" (for the sky). Each is RGBA8, square, tiling; the
+// material colour tints it.
 #pragma once
 
 #include <cstdint>

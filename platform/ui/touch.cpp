@@ -47,7 +47,12 @@ void TouchRouter::slide(UiSlider& s, Vec2 p, Vec2 screen) {
 }
 
 bool TouchRouter::fingerDown(std::int64_t finger, Vec2 p, Vec2 screen) {
-    if (captured(finger)) fingerUp(finger, p, screen);  // a lost up event: start afresh
+    if (captured(finger)) {  // its up event was lost: let go without a tap, start afresh
+        auto it = std::find_if(grabs_.begin(), grabs_.end(), [&](const Grab& g) { return g.finger == finger; });
+        UiElement* old = it->control;
+        grabs_.erase(it);
+        if (auto* b = dynamic_cast<UiButton*>(old); b && !heldByOther(b, finger)) b->release();
+    }
     UiElement* e = hit(p, screen);
     if (!e) return false;
     grabs_.push_back({finger, e});

@@ -126,6 +126,16 @@ TEST_F(RenderTest, RightInTheWorldIsRightInThePicture) {
     EXPECT_LT(shoot().count(&Picture::red), near / 2);
 }
 
+TEST_F(RenderTest, OnlyObjectsOutOfViewAreSkipped) {
+    shoot();
+    EXPECT_EQ(renderer->stats().culled, 0) << "the ground's centre may leave the view, the ground may not";
+    world.object("Box").node().setPosition({0, 1, -20});  // behind the camera
+    world.object("Ground").node().setPosition({0, 0, -15});
+    Picture p = shoot();
+    EXPECT_EQ(renderer->stats().culled, 1);
+    EXPECT_GT(p.distinctColours(), 3) << "the ground still shows";
+}
+
 TEST_F(RenderTest, TurnedObjectsShowTheirFrontFaces) {
     // A face culled by a wrong winding leaves a hole; every turn must still draw the box.
     int straight = shoot().count(&Picture::red);
@@ -139,6 +149,14 @@ TEST_F(RenderTest, APanelWhoseObjectIsDeactivatedIsGone) {
     EXPECT_GT(shoot().count(&Picture::magenta), 500);
     world.object("Panel").setActive(false);
     EXPECT_EQ(shoot().count(&Picture::magenta), 0);
+}
+
+TEST_F(RenderTest, TheLoadingOverlayCoversEverything) {
+    ASSERT_TRUE(world.engine().loadSceneBehindLoadingScreen("t"));
+    ASSERT_TRUE(world.engine().loadingScreenShown());
+    Picture p = shoot();
+    EXPECT_EQ(p.count(&Picture::red), 0);
+    EXPECT_EQ(p.count(&Picture::magenta), 0);
 }
 
 TEST_F(RenderTest, TheRenderingCameraIsTheEnabledOneOfHighestDepth) {

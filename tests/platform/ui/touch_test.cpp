@@ -148,6 +148,15 @@ TEST_F(TouchTest, AModalPanelShieldsTheButtonsUnderItButNotItsOwn) {
     EXPECT_EQ(okClicks, 1);
 }
 
+TEST_F(TouchTest, AFingerThatComesDownAgainWithoutLiftingStartsAfresh) {
+    touch.fingerDown(1, {150, 150}, kScreen);
+    touch.fingerDown(1, {450, 150}, kScreen);  // the up event never came
+    EXPECT_FALSE(left->held());
+    EXPECT_TRUE(right->held());
+    EXPECT_EQ(leftCount.clicks, 0);
+    EXPECT_EQ(touch.activeFingers(), 1u);
+}
+
 TEST_F(TouchTest, ADestroyedControlIsForgotten) {
     touch.fingerDown(1, {150, 150}, kScreen);
     touch.forget(*left);
