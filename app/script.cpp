@@ -46,7 +46,7 @@ struct Arity { const char* name; std::size_t min, max; };
 constexpr Arity kCommands[] = {
     {"press", 1, 1}, {"release", 1, 1}, {"tap", 1, 1}, {"hold", 2, 2}, {"axis", 2, 2},
     {"call", 1, 2}, {"click", 1, 1}, {"down", 1, 1}, {"up", 1, 1}, {"wait-active", 1, 3},
-    {"wait-scene", 1, 2}, {"expect", 2, 99}, {"set", 3, 3}, {"screenshot", 1, 1}, {"end", 0, 0},
+    {"wait-scene", 1, 2}, {"expect", 2, 99}, {"set", 3, 3}, {"screenshot", 1, 1}, {"end", 0, 0}, {"print", 1, 1},
     {"close-ad", 0, 0}, {"app-paused", 1, 1},
 };
 
@@ -218,6 +218,19 @@ bool ScriptPlayer::run(Engine& e, const ScriptLine& l, long frame, double time) 
             if (!parseBool(a[1], want)) return true;
             if (e.loadingScreenShown() != want)
                 fail(l, std::string("the loading screen is ") + (want ? "not shown" : "shown"));
+        } else if (what == "near") {
+            // expect near PATH X Y Z RADIUS: the object's world position is within RADIUS.
+            float v[4];
+            if (a.size() != 6) { fail(l, "expect near PATH X Y Z RADIUS"); return true; }
+            for (int i = 0; i < 4; ++i)
+                if (!parseFloat(a[2 + i], v[i])) { fail(l, "bad number \"" + a[2 + i] + "\""); return true; }
+            SceneObject* o = e.find(a[1]);
+            if (!o) { fail(l, "no object at \"" + a[1] + "\""); return true; }
+            Vec3 p = o->node().position();
+            float d = distance(p, Vec3{v[0], v[1], v[2]});
+            if (d > v[3])
+                fail(l, "\"" + a[1] + "\" is at " + floatText(p.x) + " " + floatText(p.y) + " " + floatText(p.z) + ", " +
+                            floatText(d) + " from the goal");
         } else if (what == "scene") {
             if (e.sceneName() != a[1]) fail(l, "scene is \"" + e.sceneName() + "\", expected \"" + a[1] + "\"");
         } else if (what == "text") {
@@ -252,6 +265,27 @@ bool ScriptPlayer::run(Engine& e, const ScriptLine& l, long frame, double time) 
             if (e.log().contains(joinFrom(a, 1))) fail(l, "a log line contains \"" + joinFrom(a, 1) + "\"");
         } else {
             fail(l, "unknown expectation \"" + what + "\"");
+        }
+    } else if (c == "print") {
+        // The object's world position and heading, or a field ("PATH/Type.field"), in the log.
+        auto slash = a[0].rfind('/');
+        auto dot = a[0].find('.', slash == std::string::npos ? 0 : slash);
+        if (dot != std::string::npos && slash != std::string::npos) {
+            SceneObject* o = e.find(a[0].substr(0, slash));
+            std::string type = a[0].substr(slash + 1, dot - slash - 1), field = a[0].substr(dot + 1);
+            const FieldInfo* f = nullptr;
+            Component* comp = nullptr;
+            if (o)
+                for (auto& cc : o->components())
+                    if (cc->type() && cc->type()->name == type) { comp = cc.get(); f = cc->type()->field(field); }
+            if (!f) fail(l, "no field \"" + a[0] + "\"");
+            else e.log().info("script: " + a[0] + " = " + f->write(*comp).dump());
+        } else if (SceneObject* o = e.find(a[0])) {
+            Vec3 p = o->node().position();
+            e.log().info("script: " + a[0] + " at " + floatText(p.x) + " " + floatText(p.y) + " " + floatText(p.z) +
+                         " heading " + floatText(o->node().eulerAngles().y));
+        } else {
+            fail(l, "no object at \"" + a[0] + "\"");
         }
     } else if (c == "set") {
         float v;

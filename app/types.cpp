@@ -11,6 +11,7 @@
 #include "vehicles/cameras.h"
 #include "vehicles/machines.h"
 #include "vehicles/switchboard.h"
+#include "vehicles/trailer.h"
 #include "vehicles/vehicles.h"
 
 namespace cy {
@@ -32,6 +33,7 @@ void registerAllTypes() {
     registerVehicleTypes();
     registerSwitchboardTypes();
     registerCameraTypes();
+    registerTrailerTypes();
 }
 
 }  // namespace cy

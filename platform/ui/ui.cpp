@@ -1,5 +1,7 @@
 #include "platform/ui/ui.h"
 
+#include "platform/core/engine.h"
+
 #include <algorithm>
 
 #include "platform/core/engine.h"
@@ -42,6 +44,29 @@ void UiButton::release() {
 
 void UiButton::onDisable() { release(); }
 
+void UiButton::update() {
+    if (!shortcut) return;
+    InputState& in = input();
+    // A hold button holds while the key does; any other button clicks on the key.
+    if (!onPress.empty() || !onRelease.empty()) {
+        if (in.pressed(shortcut)) press();
+        if (in.released(shortcut)) release();
+    } else if (in.pressed(shortcut)) {
+        click();
+    }
+}
+
+void AxisButton::Press() {
+    held_ = true;
+    input().setAnalog(axis, value);
+}
+
+void AxisButton::Release() {
+    if (!held_) return;
+    held_ = false;
+    input().setAnalog(axis, 0);
+}
+
 void UiSlider::setValue(float v) {
     v = clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
     if (v == value) return;
@@ -77,6 +102,7 @@ void registerUiTypes() {
     r.add<UiImage>("UiImage");
     r.add<UiButton>("UiButton");
     r.add<UiSlider>("UiSlider");
+    r.add<AxisButton>("AxisButton");
 }
 
 }  // namespace cy

@@ -93,6 +93,7 @@ public:
     SceneEvent onClick;    // a tap: down and up on the button
     SceneEvent onPress;    // finger or mouse down (hold buttons)
     SceneEvent onRelease;  // finger or mouse up, or lost
+    KeyCode shortcut;      // a key that works the button too (desktop); 0: none
 
     // The same as a tap or a hold on the screen; nothing when not interactable or hidden.
     void click();
@@ -101,10 +102,12 @@ public:
     bool held() const { return held_; }
 
     void onDisable() override;  // a hidden button lets go
+    void update() override;     // the shortcut key
 
     template <class B> static void describe(B& t) {
         UiElement::describe(t);
         t.field("interactable", &UiButton::interactable)
+            .field("shortcut", &UiButton::shortcut)
             .field("label", &UiButton::label)
             .field("icon", &UiButton::icon)
             .field("color", &UiButton::color)
@@ -140,6 +143,26 @@ public:
 // Every visible element in drawing order: lower `order` first (a child draws at
 // least at its parent's order), then creation order.
 std::vector<UiElement*> uiDrawOrder(Engine& e);
+
+// While held, an on-screen button moves a named input axis ("Vertical",
+// "Horizontal"), as a gamepad stick would: the touch pedals and steering.
+class AxisButton : public Component {
+public:
+    std::string axis = "Vertical";
+    float value = 1;  // -1..1 while held
+
+    void Press();
+    void Release();
+    void onDisable() override { Release(); }
+
+    template <class B> static void describe(B& t) {
+        t.field("axis", &AxisButton::axis).field("value", &AxisButton::value, {.min = -1, .max = 1});
+        t.op("Press", &AxisButton::Press).op("Release", &AxisButton::Release);
+    }
+
+private:
+    bool held_ = false;
+};
 
 void registerUiTypes();
 
