@@ -17,6 +17,52 @@ TEST_F(PhysicsTest, ABoxAtRestOnTheGroundStaysPut) {
     EXPECT_LT(distance(b.node().position(), p0), 0.002f);
 }
 
+TEST_F(PhysicsTest, RestsOnEveryKindOfGround) {
+    // A quad of two triangles, a height field, a cylinder and a capsule as the ground, each under a ball.
+    SceneObject& mesh = object("Mesh", {0, 0, 0});
+    auto& mc = add<MeshCollider>(mesh);
+    mc.vertices = {{-2, 0, -2}, {2, 0, -2}, {2, 0, 2}, {-2, 0, 2}};
+    mc.triangles = {0, 2, 1, 0, 3, 2, 0, 1, 99};  // the last triangle is broken and dropped
+    SceneObject& field = object("Field", {10, 0, 0});
+    auto& hf = add<HeightFieldCollider>(field);
+    hf.columns = hf.rows = 3;
+    hf.size = {4, 4};
+    hf.heights = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+    SceneObject& drum = object("Drum", {20, -0.5f, 0});
+    add<CylinderCollider>(drum).height = 1;
+    SceneObject& pipe = object("Pipe", {30, -0.5f, 0});
+    auto& cap = add<CapsuleCollider>(pipe);
+    cap.direction = 0;
+    cap.height = 4;
+    const float tops[] = {0, 1, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        SceneObject& ball = object("Ball" + std::to_string(i), {i * 10.0f, 3, 0});
+        body(ball, 1);
+        add<SphereCollider>(ball).radius = 0.25f;
+    }
+    run(3);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(find("Ball" + std::to_string(i))->node().position().y, tops[i] + 0.25f, 0.03f) << i;
+}
+
+TEST_F(PhysicsTest, SceneFilesBuildBodiesAndASceneSwitchKeepsPersistentOnes) {
+    const char* yard = R"({"objects": [
+        {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [50, 1, 50]}]},
+        {"name": "Crate", "position": [0, 2, 0], "components": [{"type": "PhysicsBody", "mass": 5}, {"type": "BoxCollider"}]},
+        {"name": "Keeper", "persistent": true, "position": [5, 10, 0], "components": [
+            {"type": "PhysicsBody", "mass": 1, "useGravity": false}, {"type": "SphereCollider"},
+            {"type": "PushForce", "force": [0, 1, 0]}]}]})";
+    ASSERT_TRUE(w.load("a", yard));
+    run(2);
+    EXPECT_NEAR(find("Crate")->node().position().y, 0.5f, 0.02f);
+    float y = find("Keeper")->node().position().y;
+    EXPECT_GT(y, 11);
+    ASSERT_TRUE(w.load("b", R"({"objects": []})"));
+    run(1);
+    EXPECT_EQ(physics->bodyCount(), 1u);
+    EXPECT_GT(find("Keeper")->node().position().y, y + 1);
+}
+
 TEST_F(PhysicsTest, FallsUnderGravityUnlessTurnedOff) {
     SceneObject& a = object("A", {0, 10, 0});
     body(a, 1);
