@@ -334,7 +334,7 @@ void PhysicsWorld::sync() {
     }
     auto& kept = m.carried;
     for (Actor* x : stale) {
-        if (x->rigid && x->body && !x->single && x->dynamic)
+        if (x->rigid && x->body && !x->single && x->dynamic && m.registered(x->body))
             kept[x->body] = {x->rigid->getLinearVelocity(), x->rigid->getAngularVelocity()};
         m.destroyActor(x);
     }
