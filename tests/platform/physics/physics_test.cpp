@@ -174,7 +174,7 @@ TEST_F(PhysicsTest, LayersThatIgnoreEachOtherPassThrough) {
 
 // Counts what reaches a component, with the tags it saw.
 struct Recorder : Component {
-    int enter = 0, stay = 0, exit = 0, hit = 0;
+    int enter = 0, stay = 0, exit = 0, hit = 0, unhit = 0;
     std::vector<std::string> tags;
     std::function<void(const TriggerInfo&)> onEnter;
     void onTriggerEnter(const TriggerInfo& i) override {
@@ -188,6 +188,7 @@ struct Recorder : Component {
         ++hit;
         tags.push_back(c.other->tag);
     }
+    void onCollisionExit(const CollisionInfo&) override { ++unhit; }
 };
 
 TEST_F(PhysicsTest, TriggersReportEnterStayAndLeaveToBothSides) {
@@ -233,6 +234,32 @@ TEST_F(PhysicsTest, CollisionsReportEnterWithTheOtherBody) {
     run(2);
     EXPECT_EQ(r.hit, 1);
     EXPECT_EQ(r.tags, std::vector<std::string>{"Ground"});
+    EXPECT_EQ(r.unhit, 0);
+    b.node().setPosition({0, 5, 0});
+    run(0.1f);
+    EXPECT_EQ(r.unhit, 1);
+}
+
+TEST_F(PhysicsTest, ATriggerRidingOnABodyReportsToItAndToTheBody) {
+    SceneObject& wall = object("Wall", {0, 1, 5});
+    wall.tag = "Wall";
+    box(wall, {4, 2, 0.5f});
+    SceneObject& cart = object("Cart", {0, 1, 0});
+    PhysicsBody& cb = body(cart, 10);
+    cb.useGravity = false;
+    box(cart, {1, 1, 1});
+    auto& cartRec = cart.addComponent<Recorder>();
+    SceneObject& nose = object("Nose", {0, 0, 1.5f}, &cart);
+    box(nose, {0.5f, 0.5f, 1}).isTrigger = true;
+    auto& noseRec = nose.addComponent<Recorder>();
+    engine().frame(0.02f);
+    cb.setVelocity({0, 0, 2});
+    run(1.5f);  // the nose's tip goes 0.25 m into the wall; the cart stops 1.25 m short
+    // The nose reaches the wall first; the cart itself has not yet.
+    EXPECT_EQ(noseRec.enter, 1);
+    EXPECT_EQ(cartRec.enter, 1);
+    EXPECT_EQ(noseRec.tags, std::vector<std::string>{"Wall"});
+    EXPECT_EQ(cartRec.hit, 0);
 }
 
 TEST_F(PhysicsTest, RemovingABodyInsideACallbackIsSafe) {
