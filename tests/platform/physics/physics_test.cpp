@@ -110,6 +110,25 @@ TEST_F(PhysicsTest, KinematicBodiesFollowTheirNodeAndScriptedMovesTeleport) {
     EXPECT_NEAR(hit.point.y, 3.1f, 1e-3f);
 }
 
+TEST_F(PhysicsTest, SwitchingKinematicAtRunTimeHoldsAndReleases) {
+    SceneObject& load = object("Load", {0, 10, 0});
+    PhysicsBody& b = body(load, 100);
+    box(load, {1, 1, 1});
+    run(0.5f);
+    b.isKinematic = true;  // hooked
+    run(0.2f);
+    float y = load.node().position().y;
+    run(1);
+    EXPECT_NEAR(load.node().position().y, y, 1e-4f);
+    load.node().setPosition({3, y, 0});  // carried by a script
+    run(0.1f);
+    EXPECT_NEAR(load.node().position().x, 3, 1e-4f);
+    b.isKinematic = false;  // released
+    run(0.5f);
+    EXPECT_LT(load.node().position().y, y - 0.5f);
+    EXPECT_NEAR(load.node().position().x, 3, 0.01f);
+}
+
 TEST_F(PhysicsTest, CollidersOnChildrenFormOneBody) {
     ground();
     SceneObject& root = object("Dumbbell", {0, 2, 0});
