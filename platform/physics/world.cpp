@@ -642,6 +642,7 @@ void syncOut(Actor& a, bool& warned, Log& log) {
 void PhysicsWorld::fixedStep(float dt) {
     if (!(dt > 0)) return;
     Impl& m = *impl_;
+    m.step = dt;
     // A body switched between kinematic and dynamic by a script is rebuilt.
     for (auto& a : m.actors)
         if (a->body && !a->single && a->dynamic == a->body->isKinematic) {

@@ -382,6 +382,21 @@ TEST_F(JointTest, JointsComeAndGoAtRunTime) {
     EXPECT_GT(block->node().position().y, 5.5f);
 }
 
+TEST_F(JointTest, AJointPulledHarderThanItsBreakForceLetsGo) {
+    PhysicsJoint& j = hang();
+    j.xMotion = j.yMotion = j.zMotion = JointMotion::Locked;
+    j.breakForce = 100;
+    auto& push = add<PushForce>(*block);
+    push.force = {0, 50, 0};
+    run(0.5f);
+    EXPECT_FALSE(j.broken());
+    EXPECT_NEAR(block->node().position().y, 5, 0.02f);
+    push.force = {0, 500, 0};
+    run(0.5f);
+    EXPECT_TRUE(j.broken());
+    EXPECT_GT(block->node().position().y, 6);
+}
+
 TEST_F(JointTest, ConnectedAnchorIsWorkedOutAtCreation) {
     SceneObject& a = object("A", {0, 5, 0});
     body(a, 1).useGravity = false;
