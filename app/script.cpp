@@ -6,6 +6,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/text.h"
+#include "platform/services/sandbox.h"
 #include "platform/store/prefs_store.h"
 #include "platform/ui/ui.h"
 
@@ -35,7 +36,8 @@ bool parseSeconds(const std::string& s, double& out) {
 }
 
 bool parseCount(const std::string& s, double& out) {
-    if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) return false;
+    // Nine digits are plenty of frames; more would not fit the frame counter.
+    if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos) return false;
     out = std::stod(s);
     return true;
 }
@@ -44,7 +46,8 @@ struct Arity { const char* name; std::size_t min, max; };
 constexpr Arity kCommands[] = {
     {"press", 1, 1}, {"release", 1, 1}, {"tap", 1, 1}, {"hold", 2, 2}, {"axis", 2, 2},
     {"call", 1, 2}, {"click", 1, 1}, {"down", 1, 1}, {"up", 1, 1}, {"wait-active", 1, 3},
-    {"wait-scene", 1, 2}, {"expect", 2, 99}, {"screenshot", 1, 1}, {"end", 0, 0},
+    {"wait-scene", 1, 2}, {"expect", 2, 99}, {"set", 3, 3}, {"screenshot", 1, 1}, {"end", 0, 0},
+    {"close-ad", 0, 0}, {"app-paused", 1, 1},
 };
 
 }  // namespace
@@ -223,6 +226,26 @@ bool ScriptPlayer::run(Engine& e, const ScriptLine& l, long frame, double time) 
             std::string want = joinFrom(a, 2);
             if (!t) fail(l, "no text label at \"" + (a.size() > 1 ? a[1] : "") + "\"");
             else if (t->text != want) fail(l, "text is \"" + t->text + "\", expected \"" + want + "\"");
+        } else if (what == "position" || what == "euler") {
+            // A node's local placement: position in metres, Euler angles as a rotation (no wrap issues).
+            if (a.size() != 5 && a.size() != 6) { fail(l, "expect " + what + " PATH X Y Z [TOLERANCE]"); return true; }
+            Vec3 want;
+            float tol = what == "position" ? 1e-3f : 0.1f;
+            bool ok = parseFloat(a[2], want.x) && parseFloat(a[3], want.y) && parseFloat(a[4], want.z) &&
+                      (a.size() == 5 || parseFloat(a[5], tol));
+            if (!ok) { fail(l, "bad numbers"); return true; }
+            SceneObject* o = e.find(a[1]);
+            if (!o) { fail(l, "no object at \"" + a[1] + "\""); return true; }
+            const Node& n = o->node();
+            if (what == "position") {
+                Vec3 got = n.localPosition();
+                if (distance(got, want) > tol)
+                    fail(l, "position is (" + floatText(got.x) + ", " + floatText(got.y) + ", " + floatText(got.z) + ")");
+            } else {
+                Vec3 got = n.localEulerAngles();
+                if (angleBetween(n.localRotation(), Quat::euler(want)) > tol)
+                    fail(l, "angles are (" + floatText(got.x) + ", " + floatText(got.y) + ", " + floatText(got.z) + ")");
+            }
         } else if (what == "log") {
             if (!e.log().contains(joinFrom(a, 1))) fail(l, "no log line contains \"" + joinFrom(a, 1) + "\"");
         } else if (what == "no-log") {
@@ -230,11 +253,23 @@ bool ScriptPlayer::run(Engine& e, const ScriptLine& l, long frame, double time) 
         } else {
             fail(l, "unknown expectation \"" + what + "\"");
         }
+    } else if (c == "set") {
+        float v;
+        if ((a[0] != "int" && a[0] != "float") || !parseFloat(a[2], v)) { fail(l, "set int|float KEY VALUE"); return true; }
+        if (a[0] == "int") e.prefs().setInt(a[1], static_cast<int>(v));
+        else e.prefs().setFloat(a[1], v);
     } else if (c == "screenshot") {
         if (!screenshot) e.log().warning("screenshot skipped: no renderer in this run");
         else if (!screenshot(a[0])) fail(l, "screenshot could not be written");
     } else if (c == "end") {
         ended_ = true;
+    } else if (c == "close-ad") {
+        auto* s = SandboxServices::of(e);
+        if (!s || !s->closeAd()) fail(l, "no test ad is shown");
+    } else if (c == "app-paused") {
+        bool paused;
+        if (!parseBool(a[0], paused)) return true;
+        if (auto* s = Services::of(e)) s->appPaused(paused);
     }
     (void)frame;
     return true;

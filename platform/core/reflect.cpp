@@ -192,6 +192,18 @@ void FieldCodec<SceneObject*>::read(SceneObject*& m, const Json& j, LoadContext&
 
 Json FieldCodec<SceneObject*>::write(SceneObject* const& m) { return m ? Json(m->path()) : Json(nullptr); }
 
+void FieldCodec<Node*>::read(Node*& m, const Json& j, LoadContext& c, const std::string& p) {
+    m = nullptr;
+    if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) return;
+    if (!j.is_string()) c.fail(p, "expected a path to an object, got " + jsonTypeName(j));
+    LoadScope* scope = c.scope;
+    SceneObject* owner = c.owner;
+    std::string path = j.get<std::string>();
+    c.defer([&m, scope, owner, path, p] { m = &LoadContext::resolve(scope, owner, path, p)->node(); });
+}
+
+Json FieldCodec<Node*>::write(Node* const& m) { return m ? Json(m->object().path()) : Json(nullptr); }
+
 void FieldCodec<Material*>::read(Material*& m, const Json& j, LoadContext& c, const std::string& p) {
     m = nullptr;
     if (j.is_null()) return;

@@ -146,6 +146,14 @@ template <> struct FieldCodec<SceneObject*> {
     static void clear(SceneObject*& m, const DeadSet& dead) { if (dead.count(m)) m = nullptr; }
 };
 
+// A placement: written as the path of its object.
+template <> struct FieldCodec<Node*> {
+    static constexpr const char* kind = "node";
+    static void read(Node*& m, const Json& j, LoadContext& c, const std::string& p);
+    static Json write(Node* const& m);
+    static void clear(Node*& m, const DeadSet& dead) { if (m && dead.count(&m->object())) m = nullptr; }
+};
+
 template <> struct FieldCodec<Material*> {
     static constexpr const char* kind = "material";
     static void read(Material*& m, const Json& j, LoadContext& c, const std::string& p);

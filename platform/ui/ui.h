@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/core/event.h"
 #include "platform/core/object.h"
@@ -135,6 +136,10 @@ public:
         t.op("SetValue", &UiSlider::setValue);
     }
 };
+
+// Every visible element in drawing order: lower `order` first (a child draws at
+// least at its parent's order), then creation order.
+std::vector<UiElement*> uiDrawOrder(Engine& e);
 
 void registerUiTypes();
 

@@ -1,0 +1,105 @@
+#include "dumptruck/kit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dumptruck/dumptruck.h"
+#include "platform/core/engine.h"
+
+namespace cy {
+
+// ---- RotatingPart -----------------------------------------------------------
+
+Vec3 RotatingPart::anglesFor(float input) const {
+    float t = clamp01(input);
+    if (mode == Mode::Smooth) t = t * t * (3 - 2 * t);
+    return _min + (_max - _min) * t;
+}
+
+void RotatingPart::awake() {
+    input_ = startInput;
+    node().setLocalEulerAngles(anglesFor(input_));
+}
+
+void RotatingPart::setMoving(bool on) {
+    if (on == moving_) return;
+    moving_ = on;
+    (on ? onStartMoving : onStopMoving).invoke();
+}
+
+void RotatingPart::setMovementInput(float v) {
+    written_ = true;
+    if (v == input_) {
+        setMoving(false);
+        return;
+    }
+    input_ = v;
+    setMoving(true);
+    onMoved.invoke(v);
+    if (v >= 1) onReachedMaximum.invoke(v);
+    if (v <= 0) onReachedMinimum.invoke(v);
+}
+
+void RotatingPart::lateUpdate() {
+    // A frame without a write is a frame without motion.
+    if (!written_) setMoving(false);
+    written_ = false;
+    node().setLocalEulerAngles(anglesFor(input_));
+}
+
+// ---- KitHingeJoint ------------------------------------------------------------
+
+void KitHingeJoint::start() {
+    rest_ = node().localRotation();
+    if (connectedBody && autoConfigureConnectedAnchor)
+        connectedAnchor = connectedBody->inverseTransformPoint(node().position());
+}
+
+float KitHingeJoint::hangingAngle() const {
+    Vec3 a = axis.normalized();
+    if (a == Vec3::zero()) return angle_;
+    Node* parent = node().parent();
+    Quat frame = (parent ? parent->rotation() : Quat::identity()) * rest_;
+    Vec3 g = frame.inverse() * Vec3::down();  // world down in the rest frame
+    Vec3 h = Vec3::down();                    // the flap hangs along its own -y
+    Vec3 gp = g - a * dot(g, a), hp = h - a * dot(h, a);
+    if (gp.sqrMagnitude() < 1e-8f || hp.sqrMagnitude() < 1e-8f) return angle_;
+    return std::atan2(dot(a, cross(hp, gp)), dot(hp, gp)) * kRad2Deg;
+}
+
+void KitHingeJoint::lateUpdate() {
+    float lo = std::min(limitMin, limitMax), hi = std::max(limitMin, limitMax);
+    angle_ = clamp(angle_, lo, hi);  // limits are hard stops
+    angle_ = moveToward(angle_, clamp(hangingAngle(), lo, hi), swingSpeed * clock().deltaTime);
+    node().setLocalRotation(rest_ * Quat::angleAxis(angle_, axis));
+    if (connectedBody) node().setPosition(connectedBody->transformPoint(connectedAnchor));
+}
+
+// ---- HydraulicRam ----------------------------------------------------------------
+
+void HydraulicRam::lateUpdate() {
+    if (!barrel || !rod) return;
+    barrel->lookAt(rod->position(), barrel->up());
+    rod->lookAt(barrel->position(), rod->up());
+}
+
+// ---- DumpTruckKeyboardInput ---------------------------------------------------------
+
+void DumpTruckKeyboardInput::update() {
+    if (!inputEnabled || !controller) return;
+    const InputState& in = input();
+    if (in.pressed(engineKey)) controller->IsEngineOn(!controller->IsEngineOn());
+    int dir = in.held(raiseKey) ? 1 : (in.held(lowerKey) ? -1 : 0);
+    controller->MoveDumpBed(dir);
+    controller->UpdateLevers(dir);
+}
+
+void registerKitTypes() {
+    auto& r = TypeRegistry::global();
+    r.add<RotatingPart>("RotatingPart");
+    r.add<KitHingeJoint>("KitHingeJoint");
+    r.add<HydraulicRam>("HydraulicRam");
+    r.add<DumpTruckKeyboardInput>("DumpTruckKeyboardInput");
+}
+
+}  // namespace cy

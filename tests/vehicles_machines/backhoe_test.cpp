@@ -1,0 +1,277 @@
+// The backhoe loader's joints: key and button rules, limits, the loader arm's
+// compensation, the rotary step on each axis, the legs, cylinders and cabin.
+#include <gtest/gtest.h>
+
+#include "tests/support/test_world.h"
+#include "vehicles/backhoe.h"
+
+namespace cy {
+namespace {
+
+constexpr float kDt = 0.02f;
+const int Shift = key::LeftShift, Ctrl = key::LeftControl;
+const int Up = key::UpArrow, Down = key::DownArrow;
+
+class Backhoe : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(w.load("yard", R"({"objects": [
+          {"name": "Pump", "components": [{"type": "SoundEmitter", "clip": "hydraulic", "loop": true},
+            {"type": "RearArron", "targetA_L": "LegL", "targetB_R": "LegR", "speed": 1,
+             "KeyFOR_L": "UpArrow", "KeyAB_L": "LeftAlt", "KeyBAK_L": "DownArrow",
+             "forwardPos_L": [0, 1, 0], "rearPos_L": [0, 0, 0],
+             "Arrow2": "Boom", "KeyFOR_Arrow2": "UpArrow", "KeyAB_Arrow2": "LeftControl", "KeyBAK_Arrow2": "DownArrow",
+             "speedRear_Arrow2": 10, "minValue_Arrow2": -30, "maxValue_Arrow2": 30,
+             "Piston1F": "CylA", "Piston2F": "CylB"}]},
+          {"name": "LegL"}, {"name": "LegR"}, {"name": "Boom"},
+          {"name": "CylA", "position": [0, 0, 0]}, {"name": "CylB", "position": [3, 0, 0]},
+          {"name": "Loader", "components": [{"type": "SoundEmitter"},
+            {"type": "FrontArrow", "KeyFOR1": "UpArrow", "KeyAB1": "LeftShift", "KeyBAK1": "DownArrow",
+             "arm": "Arm", "plate": "Plate", "Det": "Det", "armSpeed": 10, "plateSpeed": 20,
+             "minArmAngle": -20, "maxArmAngle": 40, "minPlateAngle": -30, "maxPlateAngle": 30}]},
+          {"name": "Arm"}, {"name": "Plate"}, {"name": "Det", "rotation": [5, 0, 0]},
+          {"name": "Bucket", "components": [{"type": "FrontBucket", "target": "BucketPart", "soundT": "Pump",
+             "KeyFOR": "W", "KeyAB": "LeftShift", "KeyBAK": "S", "speed": 50, "minValue": -45, "maxValue": 45}]},
+          {"name": "BucketPart"},
+          {"name": "Legs", "components": [{"type": "FrontLift", "targetA_L": "FLegL", "targetB_R": "FLegR",
+             "speed": 0.5, "KeyFOR_L": "I", "KeyAB_L": "LeftShift", "KeyBAK_L": "K",
+             "forwardPos_L": [0, 0.2, 0], "rearPos_L": [0, -0.3, 0], "soundG": "Pump"}]},
+          {"name": "FLegL"}, {"name": "FLegR"},
+          {"name": "Cab", "components": [{"type": "SoundEmitter"},
+            {"type": "Cabin", "Door_Left": "DoorL", "keyLeftDoor": "Alpha1", "angelFB_LeftDoor": 80, "doorS": "door"}]},
+          {"name": "DoorL"}]})"));
+        w.frames(1);
+        pump = w.component<SoundEmitter>("Pump");
+        loader = w.component<FrontArrow>("Loader");
+        rear = w.component<RearArron>("Pump");
+    }
+    void hold(std::initializer_list<int> keys) {
+        for (int k : keys) w.engine->input().keyDown(k);
+    }
+    void letGo() { w.engine->input().releaseAll(); }
+    float angleX(const char* path) {
+        float x = w.find(path)->node().localEulerAngles().x;
+        return x > 180 ? x - 360 : x;
+    }
+    test::TestWorld w;
+    SoundEmitter* pump = nullptr;
+    FrontArrow* loader = nullptr;
+    RearArron* rear = nullptr;
+};
+
+TEST_F(Backhoe, RaisingTheArmTurnsTheBucketAndLinkageBack) {
+    EXPECT_NEAR(loader->DetRot.x, 5, 1e-4f);  // read at set-up
+    hold({Shift, Up});
+    w.frames(50, kDt);  // 1 s: 10 degrees
+    EXPECT_NEAR(loader->armRot.x, 10, 1e-3f);
+    EXPECT_NEAR(loader->plateRot.x, -10, 1e-3f);
+    EXPECT_NEAR(loader->DetRot.x, -5, 1e-3f);
+    EXPECT_NEAR(angleX("Arm"), 10, 1e-2f);
+    EXPECT_NEAR(angleX("Plate"), -10, 1e-2f);
+    EXPECT_FLOAT_EQ(w.component<SoundEmitter>("Loader")->pitch, 1.14f);
+}
+
+TEST_F(Backhoe, ArmAtItsLimitStopsWithItsCompensation) {
+    loader->armRot.x = 40;
+    loader->plateRot.x = 7;
+    w.component<SoundEmitter>("Loader")->pitch = 1;
+    hold({Shift, Up});
+    w.frames(10, kDt);
+    EXPECT_FLOAT_EQ(loader->armRot.x, 40);
+    EXPECT_FLOAT_EQ(loader->plateRot.x, 7);
+    EXPECT_FLOAT_EQ(w.component<SoundEmitter>("Loader")->pitch, 1);
+    letGo();
+    w.frames(1);
+    // The compensation ignores the tilt limits: at -30 the arm still drives it further.
+    loader->armRot.x = 0;
+    loader->plateRot.x = -30;
+    loader->butononkovakaldir();
+    w.frames(5, kDt);
+    EXPECT_NEAR(loader->plateRot.x, -31, 1e-3f);
+}
+
+TEST_F(Backhoe, ReversedLimitsAreSwapped) {
+    loader->minArmAngle = 40;
+    loader->maxArmAngle = -20;
+    w.frames(1);
+    EXPECT_FLOAT_EQ(loader->minArmAngle, -20);
+    EXPECT_FLOAT_EQ(loader->maxArmAngle, 40);
+    hold({Shift, Down});
+    w.frames(10, kDt);
+    EXPECT_NEAR(loader->armRot.x, -2, 1e-3f);
+}
+
+TEST_F(Backhoe, DirectionKeyWithoutModifierDoesNothing) {
+    hold({Up});
+    w.frames(10, kDt);
+    EXPECT_FLOAT_EQ(loader->armRot.x, 0);
+    EXPECT_FLOAT_EQ(rear->myRotation_Arrow2.x, 0);
+    EXPECT_EQ(w.find("LegL")->node().localPosition(), Vec3());
+}
+
+TEST_F(Backhoe, ReleasingADirectionKeySetsTheIdlePitch) {
+    hold({Shift, Up});
+    w.frames(2, kDt);
+    EXPECT_FLOAT_EQ(w.component<SoundEmitter>("Loader")->pitch, 1.14f);
+    EXPECT_FLOAT_EQ(pump->pitch, 1);  // no joint of the pump's owners moved
+    w.engine->input().keyUp(Up);
+    w.frames(1, kDt);
+    EXPECT_FLOAT_EQ(w.component<SoundEmitter>("Loader")->pitch, 1);
+}
+
+TEST_F(Backhoe, TiltButtonsAndSlider) {
+    loader->indirbuton();
+    w.frames(10, kDt);
+    EXPECT_NEAR(loader->plateRot.x, 4, 1e-3f);
+    loader->indirbutondur();
+    loader->OnValueChanged(100);  // once, with this frame's delta
+    EXPECT_NEAR(loader->plateRot.x, 2, 1e-3f);
+    loader->kaldirbuton();
+    w.frames(200, kDt);
+    EXPECT_NEAR(loader->plateRot.x, -30, 0.5f);
+    EXPECT_GE(loader->plateRot.x, -30);
+}
+
+class RotaryStep : public ::testing::TestWithParam<RotAxis> {};
+
+TEST_P(RotaryStep, TurnsOnlyItsAxisAndClamps) {
+    test::TestWorld w;
+    ASSERT_TRUE(w.load("r", R"({"objects": [{"name": "Part"}]})"));
+    Node& part = w.find("Part")->node();
+    int i = static_cast<int>(GetParam());
+    Vec3 angles;
+    for (int step = 0; step < 3; ++step) hydraulics::rotaryStep(&part, angles, GetParam(), 10, -25, 25);
+    Vec3 want;
+    want[i] = 25;
+    EXPECT_EQ(angles, want);
+    Vec3 e = part.localEulerAngles();
+    EXPECT_NEAR(e[i], 25, 1e-3f);
+    for (int j = 0; j < 3; ++j) {
+        if (j == i) continue;
+        EXPECT_NEAR(std::fmod(e[j] + 180, 360) - 180, 0, 1e-3f);
+    }
+    hydraulics::rotaryStep(&part, angles, GetParam(), -60, -25, 25);
+    EXPECT_FLOAT_EQ(angles[i], -25);
+}
+INSTANTIATE_TEST_SUITE_P(Axes, RotaryStep, ::testing::Values(RotAxis::XAxis, RotAxis::YAxis, RotAxis::ZAxis));
+
+TEST(RotaryStepEdges, EqualLimitsSnapAndOutsideIsPulledToTheNearerLimit) {
+    test::TestWorld w;
+    ASSERT_TRUE(w.load("r", R"({"objects": [{"name": "Part"}]})"));
+    Node* part = &w.find("Part")->node();
+    Vec3 a{0, 0, 0};
+    hydraulics::rotaryStep(part, a, RotAxis::XAxis, 1, 12, 12);
+    EXPECT_FLOAT_EQ(a.x, 12);
+    hydraulics::rotaryStep(part, a, RotAxis::XAxis, -5, 12, 12);
+    EXPECT_FLOAT_EQ(a.x, 12);
+    a = {80, 0, 0};
+    hydraulics::rotaryStep(part, a, RotAxis::XAxis, -1, -30, 30);
+    EXPECT_FLOAT_EQ(a.x, 30);
+    a = {3, 4, 5};
+    hydraulics::rotaryStep(part, a, static_cast<RotAxis>(7), 10, -30, 30);  // unknown axis: angles stay
+    EXPECT_EQ(a, Vec3(3, 4, 5));
+    hydraulics::rotaryStep(nullptr, a, RotAxis::XAxis, 10, -30, 30);  // no target: nothing at all
+    EXPECT_EQ(a, Vec3(3, 4, 5));
+}
+
+TEST_F(Backhoe, FrontBucketJoint) {
+    auto* bucket = w.component<FrontBucket>("Bucket");
+    hold({Shift, key::letter('w')});
+    w.frames(10, kDt);
+    EXPECT_NEAR(bucket->myRotation.x, 10, 1e-3f);
+    EXPECT_FLOAT_EQ(pump->pitch, 1.14f);
+    hold({key::letter('s')});  // both directions: both steps run
+    w.frames(10, kDt);
+    EXPECT_NEAR(bucket->myRotation.x, 10, 1e-3f);
+    letGo();
+    w.frames(1);
+    EXPECT_FLOAT_EQ(pump->pitch, 1);
+}
+
+TEST_F(Backhoe, RotaryJointAtItsLimitStillRaisesThePitch) {
+    rear->myRotation_Arrow2.x = 30;
+    hold({Ctrl, Up});
+    w.frames(3, kDt);
+    EXPECT_FLOAT_EQ(rear->myRotation_Arrow2.x, 30);
+    EXPECT_FLOAT_EQ(pump->pitch, 1.14f);
+}
+
+TEST_F(Backhoe, TwoButtonsOnOneJointMakeTwoSteps) {
+    rear->bombirileriac();
+    w.frames(10, kDt);
+    EXPECT_NEAR(rear->myRotation_Arrow2.x, 2, 1e-3f);
+    rear->bomkokac();
+    w.frames(10, kDt);
+    EXPECT_NEAR(rear->myRotation_Arrow2.x, 6, 1e-3f);
+    rear->bombirileriacdur();
+    rear->bombacdur();
+    rear->bomkokkapat();
+    w.frames(10, kDt);
+    EXPECT_NEAR(rear->myRotation_Arrow2.x, 4, 1e-3f);
+    EXPECT_FLOAT_EQ(pump->pitch, 1);  // buttons leave the pitch alone
+}
+
+TEST_F(Backhoe, LeftRearLegRaiseRestartsThePumpEveryFrame) {
+    std::uint64_t before = pump->playCount();
+    hold({key::LeftAlt, Up});
+    w.frames(5, kDt);
+    EXPECT_EQ(pump->playCount(), before + 5);
+    EXPECT_NEAR(w.find("LegL")->node().localPosition().y, 0.1f, 1e-4f);
+    rear->arkaindirbuton();  // the lower button fights the raise key
+    w.frames(5, kDt);
+    EXPECT_NEAR(w.find("LegL")->node().localPosition().y, 0.1f, 1e-4f);
+}
+
+TEST_F(Backhoe, FrontLegStopsOnItsPosition) {
+    Node& leg = w.find("FLegL")->node();
+    hold({Shift, key::letter('i')});
+    w.frames(100, kDt);
+    EXPECT_EQ(leg.localPosition(), Vec3(0, 0.2f, 0));
+    EXPECT_FLOAT_EQ(pump->pitch, 1.14f);
+    letGo();
+    hold({Shift, key::letter('k')});
+    w.frames(100, kDt);
+    EXPECT_EQ(leg.localPosition(), Vec3(0, -0.3f, 0));
+}
+
+TEST_F(Backhoe, CylindersAimAtEachOtherAfterTheFrame) {
+    Node& a = w.find("CylA")->node();
+    Node& b = w.find("CylB")->node();
+    b.setPosition({0, 4, 3});
+    w.frames(1);
+    EXPECT_NEAR(dot(a.forward(), (b.position() - a.position()).normalized()), 1, 1e-4f);
+    EXPECT_NEAR(dot(b.forward(), (a.position() - b.position()).normalized()), 1, 1e-4f);
+}
+
+TEST_F(Backhoe, CabinDoorTogglesWithEasingAndSound) {
+    Node& door = w.find("DoorL")->node();
+    auto* sound = w.component<SoundEmitter>("Cab");
+    auto* cab = w.component<Cabin>("Cab");
+    w.engine->input().keyDown(key::Alpha0 + 1);
+    w.frames(1, kDt);
+    letGo();
+    EXPECT_FALSE(cab->a);
+    float first = angleBetween(door.localRotation(), Quat::identity());
+    EXPECT_GT(first, 0);
+    EXPECT_LT(first, 80);  // eased, not snapped
+    w.frames(200, kDt);
+    EXPECT_NEAR(angleBetween(door.localRotation(), Quat::identity()), 80, 0.1f);
+    EXPECT_NEAR(door.localEulerAngles().y, 80, 0.1f);
+
+    // Two quick presses: back towards shut from wherever it is, sound twice more.
+    w.engine->input().keyDown(key::Alpha0 + 1);
+    w.frames(1, kDt);
+    letGo();
+    w.engine->input().keyDown(key::Alpha0 + 1);
+    w.frames(1, kDt);
+    letGo();
+    w.frames(200, kDt);
+    EXPECT_NEAR(angleBetween(door.localRotation(), Quat::euler(0, 80, 0)), 0, 0.1f);
+    auto shots = sound->takeOneShots();
+    ASSERT_EQ(shots.size(), 3u);
+    EXPECT_EQ(shots[0].clip, "door");
+    EXPECT_FLOAT_EQ(shots[0].volume, 0.7f);
+}
+
+}  // namespace
+}  // namespace cy

@@ -1,0 +1,95 @@
+#include "vehicles/forklift.h"
+
+#include <algorithm>
+
+#include "platform/core/engine.h"
+#include "platform/store/prefs_store.h"
+
+namespace cy {
+
+namespace {
+void setActive(SceneObject* o, bool on) {
+    if (o) o->setActive(on);
+}
+}  // namespace
+
+// ---- mast -----------------------------------------------------------------
+
+void Moveliftcar::update() {
+    if (pressing) indir();
+    if (presiki) kaldir();
+    if (input().held(Key1)) indir();
+    if (input().held(Key2)) kaldir();
+}
+
+void Moveliftcar::indir() {
+    if (!target) return;
+    target->setLocalPosition(moveToward(target->localPosition(), forwardPos, speed * clock().deltaTime));
+}
+
+void Moveliftcar::kaldir() {
+    if (!target) return;
+    target->setLocalPosition(moveToward(target->localPosition(), rearPos, speed * clock().deltaTime));
+}
+
+// ---- goal volumes -----------------------------------------------------------
+
+bool isCargo(const TriggerInfo& info) { return info.other && info.other->tag == "Cargo"; }
+
+Routine activateAfter(SceneObject*& target, float seconds) {
+    co_await WaitSeconds{seconds};
+    // The reference is cleared if the object was destroyed meanwhile.
+    if (target) target->setActive(true);
+}
+
+void paletkontrol::onTriggerStay(const TriggerInfo& info) {
+    if (!isCargo(info)) return;
+    setActive(ilkhedef, false);
+    setActive(sonrakihedef, true);
+    setActive(okisaret, false);
+    setActive(bicakpalet, true);
+    setActive(tasinanpalet, false);
+    if (ses) ses->play();
+    setActive(kamera, false);
+}
+
+void kargo::onTriggerEnter(const TriggerInfo& info) {
+    if (!isCargo(info)) return;
+    setActive(forklift_paletler, false);
+    setActive(bicakpalet, false);
+    setActive(sensor_paletler, true);
+    startRoutine("finish", activateAfter(finish, 3));
+    if (ses) ses->play();
+    // Six boxes make up a delivery row; a shorter list hides what it has.
+    std::size_t n = std::min<std::size_t>(kBoxesHidden, box.size());
+    for (std::size_t i = 0; i < n; ++i) setActive(box[i], false);
+}
+
+void kargo::start_() {
+    instance = this;
+    engine().setInstance<kargo>(this);
+    prefs().setInt("sayi", 0);
+    prefs().flush();
+}
+
+void sensor::onTriggerEnter(const TriggerInfo& info) {
+    if (!isCargo(info)) return;
+    if (ses) ses->play();
+    startRoutine("finish", activateAfter(finish, 3));
+}
+
+void parket::onTriggerEnter(const TriggerInfo& info) {
+    if (!isCargo(info)) return;
+    setActive(finsih, true);
+}
+
+void registerForkliftTypes() {
+    auto& r = TypeRegistry::global();
+    r.add<Moveliftcar>("Moveliftcar");
+    r.add<paletkontrol>("paletkontrol");
+    r.add<kargo>("kargo");
+    r.add<sensor>("sensor");
+    r.add<parket>("parket");
+}
+
+}  // namespace cy

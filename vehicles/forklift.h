@@ -1,0 +1,138 @@
+// The forklift's mast and the goal volumes that react to the pallet (tag
+// "Cargo"): pick-up, delivery and two plain goals. Picking up and setting
+// down swap which scene objects are active.
+#pragma once
+
+#include <vector>
+
+#include "platform/audio/sound.h"
+#include "platform/core/reflect.h"
+
+namespace cy {
+
+// Moves the fork carriage between its lowered and raised local positions
+// while a button or a key is held; button and key steps add up.
+class Moveliftcar : public Component {
+public:
+    Node* target = nullptr;  // the fork carriage
+    float speed = 0;         // local units per second
+    KeyCode Key1;            // lowers while held
+    KeyCode Key2;            // raises while held
+    Vec3 forwardPos;         // lowered
+    Vec3 rearPos;            // raised
+
+    void update() override;
+    void indirbuton() { pressing = true; }
+    void indirbutondur() { pressing = false; }
+    void kaldirbuton() { presiki = true; }
+    void kaldirbutondur() { presiki = false; }
+    void ss() { speed = 1; }
+    void indir();
+    void kaldir();
+
+    template <class B> static void describe(B& t) {
+        t.field("target", &Moveliftcar::target)
+            .field("speed", &Moveliftcar::speed, {.unit = "units/s"})
+            .field("Key1", &Moveliftcar::Key1)
+            .field("Key2", &Moveliftcar::Key2)
+            .field("forwardPos", &Moveliftcar::forwardPos)
+            .field("rearPos", &Moveliftcar::rearPos);
+        t.op("indirbuton", &Moveliftcar::indirbuton)
+            .op("indirbutondur", &Moveliftcar::indirbutondur)
+            .op("kaldirbuton", &Moveliftcar::kaldirbuton)
+            .op("kaldirbutondur", &Moveliftcar::kaldirbutondur)
+            .op("ss", &Moveliftcar::ss)
+            .op("indir", &Moveliftcar::indir)
+            .op("kaldir", &Moveliftcar::kaldir);
+    }
+
+    bool pressing = false;  // lower button held
+    bool presiki = false;   // raise button held
+};
+
+// True when the collider belongs to the pallet.
+bool isCargo(const TriggerInfo& info);
+
+// Pick-up place: while the pallet stays inside, the free pallet is swapped
+// for the one on the forks and the target marker moves on.
+class paletkontrol : public Component {
+public:
+    SceneObject* ilkhedef = nullptr;      // first target marker
+    SceneObject* sonrakihedef = nullptr;  // next target marker
+    SceneObject* okisaret = nullptr;      // arrow sign
+    SceneObject* bicakpalet = nullptr;    // pallet shown on the forks
+    SceneObject* tasinanpalet = nullptr;  // free-standing pallet
+    SoundEmitter* ses = nullptr;          // pick-up sound
+    SceneObject* kamera = nullptr;        // switched off at pick-up
+
+    void onTriggerStay(const TriggerInfo& info) override;
+
+    template <class B> static void describe(B& t) {
+        t.field("ilkhedef", &paletkontrol::ilkhedef)
+            .field("sonrakihedef", &paletkontrol::sonrakihedef)
+            .field("okisaret", &paletkontrol::okisaret)
+            .field("bicakpalet", &paletkontrol::bicakpalet)
+            .field("tasinanpalet", &paletkontrol::tasinanpalet)
+            .field("ses", &paletkontrol::ses)
+            .field("kamera", &paletkontrol::kamera);
+    }
+};
+
+// Delivery place: the pallet on the forks becomes the delivered pallets, the
+// boxes are hidden and the completion object opens 3 s later.
+class kargo : public Component {
+public:
+    static constexpr int kBoxesHidden = 6;
+
+    SceneObject* finish = nullptr;
+    kargo* instance = nullptr;  // set by start(); mirrored as the class-wide instance
+    SceneObject* forklift_paletler = nullptr;
+    SceneObject* sensor_paletler = nullptr;
+    SceneObject* bicakpalet = nullptr;
+    SoundEmitter* ses = nullptr;
+    std::vector<SceneObject*> box;  // the first six are hidden on delivery
+
+    void onTriggerEnter(const TriggerInfo& info) override;
+    // A button operation: the engine's set-up does not call it.
+    void start_();
+
+    template <class B> static void describe(B& t) {
+        t.field("finish", &kargo::finish)
+            .field("forklift_paletler", &kargo::forklift_paletler)
+            .field("sensor_paletler", &kargo::sensor_paletler)
+            .field("bicakpalet", &kargo::bicakpalet)
+            .field("ses", &kargo::ses)
+            .field("box", &kargo::box);
+        t.op("start", &kargo::start_);
+    }
+};
+
+// Goal volume: plays its sound and opens the completion object 3 s later.
+class sensor : public Component {
+public:
+    SceneObject* finish = nullptr;
+    SoundEmitter* ses = nullptr;
+
+    void onTriggerEnter(const TriggerInfo& info) override;
+
+    template <class B> static void describe(B& t) {
+        t.field("finish", &sensor::finish).field("ses", &sensor::ses);
+    }
+};
+
+// Parking goal: opens the completion object at once.
+class parket : public Component {
+public:
+    SceneObject* finsih = nullptr;
+
+    void onTriggerEnter(const TriggerInfo& info) override;
+
+    template <class B> static void describe(B& t) { t.field("finsih", &parket::finsih); }
+};
+
+// Waits `seconds` of game time, then activates `target` (if it still exists).
+Routine activateAfter(SceneObject*& target, float seconds);
+
+void registerForkliftTypes();
+
+}  // namespace cy

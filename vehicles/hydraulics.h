@@ -1,0 +1,42 @@
+// What every hydraulic joint of the machines shares: the two-key rule, the
+// rotary and sliding steps, and the cylinders drawn as pairs of nodes aimed
+// at each other after every frame.
+#pragma once
+
+#include "platform/audio/sound.h"
+#include "platform/core/input.h"
+#include "platform/core/object.h"
+#include "platform/core/reflect.h"
+
+namespace cy {
+
+// Which Euler component a rotary joint turns.
+enum class RotAxis { XAxis = 0, YAxis = 1, ZAxis = 2 };
+
+namespace hydraulics {
+
+constexpr float kWorkingPitch = 1.14f;  // pitch of the pump while a joint moves
+constexpr float kIdlePitch = 1.0f;
+
+// A motion runs while its modifier and its direction key are both held.
+inline bool held(const InputState& in, KeyCode modifier, KeyCode direction) {
+    return in.held(modifier) && in.held(direction);
+}
+
+inline void setPitch(SoundEmitter* s, float pitch) {
+    if (s) s->pitch = pitch;
+}
+
+// Turns `angles` (local Euler degrees) on `axis` by `delta`, clamped into
+// [lo, hi], and applies them to `target`. An axis outside the enumeration
+// only re-applies the angles. Nothing happens without a target.
+void rotaryStep(Node* target, Vec3& angles, RotAxis axis, float delta, float lo, float hi);
+
+// Moves the node's local position straight towards `goal` by at most `step`.
+void slideStep(Node* target, Vec3 goal, float step);
+
+// A looks at B with its own up as the hint, then B at A. Skipped when either is missing.
+void aimCylinder(Node* a, Node* b);
+
+}  // namespace hydraulics
+}  // namespace cy
