@@ -56,17 +56,6 @@ void UiButton::update() {
     }
 }
 
-void AxisButton::Press() {
-    held_ = true;
-    input().setAnalog(axis, value);
-}
-
-void AxisButton::Release() {
-    if (!held_) return;
-    held_ = false;
-    input().setAnalog(axis, 0);
-}
-
 void UiSlider::setValue(float v) {
     v = clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
     if (v == value) return;
@@ -102,7 +91,6 @@ void registerUiTypes() {
     r.add<UiImage>("UiImage");
     r.add<UiButton>("UiButton");
     r.add<UiSlider>("UiSlider");
-    r.add<AxisButton>("AxisButton");
 }
 
 }  // namespace cy

@@ -144,26 +144,6 @@ public:
 // least at its parent's order), then creation order.
 std::vector<UiElement*> uiDrawOrder(Engine& e);
 
-// While held, an on-screen button moves a named input axis ("Vertical",
-// "Horizontal"), as a gamepad stick would: the touch pedals and steering.
-class AxisButton : public Component {
-public:
-    std::string axis = "Vertical";
-    float value = 1;  // -1..1 while held
-
-    void Press();
-    void Release();
-    void onDisable() override { Release(); }
-
-    template <class B> static void describe(B& t) {
-        t.field("axis", &AxisButton::axis).field("value", &AxisButton::value, {.min = -1, .max = 1});
-        t.op("Press", &AxisButton::Press).op("Release", &AxisButton::Release);
-    }
-
-private:
-    bool held_ = false;
-};
-
 void registerUiTypes();
 
 }  // namespace cy
