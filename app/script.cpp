@@ -46,7 +46,7 @@ struct Arity { const char* name; std::size_t min, max; };
 constexpr Arity kCommands[] = {
     {"press", 1, 1}, {"release", 1, 1}, {"tap", 1, 1}, {"hold", 2, 2}, {"axis", 2, 2},
     {"call", 1, 2}, {"click", 1, 1}, {"down", 1, 1}, {"up", 1, 1}, {"wait-active", 1, 3},
-    {"wait-scene", 1, 2}, {"expect", 2, 99}, {"set", 3, 3}, {"screenshot", 1, 1}, {"end", 0, 0}, {"print", 1, 1},
+    {"wait-scene", 1, 2}, {"wait-shown", 1, 2}, {"expect", 2, 99}, {"set", 3, 3}, {"screenshot", 1, 1}, {"end", 0, 0}, {"print", 1, 1},
     {"close-ad", 0, 0}, {"app-paused", 1, 1},
 };
 
@@ -189,6 +189,14 @@ bool ScriptPlayer::run(Engine& e, const ScriptLine& l, long frame, double time) 
         bool is = o && o->activeInHierarchy();
         if (is != want) {
             if (timedOut(timeout)) fail(l, "timed out waiting for \"" + a[0] + "\" to be " + (want ? "active" : "inactive"));
+            return failed_;
+        }
+    } else if (c == "wait-shown") {
+        // An on-screen element drawn: its object active and the element enabled.
+        SceneObject* o = e.find(a[0]);
+        auto* el = o ? o->getComponent<UiElement>() : nullptr;
+        if (!el || !el->visible()) {
+            if (timedOut(a.size() > 1 ? a[1] : "")) fail(l, "timed out waiting for \"" + a[0] + "\" to show");
             return failed_;
         }
     } else if (c == "wait-scene") {

@@ -13,7 +13,7 @@
 //   call PATH/Type.operation [ARG]                          as a button bound to it would
 //   click PATH | down PATH | up PATH                        a UiButton: tap, hold, let go
 //   wait-active PATH [true|false] [TIMEOUTs]                hold the script until it holds
-//   wait-scene NAME [TIMEOUTs]
+//   wait-scene NAME [TIMEOUTs] | wait-shown PATH [TIMEOUTs]   (an on-screen element drawn)
 //   expect int KEY VALUE | expect float KEY VALUE           saved preference keys
 //   expect active PATH true|false                           the object's own active flag
 //   expect visible PATH true|false                          active with all its parents
