@@ -20,7 +20,10 @@ void MenuCamera::start() {
     if (engine().sceneName().find("Garage") != std::string::npos) object().setActive(false);
 }
 
-void ColorLoader::awake() { apply(prefs().getInt(indexedKey("TruckColor", truck))); }
+void ColorLoader::awake() {
+    int which = truck >= 0 ? truck : prefs().getInt("TruckID");
+    apply(prefs().getInt(indexedKey("TruckColor", which)));
+}
 
 void ColorLoader::apply(int colorIndex) {
     if (mat && colorIndex >= 0 && colorIndex < static_cast<int>(Colors.size())) mat->color = Colors[colorIndex];

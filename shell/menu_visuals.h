@@ -48,7 +48,7 @@ class ColorLoader : public Component {
 public:
     std::vector<Color> Colors;
     Material* mat = nullptr;  // the paint material
-    int truck = 0;            // which truck's colour key it reads ("TruckColor" + truck)
+    int truck = 0;            // which truck's colour key it reads ("TruckColor" + truck); -1: the chosen truck
 
     void awake() override;
     void apply(int colorIndex);
