@@ -5,6 +5,8 @@
 #include "platform/render/render_components.h"
 #include "platform/ui/ui.h"
 #include "shell/shell.h"
+#include "crane/crane.h"
+#include "vehicles/vehicles.h"
 #include "vehicles/machines.h"
 
 namespace cy {
@@ -18,6 +20,8 @@ void registerAllTypes() {
     registerAudioTypes();
     registerPhysicsTypes();
     registerShellTypes();
+    registerCraneTypes();
+    registerVehicleTypes();
     registerMachineTypes();
     registerDumpTruckTypes();
 }

@@ -32,7 +32,7 @@ float slipCurve(float s, float es, float ev, float as, float av) {
 
 struct Contact {
     PhysicsWheel* w;
-    btVector3 point, rel, up, fwd, side;
+    btVector3 point, rel, relGrip, up, fwd, side;
     float load = 0;
     float capL = 0, capS = 0;   // impulse caps
     float mL = 0, mS = 0;       // effective masses
@@ -155,12 +155,15 @@ void WheelSolver::step(PhysicsWorld& world, std::vector<PhysicsWheel*>& wheels, 
                     if (ga->dynamic) c.ground = ga->rigid;
                 }
             }
-            c.mL = effectiveMass(rb, c.rel, c.fwd);
-            c.mS = effectiveMass(rb, c.rel, c.side);
+            // Grip acts at the height of the centre of mass: it steers and drives
+            // without pitching or rolling the body (which would feed back as creep).
+            c.relGrip = c.rel - c.up * c.rel.dot(c.up);
+            c.mL = effectiveMass(rb, c.relGrip, c.fwd);
+            c.mS = effectiveMass(rb, c.relGrip, c.side);
             applyImpulse(c.up * (force * dt), c.rel);
 
             // Slip, from the velocities before this step's grip.
-            btVector3 vp = v + av.cross(c.rel) - c.groundVel;
+            btVector3 vp = v + av.cross(c.relGrip) - c.groundVel;
             float vl = float(vp.dot(c.fwd)), vs = float(vp.dot(c.side));
             float ref = std::max(std::fabs(vl), 1.0f);
             float slipL = (omega * radius - vl) / ref;
@@ -200,16 +203,22 @@ void WheelSolver::step(PhysicsWorld& world, std::vector<PhysicsWheel*>& wheels, 
                 // Brake and rolling resistance hold the axle, up to their torque;
                 // the road pulls the tread to its own speed, up to the grip.
                 float brakeCap = (brake + kRollingResistance * c.load * radius) * dt;
-                btVector3 vp = v + av.cross(c.rel) - c.groundVel;
+                if (brakeCap > 0) {
+                    // The brake slows the axle first (a motor still pushing included), never reversing it.
+                    float nb = clamp(c.jb - w->omega_ * c.inertia, -brakeCap, brakeCap);
+                    w->omega_ += (nb - c.jb) / c.inertia;
+                    c.jb = nb;
+                }
+                btVector3 vp = v + av.cross(c.relGrip) - c.groundVel;
                 float u = float(vp.dot(c.fwd));
                 float invM = c.mL > 0 ? 1 / c.mL : 0;
                 float dl = 0, db = 0;
                 bool held = false;
                 if (brakeCap > 0 && invM > 0) {
-                    // Wheel held still and gripping: both constraints at once.
-                    float tl = -u / invM;
+                    // Wheel held still by the brake, the road pulling on it up to the grip.
+                    float tl = clamp(c.jl - u / invM, -c.capL, c.capL) - c.jl;
                     float tb = (tl * radius - w->omega_ * c.inertia);
-                    if (std::fabs(c.jl + tl) <= c.capL && std::fabs(c.jb + tb) <= brakeCap) {
+                    if (std::fabs(c.jb + tb) <= brakeCap) {
                         dl = tl;
                         db = tb;
                         held = true;
@@ -239,25 +248,25 @@ void WheelSolver::step(PhysicsWorld& world, std::vector<PhysicsWheel*>& wheels, 
                 c.jl = nl;
                 c.js = ns;
                 w->omega_ -= dl * radius / c.inertia;
-                if (!held && brakeCap > 0) {
-                    // Sliding or too weak to hold: the brake slows the axle, never reverses it.
+                if (brakeCap > 0) {
                     float nb = clamp(c.jb - w->omega_ * c.inertia, -brakeCap, brakeCap);
                     w->omega_ += (nb - c.jb) / c.inertia;
                     c.jb = nb;
                 }
-                applyImpulse(c.fwd * dl + c.side * ds, c.rel);
+                applyImpulse(c.fwd * dl + c.side * ds, c.relGrip);
             }
         }
 
         for (Contact& c : contacts) {
             PhysicsWheel* w = c.w;
             w->omega_ = clamp(w->omega_, -2000, 2000);
-            btVector3 F = c.up * c.load + (c.fwd * c.jl + c.side * c.js) / dt;
-            if (!finite(F)) continue;
-            rb->applyForce(F, c.rel);
+            btVector3 Fs = c.up * c.load, Fg = (c.fwd * c.jl + c.side * c.js) / dt;
+            if (!finite(Fs) || !finite(Fg)) continue;
+            rb->applyForce(Fs, c.rel);
+            rb->applyForce(Fg, c.relGrip);
             if (c.ground) {
                 c.ground->activate(true);
-                c.ground->applyForce(-F, c.point - c.ground->getCenterOfMassPosition());
+                c.ground->applyForce(-(Fs + Fg), c.point - c.ground->getCenterOfMassPosition());
             }
         }
     }

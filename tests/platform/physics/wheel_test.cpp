@@ -42,10 +42,7 @@ protected:
 
 TEST_F(CarTest, AtRestCarriesItsWeightAndDoesNotCreep) {
     build();
-    for (int i = 0; i < 20; ++i) {
-        run(0.1f);
-        if (getenv("CY_DEBUG")) printf("%d load %.1f vy %.4f y %.4f c %.4f\n", i, totalLoad(), rb->velocity().y, car->node().position().y, wheels[0]->compression());
-    }
+    run(2);
     for (auto* wh : wheels) EXPECT_TRUE(wh->isGrounded());
     EXPECT_NEAR(totalLoad(), 1500 * 9.81f, 1500 * 9.81f * 0.02f);
     Vec3 p0 = car->node().position();

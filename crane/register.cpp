@@ -1,0 +1,7 @@
+#include "crane/crane.h"
+
+namespace cy {
+
+void registerCraneTypes() { registerKeyControllerTypes(); }
+
+}  // namespace cy

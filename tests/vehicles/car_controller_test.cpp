@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/support/test_world.h"
+#include "vehicles/car_controller.h"
+#include "vehicles/speed_needle.h"
+
+namespace cy::test {
+namespace {
+
+constexpr int kW = key::letter('w');
+constexpr int kSpace = key::Space, kH = key::letter('h'), kU = key::letter('u'), kJ = key::letter('j');
+
+// A small car on the ground with a key record, engine and horn emitters and a needle.
+class Rig {
+public:
+    Rig() {
+        physics = w.engine->addSystem(std::make_unique<PhysicsWorld>(*w.engine));
+        Engine& e = *w.engine;
+        SceneObject& g = e.createObject("Ground");
+        g.node().setPosition({0, -0.5f, 0});
+        g.addComponent<BoxCollider>().size = {200, 1, 200};
+        keys = &e.createObject("Keys").addComponent<KeyController>();
+        keys->handBrake = kSpace;
+        keys->beepSound = kH;
+        keys->uPTruckLift = kU;
+        keys->downTruckLift = kJ;
+        needle = &e.createObject("Needle").addComponent<UISpeedTractor>();
+        car = &e.createObject("Car");
+        car->node().setPosition({0, 0.6f, 0});
+        body = &car->addComponent<PhysicsBody>();
+        body->mass = 1200;
+        car->addComponent<BoxCollider>().size = {1.6f, 0.5f, 3.6f};
+        car->getComponent<BoxCollider>()->center = {0, 0.4f, 0};
+        com = &car->createChild("COM");
+        com->node().setLocalPosition({0, 0.2f, 0.1f});
+        engineSound = &car->createChild("Engine").addComponent<SoundEmitter>();
+        engineSound->clip = "engine";
+        engineSound->loop = true;
+        sus = &car->createChild("SoundSus");
+        susSound = &sus->addComponent<SoundEmitter>();
+        const Vec3 at[4] = {{-0.7f, 0, 1.2f}, {0.7f, 0, 1.2f}, {-0.7f, 0, -1.2f}, {0.7f, 0, -1.2f}};
+        for (int i = 0; i < 4; ++i) {
+            SceneObject& o = car->createChild("Col" + std::to_string(i));
+            o.node().setLocalPosition(at[i]);
+            cols[i] = &o.addComponent<PhysicsWheel>();
+            cols[i]->radius = 0.35f;
+            meshes[i] = &car->createChild("Mesh" + std::to_string(i));
+            meshes[i]->node().setLocalPosition(at[i] - Vec3{0, 0.2f, 0});
+        }
+    }
+    template <class T> T& make() {
+        T& c = car->addComponent<T>();
+        c.rg = body;
+        c.WColForward = {cols[0], cols[1]};
+        c.WColBack = {cols[2], cols[3]};
+        c.wheelsF = {meshes[0], meshes[1]};
+        c.wheelsB = {meshes[2], meshes[3]};
+        c.COM = com;
+        c.audioSourceCar = engineSound;
+        c.wheelRadius = 0.35f;
+        c.maxAccel = 600;
+        c.minPitch = 0.75f;
+        c.maxPitch = 1.6f;
+        if constexpr (!std::is_same_v<T, CarControllerEX>) c.keyControllerScript = keys;
+        return c;
+    }
+    void frames(int n) { w.frames(n); }
+    InputState& in() { return w.engine->input(); }
+
+    TestWorld w;
+    PhysicsWorld* physics;
+    KeyController* keys;
+    UISpeedTractor* needle;
+    SceneObject* car;
+    SceneObject* com;
+    SceneObject* sus;
+    PhysicsBody* body;
+    SoundEmitter* engineSound;
+    SoundEmitter* susSound;
+    PhysicsWheel* cols[4];
+    SceneObject* meshes[4];
+};
+
+template <class T> class EveryController : public ::testing::Test {};
+using Controllers = ::testing::Types<CarControllerCrane, CarControllerTruck, CarControllerEX>;
+TYPED_TEST_SUITE(EveryController, Controllers);
+
+TYPED_TEST(EveryController, SetUpTakesPitchCentreOfMassAndWheels) {
+    Rig r;
+    auto& c = r.make<TypeParam>();
+    r.engineSound->pitch = 0.3f;
+    r.frames(1);
+    EXPECT_FLOAT_EQ(c.startPitch, 1);
+    EXPECT_FALSE(r.body->automaticCenterOfMass);
+    EXPECT_EQ(r.body->centerOfMass, (Vec3{0, 0.2f, 0.1f}));
+    ASSERT_EQ(c.wheels.size(), 4u);
+    EXPECT_EQ(c.wheels[0].col, r.cols[0]);  // steered first
+    EXPECT_EQ(c.wheels[2].col, r.cols[2]);
+    EXPECT_EQ(c.wheels[3].wheelStartPos, (Vec3{0.7f, -0.2f, -1.2f}));
+    // Only the backhoe's controller starts its engine sound.
+    EXPECT_EQ(r.engineSound->isPlaying(), (std::is_same_v<TypeParam, CarControllerEX>));
+}
+
+TYPED_TEST(EveryController, ThrottleBrakeAndHandBrakeTable) {
+    Rig r;
+    auto& c = r.make<TypeParam>();
+    r.frames(1);
+    const int hand = std::is_same_v<TypeParam, CarControllerEX> ? key::LeftShift : kSpace;
+    // Throttle at exactly 0: the coasting brake, motor left as it was.
+    c.CarMove(0.5f, 0);
+    c.CarMove(0, 0);
+    EXPECT_FLOAT_EQ(r.cols[2]->brakeTorque, 980);
+    EXPECT_FLOAT_EQ(r.cols[2]->motorTorque, 300);
+    // Any throttle clears the brake; negative drives backwards.
+    c.CarMove(-1e-6f, 0);
+    EXPECT_FLOAT_EQ(r.cols[3]->brakeTorque, 0);
+    EXPECT_FLOAT_EQ(r.cols[3]->motorTorque, 600 * -1e-6f);
+    // The hand brake held with no throttle is weaker than coasting.
+    r.in().keyDown(hand);
+    c.CarMove(0, 0);
+    EXPECT_FLOAT_EQ(r.cols[2]->brakeTorque, 50);
+    r.frames(1);
+    // Released with no throttle: for that step nothing brakes or drives; then coasting again.
+    r.in().keyUp(hand);
+    c.CarMove(0, 0);
+    EXPECT_FLOAT_EQ(r.cols[2]->brakeTorque, 0);
+    EXPECT_FLOAT_EQ(r.cols[2]->motorTorque, 0);
+    r.frames(1);
+    c.CarMove(0, 0);
+    EXPECT_FLOAT_EQ(r.cols[2]->brakeTorque, 980);
+    // Front wheels steer and are never driven; rear wheels never steer.
+    c.CarMove(1, -0.5f);
+    EXPECT_FLOAT_EQ(r.cols[0]->steerAngle, -15);
+    EXPECT_FLOAT_EQ(r.cols[0]->motorTorque, 0);
+    EXPECT_FLOAT_EQ(r.cols[2]->steerAngle, 0);
+    EXPECT_FLOAT_EQ(c.starSCar, 1);
+}
+
+TYPED_TEST(EveryController, OnlyTheirOwnHandBrakeKeyBrakes) {
+    Rig r;
+    auto& c = r.make<TypeParam>();
+    r.frames(1);
+    const bool ex = std::is_same_v<TypeParam, CarControllerEX>;
+    r.in().keyDown(ex ? kSpace : key::LeftShift);  // the other controllers' key
+    c.CarMove(0, 0);
+    EXPECT_FLOAT_EQ(r.cols[2]->brakeTorque, 980);
+}
+
+TYPED_TEST(EveryController, DrivesFromTheAxesAndPlacesTheMeshes) {
+    Rig r;
+    auto& c = r.make<TypeParam>();
+    r.frames(50);
+    // Resting: each mesh sits its radius above the contact, along the car's up.
+    for (int i = 0; i < 4; ++i) {
+        WheelHit h;
+        ASSERT_TRUE(r.cols[i]->GetGroundHit(h));
+        EXPECT_NEAR(r.meshes[i]->node().position().y - h.point.y, 0.35f, 0.01f);
+    }
+    r.in().setAnalog("Vertical", 1);
+    r.frames(100);
+    EXPECT_GT(r.car->node().position().z, 1.5f);
+    EXPECT_GT(r.engineSound->pitch, 1.0f);  // towards maxPitch under throttle
+    for (auto& wd : c.wheels) EXPECT_TRUE(wd.rotation >= 0 && wd.rotation < 360);
+    r.in().setAnalog("Vertical", 0);
+    r.frames(200);
+    EXPECT_LT(r.body->velocity().magnitude(), 0.05f);  // the coasting brake stops it
+    EXPECT_LT(r.engineSound->pitch, 0.9f);
+}
+
+TYPED_TEST(EveryController, AWheelInTheAirHangsItsMesh) {
+    Rig r;
+    auto& c = r.make<TypeParam>();
+    c.wheelOffset = 0.1f;
+    r.car->node().setPosition({0, 20, 0});
+    r.frames(2);
+    EXPECT_NEAR(r.meshes[0]->node().localPosition().y, -0.2f - 0.1f, 1e-5f);
+}
+
+TYPED_TEST(EveryController, NeedleAndHorn) {
+    Rig r;
+    auto& c = r.make<TypeParam>();
+    (void)c;
+    r.frames(1);
+    r.body->setVelocity({0, 0, 14.5f});
+    r.frames(1);
+    float z = r.needle->node().eulerAngles().z;
+    const bool ex = std::is_same_v<TypeParam, CarControllerEX>;
+    if (ex) EXPECT_NEAR(z, 0, 1e-3f);  // never touches the needle
+    else EXPECT_LT(z, 117.7f - 1);
+    r.in().keyDown(kH);
+    r.frames(1);
+    EXPECT_TRUE(r.susSound->takeOneShots().empty());  // the horn is not allowed yet
+}
+
+TEST(CarControllerCraneTest, CraneModeBlocksDrivingButNotTheHorn) {
+    Rig r;
+    auto& c = r.make<CarControllerCrane>();
+    c.horn = "horn";
+    c.SoundSus = r.sus;
+    c.keyHorn_Bool = true;
+    r.frames(1);
+    c.blockCarController = false;
+    r.cols[2]->motorTorque = 7;
+    r.cols[0]->steerAngle = 3;
+    r.in().setAnalog("Vertical", 1);
+    r.in().setAnalog("Horizontal", 1);
+    r.in().keyDown(kH);
+    r.frames(10);
+    EXPECT_FLOAT_EQ(r.cols[2]->motorTorque, 7);
+    EXPECT_FLOAT_EQ(r.cols[0]->steerAngle, 3);
+    auto shots = r.susSound->takeOneShots();
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].clip, "horn");
+    c.blockCarController = true;
+    r.frames(1);
+    EXPECT_FLOAT_EQ(r.cols[0]->steerAngle, 30);
+}
+
+class TruckLift : public ::testing::Test {
+protected:
+    TruckLift() : truck(r.make<CarControllerTruck>()) {
+        truck.minWheelCol = -0.3f;
+        truck.maxWheelCol = 0;
+        truck.speedWheelCol = 0.5f;
+        truck.SoundSus = r.sus;
+        truck.suspension = "sus";
+        truck.suspensionStop = "susStop";
+        r.frames(1);
+    }
+    Rig r;
+    CarControllerTruck& truck;
+};
+
+TEST_F(TruckLift, RaisesUntilTheBoundThenLocks) {
+    r.in().keyDown(kU);
+    r.frames(1);
+    EXPECT_TRUE(r.susSound->isPlaying());
+    EXPECT_TRUE(r.susSound->loop);  // the raising sound repeats
+    r.frames(60);
+    EXPECT_FALSE(truck.min_Bool);
+    EXPECT_TRUE(truck.max_Bool);
+    EXPECT_FLOAT_EQ(truck.maxminWheel, -0.3f);
+    float y = r.cols[0]->center.y;
+    EXPECT_LE(y, -0.3f);
+    EXPECT_GT(y, -0.3f - 0.5f * 0.02f - 1e-5f);  // past the bound by at most a step
+    EXPECT_FLOAT_EQ(r.cols[3]->center.y, y);
+    r.frames(5);
+    EXPECT_FLOAT_EQ(r.cols[0]->center.y, y);
+    r.in().keyUp(kU);
+    r.frames(1);
+    EXPECT_FALSE(r.susSound->isPlaying());
+    auto shots = r.susSound->takeOneShots();
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].clip, "susStop");
+    // Lowering from the top: the first step still goes the old way.
+    r.in().keyDown(kJ);
+    r.frames(1);
+    EXPECT_FALSE(r.susSound->loop);  // the lowering sound plays once
+    EXPECT_LT(r.cols[0]->center.y, y);
+    r.frames(1);
+    EXPECT_GT(r.cols[0]->center.y, y - 0.011f);
+}
+
+TEST_F(TruckLift, EqualBoundsLockBothWays) {
+    truck.minWheelCol = truck.maxWheelCol = 0;
+    r.in().keyDown(kU);
+    r.frames(1);
+    EXPECT_FALSE(truck.min_Bool);
+    EXPECT_FALSE(truck.max_Bool);
+    float y = r.cols[0]->center.y;
+    r.in().keyDown(kJ);
+    r.frames(5);
+    EXPECT_FLOAT_EQ(r.cols[0]->center.y, y);
+}
+
+TEST_F(TruckLift, NotAllowedMeansNoLift) {
+    truck.storUpTruck = false;
+    r.in().keyDown(kU);
+    r.frames(10);
+    EXPECT_FLOAT_EQ(r.cols[0]->center.y, 0);
+}
+
+TEST(CarControllerSetUp, ShortMeshListsWarnAndStillDrive) {
+    Rig r;
+    auto& c = r.make<CarControllerTruck>();
+    c.wheelsB = {r.meshes[2]};
+    c.COM = nullptr;
+    r.frames(1);
+    EXPECT_EQ(c.wheels.size(), 3u);
+    r.in().setAnalog("Vertical", 1);
+    r.frames(50);
+    EXPECT_GT(r.car->node().position().z, 0.2f);
+}
+
+TEST(CarControllerFields, TheTwinsListTheirFieldsInOrder) {
+    registerAllTypes();
+    auto names = [](const char* type) {
+        std::vector<std::string> out;
+        for (auto& f : TypeRegistry::global().find(type)->fields) out.push_back(f.name);
+        return out;
+    };
+    auto crane = names("CarControllerCrane"), truck = names("CarControllerTruck"), ex = names("CarControllerEX");
+    EXPECT_EQ(crane.front(), "keyControllerScript");
+    EXPECT_EQ(truck.front(), "keyControllerScript");
+    EXPECT_EQ(ex.front(), "rg");
+    EXPECT_EQ(crane.back(), "blockCarController");
+    EXPECT_EQ(truck.back(), "storUpTruck");
+    EXPECT_EQ(ex.back(), "audioSourceCar");
+    EXPECT_EQ(std::count(truck.begin(), truck.end(), "blockCarController"), 0);
+}
+
+}  // namespace
+}  // namespace cy::test

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "crane/key_controller.h"
+#include "tests/support/test_world.h"
+#include "vehicles/speed_needle.h"
+
+namespace cy::test {
+namespace {
+
+float zAngle(SceneObject& o) {
+    float z = o.node().eulerAngles().z;
+    return z > 180 ? z - 360 : z;
+}
+
+TEST(SpeedNeedle, AngleAcrossTheRange) {
+    struct Case { float speed, angle; };
+    for (Case c : {Case{0, 117.7f}, {14.5f, 17.2f}, {29, -83.3f}, {80, -83.3f}, {-5, 117.7f}})
+        EXPECT_NEAR(UISpeedTractor::angleFor(c.speed, 0, 29), c.angle, 1e-3f) << c.speed;
+    EXPECT_FLOAT_EQ(UISpeedTractor::angleFor(10, 5, 5), 117.7f);  // an empty range reads the low end
+}
+
+TEST(SpeedNeedle, OnlyTheNeedleThatStartedLastMoves) {
+    TestWorld w;
+    Engine& e = *w.engine;
+    UISpeedTractor::ShowSpeed(e, 10, 0, 29);  // none registered: nothing happens
+    SceneObject& a = e.createObject("NeedleA");
+    a.addComponent<UISpeedTractor>();
+    w.frames(1);
+    SceneObject& b = e.createObject("NeedleB");
+    b.addComponent<UISpeedTractor>();
+    w.frames(1);
+    UISpeedTractor::ShowSpeed(e, 29, 0, 29);
+    EXPECT_NEAR(zAngle(b), -83.3f, 1e-3f);
+    EXPECT_NEAR(zAngle(a), 0, 1e-3f);
+    // Its world rotation is set, whatever its parent does.
+    SceneObject& parent = e.createObject("Dial");
+    parent.node().setEulerAngles({0, 0, 40});
+    b.setParent(&parent);
+    UISpeedTractor::ShowSpeed(e, 14.5f, 0, 29);
+    EXPECT_NEAR(zAngle(b), 17.2f, 1e-3f);
+}
+
+TEST(KeyControllerTest, ZeroNeverFiresAndTwoFieldsOnOneKeyFireTogether) {
+    TestWorld w;
+    Engine& e = *w.engine;
+    auto& k = e.createObject("Keys").addComponent<KeyController>();
+    k.beepSound = key::letter('h');
+    k.cargoCapture = key::letter('h');
+    EXPECT_EQ(k.handBrake.value, 0);
+    e.input().keyDown(key::letter('h'));
+    e.input().keyDown(0);
+    EXPECT_TRUE(k.pressed(k.beepSound));
+    EXPECT_TRUE(k.pressed(k.cargoCapture));
+    EXPECT_FALSE(k.held(k.handBrake));
+    EXPECT_FALSE(k.pressed(k.handBrake));
+    EXPECT_FALSE(k.heldWith(k.supportsFL_A, k.supportsFL_AB));
+    k.supportsFL_A = key::letter('h');
+    EXPECT_FALSE(k.heldWith(k.supportsFL_A, k.supportsFL_AB));  // the modifier is unbound
+    k.supportsFL_AB = key::LeftShift;
+    e.input().keyDown(key::LeftShift);
+    EXPECT_TRUE(k.heldWith(k.supportsFL_A, k.supportsFL_AB));
+}
+
+TEST(KeyControllerTest, HasAllFortyNineBindingsReadByName) {
+    registerAllTypes();
+    const TypeInfo* t = TypeRegistry::global().find("KeyController");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->fields.size(), 49u);
+    EXPECT_EQ(t->fields.front().name, "cameraOnMouse");
+    EXPECT_EQ(t->fields.back().name, "openTrailer");
+    for (auto& f : t->fields) EXPECT_EQ(f.kind, "key") << f.name;
+}
+
+}  // namespace
+}  // namespace cy::test

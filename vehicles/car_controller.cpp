@@ -1,0 +1,184 @@
+#include "vehicles/car_controller.h"
+
+#include <algorithm>
+
+#include "vehicles/speed_needle.h"
+
+namespace cy {
+
+namespace {
+constexpr float kNeedleMin = 0, kNeedleMax = 29;  // world units per second
+}
+
+void CarControllerBase::warnOnce(const char* field) {
+    if (std::find(warned_.begin(), warned_.end(), field) != warned_.end()) return;
+    warned_.push_back(field);
+    log().warning(typeName() + " on \"" + object().path() + "\": \"" + field + "\" is not set");
+}
+
+CarControllerBase::WheelData CarControllerBase::SetupWheels(SceneObject* wheel, PhysicsWheel* col) {
+    WheelData d;
+    d.wheelTransform = wheel ? &wheel->node() : nullptr;
+    d.col = col;
+    d.wheelStartPos = wheel ? wheel->node().localPosition() : Vec3{};
+    d.rotation = 0;
+    return d;
+}
+
+void CarControllerBase::start() {
+    if (audioSourceCar) audioSourceCar->pitch = startPitch;
+    else warnOnce("audioSourceCar");
+    if (rg && COM) rg->setCenterOfMass(COM->node().localPosition());
+    else warnOnce(rg ? "COM" : "rg");
+    // Only complete pairs get a mesh record; the physics wheels drive either way.
+    if (wheelsF.size() < WColForward.size()) warnOnce("wheelsF");
+    if (wheelsB.size() < WColBack.size()) warnOnce("wheelsB");
+    wheels.clear();
+    for (std::size_t i = 0; i < WColForward.size(); ++i)
+        if (i < wheelsF.size() && wheelsF[i] && WColForward[i]) wheels.push_back(SetupWheels(wheelsF[i], WColForward[i]));
+    for (std::size_t i = 0; i < WColBack.size(); ++i)
+        if (i < wheelsB.size() && wheelsB[i] && WColBack[i]) wheels.push_back(SetupWheels(wheelsB[i], WColBack[i]));
+}
+
+void CarControllerEX::start() {
+    CarControllerBase::start();
+    if (audioSourceCar) audioSourceCar->play();
+}
+
+void CarControllerBase::SoundCar() {
+    if (!audioSourceCar) return;
+    float dt = clock().deltaTime;
+    audioSourceCar->pitch = starSCar != 0 ? lerp(audioSourceCar->pitch, maxPitch, dt * 0.8f)
+                                          : lerp(audioSourceCar->pitch, minPitch, dt * 1.5f);
+}
+
+void CarControllerBase::needle() {
+    if (rg) UISpeedTractor::ShowSpeed(engine(), rg->velocity().magnitude(), kNeedleMin, kNeedleMax);
+}
+
+void CarControllerBase::beep(SceneObject* soundSus, const std::string& clip, bool allowed) {
+    if (!keyControllerScript || !keyControllerScript->pressed(keyControllerScript->beepSound) || !allowed) return;
+    if (!soundSus) return warnOnce("SoundSus");
+    if (auto* s = soundSus->getComponent<SoundEmitter>()) s->playOneShot(clip, 1);
+}
+
+void CarControllerBase::update() {
+    SoundCar();
+    frameExtras();
+}
+
+void CarControllerBase::fixedUpdate() {
+    if (!drives()) return;
+    float accel = input().axis("Vertical");
+    float steer = input().axis("Horizontal");
+    CarMove(accel, steer);
+    UpdateWheels();
+}
+
+void CarControllerBase::CarMove(float accel, float steer) {
+    for (PhysicsWheel* w : WColForward)
+        if (w) w->steerAngle = maxSteer * steer;
+    for (PhysicsWheel* w : WColBack) {
+        if (!w) continue;
+        if (accel != 0) {
+            w->brakeTorque = 0;
+            w->motorTorque = maxAccel * accel;  // negative throttle drives backwards
+        } else {
+            w->brakeTorque = braking_on_the_go;  // the motor torque stays as it was
+        }
+    }
+    int hb = handBrakeKey();
+    if (input().held(hb)) {
+        for (PhysicsWheel* w : WColBack)
+            if (w) w->brakeTorque = maxBrake;
+    } else if (input().released(hb)) {
+        for (PhysicsWheel* w : WColBack)
+            if (w) {
+                w->brakeTorque = 0;
+                w->motorTorque = maxAccel * accel;
+            }
+    }
+    starSCar = accel;
+}
+
+void CarControllerBase::UpdateWheels() {
+    float step = clock().fixedDeltaTime;
+    Vec3 up = node().up();
+    for (WheelData& w : wheels) {
+        if (!w.wheelTransform || !w.col) continue;
+        Node& mesh = *w.wheelTransform;
+        Vec3 p = mesh.localPosition();
+        float y;
+        WheelHit hit;
+        if (w.col->GetGroundHit(hit)) y = p.y - (dot(mesh.position() - hit.point, up) - wheelRadius);
+        else y = w.wheelStartPos.y - wheelOffset;
+        mesh.setLocalPosition({p.x, y, p.z});
+        float r = repeat(w.rotation + step * w.col->rpm() * 360 / 60, 360);
+        w.rotation = r >= 0 && r < 360 ? r : 0;
+        mesh.setLocalRotation(Quat::euler(w.rotation, w.col->steerAngle, 90));
+    }
+    if (showsNeedle()) needle();
+}
+
+// ---- the twins' own steps --------------------------------------------------------
+
+void CarControllerCrane::frameExtras() {
+    needle();
+    beep(SoundSus, horn, keyHorn_Bool);
+}
+
+void CarControllerTruck::frameExtras() {
+    needle();
+    beep(SoundSus, horn, keyHorn_Bool);
+    if (!keyControllerScript) return;
+    KeyController& k = *keyControllerScript;
+    // The direction flag is set after the step: a change of direction takes a frame.
+    if (k.held(k.uPTruckLift) && storUpTruck && min_Bool) {
+        LiftTruck();
+        liftTruck_Bool = true;
+        CheckLiftTruck();
+    }
+    if (k.held(k.downTruckLift) && storUpTruck && max_Bool) {
+        LiftTruck();
+        liftTruck_Bool = false;
+        CheckLiftTruck();
+    }
+    SoundEmitter* s = SoundSus ? SoundSus->getComponent<SoundEmitter>() : nullptr;
+    if (!s) return;
+    if (k.pressed(k.uPTruckLift)) {
+        s->clip = suspension;
+        s->play();
+        s->loop = true;
+    } else if (k.released(k.uPTruckLift)) {
+        s->stop();
+        s->playOneShot(suspensionStop, 1);
+    }
+    if (k.pressed(k.downTruckLift)) {
+        s->clip = suspension;
+        s->play();
+        s->loop = false;
+    } else if (k.released(k.downTruckLift)) {
+        s->stop();
+        s->playOneShot(suspensionStop, 1);
+    }
+}
+
+void CarControllerTruck::LiftTruck() {
+    float step = speedWheelCol * clock().deltaTime;
+    float dy = liftTruck_Bool ? -step : step;
+    for (PhysicsWheel* w : WColForward) {
+        if (!w) continue;
+        w->center.y += dy;
+        maxminWheel = w->center.y;
+    }
+    for (PhysicsWheel* w : WColBack)
+        if (w) w->center.y += dy;
+}
+
+void CarControllerTruck::CheckLiftTruck() {
+    maxminWheel = clamp(maxminWheel, minWheelCol, maxWheelCol);
+    min_Bool = maxminWheel != minWheelCol;
+    max_Bool = maxminWheel != maxWheelCol;
+}
+
+}  // namespace cy
