@@ -3,6 +3,7 @@
 
 #include "tests/support/test_world.h"
 #include "vehicles/backhoe.h"
+#include "vehicles/car_controller.h"
 #include "vehicles/machine_switch.h"
 
 namespace cy {
@@ -55,6 +56,30 @@ TEST(MachineSwitch, ShortListsAndNoMachines) {
     EXPECT_EQ(w.component<MachineSwitch>("Switch")->current, 1);
     w.component<MachineSwitch>("Empty")->Next();
     EXPECT_EQ(w.component<MachineSwitch>("Empty")->current, 0);
+}
+
+}  // namespace
+}  // namespace cy
+
+namespace cy {
+namespace {
+
+TEST(MachineSwitch, AMachineLeftBehindIsParked) {
+    test::TestWorld w;
+    ASSERT_TRUE(w.load("site", R"({"objects": [
+      {"name": "Car", "components": [{"type": "CarControllerEX", "WColBack": ["Car/Wheel"]}],
+       "children": [{"name": "Wheel", "components": [{"type": "PhysicsWheel"}]}]},
+      {"name": "Other"},
+      {"name": "Switch", "components": [{"type": "MachineSwitch", "machines": ["Car", "Other"],
+         "switchedTypes": ["CarControllerEX"]}]}]})"));
+    w.frames(1);
+    auto* wheel = w.component<PhysicsWheel>("Car/Wheel");
+    wheel->motorTorque = 400;
+    wheel->brakeTorque = 0;
+    w.component<MachineSwitch>("Switch")->Next();
+    EXPECT_FALSE(w.component<CarControllerEX>("Car")->enabled());
+    EXPECT_FLOAT_EQ(wheel->motorTorque, 0);
+    EXPECT_FLOAT_EQ(wheel->brakeTorque, w.component<CarControllerEX>("Car")->braking_on_the_go);
 }
 
 }  // namespace
