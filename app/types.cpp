@@ -1,13 +1,18 @@
+#include "ads/ads.h"
+#include "analytics/analytics.h"
 #include "app/game.h"
+#include "crane/crane.h"
 #include "dumptruck/dumptruck.h"
 #include "platform/audio/sound.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render_components.h"
 #include "platform/ui/ui.h"
 #include "shell/shell.h"
-#include "crane/crane.h"
-#include "vehicles/vehicles.h"
+#include "vehicles/cameras.h"
 #include "vehicles/machines.h"
+#include "vehicles/switchboard.h"
+#include "vehicles/trailer.h"
+#include "vehicles/vehicles.h"
 
 namespace cy {
 
@@ -20,10 +25,15 @@ void registerAllTypes() {
     registerAudioTypes();
     registerPhysicsTypes();
     registerShellTypes();
-    registerCraneTypes();
-    registerVehicleTypes();
+    registerAdsTypes();
+    registerAnalyticsTypes();
     registerMachineTypes();
     registerDumpTruckTypes();
+    registerCraneTypes();
+    registerVehicleTypes();
+    registerSwitchboardTypes();
+    registerCameraTypes();
+    registerTrailerTypes();
 }
 
 }  // namespace cy

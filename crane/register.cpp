@@ -1,7 +1,21 @@
 #include "crane/crane.h"
+#include "crane/crane_controller.h"
+#include "crane/info_panel.h"
+#include "crane/key_controller.h"
+#include "crane/props.h"
+#include "platform/physics/physics.h"
+#include "vehicles/car_controller.h"
+#include "vehicles/switchboard.h"
 
 namespace cy {
 
-void registerCraneTypes() { registerKeyControllerTypes(); }
+void registerCraneTypes() {
+    registerKeyControllerTypes();
+    auto& r = TypeRegistry::global();
+    r.add<CraneController>("CraneController");
+    r.add<HookCrane>("HookCrane");
+    r.add<InfoPanelCrane>("InfoPanelCrane");
+    r.add<Props>("Props");
+}
 
 }  // namespace cy

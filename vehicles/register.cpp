@@ -1,3 +1,4 @@
+#include "vehicles/axis_pedal.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/drive_selector.h"
 #include "vehicles/speed_needle.h"
@@ -12,6 +13,7 @@ void registerVehicleTypes() {
     r.add<CarControllerTruck>("CarControllerTruck");
     r.add<CarControllerEX>("CarControllerEX");
     r.add<DriveSelector>("DriveSelector");
+    r.add<AxisPedal>("AxisPedal");
 }
 
 }  // namespace cy

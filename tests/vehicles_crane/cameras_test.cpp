@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include "crane/key_controller.h"
+#include "tests/support/test_world.h"
+#include "vehicles/cameras.h"
+
+namespace cy::test {
+namespace {
+
+class Cameras : public ::testing::Test {
+protected:
+    Cameras() {
+        keys = &w.engine->createObject("Keys").addComponent<KeyController>();
+        keys->cameraOnMouse = key::Mouse1;
+        target = &w.engine->createObject("Target");
+        target->node().setPosition({10, 2, -5});
+    }
+    InputState& in() { return w.engine->input(); }
+    void frame() { w.frames(1); }
+    // Pointer motion of one frame in the axis units ("Mouse X" = pixels x 0.1).
+    void look(float ax, float ay) {
+        in().mouseMotion(ax * 10, -ay * 10);
+        frame();
+    }
+    void scroll(float notches) {
+        in().mouseWheel(notches * 10);
+        frame();
+    }
+
+    TestWorld w;
+    KeyController* keys = nullptr;
+    SceneObject* target = nullptr;
+};
+
+TEST_F(Cameras, OrbitSitsAtDistanceBehindTheTargetAndClampsThePitch) {
+    auto& cam = w.engine->createObject("Cam").addComponent<CameraOrbitCar>();
+    cam.keyControllerScript = keys;
+    cam.craneCam = &target->node();
+    frame();
+    EXPECT_TRUE(in().cursorLocked) << "captured at set-up";
+    EXPECT_NEAR(distance(cam.node().position(), target->node().position()), 6, 1e-4f);
+    EXPECT_NEAR(cam.node().position().z, -11, 1e-4f);
+
+    look(0, -100);  // far up
+    EXPECT_FLOAT_EQ(cam.y, 85);
+    look(0, 1000);
+    EXPECT_FLOAT_EQ(cam.y, -30);
+    for (int i = 0; i < 20; ++i) look(10, 0);
+    EXPECT_FLOAT_EQ(cam.x, 20 * 10 * 250 * 0.02f) << "yaw is not wrapped";
+    EXPECT_NEAR(distance(cam.node().position(), target->node().position()), 6, 1e-3f);
+}
+
+TEST_F(Cameras, ClampAngleWrapsOnceThenClamps) {
+    struct Case {
+        float in, out;
+    } cases[] = {{-370, -10}, {370, 10}, {100, 85}, {-100, -30}, {-1000, -30}, {40, 40}};
+    for (auto c : cases) EXPECT_FLOAT_EQ(OrbitCamera::ClampAngle(c.in, -30, 85), c.out) << c.in;
+}
+
+TEST_F(Cameras, ScrollingOneUnitPerFrameThroughTheTarget) {
+    auto& cam = w.engine->createObject("Cam").addComponent<CameraOrbitCar>();
+    cam.craneCam = &target->node();
+    for (int i = 0; i < 6; ++i) scroll(3);
+    EXPECT_FLOAT_EQ(cam.distance, 0);
+    scroll(0.1f);
+    EXPECT_FLOAT_EQ(cam.distance, -1);
+    frame();
+    EXPECT_GT(cam.node().position().z, target->node().position().z) << "passed to the other side";
+    scroll(-5);
+    EXPECT_FLOAT_EQ(cam.distance, 0);
+    cam.craneCam = nullptr;
+    scroll(-1);
+    EXPECT_FLOAT_EQ(cam.distance, 1) << "zoom works without a target";
+}
+
+TEST_F(Cameras, TargetFollowsTheSwitchboardsChoiceAtTheSameAngles) {
+    auto& cam = w.engine->createObject("Cam").addComponent<CameraOrbitCar>();
+    SceneObject& truck = w.engine->createObject("Truck");
+    truck.node().setPosition({-20, 0, 0});
+    cam.truckCam = &truck.node();
+    cam.craneCam = &target->node();
+    look(3, 0);
+    Vec3 offset = cam.node().position() - target->node().position();
+    cam.cameraCraneTruck = true;
+    frame();
+    EXPECT_NEAR(distance(cam.node().position() - truck.node().position(), offset), 0, 1e-4f);
+}
+
+TEST_F(Cameras, FreezeKeyStopsTurningAndFreesThePointer) {
+    auto& cam = w.engine->createObject("Cam").addComponent<CameraOrbitCar>();
+    cam.keyControllerScript = keys;
+    cam.craneCam = &target->node();
+    cam.xSpeed = 10;
+    frame();
+    in().keyDown(key::Mouse1);
+    frame();
+    EXPECT_FALSE(in().cursorLocked);
+    float x = cam.x;
+    look(5, 0);
+    EXPECT_FLOAT_EQ(cam.x, x);
+    in().keyUp(key::Mouse1);
+    frame();
+    EXPECT_TRUE(in().cursorLocked);
+    EXPECT_FLOAT_EQ(cam.xSpeed, 250) << "restored to the standard, not the old value";
+    EXPECT_FLOAT_EQ(cam.ySpeed, 120);
+}
+
+TEST_F(Cameras, CabinHasNoZoomAndTheLoaderCameraUsesRightShiftOnly) {
+    auto& cab = w.engine->createObject("Cab").addComponent<CamCabine>();
+    cab.keyControllerScript = keys;
+    cab.cabina = &target->node();
+    auto& ex = w.engine->createObject("Ex").addComponent<CameraOrbitEx>();
+    ex.target_Car = &target->node();
+    scroll(1);
+    EXPECT_FLOAT_EQ(cab.distance, 6);
+    EXPECT_FLOAT_EQ(ex.distance, 5);
+    EXPECT_FALSE(in().cursorLocked) << "neither captures the pointer at set-up";
+    in().keyDown(key::RightShift);
+    frame();
+    EXPECT_FLOAT_EQ(ex.xSpeed, 0);
+    EXPECT_FLOAT_EQ(cab.xSpeed, 250);
+    EXPECT_FALSE(in().cursorLocked);
+    in().keyUp(key::RightShift);
+    frame();
+    EXPECT_FLOAT_EQ(ex.ySpeed, 120);
+    EXPECT_FALSE(in().cursorLocked) << "the loader camera leaves the pointer alone";
+}
+
+TEST_F(Cameras, ChaseCameraSettlesBehindAndAboveAndTakesTheChosenDistance) {
+    SceneObject& car = w.engine->createObject("Car");
+    car.node().setPosition({0, 1, 0});
+    auto& chase = w.engine->createObject("Chase").addComponent<ChaseCamera>();
+    chase.target = &car.node();
+    auto& chase2 = w.engine->createObject("Chase2").addComponent<ChaseCamera>();
+    auto& setter = w.engine->createObject("Setter").addComponent<kameraacisi>();
+    setter.kamera = &chase;
+    setter.kamera1 = &chase2;
+    setter.setvolume(8);
+    setter.setyuksek(2);
+    frame();
+    EXPECT_FLOAT_EQ(chase.distance, 8);
+    EXPECT_FLOAT_EQ(chase2.height, 2);
+    w.run(5);
+    EXPECT_NEAR(chase.node().position().z, -8, 0.05f);
+    EXPECT_NEAR(chase.node().position().y, 3, 0.05f);
+    EXPECT_GT(dot(chase.node().forward(), Vec3{0, 0, 1}), 0.9f) << "looks at the car";
+
+    // A turn of the car: the camera swings round smoothly, not at once.
+    car.node().setRotation(Quat::euler(0, 90, 0));
+    frame();
+    EXPECT_LT(chase.node().position().x, -0.1f);
+    EXPECT_GT(chase.node().position().x, -4);
+    w.run(5);
+    EXPECT_NEAR(chase.node().position().x, -8, 0.1f);
+}
+
+TEST_F(Cameras, SensorShowsItsCameraWhileThePlayerStays) {
+    SceneObject& camObj = w.engine->createObject("SiteCam");
+    camObj.setActive(false);
+    auto& sensor = w.engine->createObject("Sensor").addComponent<kamerasensor>();
+    sensor.kamera = &camObj;
+    SceneObject& player = w.engine->createObject("Player");
+    player.tag = "Player";
+    SceneObject& rock = w.engine->createObject("Rock");
+    sensor.onTriggerStay({&rock, nullptr});
+    EXPECT_FALSE(camObj.activeSelf());
+    sensor.onTriggerStay({&player, nullptr});
+    EXPECT_TRUE(camObj.activeSelf());
+    sensor.onTriggerExit({&rock, nullptr});
+    EXPECT_FALSE(camObj.activeSelf()) << "any leave hides it";
+    sensor.onTriggerStay({&player, nullptr});
+    EXPECT_TRUE(camObj.activeSelf());
+}
+
+}  // namespace
+}  // namespace cy::test

@@ -1,0 +1,116 @@
+#include "vehicles/cameras.h"
+
+#include <cmath>
+
+#include "crane/key_controller.h"
+#include "platform/core/engine.h"
+
+namespace cy {
+
+// ---- orbit cameras ----------------------------------------------------------------
+
+float OrbitCamera::ClampAngle(float angle, float min, float max) {
+    if (angle < -360) angle += 360;
+    if (angle > 360) angle -= 360;
+    return clamp(angle, min, max);
+}
+
+void OrbitCamera::lateUpdate() {
+    const InputState& in = input();
+    if (Node* target = orbitTarget()) {
+        x += in.axis("Mouse X") * xSpeed * 0.02f;
+        y -= in.axis("Mouse Y") * ySpeed * 0.02f;
+        y = ClampAngle(y, yMinLi, yMaxLi);
+        Quat r = Quat::euler(y, x, 0);
+        node().setPositionAndRotation(target->position() + r * Vec3{0, 0, -distance}, r);
+    }
+    if (rules_.zoom) {
+        float wheel = in.axis("Mouse ScrollWheel");
+        if (wheel > 0) distance -= 1;
+        else if (wheel < 0) distance += 1;
+    }
+    int key = freezeKey();
+    if (in.pressed(key)) {
+        xSpeed = 0;
+        ySpeed = 0;
+        if (rules_.movesPointer) input().cursorLocked = false;
+    } else if (in.released(key)) {
+        xSpeed = kXSpeed;
+        ySpeed = kYSpeed;
+        if (rules_.movesPointer) input().cursorLocked = true;
+    }
+}
+
+void CameraOrbitCar::start() { input().cursorLocked = true; }
+
+int CameraOrbitCar::freezeKey() const { return keyControllerScript ? int(keyControllerScript->cameraOnMouse) : 0; }
+int CamCabine::freezeKey() const { return keyControllerScript ? int(keyControllerScript->cameraOnMouse) : 0; }
+
+// ---- chase camera --------------------------------------------------------------------------
+
+namespace {
+// Framerate-independent easing: the share of the gap closed in dt at `rate` per second.
+float ease(float rate, float dt) { return rate <= 0 ? 1 : 1 - std::exp(-rate * dt); }
+float yawOf(Vec3 forward) { return std::atan2(forward.x, forward.z) * kRad2Deg; }
+}  // namespace
+
+void ChaseCamera::start() { Snap(); }
+
+void ChaseCamera::Snap() { place(0, true); }
+
+void ChaseCamera::lateUpdate() { place(clock().deltaTime, !placed_); }
+
+void ChaseCamera::place(float dt, bool snap) {
+    if (!target) return;
+    Vec3 pivot = target->position();
+    Vec3 fwd = target->forward();
+    // A vehicle pointing straight up or down keeps the last yaw.
+    float wantYaw = (std::abs(fwd.x) + std::abs(fwd.z) > 1e-3f) ? yawOf(fwd) : yaw_;
+    float wantHeight = pivot.y + height;
+    if (snap) {
+        yaw_ = wantYaw;
+        camHeight_ = wantHeight;
+        camDistance_ = distance;
+        placed_ = true;
+    } else {
+        yaw_ = lerpAngle(yaw_, wantYaw, ease(rotationDamping, dt));
+        camHeight_ = lerp(camHeight_, wantHeight, ease(heightDamping, dt));
+        camDistance_ = lerp(camDistance_, distance, ease(distanceDamping, dt));
+    }
+    camHeight_ = std::max(camHeight_, pivot.y + minHeightAboveTarget);
+    Vec3 behind = Quat::euler(0, yaw_, 0) * Vec3{0, 0, -camDistance_};
+    Vec3 pos{pivot.x + behind.x, camHeight_, pivot.z + behind.z};
+    Vec3 look = pivot + Vec3{0, lookAtHeight, 0};
+    node().setPosition(pos);
+    if ((look - pos).sqrMagnitude() > 1e-6f) node().lookAt(look);
+}
+
+void kameraacisi::update() {
+    for (ChaseCamera* c : {kamera, kamera1}) {
+        if (!c) continue;
+        c->distance = deger;
+        c->height = degers;
+    }
+}
+
+// ---- camera sensor ---------------------------------------------------------------------------
+
+void kamerasensor::onTriggerStay(const TriggerInfo& info) {
+    if (kamera && info.other && info.other->tag == "Player") kamera->setActive(true);
+}
+
+void kamerasensor::onTriggerExit(const TriggerInfo& info) {
+    if (kamera) kamera->setActive(false);
+}
+
+void registerCameraTypes() {
+    auto& r = TypeRegistry::global();
+    r.add<CameraOrbitCar>("CameraOrbitCar");
+    r.add<CamCabine>("CamCabine");
+    r.add<CameraOrbitEx>("CameraOrbitEx");
+    r.add<ChaseCamera>("ChaseCamera");
+    r.add<kameraacisi>("kameraacisi");
+    r.add<kamerasensor>("kamerasensor");
+}
+
+}  // namespace cy

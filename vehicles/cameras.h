@@ -1,0 +1,183 @@
+// Vehicle cameras: the orbit cameras of the truck-crane and backhoe levels
+// (one implementation, three targets and rules), the follow camera and its
+// distance setter, and a trigger volume that shows a camera while the player
+// is inside.
+#pragma once
+
+#include <string>
+
+#include "platform/core/reflect.h"
+
+namespace cy {
+
+class KeyController;
+
+// Orbits its own node around a target: pointer motion turns it, the scroll
+// wheel zooms one unit per frame, a freeze key stops the turning.
+class OrbitCamera : public Component {
+public:
+    static constexpr float kXSpeed = 250, kYSpeed = 120;  // look sensitivity
+    static constexpr float kYMin = -30, kYMax = 85;        // degrees
+
+    float distance = 6;  // orbit radius, world units; no bounds
+    float x = 0;         // yaw, degrees, unbounded
+    float y = 0;         // pitch, degrees, within [yMinLi, yMaxLi]
+    float xSpeed = kXSpeed, ySpeed = kYSpeed;
+    float yMinLi = kYMin, yMaxLi = kYMax;
+
+    void lateUpdate() override;
+    static float ClampAngle(float angle, float min, float max);
+
+protected:
+    struct Rules {
+        bool zoom;           // the scroll wheel changes the distance
+        bool movesPointer;   // the freeze key frees and captures the pointer
+    };
+    explicit OrbitCamera(Rules r) : rules_(r) {}
+    virtual Node* orbitTarget() const = 0;
+    virtual int freezeKey() const = 0;  // 0: none
+
+    template <class T, class B> static void describeOrbit(B& t) {
+        t.field("x", &T::x, {.unit = "degrees"})
+            .field("y", &T::y, {.unit = "degrees"})
+            .field("xSpeed", &T::xSpeed)
+            .field("ySpeed", &T::ySpeed)
+            .field("yMinLi", &T::yMinLi, {.unit = "degrees"})
+            .field("yMaxLi", &T::yMaxLi, {.unit = "degrees"});
+    }
+
+private:
+    Rules rules_;
+};
+
+// The main camera of the truck-crane levels: the truck or the crane.
+class CameraOrbitCar : public OrbitCamera {
+public:
+    KeyController* keyControllerScript = nullptr;  // cameraOnMouse
+    Node* truckCam = nullptr;
+    Node* craneCam = nullptr;
+    bool cameraCraneTruck = false;  // true: the truck, false: the crane
+
+    CameraOrbitCar() : OrbitCamera({true, true}) {}
+    void start() override;  // captures the pointer
+
+    template <class B> static void describe(B& t) {
+        t.field("keyControllerScript", &CameraOrbitCar::keyControllerScript)
+            .field("truckCam", &CameraOrbitCar::truckCam)
+            .field("craneCam", &CameraOrbitCar::craneCam)
+            .field("distance", &CameraOrbitCar::distance, {.unit = "m"});
+        describeOrbit<CameraOrbitCar>(t);
+        t.field("cameraCraneTruck", &CameraOrbitCar::cameraCraneTruck);
+    }
+
+protected:
+    Node* orbitTarget() const override { return cameraCraneTruck ? truckCam : craneCam; }
+    int freezeKey() const override;
+};
+
+// The cabin camera: around the cabin, no zoom.
+class CamCabine : public OrbitCamera {
+public:
+    KeyController* keyControllerScript = nullptr;
+    Node* cabina = nullptr;
+
+    CamCabine() : OrbitCamera({false, true}) {}
+
+    template <class B> static void describe(B& t) {
+        t.field("keyControllerScript", &CamCabine::keyControllerScript).field("cabina", &CamCabine::cabina);
+        describeOrbit<CamCabine>(t);
+        t.field("distance", &CamCabine::distance, {.unit = "m"});
+    }
+
+protected:
+    Node* orbitTarget() const override { return cabina; }
+    int freezeKey() const override;
+};
+
+// The backhoe loader's camera: frozen while right Shift is held; the pointer is left alone.
+class CameraOrbitEx : public OrbitCamera {
+public:
+    static constexpr int kFreezeKey = 303;  // right Shift
+    Node* target_Car = nullptr;
+
+    CameraOrbitEx() : OrbitCamera({true, false}) {}
+
+    template <class B> static void describe(B& t) {
+        t.field("target_Car", &CameraOrbitEx::target_Car).field("distance", &CameraOrbitEx::distance, {.unit = "m"});
+        describeOrbit<CameraOrbitEx>(t);
+    }
+
+protected:
+    Node* orbitTarget() const override { return target_Car; }
+    int freezeKey() const override { return kFreezeKey; }
+};
+
+// Follows a vehicle from behind and above, easing into place: the yaw and the
+// height trail the vehicle's, the view leads slightly into turns, and the
+// camera never drops below the height floor.
+class ChaseCamera : public Component {
+public:
+    Node* target = nullptr;
+    float distance = 12;          // m behind the target
+    float height = 3.2f;          // m above the target
+    float lookAtHeight = 1.2f;    // m above the target's origin
+    float rotationDamping = 3;    // 1/s, how fast the yaw catches up
+    float heightDamping = 2;      // 1/s
+    float distanceDamping = 4;    // 1/s, eases distance changes from the slider
+    float minHeightAboveTarget = 0.5f;  // m
+
+    void start() override;
+    void lateUpdate() override;
+    // Puts the camera in place at once (level start, target change).
+    void Snap();
+
+    template <class B> static void describe(B& t) {
+        t.field("target", &ChaseCamera::target)
+            .field("distance", &ChaseCamera::distance, {.unit = "m", .min = 0, .max = 500})
+            .field("height", &ChaseCamera::height, {.unit = "m", .min = -100, .max = 500})
+            .field("lookAtHeight", &ChaseCamera::lookAtHeight, {.unit = "m"})
+            .field("rotationDamping", &ChaseCamera::rotationDamping, {.unit = "1/s", .min = 0, .max = 100})
+            .field("heightDamping", &ChaseCamera::heightDamping, {.unit = "1/s", .min = 0, .max = 100})
+            .field("distanceDamping", &ChaseCamera::distanceDamping, {.unit = "1/s", .min = 0, .max = 100})
+            .field("minHeightAboveTarget", &ChaseCamera::minHeightAboveTarget, {.unit = "m"});
+        t.op("Snap", &ChaseCamera::Snap);
+    }
+
+private:
+    void place(float dt, bool snap);
+    bool placed_ = false;
+    float yaw_ = 0, camHeight_ = 0, camDistance_ = 0;
+};
+
+// Copies the chosen follow distance (and height) into two chase cameras every frame.
+class kameraacisi : public Component {
+public:
+    ChaseCamera* kamera = nullptr;
+    ChaseCamera* kamera1 = nullptr;
+    float deger = 12;     // follow distance, m
+    float degers = 3.2f;  // follow height, m
+
+    void update() override;
+    void setvolume(float vol) { deger = vol; }
+    void setyuksek(float degerler) { degers = degerler; }
+
+    template <class B> static void describe(B& t) {
+        t.field("kamera", &kameraacisi::kamera).field("kamera1", &kameraacisi::kamera1);
+        t.op("setvolume", &kameraacisi::setvolume).op("setyuksek", &kameraacisi::setyuksek);
+    }
+};
+
+// Shows a camera while a "Player" body stays in this trigger volume.
+class kamerasensor : public Component {
+public:
+    SceneObject* kamera = nullptr;
+
+    void onTriggerStay(const TriggerInfo& info) override;
+    void onTriggerExit(const TriggerInfo& info) override;
+
+    template <class B> static void describe(B& t) { t.field("kamera", &kamerasensor::kamera); }
+};
+
+void registerCameraTypes();
+
+}  // namespace cy

@@ -1,0 +1,317 @@
+#include "vehicles/switchboard.h"
+
+#include "crane/crane_controller.h"
+#include "crane/info_panel.h"
+#include "crane/key_controller.h"
+#include "platform/audio/sound.h"
+#include "platform/core/engine.h"
+#include "platform/core/guard.h"
+#include "platform/physics/physics.h"
+#include "vehicles/cameras.h"
+#include "vehicles/car_controller.h"
+
+namespace cy {
+
+namespace {
+
+// Entry i of a light list; a short list ends the operation there.
+Light& lightAt(std::vector<Light*>& list, std::size_t i, const char* name) {
+    if (i >= list.size()) throw MissingReference{name};
+    return need(list[i], name);
+}
+
+void switchAll(std::vector<Light*>& list, bool on) {
+    for (Light* l : list)
+        if (l) l->setEnabled(on);
+}
+
+}  // namespace
+
+SoundEmitter& ONOFFTruckCrane::mainSound() {
+    return need(need(cameraCranTruck, "cameraCranTruck").object().getComponent<SoundEmitter>(),
+                "cameraCranTruck (SoundEmitter)");
+}
+
+void ONOFFTruckCrane::setIconAlpha(UiImage* image, const char* name, int alpha) {
+    need(image, name).color = Color::bytes(255, 255, 255, alpha);
+}
+
+// ---- engines ------------------------------------------------------------------------
+
+// Every start plays the starter and then the running sound, also one that
+// follows a stop made before the last start had finished: the routine in
+// flight is replaced, not left to swallow the new start.
+void ONOFFTruckCrane::beginStart() {
+    stopRoutine("StartEngineIE");
+    startEngineIE_Bool = true;
+    startRoutine("StartEngineIE", StartEngineIE());
+}
+
+Routine ONOFFTruckCrane::StartEngineIE() {
+    while (startEngineIE_Bool) {
+        bool ok = guarded(*this, missing_, [&] { mainSound().playOneShot(startEngine, 1); });
+        if (!ok) co_return;
+        co_await WaitSeconds{kStarterSeconds};
+        guarded(*this, missing_, [&] {
+            if (startEngineIE_Sound_Truck) need(sound_Truck, "sound_Truck").play();
+            if (startEngineIE_Sound_Crane) need(sound_Crane, "sound_Crane").play();
+        });
+        startEngineIE_Bool = false;
+    }
+}
+
+void ONOFFTruckCrane::StartTruck() {
+    guarded(*this, missing_, [&] {
+        if (startTruck_Bool) {
+            if (!onBlockCrane_Bool) return;  // the crane's engine runs
+            beginStart();
+            startEngineIE_Sound_Truck = true;
+            onBlockTruck_Bool = false;
+            CarControllerTruck& car = need(carControllerTruck, "carControllerTruck");
+            car.setEnabled(true);
+            need(need(com1, "com1").getComponent<BoxCollider>(), "com1 (BoxCollider)").setEnabled(true);
+            car.keyHorn_Bool = true;
+            startTruck_Bool = false;
+            need(cameraOrbitCarScript, "cameraOrbitCarScript").cameraCraneTruck = true;
+            turnIndicatorIE_Start_Bool = true;
+        } else {
+            CarControllerTruck& car = need(carControllerTruck, "carControllerTruck");
+            car.setEnabled(false);
+            startEngineIE_Sound_Truck = false;
+            startEngineIE_Bool = true;
+            need(need(com1, "com1").getComponent<BoxCollider>(), "com1 (BoxCollider)").setEnabled(false);
+            need(sound_Truck, "sound_Truck").stop();
+            mainSound().playOneShot(stopEngine, 1);
+            onBlockTruck_Bool = true;
+            car.keyHorn_Bool = false;
+            startTruck_Bool = true;
+            turnIndicatorIE_Start_Bool = false;
+        }
+    });
+}
+
+void ONOFFTruckCrane::StartCrane() {
+    guarded(*this, missing_, [&] {
+        if (startCrane_Bool) {
+            if (!onBlockTruck_Bool) return;  // the truck's engine runs
+            beginStart();
+            startEngineIE_Sound_Crane = true;
+            onBlockCrane_Bool = false;
+            CarControllerCrane& car = need(carControllerCrane, "carControllerCrane");
+            car.setEnabled(true);
+            car.keyHorn_Bool = true;
+            turnIndicatorIE_Start_Bool = true;
+            need(cameraOrbitCarScript, "cameraOrbitCarScript").cameraCraneTruck = false;
+            InfoPanelCrane& panel = need(InfoPanelCraneScript, "InfoPanelCraneScript");
+            panel.PanelCrane();
+            panel.IconPanelCrane();
+            CheckONHook();
+            startCrane_Bool = false;
+        } else {
+            CarControllerCrane& car = need(carControllerCrane, "carControllerCrane");
+            car.setEnabled(false);
+            startEngineIE_Sound_Crane = false;
+            startEngineIE_Bool = true;
+            need(sound_Crane, "sound_Crane").stop();
+            mainSound().playOneShot(stopEngine, 1);
+            onBlockCrane_Bool = true;
+            car.keyHorn_Bool = false;
+            turnIndicatorIE_Start_Bool = false;
+            need(craneController, "craneController").onOffCrane_Bool = false;
+            InfoPanelCrane& panel = need(InfoPanelCraneScript, "InfoPanelCraneScript");
+            panel.PanelCrane();
+            panel.IconPanelCrane();
+            startCrane_Bool = true;
+        }
+    });
+}
+
+// A crane started with its hook out goes straight into crane mode.
+void ONOFFTruckCrane::CheckONHook() {
+    guarded(*this, missing_, [&] {
+        CraneController& crane = need(craneControllerScript, "craneControllerScript");
+        if (!crane.onHook_Bool) crane.onOffCrane_Bool = true;
+    });
+}
+
+// ---- crane mode ------------------------------------------------------------------------
+
+void ONOFFTruckCrane::craneModeOn() {
+    need(craneControllerScript, "craneControllerScript").onOffCrane_Bool = true;
+    CarControllerCrane& car = need(carControllerCrane, "carControllerCrane");
+    car.blockCarController = false;
+    car.minPitch = kCraneModePitch;
+    need(craneController, "craneController").onOffCrane_Bool = true;
+    need(InfoPanelCraneScript, "InfoPanelCraneScript").StartCraneText();
+    keyOnCrane_Bool = false;
+}
+
+void ONOFFTruckCrane::craneModeOff() {
+    need(craneControllerScript, "craneControllerScript").onOffCrane_Bool = false;
+    CarControllerCrane& car = need(carControllerCrane, "carControllerCrane");
+    car.blockCarController = true;
+    car.minPitch = kDrivePitch;
+    need(craneController, "craneController").onOffCrane_Bool = false;
+    need(InfoPanelCraneScript, "InfoPanelCraneScript").StartCraneText();
+    keyOnCrane_Bool = true;
+}
+
+void ONOFFTruckCrane::vincaktif() {
+    guarded(*this, missing_, [&] { craneModeOn(); });
+}
+
+void ONOFFTruckCrane::vinckapali() {
+    guarded(*this, missing_, [&] { craneModeOff(); });
+}
+
+// ---- lights ------------------------------------------------------------------------------
+
+void ONOFFTruckCrane::HeadlightsON() {
+    guarded(*this, missing_, [&] {
+        if (startEngineIE_Sound_Truck) {
+            lightAt(headlights_Truck, 0, "headlights_Truck").setEnabled(true);
+            lightAt(headlights_Truck, 1, "headlights_Truck").setEnabled(true);
+            need(materialTruck, "materialTruck").enableKeyword("_EMISSION");
+            setIconAlpha(headlightsImage, "headlightsImage", kFull);
+        }
+        if (startEngineIE_Sound_Crane) {
+            lightAt(headlights_Crane, 0, "headlights_Crane").setEnabled(true);
+            lightAt(headlights_Crane, 1, "headlights_Crane").setEnabled(true);
+            need(materialCrane, "materialCrane").enableKeyword("_EMISSION");
+            setIconAlpha(headlightsImage, "headlightsImage", kFull);
+        }
+    });
+}
+
+void ONOFFTruckCrane::HeadlightsOFF() {
+    guarded(*this, missing_, [&] {
+        for (auto* list : {&headlights_Truck, &headlights_Crane}) {
+            lightAt(*list, 0, "headlights").setEnabled(false);
+            lightAt(*list, 1, "headlights").setEnabled(false);
+        }
+        need(materialTruck, "materialTruck").disableKeyword("_EMISSION");
+        need(materialCrane, "materialCrane").disableKeyword("_EMISSION");
+        setIconAlpha(headlightsImage, "headlightsImage", kDimmed);
+    });
+}
+
+// The icon is dimmed while the lamps are lit and full while they are dark.
+void ONOFFTruckCrane::TurnIndicatorIEOn() {
+    guarded(*this, missing_, [&] {
+        if (turnIndicatorIE_Bool) {
+            setIconAlpha(turnIndicatorImage, "turnIndicatorImage", kDimmed);
+            if (startEngineIE_Sound_Truck) switchAll(turnIndicatorTruck, true);
+            if (startEngineIE_Sound_Crane) switchAll(turnIndicatorCrane, true);
+            turnIndicatorIE_Bool = false;
+        } else {
+            setIconAlpha(turnIndicatorImage, "turnIndicatorImage", kFull);
+            switchAll(turnIndicatorTruck, false);
+            switchAll(turnIndicatorCrane, false);
+            turnIndicatorIE_Bool = true;
+        }
+    });
+}
+
+Routine ONOFFTruckCrane::TurnIndicatorIE() {
+    for (;;) {
+        TurnIndicatorIEOn();
+        co_await WaitSeconds{kBlinkSeconds};
+    }
+}
+
+// ---- second trailer ------------------------------------------------------------------------
+
+// The truck's trailer reports its coupling through its reflected flag, true
+// while it is not coupled.
+bool ONOFFTruckCrane::trailerUncoupled() {
+    SceneObject& t = need(trailerTruck, "trailerTruck");
+    for (auto& c : t.components())
+        if (!c->destroyed() && c->type())
+            if (const FieldInfo* f = c->type()->field("key_joinTrailer_Bool")) return f->write(*c).get<bool>();
+    throw MissingReference{"trailerTruck (key_joinTrailer_Bool)"};
+}
+
+void ONOFFTruckCrane::OnTrailer2() {
+    guarded(*this, missing_, [&] {
+        if (OnTrailer2_Bool) {
+            if (startTruck_Bool || !trailerUncoupled()) return;
+            need(dop1, "dop1").setActive(false);
+            need(dop2, "dop2").setActive(false);
+            need(trailer2, "trailer2").setActive(true);
+            OnTrailer2_Bool = false;
+            log().info("acti");
+        } else {
+            need(dop1, "dop1").setActive(true);
+            need(dop2, "dop2").setActive(true);
+            need(trailer2, "trailer2").setActive(false);
+            OnTrailer2_Bool = true;
+            log().info("kapatti");
+        }
+    });
+}
+
+void ONOFFTruckCrane::OnImageOnTraile() {
+    guarded(*this, missing_, [&] {
+        if (OnImageOnTraile2) {
+            if (startTruck_Bool) return;
+            need(trailer2Image, "trailer2Image").setEnabled(true);
+            need(iconFrame, "iconFrame").setEnabled(true);
+            OnImageOnTraile2 = false;
+        } else {
+            need(trailer2Image, "trailer2Image").setEnabled(false);
+            need(iconFrame, "iconFrame").setEnabled(false);
+            OnImageOnTraile2 = true;
+        }
+    });
+}
+
+// ---- every frame -----------------------------------------------------------------------------
+
+void ONOFFTruckCrane::update() {
+    guarded(*this, missing_, [&] {
+        const KeyController& k = need(keyControllerScript, "keyControllerScript");
+        const InputState& in = input();
+
+        // The cabin view opens only while the truck's engine is off; it can always be left.
+        if (in.pressed(k.cameraCraneA_B) && onCameraCabine_Bool && onBlockTruck_Bool) {
+            need(cameraCranTruck, "cameraCranTruck").setEnabled(false);
+            need(camCabine, "camCabine").setEnabled(true);
+            onCameraCabine_Bool = false;
+        } else if (in.pressed(k.cameraCraneA_B) && !onCameraCabine_Bool) {
+            need(cameraCranTruck, "cameraCranTruck").setEnabled(true);
+            need(camCabine, "camCabine").setEnabled(false);
+            onCameraCabine_Bool = true;
+        }
+
+        if (in.pressed(k.headlinghts) && keyHeadlights_Bool) {
+            HeadlightsON();
+            keyHeadlights_Bool = false;
+        } else if (in.pressed(k.headlinghts) && !keyHeadlights_Bool) {
+            HeadlightsOFF();
+            keyHeadlights_Bool = true;
+        }
+
+        if (in.pressed(k.turning) && keyTurnIndicator_Bool && turnIndicatorIE_Start_Bool) {
+            startRoutine("TurnIndicatorIE", TurnIndicatorIE());
+            SoundEmitter& s = mainSound();
+            s.clip = turnIndicatorSound;
+            s.play();
+            keyTurnIndicator_Bool = false;
+        } else if (in.pressed(k.turning) && !keyTurnIndicator_Bool) {
+            stopRoutine("TurnIndicatorIE");
+            setIconAlpha(turnIndicatorImage, "turnIndicatorImage", kDimmed);
+            mainSound().stop();
+            switchAll(turnIndicatorTruck, false);
+            switchAll(turnIndicatorCrane, false);
+            keyTurnIndicator_Bool = true;
+        }
+
+        const bool craneRuns = !startCrane_Bool;
+        if (in.pressed(k.onOffCrane) && keyOnCrane_Bool && craneRuns && checkOoOffCraneTruck) craneModeOn();
+        else if (in.pressed(k.onOffCrane) && !keyOnCrane_Bool && craneRuns && checkOoOffCraneTruck) craneModeOff();
+    });
+}
+
+void registerSwitchboardTypes() { TypeRegistry::global().add<ONOFFTruckCrane>("ONOFFTruckCrane"); }
+
+}  // namespace cy
