@@ -73,6 +73,10 @@ void KitHingeJoint::lateUpdate() {
     angle_ = moveToward(angle_, clamp(hangingAngle(), lo, hi), swingSpeed * clock().deltaTime);
     node().setLocalRotation(rest_ * Quat::angleAxis(angle_, axis));
     if (connectedBody) node().setPosition(connectedBody->transformPoint(connectedAnchor));
+    if (shutBlocker) {
+        bool shut = lo == 0 && hi == 0;
+        if (shutBlocker->activeSelf() != shut) shutBlocker->setActive(shut);
+    }
 }
 
 // ---- HydraulicRam ----------------------------------------------------------------

@@ -3,13 +3,26 @@
 #include <algorithm>
 
 #include "platform/core/engine.h"
+#include "vehicles/car_controller.h"
 
 namespace cy {
 
 namespace {
+// A machine left behind is parked: a disabled drive controller would keep
+// whatever torque it last gave its wheels.
+void park(CarControllerBase& car) {
+    car.CarMove(0, 0);
+    for (PhysicsWheel* w : car.WColBack)
+        if (w) w->motorTorque = 0;
+}
+
 void setSwitched(SceneObject& o, const std::vector<std::string>& types, bool on) {
-    for (auto& c : o.components())
-        if (std::find(types.begin(), types.end(), c->typeName()) != types.end()) c->setEnabled(on);
+    for (auto& c : o.components()) {
+        if (std::find(types.begin(), types.end(), c->typeName()) == types.end()) continue;
+        if (!on && c->enabled())
+            if (auto* car = dynamic_cast<CarControllerBase*>(c.get())) park(*car);
+        c->setEnabled(on);
+    }
     for (auto& ch : o.children()) setSwitched(*ch, types, on);
 }
 }  // namespace
