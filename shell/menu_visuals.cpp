@@ -20,7 +20,7 @@ void MenuCamera::start() {
     if (engine().sceneName().find("Garage") != std::string::npos) object().setActive(false);
 }
 
-void ColorLoader::awake() {
+void ColorLoader::reload() {
     int which = truck >= 0 ? truck : prefs().getInt("TruckID");
     apply(prefs().getInt(indexedKey("TruckColor", which)));
 }
@@ -42,6 +42,7 @@ void GarageSelect::show() {
     int id = prefs().getInt("TruckID");
     for (std::size_t i = 0; i < Trucks.size(); ++i)
         if (Trucks[i]) Trucks[i]->setActive(static_cast<int>(i) == id);
+    if (auto* paint = getComponent<ColorLoader>()) paint->reload();  // each truck keeps its own colour
 }
 
 void GarageSelect::Choose(int id) {

@@ -50,7 +50,8 @@ public:
     Material* mat = nullptr;  // the paint material
     int truck = 0;            // which truck's colour key it reads ("TruckColor" + truck); -1: the chosen truck
 
-    void awake() override;
+    void awake() override { reload(); }
+    void reload();  // the saved colour of the truck it paints
     void apply(int colorIndex);
 
     template <class B> static void describe(B& t) {
