@@ -433,4 +433,19 @@ void HookCrane::Imp() {
     if (auto* f = getComponent<PushForce>()) f->force = kHookPush;
 }
 
+// ---- KeepUpright -----------------------------------------------------------------------------
+
+void KeepUpright::lateUpdate() {
+    Node* parent = node().parent();
+    if (!parent) return;
+    Vec3 f = parent->forward();
+    f.y = 0;
+    if (f.sqrMagnitude() < 1e-8f) {  // a parent pointing straight up or down: its up gives the heading
+        f = parent->up();
+        f.y = 0;
+    }
+    if (f.sqrMagnitude() < 1e-8f) return;
+    node().setRotation(Quat::lookRotation(f.normalized(), Vec3::up()));
+}
+
 }  // namespace cy
