@@ -34,10 +34,26 @@ void CarControllerBase::start() {
     if (wheelsF.size() < WColForward.size()) warnOnce("wheelsF");
     if (wheelsB.size() < WColBack.size()) warnOnce("wheelsB");
     wheels.clear();
+    source_.clear();
     for (std::size_t i = 0; i < WColForward.size(); ++i)
-        if (i < wheelsF.size() && wheelsF[i] && WColForward[i]) wheels.push_back(SetupWheels(wheelsF[i], WColForward[i]));
+        if (i < wheelsF.size() && wheelsF[i] && WColForward[i]) {
+            wheels.push_back(SetupWheels(wheelsF[i], WColForward[i]));
+            source_.emplace_back(true, i);
+        }
     for (std::size_t i = 0; i < WColBack.size(); ++i)
-        if (i < wheelsB.size() && wheelsB[i] && WColBack[i]) wheels.push_back(SetupWheels(wheelsB[i], WColBack[i]));
+        if (i < wheelsB.size() && wheelsB[i] && WColBack[i]) {
+            wheels.push_back(SetupWheels(wheelsB[i], WColBack[i]));
+            source_.emplace_back(false, i);
+        }
+}
+
+bool CarControllerBase::stillThere(std::size_t k) const {
+    if (k >= source_.size()) return false;
+    auto [front, i] = source_[k];
+    const auto& cols = front ? WColForward : WColBack;
+    const auto& meshes = front ? wheelsF : wheelsB;
+    return i < cols.size() && i < meshes.size() && cols[i] == wheels[k].col && meshes[i] &&
+           &meshes[i]->node() == wheels[k].wheelTransform;
 }
 
 void CarControllerEX::start() {
@@ -104,8 +120,9 @@ void CarControllerBase::CarMove(float accel, float steer) {
 void CarControllerBase::UpdateWheels() {
     float step = clock().fixedDeltaTime;
     Vec3 up = node().up();
-    for (WheelData& w : wheels) {
-        if (!w.wheelTransform || !w.col) continue;
+    for (std::size_t k = 0; k < wheels.size(); ++k) {
+        WheelData& w = wheels[k];
+        if (!w.wheelTransform || !w.col || !stillThere(k)) continue;
         Node& mesh = *w.wheelTransform;
         Vec3 p = mesh.localPosition();
         float y;

@@ -84,7 +84,11 @@ protected:
     }
 
 private:
+    bool stillThere(std::size_t k) const;
     std::vector<std::string> warned_;
+    // Where each entry of `wheels` came from (steered list or not, index), so an
+    // entry whose wheel or mesh has been destroyed is skipped, never followed.
+    std::vector<std::pair<bool, std::size_t>> source_;
 };
 
 class CarControllerCrane : public CarControllerBase {

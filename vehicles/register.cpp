@@ -1,4 +1,6 @@
+#include "vehicles/axis_pedal.h"
 #include "vehicles/car_controller.h"
+#include "vehicles/drive_selector.h"
 #include "vehicles/speed_needle.h"
 #include "vehicles/vehicles.h"
 
@@ -10,6 +12,8 @@ void registerVehicleTypes() {
     r.add<CarControllerCrane>("CarControllerCrane");
     r.add<CarControllerTruck>("CarControllerTruck");
     r.add<CarControllerEX>("CarControllerEX");
+    r.add<DriveSelector>("DriveSelector");
+    r.add<AxisPedal>("AxisPedal");
 }
 
 }  // namespace cy

@@ -85,6 +85,9 @@ struct PhysicsWorld::Impl {
     std::vector<PushForce*> pushes;
     std::vector<std::unique_ptr<Actor>> actors;
     std::vector<std::unique_ptr<JointRecord>> joints;
+    // Motion of bodies whose Bullet side was dropped, for when it is rebuilt.
+    std::map<const PhysicsBody*, std::pair<btVector3, btVector3>> carried;
+    float step = 0.02f;  // the latest physics step, s
     bool dirty = false;
     bool nanWarned = false;
 

@@ -102,7 +102,7 @@ void JointBuilder::build(PhysicsWorld::Impl& m, JointRecord& r, Log& log) {
     } else {
         c = new btFixedConstraint(*A->rigid, rbB, fa, fb);
     }
-    if (j->breakForce > 0) c->setBreakingImpulseThreshold(j->breakForce * 0.02f);
+    if (j->breakForce > 0) c->setBreakingImpulseThreshold(j->breakForce * m.step);
     r.constraint.reset(c);
     r.a = A;
     r.b = B;

@@ -250,7 +250,6 @@ private:
     friend class PhysicsWorld;
     friend struct WheelSolver;
     float omega_ = 0;        // rad/s
-    float lastCompression_ = 0;
     float spin_ = 0;         // degrees
     float compression_ = 0;  // m
     bool grounded_ = false;

@@ -112,12 +112,10 @@ void WheelSolver::step(PhysicsWorld& world, std::vector<PhysicsWheel*>& wheels, 
                 omega = std::fabs(omega) <= stop ? 0.0f : omega - std::copysign(stop, omega);
                 w->omega_ = clamp(omega, -2000, 2000);
                 w->compression_ = 0;
-                w->lastCompression_ = 0;
                 w->hit_ = {};
                 continue;
             }
             float raw = travel + radius - hit.distance;  // compression from full extension
-            w->lastCompression_ = raw;
             btVector3 groundVel(0, 0, 0);
             if (hit.body && hit.body != body)
                 if (Actor* ga = impl.actorOf(hit.body); ga && ga->rigid)
@@ -191,7 +189,6 @@ void WheelSolver::step(PhysicsWorld& world, std::vector<PhysicsWheel*>& wheels, 
             w->omega_ = omega;
             c.jb = 0;
             contacts.push_back(c);
-            (void)brake;
         }
 
         // Sequential impulses on the copy.

@@ -215,6 +215,7 @@ void PhysicsWorld::addBody(PhysicsBody& b) {
 }
 void PhysicsWorld::removeBody(PhysicsBody& b) {
     std::erase(impl_->bodies, &b);
+    impl_->carried.erase(&b);  // a body switched off starts again at rest
     impl_->dirty = true;
 }
 void PhysicsWorld::addCollider(Collider& c) {
@@ -260,6 +261,7 @@ void PhysicsWorld::componentDestroyed(Component& c) {
     Impl& m = *impl_;
     if (auto* b = dynamic_cast<PhysicsBody*>(&c)) {
         std::erase(m.bodies, b);
+        m.carried.erase(b);
         if (Actor* a = m.actorOf(b)) m.destroyActor(a);
         for (auto& a : m.actors)
             if (a->body == b) a->body = nullptr, a->rebuild = true;  // triggers that rode on it
@@ -282,9 +284,16 @@ void PhysicsWorld::componentDestroyed(Component& c) {
 }
 
 void PhysicsWorld::sceneUnloading(Scene&) {
-    // Persistent objects keep their components; they come back at the next sync.
-    impl_->clearAll();
-    impl_->dirty = true;
+    // Everything goes at once rather than piece by piece as the scene tears down.
+    // Persistent objects keep their registrations (joints too) and come back at the next sync.
+    Impl& m = *impl_;
+    for (auto& a : m.actors)
+        if (a->body && a->rigid && a->dynamic && !a->single)
+            m.carried[a->body] = {a->rigid->getLinearVelocity(), a->rigid->getAngularVelocity()};
+    while (!m.actors.empty()) m.destroyActor(m.actors.back().get());
+    m.triggerPairs.clear();
+    m.collisionPairs.clear();
+    m.dirty = true;
 }
 
 // ---- sync: components to Bullet objects ---------------------------------------------
@@ -323,10 +332,10 @@ void PhysicsWorld::sync() {
         }
         if (!keep) stale.push_back(x);
     }
-    struct Motion { btVector3 v, w; };
-    std::map<PhysicsBody*, Motion> kept;
+    auto& kept = m.carried;
     for (Actor* x : stale) {
-        if (x->rigid && x->body && !x->single) kept[x->body] = {x->rigid->getLinearVelocity(), x->rigid->getAngularVelocity()};
+        if (x->rigid && x->body && !x->single && x->dynamic && m.registered(x->body))
+            kept[x->body] = {x->rigid->getLinearVelocity(), x->rigid->getAngularVelocity()};
         m.destroyActor(x);
     }
 
@@ -439,9 +448,12 @@ void PhysicsWorld::sync() {
             A.useGravity = !b->useGravity;  // forces the first apply below
             A.drag = A.angularDrag = -1;
         }
-        if (auto it = kept.find(b); it != kept.end() && A.dynamic) {
-            rb->setLinearVelocity(it->second.v);
-            rb->setAngularVelocity(it->second.w);
+        if (auto it = kept.find(b); it != kept.end()) {
+            if (A.dynamic) {
+                rb->setLinearVelocity(it->second.first);
+                rb->setAngularVelocity(it->second.second);
+            }
+            kept.erase(it);
         }
         m.actors.push_back(std::move(a));
     }
@@ -630,6 +642,13 @@ void syncOut(Actor& a, bool& warned, Log& log) {
 void PhysicsWorld::fixedStep(float dt) {
     if (!(dt > 0)) return;
     Impl& m = *impl_;
+    m.step = dt;
+    // A body switched between kinematic and dynamic by a script is rebuilt.
+    for (auto& a : m.actors)
+        if (a->body && !a->single && a->dynamic == a->body->isKinematic) {
+            a->rebuild = true;
+            m.dirty = true;
+        }
     sync();
     for (auto& a : m.actors) syncIn(*this, *a, dt);
 

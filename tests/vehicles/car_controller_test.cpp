@@ -294,6 +294,18 @@ TEST(CarControllerSetUp, ShortMeshListsWarnAndStillDrive) {
     EXPECT_GT(r.car->node().position().z, 0.2f);
 }
 
+TEST(CarControllerSetUp, ADestroyedWheelIsSkippedNotFollowed) {
+    Rig r;
+    auto& c = r.make<CarControllerCrane>();
+    r.frames(2);
+    r.w.engine->destroy(*r.meshes[1]);
+    r.w.engine->destroy(r.cols[3]->object());
+    r.in().setAnalog("Vertical", 1);
+    r.frames(20);  // under the address sanitizer a followed dead pointer shows here
+    EXPECT_EQ(c.WColBack[1], nullptr);
+    EXPECT_GT(r.car->node().position().z, 0.05f);
+}
+
 TEST(CarControllerFields, TheTwinsListTheirFieldsInOrder) {
     registerAllTypes();
     auto names = [](const char* type) {

@@ -2,6 +2,7 @@
 
 #include "crane/key_controller.h"
 #include "tests/support/test_world.h"
+#include "vehicles/axis_pedal.h"
 #include "vehicles/speed_needle.h"
 
 namespace cy::test {
@@ -69,6 +70,30 @@ TEST(KeyControllerTest, HasAllFortyNineBindingsReadByName) {
     EXPECT_EQ(t->fields.front().name, "cameraOnMouse");
     EXPECT_EQ(t->fields.back().name, "openTrailer");
     for (auto& f : t->fields) EXPECT_EQ(f.kind, "key") << f.name;
+}
+
+TEST(AxisPedalTest, PedalsHoldTheAxisAndLetGoInAnyOrder) {
+    TestWorld w;
+    Engine& e = *w.engine;
+    auto& left = e.createObject("Left").addComponent<AxisPedal>();
+    left.axis = "Horizontal";
+    left.value = -1;
+    auto& right = e.createObject("Right").addComponent<AxisPedal>();
+    right.axis = "Horizontal";
+    auto& gas = e.createObject("Gas").addComponent<AxisPedal>();
+    left.Press();
+    gas.Press();
+    EXPECT_FLOAT_EQ(e.input().axis("Horizontal"), -1);
+    EXPECT_FLOAT_EQ(e.input().axis("Vertical"), 1);
+    right.Press();
+    EXPECT_FLOAT_EQ(e.input().axis("Horizontal"), 1);
+    right.Release();
+    EXPECT_FLOAT_EQ(e.input().axis("Horizontal"), -1);  // left is still down
+    left.Release();
+    left.Release();
+    EXPECT_FLOAT_EQ(e.input().axis("Horizontal"), 0);
+    gas.object().setActive(false);  // a hidden pedal lets go
+    EXPECT_FLOAT_EQ(e.input().axis("Vertical"), 0);
 }
 
 }  // namespace

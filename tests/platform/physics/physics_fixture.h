@@ -38,6 +38,7 @@ protected:
         return b;
     }
     void run(float seconds) { w.run(seconds); }
+    SceneObject* find(const std::string& path) { return engine().find(path); }
 
     TestWorld w;
     PhysicsWorld* physics = nullptr;

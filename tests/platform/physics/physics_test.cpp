@@ -17,6 +17,52 @@ TEST_F(PhysicsTest, ABoxAtRestOnTheGroundStaysPut) {
     EXPECT_LT(distance(b.node().position(), p0), 0.002f);
 }
 
+TEST_F(PhysicsTest, RestsOnEveryKindOfGround) {
+    // A quad of two triangles, a height field, a cylinder and a capsule as the ground, each under a ball.
+    SceneObject& mesh = object("Mesh", {0, 0, 0});
+    auto& mc = add<MeshCollider>(mesh);
+    mc.vertices = {{-2, 0, -2}, {2, 0, -2}, {2, 0, 2}, {-2, 0, 2}};
+    mc.triangles = {0, 2, 1, 0, 3, 2, 0, 1, 99};  // the last triangle is broken and dropped
+    SceneObject& field = object("Field", {10, 0, 0});
+    auto& hf = add<HeightFieldCollider>(field);
+    hf.columns = hf.rows = 3;
+    hf.size = {4, 4};
+    hf.heights = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+    SceneObject& drum = object("Drum", {20, -0.5f, 0});
+    add<CylinderCollider>(drum).height = 1;
+    SceneObject& pipe = object("Pipe", {30, -0.5f, 0});
+    auto& cap = add<CapsuleCollider>(pipe);
+    cap.direction = 0;
+    cap.height = 4;
+    const float tops[] = {0, 1, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        SceneObject& ball = object("Ball" + std::to_string(i), {i * 10.0f, 3, 0});
+        body(ball, 1);
+        add<SphereCollider>(ball).radius = 0.25f;
+    }
+    run(3);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(find("Ball" + std::to_string(i))->node().position().y, tops[i] + 0.25f, 0.03f) << i;
+}
+
+TEST_F(PhysicsTest, SceneFilesBuildBodiesAndASceneSwitchKeepsPersistentOnes) {
+    const char* yard = R"({"objects": [
+        {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [50, 1, 50]}]},
+        {"name": "Crate", "position": [0, 2, 0], "components": [{"type": "PhysicsBody", "mass": 5}, {"type": "BoxCollider"}]},
+        {"name": "Keeper", "persistent": true, "position": [5, 10, 0], "components": [
+            {"type": "PhysicsBody", "mass": 1, "useGravity": false}, {"type": "SphereCollider"},
+            {"type": "PushForce", "force": [0, 1, 0]}]}]})";
+    ASSERT_TRUE(w.load("a", yard));
+    run(2);
+    EXPECT_NEAR(find("Crate")->node().position().y, 0.5f, 0.02f);
+    float y = find("Keeper")->node().position().y;
+    EXPECT_GT(y, 11);
+    ASSERT_TRUE(w.load("b", R"({"objects": []})"));
+    run(1);
+    EXPECT_EQ(physics->bodyCount(), 1u);
+    EXPECT_GT(find("Keeper")->node().position().y, y + 1);
+}
+
 TEST_F(PhysicsTest, FallsUnderGravityUnlessTurnedOff) {
     SceneObject& a = object("A", {0, 10, 0});
     body(a, 1);
@@ -62,6 +108,25 @@ TEST_F(PhysicsTest, KinematicBodiesFollowTheirNodeAndScriptedMovesTeleport) {
     RaycastHit hit;
     ASSERT_TRUE(physics->raycast({0, 10, 0}, Vec3::down(), 20, hit));
     EXPECT_NEAR(hit.point.y, 3.1f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, SwitchingKinematicAtRunTimeHoldsAndReleases) {
+    SceneObject& load = object("Load", {0, 10, 0});
+    PhysicsBody& b = body(load, 100);
+    box(load, {1, 1, 1});
+    run(0.5f);
+    b.isKinematic = true;  // hooked
+    run(0.2f);
+    float y = load.node().position().y;
+    run(1);
+    EXPECT_NEAR(load.node().position().y, y, 1e-4f);
+    load.node().setPosition({3, y, 0});  // carried by a script
+    run(0.1f);
+    EXPECT_NEAR(load.node().position().x, 3, 1e-4f);
+    b.isKinematic = false;  // released
+    run(0.5f);
+    EXPECT_LT(load.node().position().y, y - 0.5f);
+    EXPECT_NEAR(load.node().position().x, 3, 0.01f);
 }
 
 TEST_F(PhysicsTest, CollidersOnChildrenFormOneBody) {
@@ -128,7 +193,7 @@ TEST_F(PhysicsTest, LayersThatIgnoreEachOtherPassThrough) {
 
 // Counts what reaches a component, with the tags it saw.
 struct Recorder : Component {
-    int enter = 0, stay = 0, exit = 0, hit = 0;
+    int enter = 0, stay = 0, exit = 0, hit = 0, unhit = 0;
     std::vector<std::string> tags;
     std::function<void(const TriggerInfo&)> onEnter;
     void onTriggerEnter(const TriggerInfo& i) override {
@@ -142,6 +207,7 @@ struct Recorder : Component {
         ++hit;
         tags.push_back(c.other->tag);
     }
+    void onCollisionExit(const CollisionInfo&) override { ++unhit; }
 };
 
 TEST_F(PhysicsTest, TriggersReportEnterStayAndLeaveToBothSides) {
@@ -187,6 +253,32 @@ TEST_F(PhysicsTest, CollisionsReportEnterWithTheOtherBody) {
     run(2);
     EXPECT_EQ(r.hit, 1);
     EXPECT_EQ(r.tags, std::vector<std::string>{"Ground"});
+    EXPECT_EQ(r.unhit, 0);
+    b.node().setPosition({0, 5, 0});
+    run(0.1f);
+    EXPECT_EQ(r.unhit, 1);
+}
+
+TEST_F(PhysicsTest, ATriggerRidingOnABodyReportsToItAndToTheBody) {
+    SceneObject& wall = object("Wall", {0, 1, 5});
+    wall.tag = "Wall";
+    box(wall, {4, 2, 0.5f});
+    SceneObject& cart = object("Cart", {0, 1, 0});
+    PhysicsBody& cb = body(cart, 10);
+    cb.useGravity = false;
+    box(cart, {1, 1, 1});
+    auto& cartRec = cart.addComponent<Recorder>();
+    SceneObject& nose = object("Nose", {0, 0, 1.5f}, &cart);
+    box(nose, {0.5f, 0.5f, 1}).isTrigger = true;
+    auto& noseRec = nose.addComponent<Recorder>();
+    engine().frame(0.02f);
+    cb.setVelocity({0, 0, 2});
+    run(1.5f);  // the nose's tip goes 0.25 m into the wall; the cart stops 1.25 m short
+    // The nose reaches the wall first; the cart itself has not yet.
+    EXPECT_EQ(noseRec.enter, 1);
+    EXPECT_EQ(cartRec.enter, 1);
+    EXPECT_EQ(noseRec.tags, std::vector<std::string>{"Wall"});
+    EXPECT_EQ(cartRec.hit, 0);
 }
 
 TEST_F(PhysicsTest, RemovingABodyInsideACallbackIsSafe) {
@@ -288,6 +380,21 @@ TEST_F(JointTest, JointsComeAndGoAtRunTime) {
     engine().destroy(j);
     run(1);
     EXPECT_GT(block->node().position().y, 5.5f);
+}
+
+TEST_F(JointTest, AJointPulledHarderThanItsBreakForceLetsGo) {
+    PhysicsJoint& j = hang();
+    j.xMotion = j.yMotion = j.zMotion = JointMotion::Locked;
+    j.breakForce = 100;
+    auto& push = add<PushForce>(*block);
+    push.force = {0, 50, 0};
+    run(0.5f);
+    EXPECT_FALSE(j.broken());
+    EXPECT_NEAR(block->node().position().y, 5, 0.02f);
+    push.force = {0, 500, 0};
+    run(0.5f);
+    EXPECT_TRUE(j.broken());
+    EXPECT_GT(block->node().position().y, 6);
 }
 
 TEST_F(JointTest, ConnectedAnchorIsWorkedOutAtCreation) {

@@ -47,7 +47,15 @@ TEST_F(CarTest, AtRestCarriesItsWeightAndDoesNotCreep) {
     EXPECT_NEAR(totalLoad(), 1500 * 9.81f, 1500 * 9.81f * 0.02f);
     Vec3 p0 = car->node().position();
     Quat r0 = car->node().rotation();
-    run(10);
+    // No jitter: the load on the springs holds still over a second.
+    float lo = 1e9f, hi = 0;
+    for (int i = 0; i < 50; ++i) {
+        engine().frame(0.02f);
+        lo = std::min(lo, totalLoad());
+        hi = std::max(hi, totalLoad());
+    }
+    EXPECT_LT(hi - lo, 1500 * 9.81f * 0.01f);
+    run(9);
     EXPECT_LT(distance(car->node().position(), p0), 0.005f);
     EXPECT_LT(angleBetween(car->node().rotation(), r0), 0.1f);
     EXPECT_LT(speed(), 0.01f);

@@ -1,0 +1,20 @@
+#include "vehicles/axis_pedal.h"
+
+namespace cy {
+
+void AxisPedal::Press() {
+    held_ = true;
+    input().setAnalog(axis, value);
+}
+
+void AxisPedal::Release() {
+    if (!held_) return;
+    held_ = false;
+    // Another pedal on the same axis still down (left let go, right held) keeps the axis.
+    float rest = 0;
+    for (AxisPedal* p : engine().findComponents<AxisPedal>())
+        if (p != this && p->held_ && p->axis == axis) rest = p->value;
+    input().setAnalog(axis, rest);
+}
+
+}  // namespace cy

@@ -1,0 +1,33 @@
+// AxisPedal: an on-screen pedal or steering button for touch screens. Its
+// button's press and release (SceneEvents bound to Press and Release) hold the
+// named input axis ("Vertical", "Horizontal") at `value`, as a stick would.
+#pragma once
+
+#include <string>
+
+#include "platform/core/engine.h"
+#include "platform/core/reflect.h"
+
+namespace cy {
+
+class AxisPedal : public Component {
+public:
+    std::string axis = "Vertical";
+    float value = 1;  // -1..1 while held
+
+    void Press();
+    void Release();
+    bool held() const { return held_; }
+
+    void onDisable() override { Release(); }
+
+    template <class B> static void describe(B& t) {
+        t.field("axis", &AxisPedal::axis).field("value", &AxisPedal::value, {.min = -1, .max = 1});
+        t.op("Press", &AxisPedal::Press).op("Release", &AxisPedal::Release);
+    }
+
+private:
+    bool held_ = false;
+};
+
+}  // namespace cy

@@ -1,0 +1,39 @@
+#include "vehicles/drive_selector.h"
+
+#include <cstdio>
+
+namespace cy {
+
+void DriveSelector::Select(int index) {
+    int n = static_cast<int>(machines.size());
+    if (n == 0) return;
+    selected = ((index % n) + n) % n;
+    for (int i = 0; i < n; ++i) {
+        SceneObject* m = machines[i];
+        if (!m) continue;
+        auto* c = m->getComponent<CarControllerBase>();
+        if (!c) continue;
+        bool on = i == selected;
+        if (!on && c->enabled()) {
+            // Parked: no drive, the coasting brake holds it.
+            for (PhysicsWheel* w : c->WColBack)
+                if (w) { w->motorTorque = 0; w->brakeTorque = c->braking_on_the_go; }
+        }
+        c->setEnabled(on);
+    }
+    if (SceneObject* m = machines[selected]) {
+        from_ = m->node().position();
+        log().info("yard: driving " + m->name);
+    }
+}
+
+void DriveSelector::Report() {
+    if (machines.empty() || !machines[selected]) return;
+    SceneObject* m = machines[selected];
+    float d = distance(m->node().position(), from_);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", d);
+    log().info("yard: " + m->name + (d >= 1 ? " moved " : " did not move, ") + buf + " m");
+}
+
+}  // namespace cy

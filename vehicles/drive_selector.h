@@ -1,0 +1,38 @@
+// DriveSelector: the test yard's machine chooser. One machine's drive
+// controller runs at a time; the others are parked with their coasting brake.
+#pragma once
+
+#include <vector>
+
+#include "vehicles/car_controller.h"
+
+namespace cy {
+
+class DriveSelector : public Component {
+public:
+    std::vector<SceneObject*> machines;  // each carries a drive controller
+    int selected = 0;
+    KeyCode nextKey;                     // cycles the machines
+
+    void Select(int index);
+    void Next() { Select(selected + 1); }
+    // Logs how far the selected machine has gone since it was chosen.
+    void Report();
+
+    void start() override { Select(selected); }
+    void update() override {
+        if (input().pressed(nextKey)) Next();
+    }
+
+    template <class B> static void describe(B& t) {
+        t.field("machines", &DriveSelector::machines)
+            .field("selected", &DriveSelector::selected)
+            .field("nextKey", &DriveSelector::nextKey);
+        t.op("Select", &DriveSelector::Select).op("Next", &DriveSelector::Next).op("Report", &DriveSelector::Report);
+    }
+
+private:
+    Vec3 from_;
+};
+
+}  // namespace cy
