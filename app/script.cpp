@@ -223,6 +223,26 @@ bool ScriptPlayer::run(Engine& e, const ScriptLine& l, long frame, double time) 
             std::string want = joinFrom(a, 2);
             if (!t) fail(l, "no text label at \"" + (a.size() > 1 ? a[1] : "") + "\"");
             else if (t->text != want) fail(l, "text is \"" + t->text + "\", expected \"" + want + "\"");
+        } else if (what == "position" || what == "euler") {
+            // A node's local placement: position in metres, Euler angles as a rotation (no wrap issues).
+            if (a.size() != 5 && a.size() != 6) { fail(l, "expect " + what + " PATH X Y Z [TOLERANCE]"); return true; }
+            Vec3 want;
+            float tol = what == "position" ? 1e-3f : 0.1f;
+            bool ok = parseFloat(a[2], want.x) && parseFloat(a[3], want.y) && parseFloat(a[4], want.z) &&
+                      (a.size() == 5 || parseFloat(a[5], tol));
+            if (!ok) { fail(l, "bad numbers"); return true; }
+            SceneObject* o = e.find(a[1]);
+            if (!o) { fail(l, "no object at \"" + a[1] + "\""); return true; }
+            const Node& n = o->node();
+            if (what == "position") {
+                Vec3 got = n.localPosition();
+                if (distance(got, want) > tol)
+                    fail(l, "position is (" + floatText(got.x) + ", " + floatText(got.y) + ", " + floatText(got.z) + ")");
+            } else {
+                Vec3 got = n.localEulerAngles();
+                if (angleBetween(n.localRotation(), Quat::euler(want)) > tol)
+                    fail(l, "angles are (" + floatText(got.x) + ", " + floatText(got.y) + ", " + floatText(got.z) + ")");
+            }
         } else if (what == "log") {
             if (!e.log().contains(joinFrom(a, 1))) fail(l, "no log line contains \"" + joinFrom(a, 1) + "\"");
         } else if (what == "no-log") {

@@ -19,6 +19,8 @@
 //   expect visible PATH true|false                          active with all its parents
 //   expect scene NAME | expect loading-screen true|false
 //   expect text PATH TEXT...                                 a TextLabel's text
+//   expect position PATH X Y Z [TOL]                         a node's local position (m, default 0.001)
+//   expect euler PATH X Y Z [TOL]                            its local rotation (degrees, default 0.1)
 //   expect log TEXT...                                       a log line contains TEXT
 //   expect no-log TEXT...
 //   screenshot FILE                                          where a renderer runs

@@ -73,6 +73,18 @@ void KitHingeJoint::lateUpdate() {
     angle_ = moveToward(angle_, clamp(hangingAngle(), lo, hi), swingSpeed * clock().deltaTime);
     node().setLocalRotation(rest_ * Quat::angleAxis(angle_, axis));
     if (connectedBody) node().setPosition(connectedBody->transformPoint(connectedAnchor));
+    if (shutBlocker) {
+        bool shut = lo == 0 && hi == 0;
+        if (shutBlocker->activeSelf() != shut) shutBlocker->setActive(shut);
+    }
+}
+
+// ---- HydraulicRam ----------------------------------------------------------------
+
+void HydraulicRam::lateUpdate() {
+    if (!barrel || !rod) return;
+    barrel->lookAt(rod->position(), barrel->up());
+    rod->lookAt(barrel->position(), rod->up());
 }
 
 // ---- DumpTruckKeyboardInput ---------------------------------------------------------
@@ -90,6 +102,7 @@ void registerKitTypes() {
     auto& r = TypeRegistry::global();
     r.add<RotatingPart>("RotatingPart");
     r.add<KitHingeJoint>("KitHingeJoint");
+    r.add<HydraulicRam>("HydraulicRam");
     r.add<DumpTruckKeyboardInput>("DumpTruckKeyboardInput");
 }
 

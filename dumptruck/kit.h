@@ -66,6 +66,9 @@ public:
     Vec3 axis = Vec3::right();
     float swingSpeed = 120;  // degrees per second towards the hanging angle
     float limitMin = 0, limitMax = 0;  // degrees
+    // Active only while the limits hold the flap shut: a solid stand-in that
+    // closes the opening (a swinging kinematic flap would squeeze loose loads).
+    SceneObject* shutBlocker = nullptr;
 
     float angle() const { return angle_; }
     // The angle at which the object would hang straight down, before the limits.
@@ -81,13 +84,27 @@ public:
             .field("axis", &KitHingeJoint::axis)
             .field("swingSpeed", &KitHingeJoint::swingSpeed, {.unit = "deg/s"})
             .field("limitMin", &KitHingeJoint::limitMin, {.unit = "deg"})
-            .field("limitMax", &KitHingeJoint::limitMax, {.unit = "deg"});
+            .field("limitMax", &KitHingeJoint::limitMax, {.unit = "deg"})
+            .field("shutBlocker", &KitHingeJoint::shutBlocker);
     }
 
 private:
     Quat rest_;       // local rotation at set-up
     Vec3 pivotLocal_; // the pivot in the connected body's space at set-up
     float angle_ = 0;
+};
+
+// A hydraulic ram drawn as a barrel and a rod aimed at each other after every frame.
+class HydraulicRam : public Component {
+public:
+    Node* barrel = nullptr;
+    Node* rod = nullptr;
+
+    void lateUpdate() override;
+
+    template <class B> static void describe(B& t) {
+        t.field("barrel", &HydraulicRam::barrel).field("rod", &HydraulicRam::rod);
+    }
 };
 
 // Reads the engine, raise and lower keys and hands them to the body controls.

@@ -2,12 +2,14 @@
 
 #include "vehicles/backhoe.h"
 #include "vehicles/forklift.h"
+#include "vehicles/machine_switch.h"
 
 namespace cy {
 
 void registerMachineTypes() {
     registerForkliftTypes();
     registerBackhoeTypes();
+    registerMachineSwitchTypes();
 }
 
 }  // namespace cy

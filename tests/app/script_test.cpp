@@ -63,3 +63,22 @@ TEST(ScriptPlay, KeysHoldForTheirTimeAndExpectationsCheck) {
 
 }  // namespace
 }  // namespace cy
+
+namespace cy {
+namespace {
+
+TEST(ScriptPlay, PlacementExpectations) {
+    test::TestWorld w;
+    ASSERT_TRUE(w.load("s", R"({"objects": [{"name": "P", "position": [1, 2, 3], "rotation": [0, 350, 0]}]})"));
+    std::string why;
+    EXPECT_TRUE(play(w, "expect position P 1 2 3\nexpect euler P 0 -10 0\nexpect euler P 0 -9.5 0 1\n", &why)) << why;
+    EXPECT_FALSE(play(w, "expect position P 1 2 3.1\n", &why));
+    EXPECT_NE(why.find("position is (1, 2, 3)"), std::string::npos) << why;
+    EXPECT_FALSE(play(w, "expect euler P 0 -9 0\n", &why));
+    EXPECT_NE(why.find("angles are (0, 350, 0)"), std::string::npos) << why;
+    EXPECT_FALSE(play(w, "expect position Ghost 0 0 0\n", &why));
+    EXPECT_FALSE(play(w, "expect euler P 0 x 0\n", &why));
+}
+
+}  // namespace
+}  // namespace cy

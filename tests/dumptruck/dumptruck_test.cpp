@@ -25,7 +25,9 @@ protected:
                "onStopMoving": {"call": "Truck/DumpTruckController.DumpbedMovementSFX", "arg": false},
                "onMoved": "Truck/DumpTruckController.TailgatePhysics"}],
              "children": [
-               {"name": "Gate", "position": [0, 1, -3], "components": [{"type": "KitHingeJoint", "connectedBody": "Truck/Bed"}]},
+               {"name": "Gate", "position": [0, 1, -3], "components": [{"type": "KitHingeJoint", "connectedBody": "Truck/Bed",
+                  "shutBlocker": "Truck/Bed/Block"}]},
+               {"name": "Block"},
                {"name": "Anchor", "position": [0, 1, -3]}]},
             {"name": "Lever"},
             {"name": "Run", "components": [{"type": "SoundEmitter", "clip": "hydraulic", "loop": true}]},
@@ -146,10 +148,12 @@ TEST_F(DumpTruck, UnlockedTailgateSwingsToHangAsTheBodyTips) {
     // The body is 50 degrees nose-up; the gate hangs straight down, 50 degrees from the body.
     EXPECT_NEAR(gate->angle(), 50, 0.5f);
     EXPECT_NEAR(dot(w.find("Truck/Bed/Gate")->node().up(), Vec3::up()), 1, 1e-3f);
+    EXPECT_FALSE(w.find("Truck/Bed/Block")->activeSelf());  // the opening is free
     c->kaldirdur();
     c->LockTailgate();
     w.frames(1, kDt);
     EXPECT_FLOAT_EQ(gate->angle(), 0);  // shut against its stops
+    EXPECT_TRUE(w.find("Truck/Bed/Block")->activeSelf());
 }
 
 TEST_F(DumpTruck, HydraulicSoundsFollowTheBodysMotion) {

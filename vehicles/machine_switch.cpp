@@ -1,0 +1,53 @@
+#include "vehicles/machine_switch.h"
+
+#include <algorithm>
+
+#include "platform/core/engine.h"
+
+namespace cy {
+
+namespace {
+void setSwitched(SceneObject& o, const std::vector<std::string>& types, bool on) {
+    for (auto& c : o.components())
+        if (std::find(types.begin(), types.end(), c->typeName()) != types.end()) c->setEnabled(on);
+    for (auto& ch : o.children()) setSwitched(*ch, types, on);
+}
+}  // namespace
+
+void MachineSwitch::start() { apply(); }
+
+void MachineSwitch::update() {
+    if (input().pressed(nextKey)) Next();
+}
+
+void MachineSwitch::Next() {
+    if (machines.empty()) return;
+    Select((current + 1) % static_cast<int>(machines.size()));
+}
+
+void MachineSwitch::Select(int index) {
+    if (index < 0 || index >= static_cast<int>(machines.size())) return;
+    current = index;
+    apply();
+}
+
+void MachineSwitch::apply() {
+    current = std::clamp(current, 0, std::max(0, static_cast<int>(machines.size()) - 1));
+    // Everything off first, so a camera or control shared by two machines ends up on.
+    for (std::size_t i = 0; i < machines.size(); ++i) {
+        if (machines[i] && static_cast<int>(i) != current) setSwitched(*machines[i], switchedTypes, false);
+        if (i < controls.size() && controls[i]) controls[i]->setActive(false);
+        if (i < cameras.size() && cameras[i]) cameras[i]->setActive(false);
+    }
+    std::size_t c = static_cast<std::size_t>(current);
+    if (c < machines.size() && machines[c]) {
+        setSwitched(*machines[c], switchedTypes, true);
+        if (nameLabel) nameLabel->text = machines[c]->name;
+    }
+    if (c < controls.size() && controls[c]) controls[c]->setActive(true);
+    if (c < cameras.size() && cameras[c]) cameras[c]->setActive(true);
+}
+
+void registerMachineSwitchTypes() { TypeRegistry::global().add<MachineSwitch>("MachineSwitch"); }
+
+}  // namespace cy
