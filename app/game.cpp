@@ -2,9 +2,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 #include "app/settings.h"
+#include "platform/audio/audio_system.h"
 #include "platform/physics/physics.h"
+#include "platform/render/renderer.h"
+#include "platform/services/sandbox.h"
+#include "platform/ui/ui_draw.h"
 
 namespace cy {
 
@@ -51,10 +56,39 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
             const char* tag = level == LogLevel::Error ? "error: " : (level == LogLevel::Warning ? "warning: " : "");
             std::fprintf(stderr, "%s%s\n", tag, line.c_str());
         });
+    // The last run's log, for bug reports: the state folder, or beside the data given on the command line.
+    if (!(options_.dataDir && options_.dataDir->string() == ":memory:")) {
+        fs::path logFile = (options_.dataDir ? *options_.dataDir : userStateDir()) / "craneyard.log";
+        std::error_code ec;
+        fs::create_directories(logFile.parent_path(), ec);
+        auto out = std::make_shared<std::ofstream>(logFile, std::ios::trunc);
+        if (*out)
+            log.addSink([out](LogLevel level, const std::string& line) {
+                *out << (level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "") << line
+                     << '\n';
+                out->flush();
+            });
+    }
     for (auto& p : settings.problems) log.warning(p);
     for (auto& w : storeWarnings) log.warning(w);
-    // Engine systems (physics, audio, renderer) are added here as they land.
+    // Engine systems. The outside services are the local sandbox; a ":memory:" data dir keeps the outbox in memory.
+    installSandboxServices(*engine_, settings.services,
+                           dataDir_.empty() ? std::nullopt : std::optional<fs::path>(dataDir_ / "outbox.jsonl"));
     engine_->addSystem(std::make_unique<PhysicsWorld>(*engine_));
+    // Sound: a device only with a window; headless runs keep the silent mirror.
+    engine_->addSystem(std::make_unique<AudioSystem>(*engine_, !options_.headless));
+}
+
+void Game::addRenderSystems() {
+    if (renderer_) return;
+    renderer_ = engine_->addSystem(std::make_unique<Renderer>(*engine_));
+    Renderer* r = renderer_;
+    ui_ = engine_->addSystem(std::make_unique<UiRenderer>(*engine_, [r](const std::string& n) { return r->texture(n); }));
+}
+
+void Game::releaseRenderSystems() {
+    if (ui_) ui_->releaseGL();
+    if (renderer_) renderer_->releaseGL();
 }
 
 Game::~Game() = default;

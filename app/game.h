@@ -12,6 +12,9 @@
 
 namespace cy {
 
+class Renderer;
+class UiRenderer;
+
 struct GameOptions {
     std::filesystem::path assets;               // the assets folder
     std::optional<std::filesystem::path> dataDir;  // save data and outbox; default: the user's data folder
@@ -35,11 +38,21 @@ public:
     // Loads the first scene; false (with the reason logged) when it cannot.
     bool start();
 
+    // The renderer and the UI drawing join the engine's systems; a GL 3.3
+    // context must be current. Only a window (or a screenshot) needs them.
+    void addRenderSystems();
+    // Frees their GL objects before the context goes (they then draw nothing).
+    void releaseRenderSystems();
+    Renderer* renderer() const { return renderer_; }
+    UiRenderer* ui() const { return ui_; }
+
 private:
     GameOptions options_;
     std::filesystem::path dataDir_;
     std::unique_ptr<PrefsStore> store_;
     std::unique_ptr<Engine> engine_;
+    Renderer* renderer_ = nullptr;  // owned by the engine
+    UiRenderer* ui_ = nullptr;
 };
 
 // Per-user folders (XDG): data (saves), config (settings.toml), state (logs).

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/run.h"
+#include "app/shot.h"
 
 namespace cy {
 
@@ -30,6 +31,14 @@ int runHeadless(Game& game, RunOptions& run) {
     double time = 0;
     // Without a script or a limit, a headless run plays ten seconds.
     if (!run.script && !run.frames && !run.seconds) run.seconds = 10;
+    OffscreenShooter shooter(e, run.width, run.height);
+    if (run.script)
+        run.script->screenshot = [&](const std::string& file) {
+            std::string why;
+            if (shooter.shoot(file, why)) return true;
+            e.log().error("screenshot: " + why);
+            return false;
+        };
     auto more = [&] {
         if (e.quitRequested()) return false;
         if (run.frames && frame >= *run.frames) return false;
@@ -43,9 +52,28 @@ int runHeadless(Game& game, RunOptions& run) {
             if (run.script->failed()) break;
             if (run.script->finished() && !run.frames && !run.seconds) break;
         }
+        if (run.monkey) run.monkey->beforeFrame(e);
         e.frame(dt);
         ++frame;
         time += dt;
+        if (run.monkey && frame % 30 == 0) {
+            std::string problem;
+            if (!run.monkey->check(e, problem)) {
+                std::fprintf(stderr, "monkey: %s (frame %ld)\n", problem.c_str(), frame);
+                return 1;
+            }
+        }
+    }
+    if (run.monkey) std::printf("monkey: %ld random actions\n", run.monkey->actions());
+    if (run.script) run.script->screenshot = nullptr;  // the shooter goes with this call
+    if (!run.screenshot.empty()) {
+        std::string why;
+        if (!shooter.shoot(run.screenshot, why)) {
+            std::fprintf(stderr, "screenshot failed: %s\n", why.c_str());
+            finishRun(game, run, frame);
+            return 1;
+        }
+        std::printf("screenshot written to %s\n", run.screenshot.c_str());
     }
     return finishRun(game, run, frame);
 }

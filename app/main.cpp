@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
     bool headless = false, windowed = false, fullscreen = false, version = false, quiet = false;
     std::string scene = "giris", scriptFile, dataDir, assets, settings, screensize, screenshot;
     long frames = -1;
+    long monkeySeed = -1;
     double seconds = -1, dt = -1;
     app.add_flag("--headless", headless, "Run without a window");
     app.add_option("--scene", scene, "First scene to load")->capture_default_str();
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     app.add_flag("--windowed", windowed, "Start in a window");
     app.add_option("--screensize", screensize, "Window size, WxH");
     app.add_flag("--quiet", quiet, "Do not echo the log to stderr");
+    app.add_option("--monkey", monkeySeed, "Press random keys and buttons (seed), checking every transform");
     app.add_flag("--version", version, "Print the version");
     CLI11_PARSE(app, argc, argv);
 
@@ -89,6 +91,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+
+    if (monkeySeed >= 0) run.monkey = std::make_unique<cy::Monkey>(static_cast<std::uint32_t>(monkeySeed));
 
     cy::GameOptions opts;
     opts.assets = assets.empty() ? findAssets(argv[0]) : fs::path(assets);

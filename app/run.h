@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/game.h"
+#include "app/monkey.h"
 #include "app/script.h"
 
 namespace cy {
@@ -15,6 +16,7 @@ struct RunOptions {
     std::optional<double> seconds;  // stop after this much run time
     std::optional<float> dt;        // fixed frame delta (reproducible runs)
     std::unique_ptr<ScriptPlayer> script;
+    std::unique_ptr<Monkey> monkey;  // random input (soak runs)
     std::string screenshot;         // write the last frame here (PNG)
     bool fullscreen = false;
     int width = 1280, height = 720;

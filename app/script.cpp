@@ -6,6 +6,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/text.h"
+#include "platform/services/sandbox.h"
 #include "platform/store/prefs_store.h"
 #include "platform/ui/ui.h"
 
@@ -35,7 +36,8 @@ bool parseSeconds(const std::string& s, double& out) {
 }
 
 bool parseCount(const std::string& s, double& out) {
-    if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) return false;
+    // Nine digits are plenty of frames; more would not fit the frame counter.
+    if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos) return false;
     out = std::stod(s);
     return true;
 }
@@ -44,7 +46,8 @@ struct Arity { const char* name; std::size_t min, max; };
 constexpr Arity kCommands[] = {
     {"press", 1, 1}, {"release", 1, 1}, {"tap", 1, 1}, {"hold", 2, 2}, {"axis", 2, 2},
     {"call", 1, 2}, {"click", 1, 1}, {"down", 1, 1}, {"up", 1, 1}, {"wait-active", 1, 3},
-    {"wait-scene", 1, 2}, {"expect", 2, 99}, {"screenshot", 1, 1}, {"end", 0, 0},
+    {"wait-scene", 1, 2}, {"expect", 2, 99}, {"set", 3, 3}, {"screenshot", 1, 1}, {"end", 0, 0}, {"print", 1, 1},
+    {"close-ad", 0, 0}, {"app-paused", 1, 1},
 };
 
 }  // namespace
@@ -215,6 +218,19 @@ bool ScriptPlayer::run(Engine& e, const ScriptLine& l, long frame, double time) 
             if (!parseBool(a[1], want)) return true;
             if (e.loadingScreenShown() != want)
                 fail(l, std::string("the loading screen is ") + (want ? "not shown" : "shown"));
+        } else if (what == "near") {
+            // expect near PATH X Y Z RADIUS: the object's world position is within RADIUS.
+            float v[4];
+            if (a.size() != 6) { fail(l, "expect near PATH X Y Z RADIUS"); return true; }
+            for (int i = 0; i < 4; ++i)
+                if (!parseFloat(a[2 + i], v[i])) { fail(l, "bad number \"" + a[2 + i] + "\""); return true; }
+            SceneObject* o = e.find(a[1]);
+            if (!o) { fail(l, "no object at \"" + a[1] + "\""); return true; }
+            Vec3 p = o->node().position();
+            float d = distance(p, Vec3{v[0], v[1], v[2]});
+            if (d > v[3])
+                fail(l, "\"" + a[1] + "\" is at " + floatText(p.x) + " " + floatText(p.y) + " " + floatText(p.z) + ", " +
+                            floatText(d) + " from the goal");
         } else if (what == "scene") {
             if (e.sceneName() != a[1]) fail(l, "scene is \"" + e.sceneName() + "\", expected \"" + a[1] + "\"");
         } else if (what == "text") {
@@ -250,11 +266,44 @@ bool ScriptPlayer::run(Engine& e, const ScriptLine& l, long frame, double time) 
         } else {
             fail(l, "unknown expectation \"" + what + "\"");
         }
+    } else if (c == "print") {
+        // The object's world position and heading, or a field ("PATH/Type.field"), in the log.
+        auto slash = a[0].rfind('/');
+        auto dot = a[0].find('.', slash == std::string::npos ? 0 : slash);
+        if (dot != std::string::npos && slash != std::string::npos) {
+            SceneObject* o = e.find(a[0].substr(0, slash));
+            std::string type = a[0].substr(slash + 1, dot - slash - 1), field = a[0].substr(dot + 1);
+            const FieldInfo* f = nullptr;
+            Component* comp = nullptr;
+            if (o)
+                for (auto& cc : o->components())
+                    if (cc->type() && cc->type()->name == type) { comp = cc.get(); f = cc->type()->field(field); }
+            if (!f) fail(l, "no field \"" + a[0] + "\"");
+            else e.log().info("script: " + a[0] + " = " + f->write(*comp).dump());
+        } else if (SceneObject* o = e.find(a[0])) {
+            Vec3 p = o->node().position();
+            e.log().info("script: " + a[0] + " at " + floatText(p.x) + " " + floatText(p.y) + " " + floatText(p.z) +
+                         " heading " + floatText(o->node().eulerAngles().y));
+        } else {
+            fail(l, "no object at \"" + a[0] + "\"");
+        }
+    } else if (c == "set") {
+        float v;
+        if ((a[0] != "int" && a[0] != "float") || !parseFloat(a[2], v)) { fail(l, "set int|float KEY VALUE"); return true; }
+        if (a[0] == "int") e.prefs().setInt(a[1], static_cast<int>(v));
+        else e.prefs().setFloat(a[1], v);
     } else if (c == "screenshot") {
         if (!screenshot) e.log().warning("screenshot skipped: no renderer in this run");
         else if (!screenshot(a[0])) fail(l, "screenshot could not be written");
     } else if (c == "end") {
         ended_ = true;
+    } else if (c == "close-ad") {
+        auto* s = SandboxServices::of(e);
+        if (!s || !s->closeAd()) fail(l, "no test ad is shown");
+    } else if (c == "app-paused") {
+        bool paused;
+        if (!parseBool(a[0], paused)) return true;
+        if (auto* s = Services::of(e)) s->appPaused(paused);
     }
     (void)frame;
     return true;

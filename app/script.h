@@ -19,11 +19,16 @@
 //   expect visible PATH true|false                          active with all its parents
 //   expect scene NAME | expect loading-screen true|false
 //   expect text PATH TEXT...                                 a TextLabel's text
+//   expect near PATH X Y Z RADIUS                           the object's world position
+//   print PATH                                              log the object's position and heading
 //   expect position PATH X Y Z [TOL]                         a node's local position (m, default 0.001)
 //   expect euler PATH X Y Z [TOL]                            its local rotation (degrees, default 0.1)
 //   expect log TEXT...                                       a log line contains TEXT
 //   expect no-log TEXT...
+//   set int KEY VALUE | set float KEY VALUE                 write a saved key (test set-up)
 //   screenshot FILE                                          where a renderer runs
+//   close-ad                                                 the shown test ad's close button
+//   app-paused true|false                                    the app goes to the background / returns
 //   end                                                      stop the run here (passed)
 #pragma once
 

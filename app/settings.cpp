@@ -46,6 +46,11 @@ SettingsResult parseSettings(const std::string& text, const std::string& label) 
         return out;
     }
     flatten(t, "", out, label);
+    {
+        std::vector<std::string> serviceProblems;
+        out.services = readServiceSettings(out.settings, serviceProblems);
+        for (auto& p : serviceProblems) out.problems.push_back(label + ": " + p);
+    }
     auto it = out.settings.values.find("developer.shortcuts");
     if (it != out.settings.values.end()) {
         if (it->second == "true") out.settings.developerShortcuts = true;

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "platform/core/settings.h"
+#include "platform/services/services.h"
 
 namespace cy {
 
 struct SettingsResult {
     GameSettings settings;
     std::vector<std::string> problems;  // each names the setting or the file; the game goes on
+    ServiceSettings services;           // checked ad, attribution, store and sandbox settings
 };
 
 // A missing file gives the defaults with no problem.

@@ -1,3 +1,5 @@
+#include "ads/ads.h"
+#include "analytics/analytics.h"
 #include "app/game.h"
 #include "crane/crane.h"
 #include "dumptruck/dumptruck.h"
@@ -9,6 +11,7 @@
 #include "vehicles/cameras.h"
 #include "vehicles/machines.h"
 #include "vehicles/switchboard.h"
+#include "vehicles/trailer.h"
 #include "vehicles/vehicles.h"
 
 namespace cy {
@@ -22,12 +25,15 @@ void registerAllTypes() {
     registerAudioTypes();
     registerPhysicsTypes();
     registerShellTypes();
-    registerCraneTypes();
-    registerVehicleTypes();
+    registerAdsTypes();
+    registerAnalyticsTypes();
     registerMachineTypes();
     registerDumpTruckTypes();
+    registerCraneTypes();
+    registerVehicleTypes();
     registerSwitchboardTypes();
     registerCameraTypes();
+    registerTrailerTypes();
 }
 
 }  // namespace cy

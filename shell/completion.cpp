@@ -1,12 +1,14 @@
 #include "shell/completion.h"
 
+#include "ads/ads_manager.h"
+
 #include "platform/core/engine.h"
 #include "platform/store/prefs_store.h"
 
 namespace cy {
 
 void requestInterstitial(Engine& e) {
-    (void)e;  // the ad manager answers here once it is part of the game
+    if (auto* ads = AdsManagerApplovin::Instance(e)) ads->ShowIntersLovin();
 }
 
 void CompletionScreen::start() { startRoutine("setup", setup()); }

@@ -43,7 +43,7 @@ void MainUtility::OpenURL(std::string val) { engine().openURL(val); }
 
 void giris::cik() { engine().quit(); }
 void giris::rate() { openStorePage("store.rate_app_id"); }
-void giris::more() { openStorePage("store.more_games_app_id"); }
+void giris::more() { openStorePage("store.more_games_id"); }
 
 void giris::openStorePage(const char* setting) {
     std::string id = engine().settings().get(setting);

@@ -5,6 +5,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/text.h"
+#include "platform/physics/physics.h"
 #include "platform/store/prefs_store.h"
 #include "shell/progress.h"
 
@@ -252,7 +253,9 @@ void registerParkingTypes() {
 namespace cy {
 
 void freezePlayer(Engine& e) {
-    (void)e;  // the vehicle's body turns kinematic here once physics is part of the game
+    SceneObject* player = e.findWithTag("Player");
+    PhysicsBody* body = player ? player->getComponentInParent<PhysicsBody>() : nullptr;
+    if (body) body->isKinematic = true;
 }
 
 }  // namespace cy

@@ -1,3 +1,4 @@
+#include "shell/coins.h"
 #include "shell/completion.h"
 #include "shell/level_select.h"
 #include "shell/menu.h"
@@ -5,6 +6,7 @@
 #include "shell/parking.h"
 #include "shell/settings_screen.h"
 #include "shell/shell.h"
+#include "shell/timer.h"
 
 namespace cy {
 
@@ -15,6 +17,8 @@ void registerShellTypes() {
     registerParkingTypes();
     registerSettingsTypes();
     registerMenuVisualTypes();
+    registerTimerTypes();
+    registerCoinTypes();
 }
 
 }  // namespace cy

@@ -40,7 +40,8 @@ const std::string& Engine::sceneName() const {
 //      time scale 0); each: physics-step operations -> physics step -> trigger and
 //      collision callbacks (EngineSystem::fixedStep). Inside, delta reads the step.
 //   3. per-frame operations (update); set-up of components created meanwhile
-//   4. routines waiting a frame or seconds resume; delayed calls fire
+//   4. routines waiting a frame or seconds resume; delayed calls fire; systems' frame
+//      step (outside services deliver their callbacks here)
 //   5. after-frame operations (lateUpdate); systems' late frame (audio follows)
 //   6. render and UI
 //   7. routines waiting for the end of the frame resume
@@ -67,6 +68,8 @@ void Engine::frame(float realDelta) {
 
     runRoutines(false);
     runDelayedCalls();
+    runStarts();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->frameStep();
     runStarts();
 
     n = live_.size();
@@ -452,6 +455,9 @@ bool Engine::loadSceneNow(const std::string& name) {
         next = SceneLoader(*this).load(name);
     } catch (const LoadError& e) {
         log_.error(std::string("scene \"") + name + "\" not loaded: " + e.what());
+        return false;
+    } catch (const std::exception& e) {  // a library error the loader did not foresee: still no half scene
+        log_.error(std::string("scene \"") + name + "\" not loaded: unexpected error: " + e.what());
         return false;
     }
     swapInScene(std::move(next));

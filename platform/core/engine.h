@@ -29,6 +29,7 @@ class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
     virtual void fixedStep(float dt) {}          // after the physics-step operations
+    virtual void frameStep() {}                  // after routines and delayed calls (service callbacks)
     virtual void lateFrame() {}                  // after the after-frame operations (audio follows)
     virtual void render() {}                     // render and UI
     virtual void sceneUnloading(Scene&) {}

@@ -170,6 +170,16 @@ void Joint::onEnable() {
 void Joint::onDisable() {
     if (auto* w = worldOf(*this)) w->removeJoint(*this);
 }
+void Joint::setConnectedBody(PhysicsBody* body) {
+    if (body == connectedBody) return;
+    connectedBody = body;
+    // A joint is made once; a new partner means a new joint, framed where the bodies are now.
+    if (auto* w = worldOf(*this); w && isActiveAndEnabled()) {
+        w->removeJoint(*this);
+        w->addJoint(*this);
+    }
+}
+
 void PhysicsJoint::refresh() {
     if (auto* w = worldOf(*this)) w->refreshJoint(*this);
 }

@@ -269,6 +269,8 @@ public:
     bool enableCollision = false;
 
     Vec3 connectedAnchor() const { return connectedAnchor_; }  // in the connected body's space (or world)
+    // Ties the joint to another body (none: the world) at the pose the two have now.
+    void setConnectedBody(PhysicsBody* body);
     bool broken() const { return broken_; }
 
     void onEnable() override;

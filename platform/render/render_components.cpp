@@ -1,8 +1,16 @@
 #include "platform/render/render_components.h"
 
+#include "platform/core/engine.h"
 #include "platform/core/reflect.h"
 
 namespace cy {
+
+Camera* renderingCamera(Engine& e) {
+    Camera* best = nullptr;
+    for (Camera* c : e.findComponents<Camera>())
+        if (c->isActiveAndEnabled() && (!best || c->depth > best->depth)) best = c;
+    return best;
+}
 
 void registerRenderTypes() {
     auto& r = TypeRegistry::global();

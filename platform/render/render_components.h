@@ -9,6 +9,8 @@
 
 namespace cy {
 
+class Engine;
+
 enum class Shape { Box = 0, Cylinder = 1, Sphere = 2, Capsule = 3, Wedge = 4, Plane = 5 };
 
 // A primitive mesh in the object's space: `size` is its extent (a cylinder's
@@ -76,6 +78,7 @@ public:
     int positionCount = 2;
     std::vector<Vec3> points;       // world space unless useWorldSpace is false
     float startWidth = 0.05f, endWidth = 0.05f;  // m
+    float widthMultiplier = 1;  // scales both widths
     Color color = Color::bytes(30, 30, 30);
     Material* material = nullptr;
     bool useWorldSpace = true;
@@ -95,11 +98,15 @@ public:
             .field("points", &LineStrip::points)
             .field("startWidth", &LineStrip::startWidth, {.unit = "m"})
             .field("endWidth", &LineStrip::endWidth, {.unit = "m"})
+            .field("widthMultiplier", &LineStrip::widthMultiplier, {.min = 0, .max = 100})
             .field("color", &LineStrip::color)
             .field("material", &LineStrip::material)
             .field("useWorldSpace", &LineStrip::useWorldSpace);
     }
 };
+
+// The camera that renders: the enabled one of highest depth; null for none.
+Camera* renderingCamera(Engine& e);
 
 void registerRenderTypes();
 

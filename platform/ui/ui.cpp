@@ -1,14 +1,22 @@
 #include "platform/ui/ui.h"
 
+#include "platform/core/engine.h"
+
 #include <algorithm>
+
+#include "platform/core/engine.h"
 
 namespace cy {
 
 ScreenRect UiElement::screenRect(Vec2 screen) const {
     float k = screen.y / kCanvasHeight;  // canvas pixels to screen pixels
     ScreenRect parent{0, 0, screen.x, screen.y};
-    if (SceneObject* p = object().parent())
-        if (auto* pe = p->getComponent<UiElement>()) parent = pe->screenRect(screen);
+    // Relative to the nearest element above (plain grouping objects between are skipped).
+    for (SceneObject* p = object().parent(); p; p = p->parent())
+        if (auto* pe = p->getComponent<UiElement>()) {
+            parent = pe->screenRect(screen);
+            break;
+        }
     ScreenRect r;
     r.w = size.x * k;
     r.h = size.y * k;
@@ -36,11 +44,45 @@ void UiButton::release() {
 
 void UiButton::onDisable() { release(); }
 
+void UiButton::update() {
+    if (!shortcut) return;
+    InputState& in = input();
+    // A hold button holds while the key does; any other button clicks on the key.
+    if (!onPress.empty() || !onRelease.empty()) {
+        if (in.pressed(shortcut)) press();
+        if (in.released(shortcut)) release();
+    } else if (in.pressed(shortcut)) {
+        click();
+    }
+}
+
 void UiSlider::setValue(float v) {
     v = clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
     if (v == value) return;
     value = v;
     onValueChanged.invoke(v);
+}
+
+namespace {
+// A child never sinks under its parent: it draws at the higher of the two orders.
+int effectiveOrder(const UiElement& el) {
+    int o = el.order;
+    for (SceneObject* p = el.object().parent(); p; p = p->parent())
+        if (auto* pe = p->getComponent<UiElement>()) return std::max(o, effectiveOrder(*pe));
+    return o;
+}
+}  // namespace
+
+std::vector<UiElement*> uiDrawOrder(Engine& e) {
+    std::vector<std::pair<int, UiElement*>> keyed;
+    for (Component* c : e.liveComponents())
+        if (!c->destroyed())
+            if (auto* el = dynamic_cast<UiElement*>(c); el && el->visible()) keyed.push_back({effectiveOrder(*el), el});
+    std::stable_sort(keyed.begin(), keyed.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::vector<UiElement*> out;
+    out.reserve(keyed.size());
+    for (auto& k : keyed) out.push_back(k.second);
+    return out;
 }
 
 void registerUiTypes() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/core/event.h"
 #include "platform/core/object.h"
@@ -92,6 +93,7 @@ public:
     SceneEvent onClick;    // a tap: down and up on the button
     SceneEvent onPress;    // finger or mouse down (hold buttons)
     SceneEvent onRelease;  // finger or mouse up, or lost
+    KeyCode shortcut;      // a key that works the button too (desktop); 0: none
 
     // The same as a tap or a hold on the screen; nothing when not interactable or hidden.
     void click();
@@ -100,10 +102,12 @@ public:
     bool held() const { return held_; }
 
     void onDisable() override;  // a hidden button lets go
+    void update() override;     // the shortcut key
 
     template <class B> static void describe(B& t) {
         UiElement::describe(t);
         t.field("interactable", &UiButton::interactable)
+            .field("shortcut", &UiButton::shortcut)
             .field("label", &UiButton::label)
             .field("icon", &UiButton::icon)
             .field("color", &UiButton::color)
@@ -135,6 +139,10 @@ public:
         t.op("SetValue", &UiSlider::setValue);
     }
 };
+
+// Every visible element in drawing order: lower `order` first (a child draws at
+// least at its parent's order), then creation order.
+std::vector<UiElement*> uiDrawOrder(Engine& e);
 
 void registerUiTypes();
 

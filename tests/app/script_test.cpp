@@ -12,6 +12,7 @@ TEST(ScriptParse, RejectsBadLinesWithTheirNumber) {
         {"jump W", "unknown command"},       {"press Hyper", "unknown key"},
         {"@x press W", "bad time"},          {"hold W", "wrong number of arguments"},
         {"@5", "missing command"},           {"expect", "wrong number of arguments"},
+        {"+0006444444444444444444444444 end", "bad time"},
     };
     for (auto& [text, why] : bad) {
         try {

@@ -1,6 +1,7 @@
 // The parking level manager: occupancy, the 3-2-1 count, scoring, collisions, countdown.
 #include <gtest/gtest.h>
 
+#include "platform/physics/physics.h"
 #include "shell/parking.h"
 #include "tests/support/test_world.h"
 
@@ -27,7 +28,7 @@ const char* kLevel = R"({"materials": {"spot": {"color": [1, 1, 1, 1]}}, "object
   {"name": "Cone2", "components": [{"type": "CollisionItem"}]},
   {"name": "Barrier", "components": [{"type": "CollisionItem"}]},
   {"name": "Car", "components": [{"type": "CollisionItemCar"}]},
-  {"name": "Truck", "tag": "Player"}]})";
+  {"name": "Truck", "tag": "Player", "components": [{"type": "PhysicsBody", "mass": 8000, "useGravity": false}]}]})";
 
 class Parking : public ::testing::Test {
 protected:
@@ -68,6 +69,7 @@ TEST_F(Parking, ParkingFourSecondsWithNoHitScoresThreeStars) {
     EXPECT_EQ(w.prefs().getInt("PassedLevels"), 1);
     EXPECT_EQ(w.prefs().getInt("TotalPassed"), 1);
     EXPECT_EQ(w.component<TextLabel>("Award")->text, "Awarded Coins : 300");
+    EXPECT_TRUE(w.component<PhysicsBody>("Truck")->isKinematic);  // the truck freezes
     EXPECT_EQ(w.prefs().getFloat("TruckMinutes0"), m->minutes);
     EXPECT_EQ(w.component<TextLabel>("Best")->text.rfind("Best Time : 01:", 0), 0u);
     EXPECT_EQ(w.component<TextLabel>("Now")->text.rfind("CurrentTime : 01:", 0), 0u);
@@ -126,6 +128,7 @@ TEST_F(Parking, TheFourthHitFailsEvenDuringTheCount) {
     EXPECT_TRUE(shown("Failed"));
     EXPECT_FALSE(shown("Pad"));
     EXPECT_EQ(w.prefs().getInt("TotalFailed"), 1);
+    EXPECT_TRUE(w.component<PhysicsBody>("Truck")->isKinematic);
     w.run(4);
     EXPECT_EQ(w.engine->findComponent<ParkingManager>(), nullptr);  // destroyed: no finish follows
     EXPECT_EQ(w.prefs().getInt("TotalPassed"), 0);

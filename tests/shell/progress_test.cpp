@@ -73,14 +73,14 @@ TEST(MenuLinks, StorePagesComeFromTheSettings) {
     std::vector<std::string> opened;
     w.engine->setUrlOpener([&](const std::string& u) { opened.push_back(u); return true; });
     w.engine->settings().values["store.rate_app_id"] = "com.example.crane";
-    w.engine->settings().values["store.more_games_app_id"] = "x; rm -rf /";
+    w.engine->settings().values["store.more_games_id"] = "x; rm -rf /";
     ASSERT_TRUE(w.load("giris", kMenu));
     auto* g = w.component<giris>("Menu");
     g->rate();
     g->more();  // not an application id: nothing opens
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], "market://details?id=com.example.crane");
-    EXPECT_TRUE(w.log().contains("more_games_app_id"));
+    EXPECT_TRUE(w.log().contains("more_games_id"));
 }
 
 TEST(InfoPanels, TheSecondPassCollectsPanelsShownWithinFiveSeconds) {

@@ -1,0 +1,76 @@
+#include "ads/ad_screens.h"
+
+#include <memory>
+
+#include "ads/ads.h"
+#include "platform/core/engine.h"
+#include "shell/timer.h"
+
+namespace cy {
+
+AdFacade* AdScreen::facade() const {
+    Services* s = Services::of(engine());
+    return s ? s->facade : nullptr;
+}
+
+void AdScreen::start() {
+    AdFacade* f = facade();
+    if (!f) return;
+    f->initialize();
+    if (f->userConsentWasSet()) {
+        f->setUserConsent(false);
+        f->initialize();
+    }
+}
+
+void AdScreen::bannergizle() {
+    if (AdFacade* f = facade()) f->hideBanner();
+}
+
+void AdScreen::gecisac() {
+    AdFacade* f = facade();
+    if (!f || !f->isInterstitialAvailable()) return;
+    std::weak_ptr<const void> alive = life_;
+    f->showInterstitial([this, alive](std::string advertiser) {
+        if (!alive.expired() && !destroyed()) InterstitialClosed(advertiser);
+    });
+}
+
+void AdScreen::rewardads_show() {
+    AdFacade* f = facade();
+    if (!f || !f->isRewardVideoAvailable()) return;
+    std::weak_ptr<const void> alive = life_;
+    auto once = std::make_shared<bool>(false);  // one video, one reward, however often the facade calls back
+    f->showRewardedVideo([this, alive, once](bool completed, std::string advertiser) {
+        if (alive.expired() || destroyed() || *once) return;
+        *once = true;
+        CompleteMethod(completed, advertiser);
+    });
+}
+
+void AdScreen::InterstitialClosed(const std::string& advertiser) {
+    AdFacade* f = facade();
+    if (!f || !f->debug()) return;
+    std::string line = "Interstitial closed from: " + advertiser + " -> Resume Game ";
+    log().info(line);
+    f->screenWriter(line);
+}
+
+void AdScreen::CompleteMethod(bool, const std::string& advertiser) {
+    // The reward stands whether or not the video ran to its end.
+    log().info("Closed rewarded from: " + advertiser + " -> Completed " + "True");
+    grant();
+    log().info("on ");
+}
+
+void failrevard::grant() { skipTruckLevel(engine()); }
+
+void failrevard2::grant() {
+    addToKey(prefs(), "TruckLevelNumforklift", 1);
+    addToKey(prefs(), "TruckLevelIDforklift", 1);
+    engine().loadScene(engine().sceneName());
+}
+
+void odulsure::grant() { TimeDown::addTimeTo(engine()); }
+
+}  // namespace cy

@@ -1,0 +1,52 @@
+// Fail and bonus-time screens: buttons that hide the facade's banner, show an
+// interstitial, or show a rewarded video whose close grants the screen's reward.
+#pragma once
+
+#include "platform/core/object.h"
+#include "platform/services/services.h"
+
+namespace cy {
+
+// The shared screen; the three components differ only in `grant`.
+class AdScreen : public Component {
+public:
+    void start() override;
+    void bannergizle();
+    void gecisac();
+    void rewardads_show();
+    void InterstitialClosed(const std::string& advertiser);
+    void CompleteMethod(bool completed, const std::string& advertiser);
+
+    template <class B> static void describe(B& t) {
+        t.op("bannergizle", &AdScreen::bannergizle)
+            .op("gecisac", &AdScreen::gecisac)
+            .op("rewardads_show", &AdScreen::rewardads_show);
+    }
+
+protected:
+    virtual void grant() = 0;
+
+private:
+    AdFacade* facade() const;
+    Lifetime life_ = makeLifetime();
+};
+
+// Skips to the next truck level.
+class failrevard : public AdScreen {
+protected:
+    void grant() override;
+};
+
+// Skips to the next forklift level.
+class failrevard2 : public AdScreen {
+protected:
+    void grant() override;
+};
+
+// Two more minutes on the level countdown.
+class odulsure : public AdScreen {
+protected:
+    void grant() override;
+};
+
+}  // namespace cy

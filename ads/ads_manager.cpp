@@ -1,0 +1,229 @@
+#include "ads/ads_manager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ads/ads.h"
+#include "analytics/analytics.h"
+#include "platform/core/engine.h"
+
+namespace cy {
+
+float retryDelay(int attempt) {
+    return static_cast<float>(std::pow(2.0, static_cast<double>(std::min(6, attempt))));
+}
+
+MediationAds* AdsManagerApplovin::mediation() const {
+    Services* s = services();
+    return s ? s->mediation : nullptr;
+}
+
+void AdsManagerApplovin::awake() {
+    // One manager for the whole run: a copy in a scene loaded later removes itself.
+    if (engine().findComponents<AdsManagerApplovin>(true).size() > 1) {
+        duplicate_ = true;
+        engine().destroy(object());
+        return;
+    }
+    engine().setInstance<AdsManagerApplovin>(this);
+}
+
+void AdsManagerApplovin::start() {
+    if (duplicate_) return;
+    Services* s = services();
+    if (s) {
+        // Ids and the key come from the settings file unless the scene names them.
+        if (LovinBanner.empty()) LovinBanner = s->settings.bannerUnit;
+        if (LovinInters.empty()) LovinInters = s->settings.interstitialUnit;
+        if (LovinReward.empty()) LovinReward = s->settings.rewardedUnit;
+        if (LovinSdk.empty()) LovinSdk = s->settings.sdkKey;
+        if (AnalyticsService* a = s->analytics) {
+            // The check may complete on another thread: it only hands its result to the
+            // main-thread queue, and the log line and the service start run there.
+            std::weak_ptr<const void> alive = life_;
+            Log* logp = &log();
+            MainThreadQueue* main = &s->mainThread();
+            a->checkAndFixDependencies([alive, a, logp, main](DependencyStatus st) {
+                main->post([alive, a, logp, st] {
+                    if (alive.expired()) return;
+                    if (st == DependencyStatus::Available) a->defaultApp();
+                    else logp->error(std::string("Could not resolve all Firebase dependencies: ") + dependencyStatusName(st));
+                });
+            });
+        }
+    }
+    InitialMaxlovin();
+    InitializeBannerAds();
+    InitializeInterstitialAds();
+    InitializeRewardedAds();
+    ShowBannerLovin();
+}
+
+void AdsManagerApplovin::InitialMaxlovin() {
+    log().info("Initial Max AppLovin");
+    engine().markPersistent(object());
+    MediationAds* m = mediation();
+    if (!m) return;
+    m->initialized.connect(life_, [this] { if (!destroyed()) startAttribution(); });
+    m->setSdkKey(LovinSdk);
+    m->initialize();
+    for (MediationAds::Events* ev : {&m->interstitial, &m->rewarded, &m->banner, &m->mrec})
+        ev->revenuePaid.connect(life_, slotOf(this, &AdsManagerApplovin::OnAdRevenuePaidEvent));
+}
+
+void AdsManagerApplovin::startAttribution() {
+    Services* s = services();
+    if (!s || !s->attribution) return;
+    s->attribution->start({s->settings.appToken, AttributionEnvironment::Production});
+}
+
+void AdsManagerApplovin::InitializeBannerAds() {
+    MediationAds* m = mediation();
+    if (!m) return;
+    m->banner.loaded.connect(life_, slotOf(this, &AdsManagerApplovin::OnBannerAdLoadedEvent));
+    m->banner.loadFailed.connect(life_, slotOf(this, &AdsManagerApplovin::OnBannerAdFailedEvent));
+    m->banner.clicked.connect(life_, slotOf(this, &AdsManagerApplovin::OnBannerAdClickedEvent));
+    m->banner.revenuePaid.connect(life_, slotOf(this, &AdsManagerApplovin::OnBannerAdRevenuePaidEvent));
+    m->createBanner(LovinBanner, BannerPosition::TopCenter);
+    m->setBannerExtraParameter(LovinBanner, "adaptive_banner", "false");
+    m->setBannerBackgroundColor(LovinBanner, Color(0, 0, 0, 0));
+}
+
+void AdsManagerApplovin::InitializeInterstitialAds() {
+    log().info("Initial Inters AppLovin");
+    if (MediationAds* m = mediation()) {
+        auto& ev = m->interstitial;
+        ev.loaded.connect(life_, slotOf(this, &AdsManagerApplovin::OnInterstitialLoadedEvent));
+        ev.loadFailed.connect(life_, slotOf(this, &AdsManagerApplovin::OnInterstitialLoadFailedEvent));
+        ev.displayed.connect(life_, slotOf(this, &AdsManagerApplovin::OnInterstitialDisplayedEvent));
+        ev.clicked.connect(life_, slotOf(this, &AdsManagerApplovin::OnInterstitialClickedEvent));
+        ev.hidden.connect(life_, slotOf(this, &AdsManagerApplovin::OnInterstitialHiddenEvent));
+        ev.displayFailed.connect(life_, slotOf(this, &AdsManagerApplovin::OnInterstitialAdFailedToDisplayEvent));
+        ev.revenuePaid.connect(life_, slotOf(this, &AdsManagerApplovin::OnInterstitialRevenuePaidEvent));
+    }
+    LoadInterstitial();
+}
+
+void AdsManagerApplovin::InitializeRewardedAds() {
+    log().info("Initial Reward AppLovin");
+    if (MediationAds* m = mediation()) {
+        auto& ev = m->rewarded;
+        ev.loaded.connect(life_, slotOf(this, &AdsManagerApplovin::OnRewardedAdLoadedEvent));
+        ev.loadFailed.connect(life_, slotOf(this, &AdsManagerApplovin::OnRewardedAdLoadFailedEvent));
+        ev.displayed.connect(life_, slotOf(this, &AdsManagerApplovin::OnRewardedAdDisplayedEvent));
+        ev.clicked.connect(life_, slotOf(this, &AdsManagerApplovin::OnRewardedAdClickedEvent));
+        ev.revenuePaid.connect(life_, slotOf(this, &AdsManagerApplovin::OnRewardedAdRevenuePaidEvent));
+        ev.hidden.connect(life_, slotOf(this, &AdsManagerApplovin::OnRewardedAdHiddenEvent));
+        ev.displayFailed.connect(life_, slotOf(this, &AdsManagerApplovin::OnRewardedAdFailedToDisplayEvent));
+        ev.rewardReceived.connect(life_, slotOf(this, &AdsManagerApplovin::OnRewardedAdReceivedRewardEvent));
+    }
+    LoadRewardedAd();
+}
+
+void AdsManagerApplovin::LoadInterstitial() {
+    log().info("Load Inters AppLovin");
+    if (MediationAds* m = mediation()) m->loadInterstitial(LovinInters);
+}
+
+void AdsManagerApplovin::LoadRewardedAd() {
+    log().info("Load Reward AppLovin");
+    if (MediationAds* m = mediation()) m->loadRewardedAd(LovinReward);
+}
+
+void AdsManagerApplovin::ShowIntersLovin() {
+    log().info("Show Inters AppLovin");
+    MediationAds* m = mediation();
+    if (m && m->isInterstitialReady(LovinInters)) m->showInterstitial(LovinInters);
+}
+
+void AdsManagerApplovin::ShowRewardLovin() {
+    log().info("Show Reward AppLovin");
+    MediationAds* m = mediation();
+    if (m && m->isRewardedAdReady(LovinReward)) m->showRewardedAd(LovinReward);
+}
+
+void AdsManagerApplovin::addtime() {
+    timerx = true;
+    ShowRewardLovin();
+}
+
+void AdsManagerApplovin::skiplevell() {
+    skiplevel = true;
+    ShowRewardLovin();
+}
+
+void AdsManagerApplovin::ShowBannerLovin() {
+    if (MediationAds* m = mediation()) m->showBanner(LovinBanner);
+}
+
+void AdsManagerApplovin::HideBannerLovin() {
+    if (MediationAds* m = mediation()) m->hideBanner(LovinBanner);
+}
+
+void AdsManagerApplovin::RateMyGame() {
+    Services* s = services();
+    if (!s || s->settings.storePage.empty()) {
+        log().warning("the rating button has no store page (setting \"store.rate_page\")");
+        return;
+    }
+    engine().openURL(s->settings.storePage);
+}
+
+void AdsManagerApplovin::scheduleRetry(const char* name, void (AdsManagerApplovin::*load)()) {
+    ++retryAttempt;
+    invoke(name, retryDelay(retryAttempt), [this, load] { (this->*load)(); });
+}
+
+// ---- callbacks ------------------------------------------------------------------------------------
+
+void AdsManagerApplovin::OnAdRevenuePaidEvent(const std::string&, const AdImpressionInfo& impressionData) {
+    reportAdImpression(services(), impressionData);
+}
+
+void AdsManagerApplovin::OnBannerAdLoadedEvent(const std::string&, const AdImpressionInfo&) { log().info("Banner ad loaded"); }
+
+void AdsManagerApplovin::OnBannerAdFailedEvent(const std::string&, const AdErrorInfo& errorInfo) {
+    log().info("Banner ad failed to load with error code: " + errorInfo.codeName);
+}
+
+void AdsManagerApplovin::OnBannerAdClickedEvent(const std::string&, const AdImpressionInfo&) { log().info("Banner ad clicked"); }
+
+void AdsManagerApplovin::OnBannerAdRevenuePaidEvent(const std::string& adUnitId, const AdImpressionInfo&) {
+    log().info("Banner ad revenue paid");
+    sendMediationRevenue(services(), adUnitId);
+}
+
+void AdsManagerApplovin::OnInterstitialLoadedEvent(const std::string&, const AdImpressionInfo&) { retryAttempt = 0; }
+
+void AdsManagerApplovin::OnInterstitialLoadFailedEvent(const std::string&, const AdErrorInfo&) {
+    scheduleRetry("LoadInterstitial", &AdsManagerApplovin::LoadInterstitial);
+}
+
+void AdsManagerApplovin::OnInterstitialAdFailedToDisplayEvent(const std::string&, const AdErrorInfo&, const AdImpressionInfo&) {
+    LoadInterstitial();
+}
+
+void AdsManagerApplovin::OnInterstitialHiddenEvent(const std::string&, const AdImpressionInfo&) { LoadInterstitial(); }
+
+void AdsManagerApplovin::OnInterstitialRevenuePaidEvent(const std::string& adUnitId, const AdImpressionInfo&) {
+    log().info("Interstitial revenue paid");
+    sendMediationRevenue(services(), adUnitId);
+}
+
+void AdsManagerApplovin::OnRewardedAdLoadedEvent(const std::string&, const AdImpressionInfo&) { retryAttempt = 0; }
+
+void AdsManagerApplovin::OnRewardedAdLoadFailedEvent(const std::string&, const AdErrorInfo&) {
+    scheduleRetry("LoadRewardedAd", &AdsManagerApplovin::LoadRewardedAd);
+}
+
+void AdsManagerApplovin::OnRewardedAdFailedToDisplayEvent(const std::string&, const AdErrorInfo&, const AdImpressionInfo&) {
+    LoadRewardedAd();
+}
+
+void AdsManagerApplovin::OnRewardedAdHiddenEvent(const std::string&, const AdImpressionInfo&) { LoadRewardedAd(); }
+
+void AdsManagerApplovin::OnRewardedAdRevenuePaidEvent(const std::string& adUnitId, const AdImpressionInfo&) {
+    sendMediationRevenue(services(), adUnitId);
+}
+
+}  // namespace cy

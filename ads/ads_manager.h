@@ -1,0 +1,84 @@
+// The game's single, long-lived ad manager: keeps a banner up and one interstitial
+// and one rewarded ad of the mediation service loaded, and reports paid impressions.
+#pragma once
+
+#include "platform/core/object.h"
+#include "platform/services/services.h"
+
+namespace cy {
+
+class AdsManagerApplovin : public Component {
+public:
+    int retryAttempt = 0;  // failed loads since the last good one, both kinds together
+    std::string LovinBanner, LovinInters, LovinReward;  // ad unit ids (settings when empty)
+    std::string LovinSdk;  // the mediation SDK key (the setting when empty)
+    bool timerx = false, skiplevel = false;
+
+    static AdsManagerApplovin* Instance(Engine& e) { return e.instance<AdsManagerApplovin>(); }
+
+    void awake() override;
+    void start() override;
+
+    void ShowIntersLovin();
+    void ShowRewardLovin();
+    void addtime();
+    void skiplevell();
+    void ShowBannerLovin();
+    void HideBannerLovin();
+    void ShowFB() {}
+    void RateMyGame();
+    void InitialMaxlovin();
+    void InitializeBannerAds();
+    void InitializeInterstitialAds();
+    void InitializeRewardedAds();
+    void LoadInterstitial();
+    void LoadRewardedAd();
+
+    // Mediation callbacks.
+    void OnAdRevenuePaidEvent(const std::string& adUnitId, const AdImpressionInfo& impressionData);
+    void OnBannerAdLoadedEvent(const std::string& adUnitId, const AdImpressionInfo& info);
+    void OnBannerAdFailedEvent(const std::string& adUnitId, const AdErrorInfo& errorInfo);
+    void OnBannerAdClickedEvent(const std::string& adUnitId, const AdImpressionInfo& info);
+    void OnBannerAdRevenuePaidEvent(const std::string& adUnitId, const AdImpressionInfo& info);
+    void OnInterstitialLoadedEvent(const std::string& adUnitId, const AdImpressionInfo& info);
+    void OnInterstitialLoadFailedEvent(const std::string& adUnitId, const AdErrorInfo& errorInfo);
+    void OnInterstitialDisplayedEvent(const std::string&, const AdImpressionInfo&) {}
+    void OnInterstitialClickedEvent(const std::string&, const AdImpressionInfo&) {}
+    void OnInterstitialAdFailedToDisplayEvent(const std::string& adUnitId, const AdErrorInfo& e, const AdImpressionInfo& info);
+    void OnInterstitialHiddenEvent(const std::string& adUnitId, const AdImpressionInfo& info);
+    void OnInterstitialRevenuePaidEvent(const std::string& adUnitId, const AdImpressionInfo& info);
+    void OnRewardedAdLoadedEvent(const std::string& adUnitId, const AdImpressionInfo& info);
+    void OnRewardedAdLoadFailedEvent(const std::string& adUnitId, const AdErrorInfo& errorInfo);
+    void OnRewardedAdDisplayedEvent(const std::string&, const AdImpressionInfo&) {}
+    void OnRewardedAdClickedEvent(const std::string&, const AdImpressionInfo&) {}
+    void OnRewardedAdFailedToDisplayEvent(const std::string& adUnitId, const AdErrorInfo& e, const AdImpressionInfo& info);
+    void OnRewardedAdHiddenEvent(const std::string& adUnitId, const AdImpressionInfo& info);
+    void OnRewardedAdReceivedRewardEvent(const std::string&, const MediationReward&, const AdImpressionInfo&) {}
+    void OnRewardedAdRevenuePaidEvent(const std::string& adUnitId, const AdImpressionInfo& info);
+
+    template <class B> static void describe(B& t) {
+        t.field("LovinBanner", &AdsManagerApplovin::LovinBanner)
+            .field("LovinInters", &AdsManagerApplovin::LovinInters)
+            .field("LovinReward", &AdsManagerApplovin::LovinReward)
+            .field("LovinSdk", &AdsManagerApplovin::LovinSdk);
+        t.op("ShowIntersLovin", &AdsManagerApplovin::ShowIntersLovin)
+            .op("ShowRewardLovin", &AdsManagerApplovin::ShowRewardLovin)
+            .op("addtime", &AdsManagerApplovin::addtime)
+            .op("skiplevell", &AdsManagerApplovin::skiplevell)
+            .op("ShowBannerLovin", &AdsManagerApplovin::ShowBannerLovin)
+            .op("HideBannerLovin", &AdsManagerApplovin::HideBannerLovin)
+            .op("ShowFB", &AdsManagerApplovin::ShowFB)
+            .op("RateMyGame", &AdsManagerApplovin::RateMyGame);
+    }
+
+private:
+    void scheduleRetry(const char* name, void (AdsManagerApplovin::*load)());
+    void startAttribution();
+    Services* services() const { return Services::of(engine()); }
+    MediationAds* mediation() const;
+
+    Lifetime life_ = makeLifetime();
+    bool duplicate_ = false;
+};
+
+}  // namespace cy

@@ -1,0 +1,104 @@
+#include "ads/open_ads.h"
+
+#include "analytics/analytics.h"
+#include "platform/core/engine.h"
+
+namespace cy {
+
+openads* openads::Instance(Engine& e) {
+    if (auto* c = e.instance<openads>()) return c;
+    auto& c = e.createObject("openads").addComponent<openads>();
+    e.setInstance<openads>(&c);
+    return &c;
+}
+
+void openads::start() {
+    if (!engine().instance<openads>()) engine().setInstance<openads>(this);
+    Services* s = services();
+    if (s && idOpen.empty()) idOpen = s->settings.appOpenUnit;
+    if (s && s->secondNetwork) s->secondNetwork->initialize();
+    LoadAdOpen();
+    openad();
+}
+
+void openads::LoadAdOpen() {
+    Services* s = services();
+    if (!s || !s->secondNetwork) return;
+    std::weak_ptr<const void> alive = life_;
+    s->secondNetwork->loadAppOpenAd(idOpen, ScreenOrientation::LandscapeLeft, AdRequest{},
+        [this, alive](std::shared_ptr<AppOpenAd> loaded, std::optional<AdError> error) {
+            if (alive.expired() || destroyed()) return;
+            if (error || !loaded) {
+                log().info("Failed to load the ad. (reason: " + (error ? error->message : std::string()) + ")");
+                return;
+            }
+            ad = std::move(loaded);
+            loadTime = services() ? services()->utcNow() : std::chrono::system_clock::now();
+        });
+}
+
+void openads::openad() {
+    Services* s = services();
+    if (s && s->secondNetwork) s->secondNetwork->appStateChanged.connect(life_, slotOf(this, &openads::OnAppStateChanged));
+}
+
+void openads::OnAppStateChanged(const AppState& state) {
+    log().info(std::string("App State is ") + appStateName(state));
+    Services* s = services();
+    if (!s || !s->secondNetwork) return;
+    std::weak_ptr<const void> alive = life_;
+    s->secondNetwork->dispatchToMainThread([this, alive, state] {
+        if (alive.expired() || destroyed()) return;
+        // With several app-open components alive, the recorded one shows: one ad per return.
+        if (state == AppState::Foreground && engine().instance<openads>() == this) ShowAdIfAvailable();
+    });
+}
+
+bool openads::IsAdAvailable() const {
+    if (!ad) return false;
+    Services* s = services();
+    auto now = s ? s->utcNow() : std::chrono::system_clock::now();
+    double hours = std::chrono::duration<double, std::ratio<3600>>(now - loadTime).count();
+    return hours < kMaxAgeHours;
+}
+
+void openads::ShowAdIfAvailable() {
+    if (!IsAdAvailable() || isShowingAd || showRequested_) return;
+    showRequested_ = true;
+    AppOpenAd& a = *ad;
+    a.onAdDidDismissFullScreenContent.connect(life_, slotOf(this, &openads::HandleAdDidDismissFullScreenContent));
+    a.onAdFailedToPresentFullScreenContent.connect(life_, slotOf(this, &openads::HandleAdFailedToPresentFullScreenContent));
+    a.onAdDidPresentFullScreenContent.connect(life_, slotOf(this, &openads::HandleAdDidPresentFullScreenContent));
+    a.onAdDidRecordImpression.connect(life_, slotOf(this, &openads::HandleAdDidRecordImpression));
+    a.onPaidEvent.connect(life_, slotOf(this, &openads::HandlePaidEvent));
+    a.show();
+}
+
+void openads::HandleAdDidDismissFullScreenContent() {
+    log().info("Closed app open ad");
+    ad.reset();
+    isShowingAd = false;
+    showRequested_ = false;
+    LoadAdOpen();
+}
+
+void openads::HandleAdFailedToPresentFullScreenContent(const AdError& e) {
+    log().info("Failed to present the ad (reason: " + e.message + ")");
+    ad.reset();
+    showRequested_ = false;
+    LoadAdOpen();
+}
+
+void openads::HandleAdDidPresentFullScreenContent() {
+    log().info("Displayed app open ad");
+    isShowingAd = true;
+}
+
+void openads::HandleAdDidRecordImpression() { log().info("Recorded ad impression"); }
+
+void openads::HandlePaidEvent(const AdValue& v) {
+    log().info("Received paid event. (currency: " + v.currencyCode + ", value: " + std::to_string(v.value));
+    sendRevenue(services(), appOpenPaidRecord(v));
+}
+
+}  // namespace cy

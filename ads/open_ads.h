@@ -1,0 +1,50 @@
+// App-open ads: a full-screen ad of the second network each time the player
+// brings the game back to the foreground, while the loaded ad is under 4 hours old.
+#pragma once
+
+#include <chrono>
+
+#include "platform/core/object.h"
+#include "platform/services/services.h"
+
+namespace cy {
+
+class openads : public Component {
+public:
+    using UtcTime = std::chrono::system_clock::time_point;
+    static constexpr double kMaxAgeHours = 4.0;
+
+    UtcTime loadTime{};
+    std::shared_ptr<AppOpenAd> ad;
+    bool isShowingAd = false;
+    std::string idOpen;  // the setting when empty
+
+    // The recorded instance; creates one on an object of its own when there is none.
+    static openads* Instance(Engine& e);
+
+    void start() override;
+    void LoadAdOpen();
+    void openad();
+    void OnAppStateChanged(const AppState& state);
+    bool IsAdAvailable() const;
+    void ShowAdIfAvailable();
+    void adShowing() { ShowAdIfAvailable(); }
+
+    void HandleAdDidDismissFullScreenContent();
+    void HandleAdFailedToPresentFullScreenContent(const AdError& e);
+    void HandleAdDidPresentFullScreenContent();
+    void HandleAdDidRecordImpression();
+    void HandlePaidEvent(const AdValue& v);
+
+    template <class B> static void describe(B& t) {
+        t.field("isShowingAd", &openads::isShowingAd).field("idOpen", &openads::idOpen);
+        t.op("adShowing", &openads::adShowing);
+    }
+
+private:
+    Services* services() const { return Services::of(engine()); }
+    Lifetime life_ = makeLifetime();
+    bool showRequested_ = false;  // between the show request and the close or failure
+};
+
+}  // namespace cy

@@ -1,0 +1,104 @@
+#include "analytics/analytics.h"
+
+namespace cy {
+
+void reportAdImpression(Services* s, const AdImpressionInfo& info) {
+    if (!s || !s->analytics) return;
+    s->analytics->logEvent("ad_impression", {
+        {"ad_platform", "AppLovin"},
+        {"ad_source", info.networkName},
+        {"ad_unit_name", info.adUnitIdentifier},
+        {"ad_format", info.adFormat},
+        {"value", info.revenue},
+        {"currency", "USD"},
+    });
+}
+
+AdRevenueRecord mediationRevenueRecord(const AdImpressionInfo& info) {
+    AdRevenueRecord r;
+    r.source = "applovin_max_sdk";
+    r.revenue = info.revenue;
+    r.currency = "USD";
+    r.network = info.networkName;
+    r.adUnit = info.adUnitIdentifier;
+    r.placement = info.placement;
+    return r;
+}
+
+AdRevenueRecord rewardedPaidRecord(const AdValue& v) {
+    AdRevenueRecord r;
+    r.source = "admob_sdk";
+    r.revenue = static_cast<double>(v.value);
+    r.currency = v.currencyCode;
+    return r;
+}
+
+AdRevenueRecord appOpenPaidRecord(const AdValue& v) {
+    AdRevenueRecord r;
+    r.source = "admob_sdk";
+    r.revenue = static_cast<double>(static_cast<float>(v.value) / 1000000.0f);
+    r.currency = v.currencyCode;
+    return r;
+}
+
+void sendRevenue(Services* s, const AdRevenueRecord& record) {
+    if (s && s->attribution) s->attribution->trackAdRevenue(record);
+}
+
+void sendMediationRevenue(Services* s, const std::string& adUnitId) {
+    if (!s || !s->mediation) return;
+    sendRevenue(s, mediationRevenueRecord(s->mediation->adInfo(adUnitId)));
+}
+
+// ---- components --------------------------------------------------------------------------------
+
+void firebasestart::start() {
+    Services* s = Services::of(engine());
+    if (!s || !s->analytics) return;
+    s->analytics->logEvent(AnalyticsService::kEventLevelStart,
+                           {{AnalyticsService::kParameterLevelName, 2}, {"Level2_Forklift", 2}});
+}
+
+void firebaseslevelup::start() {
+    Services* s = Services::of(engine());
+    if (!s || !s->analytics) return;
+    s->analytics->logEvent(AnalyticsService::kEventLevelUp,
+                           {{AnalyticsService::kParameterLevel, 3}, {"Level3_Forklift", 3}});
+}
+
+void firebasemess::timex() { startRoutine("timex", tokenWait()); }
+
+Routine firebasemess::tokenWait() {
+    co_await WaitSeconds{kTokenWait};
+    Services* s = Services::of(engine());
+    if (s && s->push) s->push->onTokenReceived(life_, [this](const std::string& t) {
+        if (!destroyed()) OnTokenReceived(t);
+    });
+}
+
+void firebasemess::startMessages() {
+    Services* s = Services::of(engine());
+    if (!s || !s->push || messagesSubscribed_) return;
+    messagesSubscribed_ = true;
+    s->push->onMessageReceived(life_, [this](const PushMessage& m) {
+        if (!destroyed()) OnMessageReceived(m);
+    });
+}
+
+void firebasemess::OnTokenReceived(const std::string& token) {
+    Services* s = Services::of(engine());
+    if (s && s->attribution) s->attribution->setPushToken(token);
+    // The device's token is a secret: never in the log in the clear.
+    log().info("Adjust Token: " + maskSecret(token));
+}
+
+void firebasemess::OnMessageReceived(const PushMessage& e) { log().info("Received a new message from: " + e.from); }
+
+void registerAnalyticsTypes() {
+    auto& r = TypeRegistry::global();
+    r.add<firebasestart>("firebasestart");
+    r.add<firebaseslevelup>("firebaseslevelup");
+    r.add<firebasemess>("firebasemess");
+}
+
+}  // namespace cy

@@ -1,0 +1,62 @@
+// Analytics and messaging: every report the game sends (the ad-impression event,
+// the attribution records) and the three components that do nothing but report.
+#pragma once
+
+#include "platform/core/object.h"
+#include "platform/services/services.h"
+
+namespace cy {
+
+// ---- the reports --------------------------------------------------------------------------
+
+// "ad_impression" for one paid impression of the mediation service.
+void reportAdImpression(Services* s, const AdImpressionInfo& info);
+// A paid mediation impression: source "applovin_max_sdk", revenue in USD.
+AdRevenueRecord mediationRevenueRecord(const AdImpressionInfo& info);
+// A paid second-network rewarded ad: the integer value as it is.
+AdRevenueRecord rewardedPaidRecord(const AdValue& v);
+// A paid app-open ad: the value in millionths, worked out in 32-bit floats.
+AdRevenueRecord appOpenPaidRecord(const AdValue& v);
+// Sends `record` when an attribution service exists.
+void sendRevenue(Services* s, const AdRevenueRecord& record);
+// Queries the unit's current details afresh and sends its "applovin_max_sdk" record.
+void sendMediationRevenue(Services* s, const std::string& adUnitId);
+
+// ---- components -----------------------------------------------------------------------------
+
+// Sends the level-start event once at set-up.
+class firebasestart : public Component {
+public:
+    void start() override;
+};
+
+// Sends the level-up event once at set-up.
+class firebaseslevelup : public Component {
+public:
+    void start() override;
+};
+
+// Passes the push token to attribution (after a 5 s wait) and logs push messages.
+class firebasemess : public Component {
+public:
+    static constexpr float kTokenWait = 5;  // s of game time
+
+    void start() override { timex(); }
+    void timex();          // starts the routine that subscribes to the token
+    void startMessages();  // the "start" operation: subscribes to incoming messages
+    void OnTokenReceived(const std::string& token);
+    void OnMessageReceived(const PushMessage& e);
+
+    template <class B> static void describe(B& t) {
+        t.op("timex", &firebasemess::timex).op("start", &firebasemess::startMessages);
+    }
+
+private:
+    Routine tokenWait();
+    Lifetime life_ = makeLifetime();
+    bool messagesSubscribed_ = false;
+};
+
+void registerAnalyticsTypes();
+
+}  // namespace cy

@@ -1,0 +1,79 @@
+// Frame time of the render test scene at 1280 x 720 on the offscreen context
+// (Mesa's software renderer here), per quality preset, and the time from
+// nothing to the first drawn frame.
+#include <benchmark/benchmark.h>
+
+#include <epoxy/gl.h>
+
+#include "app/game.h"
+#include "platform/render/offscreen.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/ui_draw.h"
+
+namespace {
+
+cy::GameOptions options() {
+    cy::GameOptions o;
+    o.assets = CY_SOURCE_ASSETS;
+    o.dataDir = ":memory:";
+    o.firstScene = "render_test";
+    o.echoLog = false;
+    return o;
+}
+
+void BM_Frame(benchmark::State& state) {
+    std::string why;
+    auto ctx = cy::OffscreenContext::create(why);
+    if (!ctx) {
+        state.SkipWithError(("no offscreen GL: " + why).c_str());
+        return;
+    }
+    {
+        cy::Game game(options());
+        if (!game.start()) {
+            state.SkipWithError("render_test did not load");
+            return;
+        }
+        game.engine().setQualityLevel(static_cast<int>(state.range(0)));
+        game.addRenderSystems();
+        cy::ColorTarget target(1280, 720);
+        game.renderer()->setTarget(target.framebuffer(), 1280, 720);
+        game.ui()->setTarget(target.framebuffer(), 1280, 720);
+        game.engine().frame(1.0f / 60);
+        glFinish();
+        for (auto _ : state) {
+            game.engine().frame(1.0f / 60);
+            glFinish();  // the frame is drawn, not just queued
+        }
+        state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        state.counters["drawCalls"] = game.renderer()->stats().drawCalls;
+        game.releaseRenderSystems();
+    }
+}
+BENCHMARK(BM_Frame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Context, game, scene, renderer, UI fonts and one frame read back.
+void BM_StartupToFirstFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        std::string why;
+        auto ctx = cy::OffscreenContext::create(why);
+        if (!ctx) {
+            state.SkipWithError(("no offscreen GL: " + why).c_str());
+            return;
+        }
+        cy::Game game(options());
+        game.start();
+        game.addRenderSystems();
+        cy::ColorTarget target(1280, 720);
+        game.renderer()->setTarget(target.framebuffer(), 1280, 720);
+        game.ui()->setTarget(target.framebuffer(), 1280, 720);
+        game.engine().frame(1.0f / 60);
+        benchmark::DoNotOptimize(cy::readPixels(target.framebuffer(), 1280, 720));
+        game.releaseRenderSystems();
+    }
+}
+BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

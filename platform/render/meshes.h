@@ -1,0 +1,27 @@
+// Primitive meshes (box, cylinder, sphere, capsule, wedge, plane) built on the
+// CPU in engine space, unit extent around the origin, and handed out already
+// mirrored into GL space with GL's counter-clockwise front faces.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/render/render_components.h"
+
+namespace cy::gl {
+
+struct Vertex {
+    float px, py, pz;
+    float nx, ny, nz;
+    float u, v;
+};
+
+struct MeshData {
+    std::vector<Vertex> vertices;
+    std::vector<std::uint32_t> indices;
+};
+
+// `capsuleAspect` is height / diameter for a capsule (its caps stay round).
+MeshData buildPrimitive(Shape shape, float capsuleAspect = 2);
+
+}  // namespace cy::gl

@@ -1,0 +1,642 @@
+#include "platform/render/renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <stdexcept>
+
+#include "platform/core/scene.h"
+#include "platform/render/meshes.h"
+#include "platform/render/shaders.h"
+#include "platform/render/textures.h"
+
+namespace cy {
+
+using gl::Mat4;
+using gl::toGL;
+
+namespace {
+
+Color scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+Color toLinear(Color c) { return {std::pow(c.r, 2.2f), std::pow(c.g, 2.2f), std::pow(c.b, 2.2f), c.a}; }
+
+}  // namespace
+
+
+struct Renderer::LitProgram {
+    unsigned id = 0;
+    int model, viewProj, normalMat, shadowVP, uvTransform, color, tex, emission, smooth, metal, eye, sunDir, sunColor,
+        ambientSky, ambientGround, fogColor, fogDensity, exposure, lightCount, lightPos, lightColor, lightDir,
+        shadowMap, shadowOn, shadowTexel;
+    LitProgram() {
+        id = gl::link(gl::kLitVS, gl::kLitFS, "lit");
+        auto u = [&](const char* n) { return glGetUniformLocation(id, n); };
+        model = u("uModel"); viewProj = u("uViewProj"); normalMat = u("uNormalMat"); shadowVP = u("uShadowVP");
+        uvTransform = u("uUVTransform"); color = u("uColor"); tex = u("uTex"); emission = u("uEmission");
+        smooth = u("uSmooth"); metal = u("uMetal"); eye = u("uEye"); sunDir = u("uSunDir"); sunColor = u("uSunColor");
+        ambientSky = u("uAmbientSky"); ambientGround = u("uAmbientGround"); fogColor = u("uFogColor");
+        fogDensity = u("uFogDensity"); exposure = u("uExposure"); lightCount = u("uLightCount");
+        lightPos = u("uLightPos"); lightColor = u("uLightColor"); lightDir = u("uLightDir");
+        shadowMap = u("uShadowMap"); shadowOn = u("uShadowOn"); shadowTexel = u("uShadowTexel");
+    }
+    ~LitProgram() { glDeleteProgram(id); }
+    LitProgram(const LitProgram&) = delete;
+    LitProgram& operator=(const LitProgram&) = delete;
+};
+
+// Everything one frame's drawing shares.
+struct Renderer::Pass {
+    Mat4 view, proj, viewProj, shadowVP;
+    Vec3 eye, eyeForward;
+    Vec3 sunDir;       // towards the sun, GL space
+    Color sunColor;    // linear, intensity applied
+    Color horizon, zenith, ground, fog;
+    QualitySettings quality;
+    bool shadows = false;
+    std::array<std::array<float, 4>, 6> frustum{};  // normalised planes, inside >= 0
+    std::vector<Item> items;
+    std::vector<const LineStrip*> lines;
+    struct PointLight { Vec3 pos; float range; Color color; bool spot; Vec3 dir; float cosOuter; float dist; };
+    std::vector<PointLight> lights;
+};
+
+// ---- set-up -----------------------------------------------------------------------
+
+Renderer::Renderer(Engine& engine) : engine_(engine) {
+    lit_ = std::make_unique<LitProgram>();
+    skyProgram_ = gl::link(gl::kSkyVS, gl::kSkyFS, "sky");
+    skyInvVP_ = glGetUniformLocation(skyProgram_, "uInvViewProj");
+    skyZenith_ = glGetUniformLocation(skyProgram_, "uZenith");
+    skyHorizon_ = glGetUniformLocation(skyProgram_, "uHorizon");
+    skyGround_ = glGetUniformLocation(skyProgram_, "uGround");
+    skySunDir_ = glGetUniformLocation(skyProgram_, "uSunDir");
+    skySunColor_ = glGetUniformLocation(skyProgram_, "uSunColor");
+    skyClouds_ = glGetUniformLocation(skyProgram_, "uClouds");
+    skyCloudsOn_ = glGetUniformLocation(skyProgram_, "uCloudsOn");
+    skyCloudUV_ = glGetUniformLocation(skyProgram_, "uCloudUV");
+    depthProgram_ = gl::link(gl::kDepthVS, gl::kDepthFS, "depth");
+    depthMVP_ = glGetUniformLocation(depthProgram_, "uMVP");
+    glGenVertexArrays(1, &emptyVao_);
+    // A software rasteriser pays for every sample (it halves the frame rate), so
+    // there the presets keep their resolution and shadows but not multisampling.
+    const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::string renderer = name ? name : "";
+    softwareGL_ = renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos ||
+                  renderer.find("Software") != std::string::npos;
+    engine_.log().info("renderer: " + (renderer.empty() ? std::string("unknown GL") : renderer) +
+                       (softwareGL_ ? " (software: no multisampling)" : ""));
+
+    std::uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTexture_);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    glGenVertexArrays(1, &lineVao_);
+    glGenBuffers(1, &lineVbo_);
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(gl::Vertex), reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(gl::Vertex), reinterpret_cast<void*>(12));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(gl::Vertex), reinterpret_cast<void*>(24));
+    glBindVertexArray(0);
+
+    if (engine_.scene()) sceneLoaded(*engine_.scene());
+}
+
+Renderer::~Renderer() { releaseGL(); }
+
+void Renderer::releaseGL() {
+    if (released_) return;
+    released_ = true;
+    for (auto& [k, m] : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    for (auto& [k, t] : textures_) glDeleteTextures(1, &t);
+    glDeleteTextures(1, &whiteTexture_);
+    glDeleteVertexArrays(1, &lineVao_);
+    glDeleteBuffers(1, &lineVbo_);
+    glDeleteVertexArrays(1, &emptyVao_);
+    glDeleteProgram(skyProgram_);
+    glDeleteProgram(depthProgram_);
+    ensureTargets(0, 0, 0);
+    ensureShadowMap(0);
+    meshes_.clear();
+    textures_.clear();
+    lit_.reset();
+}
+
+void Renderer::setTarget(unsigned framebuffer, int width, int height) {
+    target_ = framebuffer;
+    width_ = std::max(1, width);
+    height_ = std::max(1, height);
+}
+
+void Renderer::sceneLoaded(Scene& s) {
+    env_ = Environment::fromJson(s.environment, [&](const std::string& w) {
+        engine_.log().warning("scene \"" + s.name + "\": " + w);
+    });
+}
+
+unsigned Renderer::texture(const std::string& name) {
+    if (name.empty() || released_) return 0;
+    auto it = textures_.find(name);
+    if (it != textures_.end()) return it->second;
+    gl::Image img = gl::builtinTexture(name);
+    unsigned t = 0;
+    if (!img.rgba.empty()) {
+        glActiveTexture(GL_TEXTURE0);  // never disturb the shadow map on unit 1
+        glGenTextures(1, &t);
+        glBindTexture(GL_TEXTURE_2D, t);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    } else {
+        engine_.log().warning("unknown texture \"" + name + "\" (drawn plain)");
+    }
+    textures_[name] = t;  // unknown names are remembered too, so the warning comes once
+    return t;
+}
+
+const Renderer::Mesh& Renderer::mesh(const MeshRenderer& mr, float& capsuleYScale) {
+    int key = static_cast<int>(mr.shape);
+    if (key < 0 || key > 5) key = 0;
+    float aspect = 1;
+    capsuleYScale = 1;
+    if (mr.shape == Shape::Capsule) {
+        float d = std::max(std::fabs(mr.size.x), std::fabs(mr.size.z));
+        aspect = d > 1e-5f ? std::clamp(std::fabs(mr.size.y) / d, 1.0f, 20.0f) : 1.0f;
+        aspect = std::round(aspect * 10) / 10;
+        key = 100 + static_cast<int>(aspect * 10);
+        capsuleYScale = 1 / aspect;
+    }
+    auto it = meshes_.find(key);
+    if (it != meshes_.end()) return it->second;
+    gl::MeshData data = gl::buildPrimitive(key >= 100 ? Shape::Capsule : static_cast<Shape>(key), aspect);
+    Mesh m;
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ibo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, data.vertices.size() * sizeof(gl::Vertex), data.vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, data.indices.size() * 4, data.indices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(gl::Vertex), reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(gl::Vertex), reinterpret_cast<void*>(12));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(gl::Vertex), reinterpret_cast<void*>(24));
+    glBindVertexArray(0);
+    m.count = static_cast<int>(data.indices.size());
+    return meshes_[key] = m;
+}
+
+Mat4 Renderer::worldMatrix(const SceneObject& o) {
+    auto it = worldCache_.find(&o);
+    if (it != worldCache_.end()) return it->second;
+    const Node& n = o.node();
+    Mat4 local = Mat4::trs(toGL(n.localPosition()), toGL(n.localRotation()), n.localScale());
+    Mat4 world = o.parent() ? worldMatrix(*o.parent()) * local : local;
+    worldCache_[&o] = world;
+    return world;
+}
+
+void Renderer::ensureTargets(int w, int h, int samples) {
+    if (softwareGL_) samples = 0;
+    if (samples > 0) {
+        GLint most = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &most);
+        samples = std::min(samples, static_cast<int>(most));
+    }
+    if (w == fboW_ && h == fboH_ && samples == fboSamples_) return;
+    unsigned fbos[2] = {msFbo_, fbo_}, rbs[4] = {msColor_, msDepth_, color_, depth_};
+    glDeleteFramebuffers(2, fbos);
+    glDeleteRenderbuffers(4, rbs);
+    msFbo_ = msColor_ = msDepth_ = fbo_ = color_ = depth_ = 0;
+    fboW_ = w;
+    fboH_ = h;
+    fboSamples_ = samples;
+    if (w <= 0 || h <= 0) return;
+    auto make = [&](unsigned& fbo, unsigned& color, unsigned& depth, int s) {
+        glGenFramebuffers(1, &fbo);
+        glGenRenderbuffers(1, &color);
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_DEPTH_COMPONENT24, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    };
+    make(fbo_, color_, depth_, 0);
+    if (samples > 0) {
+        make(msFbo_, msColor_, msDepth_, samples);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            // No multisampling here: draw straight into the plain target.
+            engine_.log().warning("renderer: multisampling unavailable, drawing without it");
+            unsigned rb[2] = {msColor_, msDepth_};
+            glDeleteFramebuffers(1, &msFbo_);
+            glDeleteRenderbuffers(2, rb);
+            msFbo_ = msColor_ = msDepth_ = 0;
+        }
+    }
+}
+
+void Renderer::ensureShadowMap(int size) {
+    if (size == shadowSize_) return;
+    glDeleteFramebuffers(1, &shadowFbo_);
+    glDeleteTextures(1, &shadowTex_);
+    shadowFbo_ = shadowTex_ = 0;
+    shadowSize_ = size;
+    if (size <= 0) return;
+    glGenTextures(1, &shadowTex_);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+}
+
+// ---- a frame ------------------------------------------------------------------------
+
+void Renderer::collect(Pass& p) {
+    for (Component* c : engine_.liveComponents()) {
+        if (c->destroyed() || !c->isActiveAndEnabled()) continue;
+        if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
+            if (!mr->size.isFinite() || !mr->offset.isFinite()) continue;
+            Item it{mr, {}, 0, false, true};
+            float capsuleY = 1;
+            mesh(*mr, capsuleY);
+            Vec3 size = mr->size;
+            size.y *= capsuleY;
+            Mat4 local = Mat4::trs(toGL(mr->offset), toGL(mr->turn.normalized()), size);
+            it.model = worldMatrix(mr->object()) * local;
+            Vec3 pos = it.model.origin();
+            it.dist = (pos - p.eye).sqrMagnitude();
+            it.blend = mr->material && mr->material->color.a < 0.999f;
+            // A bounding sphere against the view's planes; shadows still see every caster.
+            Vec3 ax{it.model.at(0, 0), it.model.at(1, 0), it.model.at(2, 0)};
+            Vec3 ay{it.model.at(0, 1), it.model.at(1, 1), it.model.at(2, 1)};
+            Vec3 az{it.model.at(0, 2), it.model.at(1, 2), it.model.at(2, 2)};
+            float radius = 0.5f * (ax.magnitude() + ay.magnitude() + az.magnitude());
+            for (const auto& plane : p.frustum)
+                if (plane[0] * pos.x + plane[1] * pos.y + plane[2] * pos.z + plane[3] < -radius) {
+                    it.inView = false;
+                    ++stats_.culled;
+                    break;
+                }
+            p.items.push_back(it);
+        } else if (auto* ls = dynamic_cast<LineStrip*>(c)) {
+            p.lines.push_back(ls);
+        } else if (auto* l = dynamic_cast<Light*>(c)) {
+            if (l->lightType == LightType::Directional) continue;
+            Mat4 w = worldMatrix(l->object());
+            Pass::PointLight pl;
+            pl.pos = w.origin();
+            pl.range = std::max(0.01f, l->range);
+            pl.color = scaled(toLinear(l->color), l->intensity);
+            pl.spot = l->lightType == LightType::Spot;
+            pl.dir = w.transformDir({0, 0, -1}).normalized();
+            pl.cosOuter = std::cos(std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f * kDeg2Rad);
+            pl.dist = (pl.pos - p.eye).magnitude() - pl.range;
+            p.lights.push_back(pl);
+        }
+    }
+    // The lights nearest the camera win when there are too many.
+    std::sort(p.lights.begin(), p.lights.end(), [](auto& a, auto& b) { return a.dist < b.dist; });
+    if (p.lights.size() > 8) p.lights.resize(8);
+}
+
+void Renderer::render() {
+    stats_ = {};
+    if (released_) return;
+    worldCache_.clear();
+    Pass p;
+    p.quality = QualitySettings::forLevel(engine_.qualityLevel());
+
+    // Camera.
+    Camera* cam = renderingCamera(engine_);
+    float aspect = static_cast<float>(width_) / height_;
+    Color clear = Camera().clearColor;
+    if (cam) {
+        Mat4 w = worldMatrix(cam->object());
+        p.eye = w.origin();
+        Vec3 fwd = w.transformDir({0, 0, -1}).normalized(), up = w.transformDir({0, 1, 0}).normalized();
+        p.eyeForward = fwd;
+        p.view = Mat4::lookAlong(p.eye, fwd, up);
+        float nearZ = std::max(0.01f, cam->nearClip), farZ = std::max(nearZ + 0.1f, cam->farClip);
+        p.proj = Mat4::perspective(std::clamp(cam->fieldOfView, 1.0f, 179.0f), aspect, nearZ, farZ);
+        clear = cam->clearColor;
+    } else {
+        p.eye = toGL(Vec3{0, 8, -14});
+        p.eyeForward = (toGL(Vec3{0, 0, 0}) - p.eye).normalized();
+        p.view = Mat4::lookAlong(p.eye, p.eyeForward, {0, 1, 0});
+        p.proj = Mat4::perspective(60, aspect, 0.1f, 1000);
+    }
+    p.viewProj = p.proj * p.view;
+    for (int i = 0; i < 6; ++i) {
+        // Gribb-Hartmann: rows of the view-projection give the clip planes.
+        int row = i / 2;
+        float sgn = i % 2 ? -1.0f : 1.0f;
+        auto& pl = p.frustum[i];
+        for (int c = 0; c < 4; ++c) pl[c] = p.viewProj.at(3, c) + sgn * p.viewProj.at(row, c);
+        float len = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
+        if (len > 0)
+            for (float& v : pl) v /= len;
+    }
+
+    // Sun: a directional light of the scene, else the environment's.
+    Light* sun = nullptr;
+    for (Light* l : engine_.findComponents<Light>())
+        if (l->lightType == LightType::Directional && l->isActiveAndEnabled() && (!sun || l->intensity > sun->intensity))
+            sun = l;
+    if (sun) {
+        p.sunDir = -worldMatrix(sun->object()).transformDir({0, 0, -1}).normalized();
+        p.sunColor = scaled(toLinear(sun->color), sun->intensity);
+    } else {
+        p.sunDir = -toGL(env_.sunDirection);
+        p.sunColor = scaled(toLinear(env_.sunColor), env_.sunIntensity);
+    }
+
+    // Sky colours from the sky material (or the camera's clear colour).
+    Color skyBase = engine_.skyMaterial ? engine_.skyMaterial->color : clear;
+    p.zenith = lerp(skyBase, Color::bytes(40, 80, 150), 0.25f);
+    p.horizon = lerp(skyBase, Color::white(), 0.55f);
+    p.ground = lerp(p.horizon, Color::bytes(110, 105, 95), 0.5f);
+    p.fog = env_.fogColor.a > 0 ? env_.fogColor : p.horizon;
+
+    collect(p);
+    stats_.meshes = static_cast<int>(p.items.size());
+    stats_.lines = static_cast<int>(p.lines.size());
+    stats_.lights = static_cast<int>(p.lights.size());
+
+    // Internal targets at the preset's resolution.
+    int w = std::max(1, static_cast<int>(width_ * p.quality.resolutionScale));
+    int h = std::max(1, static_cast<int>(height_ * p.quality.resolutionScale));
+    ensureTargets(w, h, p.quality.msaaSamples);
+    p.shadows = env_.shadows && p.quality.shadowMapSize > 0;
+    ensureShadowMap(p.shadows ? p.quality.shadowMapSize : 0);
+    if (p.shadows) drawShadows(p);
+    stats_.shadows = p.shadows;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, msFbo_ ? msFbo_ : fbo_);
+    glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(p.horizon.r, p.horizon.g, p.horizon.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glDisable(GL_BLEND);
+    drawItems(p, false);
+    drawLines(p);
+    drawSky(p);  // after the opaque scene: only the uncovered pixels pay for it
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    drawItems(p, true);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+
+    // Resolve and scale to the target.
+    if (msFbo_) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, w == width_ ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, target_);
+    glViewport(0, 0, width_, height_);
+    glBindVertexArray(0);
+}
+
+void Renderer::drawShadows(Pass& p) {
+    // An orthographic box around the part of the view near the camera,
+    // snapped to whole texels so the edges do not crawl as the camera moves.
+    float radius = env_.shadowDistance * 0.5f;
+    Vec3 center = p.eye + p.eyeForward * radius;
+    Vec3 up = std::fabs(p.sunDir.y) > 0.95f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
+    Mat4 lightView = Mat4::lookAlong({0, 0, 0}, -p.sunDir, up);
+    Vec3 c = lightView.transformPoint(center);
+    float texel = 2 * radius / shadowSize_;
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    float depth = radius * 4;
+    Mat4 proj = Mat4::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -c.z - depth, -c.z + depth);
+    p.shadowVP = proj * lightView;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, shadowSize_, shadowSize_);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_CULL_FACE);  // thin planes and open shapes cast too
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glUseProgram(depthProgram_);
+    for (const Item& it : p.items) {
+        if (!it.mr->castShadows || it.blend) continue;
+        float capsuleY = 1;
+        const Mesh& m = mesh(*it.mr, capsuleY);
+        Mat4 mvp = p.shadowVP * it.model;
+        glUniformMatrix4fv(depthMVP_, 1, GL_FALSE, mvp.m);
+        glBindVertexArray(m.vao);
+        glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
+        ++stats_.drawCalls;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void Renderer::drawSky(Pass& p) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(skyProgram_);
+    Mat4 inv = gl::inverse(p.viewProj);
+    glUniformMatrix4fv(skyInvVP_, 1, GL_FALSE, inv.m);
+    glUniform3f(skyZenith_, p.zenith.r, p.zenith.g, p.zenith.b);
+    glUniform3f(skyHorizon_, p.horizon.r, p.horizon.g, p.horizon.b);
+    glUniform3f(skyGround_, p.ground.r, p.ground.g, p.ground.b);
+    glUniform3f(skySunDir_, p.sunDir.x, p.sunDir.y, p.sunDir.z);
+    Color sc{std::min(1.0f, p.sunColor.r), std::min(1.0f, p.sunColor.g), std::min(1.0f, p.sunColor.b)};
+    glUniform3f(skySunColor_, sc.r, sc.g, sc.b);
+    // A textured sky material draws its texture as the cloud layer (its offset drifts it).
+    const Material* sky = engine_.skyMaterial;
+    unsigned clouds = sky ? texture(sky->texture) : 0;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, clouds ? clouds : whiteTexture_);
+    glUniform1i(skyClouds_, 0);
+    glUniform1f(skyCloudsOn_, clouds ? 1.0f : 0.0f);
+    if (clouds) glUniform4f(skyCloudUV_, sky->textureScale.x, sky->textureScale.y, sky->textureOffset.x, sky->textureOffset.y);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+}
+
+void Renderer::useMaterial(const Material* m, Color tint) {
+    Color col = m ? m->color : Color::bytes(180, 180, 180);
+    col = {col.r * tint.r, col.g * tint.g, col.b * tint.b, col.a * tint.a};
+    glUniform4f(lit_->color, col.r, col.g, col.b, col.a);
+    unsigned tex = m ? texture(m->texture) : 0;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, tex ? tex : whiteTexture_);
+    if (m && tex) glUniform4f(lit_->uvTransform, m->textureScale.x, m->textureScale.y, m->textureOffset.x, m->textureOffset.y);
+    else glUniform4f(lit_->uvTransform, 1, 1, 0, 0);
+    if (m && m->isKeywordEnabled("_EMISSION"))
+        glUniform3f(lit_->emission, m->emissionColor.r, m->emissionColor.g, m->emissionColor.b);
+    else
+        glUniform3f(lit_->emission, 0, 0, 0);
+    glUniform1f(lit_->smooth, m ? clamp01(m->smoothness) : 0.3f);
+    glUniform1f(lit_->metal, m ? clamp01(m->metallic) : 0.0f);
+}
+
+void Renderer::drawItems(Pass& p, bool blended) {
+    const LitProgram& L = *lit_;
+    glUseProgram(L.id);
+    glUniformMatrix4fv(L.viewProj, 1, GL_FALSE, p.viewProj.m);
+    glUniformMatrix4fv(L.shadowVP, 1, GL_FALSE, p.shadowVP.m);
+    glUniform3f(L.eye, p.eye.x, p.eye.y, p.eye.z);
+    glUniform3f(L.sunDir, p.sunDir.x, p.sunDir.y, p.sunDir.z);
+    glUniform3f(L.sunColor, p.sunColor.r, p.sunColor.g, p.sunColor.b);
+    Color sky = toLinear(env_.ambientColor), ground = toLinear(env_.groundColor);
+    glUniform3f(L.ambientSky, sky.r, sky.g, sky.b);
+    glUniform3f(L.ambientGround, ground.r, ground.g, ground.b);
+    glUniform3f(L.fogColor, p.fog.r, p.fog.g, p.fog.b);
+    glUniform1f(L.fogDensity, env_.fog ? env_.fogDensity : 0.0f);
+    glUniform1f(L.exposure, env_.exposure);
+    float pos[32] = {}, col[32] = {}, dir[32] = {};
+    int n = static_cast<int>(p.lights.size());
+    for (int i = 0; i < n; ++i) {
+        auto& l = p.lights[i];
+        float* a = pos + i * 4;
+        a[0] = l.pos.x; a[1] = l.pos.y; a[2] = l.pos.z; a[3] = l.range;
+        float* b = col + i * 4;
+        b[0] = l.color.r; b[1] = l.color.g; b[2] = l.color.b; b[3] = l.spot ? 1.0f : 0.0f;
+        float* c = dir + i * 4;
+        c[0] = l.dir.x; c[1] = l.dir.y; c[2] = l.dir.z; c[3] = l.cosOuter;
+    }
+    glUniform1i(L.lightCount, n);
+    glUniform4fv(L.lightPos, 8, pos);
+    glUniform4fv(L.lightColor, 8, col);
+    glUniform4fv(L.lightDir, 8, dir);
+    glUniform1i(L.tex, 0);
+    glUniform1i(L.shadowMap, 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, p.shadows ? shadowTex_ : 0);
+    glUniform1f(L.shadowOn, p.shadows ? 1.0f : 0.0f);
+    glUniform1f(L.shadowTexel, p.shadows ? 1.0f / shadowSize_ : 0.0f);
+
+    std::vector<const Item*> order;
+    for (const Item& it : p.items)
+        if (it.blend == blended && it.inView) order.push_back(&it);
+    if (blended)  // far to near
+        std::sort(order.begin(), order.end(), [](const Item* a, const Item* b) { return a->dist > b->dist; });
+    else  // near to far: the depth test then skips hidden pixels early
+        std::sort(order.begin(), order.end(), [](const Item* a, const Item* b) { return a->dist < b->dist; });
+
+    const Material* current = reinterpret_cast<const Material*>(1);
+    for (const Item* it : order) {
+        if (it->mr->material != current) {
+            current = it->mr->material;
+            useMaterial(current, Color::white());
+        }
+        float capsuleY = 1;
+        const Mesh& m = mesh(*it->mr, capsuleY);
+        float nm[9];
+        gl::normalMatrix(it->model, nm);
+        glUniformMatrix4fv(L.model, 1, GL_FALSE, it->model.m);
+        glUniformMatrix3fv(L.normalMat, 1, GL_FALSE, nm);
+        glBindVertexArray(m.vao);
+        glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
+        ++stats_.drawCalls;
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+// Camera-facing ribbons, one quad per segment, widths eased from start to end.
+void Renderer::drawLines(Pass& p) {
+    if (p.lines.empty()) return;
+    const LitProgram& L = *lit_;
+    glUseProgram(L.id);
+    Mat4 identity;
+    float nm[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    glUniformMatrix4fv(L.model, 1, GL_FALSE, identity.m);
+    glUniformMatrix3fv(L.normalMat, 1, GL_FALSE, nm);
+    glDisable(GL_CULL_FACE);
+    std::vector<gl::Vertex> verts;
+    for (const LineStrip* ls : p.lines) {
+        int count = std::min(ls->positionCount, static_cast<int>(ls->points.size()));
+        if (count < 2) continue;
+        std::vector<Vec3> pts;
+        pts.reserve(count);
+        Mat4 w = ls->useWorldSpace ? Mat4() : worldMatrix(ls->object());
+        for (int i = 0; i < count; ++i) {
+            Vec3 q = ls->points[i];
+            if (!q.isFinite()) q = Vec3{};
+            pts.push_back(ls->useWorldSpace ? toGL(q) : w.transformPoint(toGL(q)));
+        }
+        float total = 0;
+        for (int i = 1; i < count; ++i) total += (pts[i] - pts[i - 1]).magnitude();
+        if (total <= 1e-6f) continue;
+        verts.clear();
+        float along = 0;
+        for (int i = 0; i < count; ++i) {
+            Vec3 t = (pts[std::min(i + 1, count - 1)] - pts[std::max(i - 1, 0)]).normalized();
+            Vec3 toEye = (p.eye - pts[i]).normalized();
+            Vec3 side = cross(t, toEye).normalized();
+            if (i > 0) along += (pts[i] - pts[i - 1]).magnitude();
+            float k = along / total;
+            float width = (ls->startWidth + (ls->endWidth - ls->startWidth) * k) * ls->widthMultiplier;
+            Vec3 a = pts[i] + side * (width * 0.5f), b = pts[i] - side * (width * 0.5f);
+            verts.push_back({a.x, a.y, a.z, toEye.x, toEye.y, toEye.z, 0, k});
+            verts.push_back({b.x, b.y, b.z, toEye.x, toEye.y, toEye.z, 1, k});
+        }
+        useMaterial(ls->material, ls->color);
+        glBindVertexArray(lineVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+        glBufferData(GL_ARRAY_BUFFER, verts.size() * sizeof(gl::Vertex), verts.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<int>(verts.size()));
+        ++stats_.drawCalls;
+    }
+    glEnable(GL_CULL_FACE);
+}
+
+// ---- matrices -------------------------------------------------------------------------
+
+
+}  // namespace cy

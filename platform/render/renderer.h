@@ -1,0 +1,117 @@
+// Renderer: draws the running scene with OpenGL 3.3 core (shaders kept within
+// GLSL ES 3.0). An engine system: render() runs at the frame's render step and
+// draws into the current target. Needs a current GL context when made.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/render/gl_math.h"
+#include "platform/render/render_components.h"
+
+namespace cy {
+
+// The look of a scene: sun, ambient light and fog, from its "environment"
+// object (a directional Light in the scene wins over the sun keys).
+struct Environment {
+    Vec3 sunDirection = Vec3{0.35f, -0.8f, 0.45f}.normalized();  // the way the light travels
+    Color sunColor = Color::bytes(255, 246, 228);
+    float sunIntensity = 1.1f;
+    Color ambientColor = Color::bytes(150, 165, 185);  // from the sky
+    Color groundColor = Color::bytes(95, 90, 82);      // bounced from below
+    bool fog = true;
+    Color fogColor = Color::clear();  // clear: the sky's horizon colour
+    float fogDensity = 0.004f;        // per metre, squared exponential
+    bool shadows = true;
+    float shadowDistance = 60;        // m around the camera
+    float exposure = 1;
+
+    // Unknown keys or bad values are reported through `warn` and keep the default.
+    static Environment fromJson(const Json& j, const std::function<void(const std::string&)>& warn);
+};
+
+// What the quality presets change (a software rasteriser skips the multisampling).
+struct QualitySettings {
+    float resolutionScale;
+    int msaaSamples;
+    int shadowMapSize;  // 0: no shadows
+    static QualitySettings forLevel(int level);
+};
+
+class Renderer : public EngineSystem {
+public:
+    explicit Renderer(Engine& engine);
+    ~Renderer() override;
+
+    // Where render() draws: a framebuffer (0: the window's) of this size in pixels.
+    void setTarget(unsigned framebuffer, int width, int height);
+    unsigned targetFramebuffer() const { return target_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    void render() override;
+    void sceneLoaded(Scene& s) override;
+    // Frees every GL object while the context is still current; from then on
+    // render() draws nothing (the window closes before the engine goes).
+    void releaseGL();
+
+    // A built-in texture by name (the UI draws images with it too); 0 for unknown.
+    unsigned texture(const std::string& name);
+
+    struct Stats {
+        int meshes = 0, culled = 0, lines = 0, lights = 0, drawCalls = 0;
+        bool shadows = false;
+    };
+    const Stats& stats() const { return stats_; }
+
+private:
+    struct Mesh { unsigned vao = 0, vbo = 0, ibo = 0; int count = 0; };
+    struct Item { const MeshRenderer* mr; gl::Mat4 model; float dist; bool blend; bool inView; };
+    struct LitProgram;
+    struct Pass;
+
+    const Mesh& mesh(const MeshRenderer& mr, float& capsuleYScale);
+    gl::Mat4 worldMatrix(const SceneObject& o);
+    void ensureTargets(int w, int h, int samples);
+    void ensureShadowMap(int size);
+    void collect(Pass& pass);
+    void drawShadows(Pass& pass);
+    void drawSky(Pass& pass);
+    void drawItems(Pass& pass, bool blended);
+    void drawLines(Pass& pass);
+    void useMaterial(const Material* m, Color tint);
+
+    Engine& engine_;
+    unsigned target_ = 0;
+    int width_ = 1280, height_ = 720;
+    Stats stats_;
+
+    std::unique_ptr<LitProgram> lit_;
+    unsigned skyProgram_ = 0, depthProgram_ = 0, emptyVao_ = 0;
+    int skyInvVP_ = -1, skyZenith_ = -1, skyHorizon_ = -1, skyGround_ = -1, skySunDir_ = -1, skySunColor_ = -1;
+    int skyClouds_ = -1, skyCloudsOn_ = -1, skyCloudUV_ = -1;
+    int depthMVP_ = -1;
+    std::map<int, Mesh> meshes_;  // shape, or a capsule's aspect bucket
+    std::unordered_map<std::string, unsigned> textures_;
+    unsigned whiteTexture_ = 0;
+    unsigned lineVao_ = 0, lineVbo_ = 0;
+
+    // Scene colour (multisampled when asked), resolved colour, shadow map.
+    unsigned msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
+    unsigned fbo_ = 0, color_ = 0, depth_ = 0;
+    int fboW_ = 0, fboH_ = 0, fboSamples_ = -1;
+    unsigned shadowFbo_ = 0, shadowTex_ = 0;
+    int shadowSize_ = 0;
+
+    std::unordered_map<const SceneObject*, gl::Mat4> worldCache_;
+    Environment env_;
+    bool released_ = false;
+    bool softwareGL_ = false;
+};
+
+}  // namespace cy

@@ -1,0 +1,215 @@
+#include "platform/render/shaders.h"
+
+#include <epoxy/gl.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace cy::gl {
+
+namespace {
+const char* const kHeader = "#version 330 core\nprecision highp float;\nprecision highp sampler2DShadow;\n";
+}  // namespace
+
+const char* const kLitVS = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMat;
+uniform mat4 uShadowVP;
+uniform vec4 uUVTransform;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUV;
+out vec4 vShadow;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = uNormalMat * aNormal;
+    vUV = aUV * uUVTransform.xy + uUVTransform.zw;
+    vShadow = uShadowVP * w;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* const kLitFS = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vShadow;
+out vec4 fragColor;
+uniform vec4 uColor;
+uniform sampler2D uTex;
+uniform vec3 uEmission;
+uniform float uSmooth;
+uniform float uMetal;
+uniform vec3 uEye;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+uniform float uExposure;
+uniform int uLightCount;
+uniform vec4 uLightPos[8];
+uniform vec4 uLightColor[8];
+uniform vec4 uLightDir[8];
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowOn;
+uniform float uShadowTexel;
+
+vec3 toLinear(vec3 c) { return pow(c, vec3(2.2)); }
+
+float sunShadow(float ndl) {
+    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
+    float bias = uShadowTexel * (1.5 + 3.0 * (1.0 - ndl));
+    // Four filtered compares half a texel apart: soft edges at little cost.
+    float z = p.z - bias, o = uShadowTexel * 0.75;
+    float s = texture(uShadowMap, vec3(p.xy + vec2(-o, -o), z)) + texture(uShadowMap, vec3(p.xy + vec2(o, -o), z)) +
+              texture(uShadowMap, vec3(p.xy + vec2(-o, o), z)) + texture(uShadowMap, vec3(p.xy + vec2(o, o), z));
+    return s * 0.25;
+}
+
+vec3 tonemap(vec3 c) {
+    c *= uExposure;
+    return clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);
+}
+
+void main() {
+    vec4 base = uColor * texture(uTex, vUV);
+    vec3 albedo = toLinear(base.rgb);
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 toEye = uEye - vWorld;
+    float dist = length(toEye);
+    vec3 v = toEye / max(dist, 1e-4);
+
+    float ndl = max(dot(n, uSunDir), 0.0);
+    float sh = uShadowOn > 0.5 ? sunShadow(ndl) : 1.0;
+    float specPow = exp2(10.0 * uSmooth + 1.0);
+    float specK = mix(0.04, 0.7, uMetal) * uSmooth * (specPow + 8.0) / 25.0;
+    vec3 diffuse = albedo * (1.0 - 0.7 * uMetal);
+    vec3 hemi = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+
+    vec3 h = normalize(uSunDir + v);
+    vec3 col = diffuse * (hemi + uSunColor * ndl * sh) + uSunColor * specK * pow(max(dot(n, h), 0.0), specPow) * ndl * sh;
+
+    for (int i = 0; i < 8; ++i) {
+        if (i >= uLightCount) break;
+        vec3 L = uLightPos[i].xyz - vWorld;
+        float d = length(L);
+        float range = uLightPos[i].w;
+        if (d >= range) continue;
+        L /= max(d, 1e-4);
+        float x = d / range;
+        float att = (1.0 - x * x) * (1.0 - x * x) / (1.0 + 0.5 * d * d / range);
+        if (uLightColor[i].w > 0.5) {  // spot
+            float c = dot(-L, uLightDir[i].xyz);
+            float outer = uLightDir[i].w;
+            att *= smoothstep(outer, mix(outer, 1.0, 0.25), c);
+        }
+        float nl = max(dot(n, L), 0.0);
+        vec3 hl = normalize(L + v);
+        col += uLightColor[i].rgb * att * (diffuse * nl + specK * pow(max(dot(n, hl), 0.0), specPow) * nl);
+    }
+    col += toLinear(uEmission);
+
+    float f = uFogDensity * dist;
+    col = mix(toLinear(uFogColor), col, exp(-f * f));
+    fragColor = vec4(pow(tonemap(col), vec3(1.0 / 2.2)), base.a);
+}
+)";
+
+const char* const kSkyVS = R"(
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFS = R"(
+in vec2 vNdc;
+out vec4 fragColor;
+uniform mat4 uInvViewProj;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform sampler2D uClouds;
+uniform float uCloudsOn;
+uniform vec4 uCloudUV;
+void main() {
+    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 col;
+    if (d.y >= 0.0) col = mix(uHorizon, uZenith, pow(d.y, 0.55));
+    else col = mix(uHorizon, uGround, clamp(-d.y * 6.0, 0.0, 1.0));
+    float s = max(dot(d, uSunDir), 0.0);
+    col += uSunColor * (pow(s, 600.0) * 0.9 + pow(s, 12.0) * 0.12);
+    if (uCloudsOn > 0.5 && d.y > 0.01) {
+        // A flat cloud layer seen from below, thinning towards the horizon.
+        vec2 uv = d.xz / (d.y + 0.15) * 0.15 * uCloudUV.xy + uCloudUV.zw;
+        float c = texture(uClouds, uv).r * smoothstep(0.02, 0.25, d.y);
+        col = mix(col, vec3(1.0) * (0.9 + 0.1 * s), c * 0.85);
+    }
+    fragColor = vec4(col, 1.0);
+}
+)";
+
+const char* const kDepthVS = R"(
+layout(location = 0) in vec3 aPos;
+uniform mat4 uMVP;
+void main() { gl_Position = uMVP * vec4(aPos, 1.0); }
+)";
+
+const char* const kDepthFS = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+namespace {
+
+unsigned compile(GLenum kind, const char* body, const char* what) {
+    unsigned s = glCreateShader(kind);
+    const char* parts[2] = {kHeader, body};
+    glShaderSource(s, 2, parts, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        throw std::runtime_error(std::string("shader ") + what + " did not compile: " + log);
+    }
+    return s;
+}
+
+}  // namespace
+
+unsigned link(const char* vs, const char* fs, const char* what) {
+    unsigned p = glCreateProgram();
+    unsigned v = compile(GL_VERTEX_SHADER, vs, what), f = compile(GL_FRAGMENT_SHADER, fs, what);
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        throw std::runtime_error(std::string("shader ") + what + " did not link: " + log);
+    }
+    return p;
+}
+
+}  // namespace cy::gl

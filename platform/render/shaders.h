@@ -1,0 +1,17 @@
+// The renderer's shaders, written in the common subset of GLSL 3.30 core and
+// GLSL ES 3.00 so a phone build can take them as they are.
+#pragma once
+
+namespace cy::gl {
+
+extern const char* const kLitVS;
+extern const char* const kLitFS;
+extern const char* const kSkyVS;
+extern const char* const kSkyFS;
+extern const char* const kDepthVS;
+extern const char* const kDepthFS;
+
+// Compiles and links a program; throws std::runtime_error with the driver's log.
+unsigned link(const char* vs, const char* fs, const char* what);
+
+}  // namespace cy::gl

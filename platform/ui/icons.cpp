@@ -1,0 +1,188 @@
+#include "platform/ui/icons.h"
+
+#include <imgui.h>
+
+#include <cmath>
+#include <functional>
+#include <utility>
+
+namespace cy {
+
+namespace {
+
+using Painter = std::function<void(ImDrawList*, ImVec2, float, ImU32)>;  // centre, half size, colour
+
+ImVec2 at(ImVec2 c, float r, float x, float y) { return {c.x + x * r, c.y + y * r}; }
+
+void arrow(ImDrawList* dl, ImVec2 c, float r, ImU32 col, float angle) {
+    // An arrow pointing along `angle` (0: right, screen y down).
+    float ca = std::cos(angle), sa = std::sin(angle);
+    auto p = [&](float x, float y) { return ImVec2{c.x + (x * ca - y * sa) * r, c.y + (x * sa + y * ca) * r}; };
+    dl->AddTriangleFilled(p(0.9f, 0), p(0.05f, -0.75f), p(0.05f, 0.75f), col);
+    dl->AddQuadFilled(p(-0.85f, -0.28f), p(0.1f, -0.28f), p(0.1f, 0.28f), p(-0.85f, 0.28f), col);
+}
+
+void turnArrow(ImDrawList* dl, ImVec2 c, float r, ImU32 col, bool clockwise) {
+    // Three quarters of a circle with a head at its end; the other way is its mirror image.
+    float m = clockwise ? 1.0f : -1.0f;
+    const int n = 20;
+    const float a0 = -0.9f, span = 4.6f, rr = r * 0.62f;
+    for (int i = 0; i <= n; ++i) {
+        float a = a0 + span * i / n;
+        dl->PathLineTo({c.x + m * std::cos(a) * rr, c.y + std::sin(a) * rr});
+    }
+    dl->PathStroke(col, 0, r * 0.24f);
+    float a = a0 + span;
+    ImVec2 e{c.x + m * std::cos(a) * rr, c.y + std::sin(a) * rr};
+    ImVec2 d{-m * std::sin(a), std::cos(a)}, nrm{-d.y, d.x};  // along the motion, and across
+    dl->AddTriangleFilled({e.x + d.x * r * 0.4f, e.y + d.y * r * 0.4f}, {e.x + nrm.x * r * 0.36f, e.y + nrm.y * r * 0.36f},
+                          {e.x - nrm.x * r * 0.36f, e.y - nrm.y * r * 0.36f}, col);
+}
+
+void speaker(ImDrawList* dl, ImVec2 c, float r, ImU32 col) {
+    dl->AddRectFilled(at(c, r, -0.8f, -0.28f), at(c, r, -0.4f, 0.28f), col);
+    dl->AddQuadFilled(at(c, r, -0.45f, -0.28f), at(c, r, 0.05f, -0.72f), at(c, r, 0.05f, 0.72f), at(c, r, -0.45f, 0.28f), col);
+}
+
+const std::vector<std::pair<std::string, Painter>>& painters() {
+    static const std::vector<std::pair<std::string, Painter>> list = {
+        {"star", [](ImDrawList* dl, ImVec2 c, float r, ImU32 col) {
+             ImVec2 pts[10];
+             for (int i = 0; i < 10; ++i) {
+                 float a = -1.5708f + i * 3.14159265f / 5, rr = (i % 2 ? 0.42f : 1.0f) * r;
+                 pts[i] = {c.x + std::cos(a) * rr, c.y + std::sin(a) * rr + r * 0.08f};
+             }
+             // A fan from the centre, drawn without anti-aliased fringes (they
+             // would show as seams between the triangles), then one smooth outline.
+             ImDrawListFlags flags = dl->Flags;
+             dl->Flags &= ~ImDrawListFlags_AntiAliasedFill;
+             ImVec2 mid{c.x, c.y + r * 0.08f};
+             for (int i = 0; i < 10; ++i) dl->AddTriangleFilled(mid, pts[i], pts[(i + 1) % 10], col);
+             dl->Flags = flags;
+             dl->AddPolyline(pts, 10, col, ImDrawFlags_Closed, std::max(1.0f, r * 0.04f));
+         }},
+        {"lock", [](ImDrawList* dl, ImVec2 c, float r, ImU32 col) {
+             dl->PathArcTo(at(c, r, 0, -0.2f), r * 0.4f, 3.14159f, 6.28318f, 16);
+             dl->PathLineTo(at(c, r, 0.4f, 0.05f));
+             dl->PathStroke(col, 0, r * 0.17f);
+             dl->PathLineTo(at(c, r, -0.4f, 0.05f));
+             dl->PathLineTo(at(c, r, -0.4f, -0.2f));
+             dl->PathStroke(col, 0, r * 0.17f);
+             dl->AddRectFilled(at(c, r, -0.65f, 0.0f), at(c, r, 0.65f, 0.9f), col, r * 0.15f);
+         }},
+        {"arrow-right", [](ImDrawList* dl, ImVec2 c, float r, ImU32 col) { arrow(dl, c, r, col, 0); }},
+        {"arrow-down", [](ImDrawList* dl, ImVec2 c, float r, ImU32 col) { arrow(dl, c, r, col, 1.5708f); }},
+        {"arrow-left", [](ImDrawList* dl, ImVec2 c, float r, ImU32 col) { arrow(dl, c, r, col, 3.14159f); }},
+        {"arrow-up", [](ImDrawList* dl, ImVec2 c, float r, ImU32 col) { arrow(dl, c, r, col, -1.5708f); }},
+        {"rotate-left", [](ImDrawList* dl, ImVec2 c, float r, ImU32 col) { turnArrow(dl, c, r, col, false); }},
+        {"rotate-right", [](ImDrawList* dl, ImVec2 c, float r, ImU32 col) { turnArrow(dl, c, r, col, true); }},
+        {"restart", [](ImDrawList* dl, ImVec2 c, float r, ImU32 col) { turnArrow(dl, c, r, col, true); }},
+        {"play", [](ImDrawList* dl, ImVec2 c, float r, ImU32 col) {
+             dl->AddTriangleFilled(at(c, r, -0.5f, -0.75f), at(c, r, 0.8f, 0), at(c, r, -0.5f, 0.75f), col);
+         }},
+        {"pause", [](ImDrawList* dl, ImVec2 c, float r, ImU32 col) {
+             dl->AddRectFilled(at(c, r, -0.6f, -0.7f), at(c, r, -0.15f, 0.7f), col, r * 0.08f);
+             dl->AddRectFilled(at(c, r, 0.15f, -0.7f), at(c, r, 0.6f, 0.7f), col, r * 0.08f);
+         }},
+        {"home", [](ImDrawList* dl, ImVec2 c, float r, ImU32 col) {
+             dl->AddTriangleFilled(at(c, r, 0, -0.85f), at(c, r, 0.9f, -0.05f), at(c, r, -0.9f, -0.05f), col);
+             dl->AddRectFilled(at(c, r, -0.6f, -0.1f), at(c, r, -0.12f, 0.8f), col);
+             dl->AddRectFilled(at(c, r, 0.12f, -0.1f), at(c, r, 0.6f, 0.8f), col);
+             dl->AddRectFilled(at(c, r, -0.6f, -0.1f), at(c, r, 0.6f, 0.2f), col);
+         }},
+        {"settings", [](ImDrawList* dl, ImVec2 c, float r, ImU32 col) {
+             for (int i = 0; i < 8; ++i) {
+                 float a = i * 3.14159265f / 4, ca = std::cos(a), sa = std::sin(a);
+                 auto p = [&](float x, float y) { return ImVec2{c.x + (x * ca - y * sa) * r, c.y + (x * sa + y * ca) * r}; };
+                 dl->AddQuadFilled(p(0.45f, -0.17f), p(0.92f, -0.13f), p(0.92f, 0.13f), p(0.45f, 0.17f), col);
+             }
+             dl->AddCircle(c, r * 0.45f, col, 24, r * 0.3f);
+         }},
+        {"close", [](ImDrawList* dl, ImVec2 c, float r, ImU32 col) {
+             dl->AddLine(at(c, r, -0.65f, -0.65f), at(c, r, 0.65f, 0.65f), col, r * 0.26f);
+             dl->AddLine(at(c, r, 0.65f, -0.65f), at(c, r, -0.65f, 0.65f), col, r * 0.26f);
+         }},
+        {"check", [](ImDrawList* dl, ImVec2 c, float r, ImU32 col) {
+             ImVec2 pts[3] = {at(c, r, -0.75f, 0.0f), at(c, r, -0.2f, 0.55f), at(c, r, 0.8f, -0.6f)};
+             dl->AddPolyline(pts, 3, col, 0, r * 0.28f);
+         }},
+        {"coin", [](ImDrawList* dl, ImVec2 c, float r, ImU32 col) {
+             dl->AddCircleFilled(c, r * 0.9f, col, 32);
+             dl->AddCircle(c, r * 0.66f, IM_COL32(0, 0, 0, 60), 32, r * 0.1f);
+             dl->AddRectFilled(at(c, r, -0.1f, -0.4f), at(c, r, 0.1f, 0.4f), IM_COL32(0, 0, 0, 60));
+         }},
+        {"sound", [](ImDrawList* dl, ImVec2 c, float r, ImU32 col) {
+             speaker(dl, c, r, col);
+             for (float rr : {0.45f, 0.8f}) {
+                 dl->PathArcTo(at(c, r, 0.05f, 0), rr * r, -0.8f, 0.8f, 12);
+                 dl->PathStroke(col, 0, r * 0.13f);
+             }
+         }},
+        {"mute", [](ImDrawList* dl, ImVec2 c, float r, ImU32 col) {
+             speaker(dl, c, r, col);
+             dl->AddLine(at(c, r, 0.3f, -0.3f), at(c, r, 0.85f, 0.3f), col, r * 0.15f);
+             dl->AddLine(at(c, r, 0.85f, -0.3f), at(c, r, 0.3f, 0.3f), col, r * 0.15f);
+         }},
+        {"music", [](ImDrawList* dl, ImVec2 c, float r, ImU32 col) {
+             dl->AddCircleFilled(at(c, r, -0.45f, 0.55f), r * 0.28f, col, 16);
+             dl->AddCircleFilled(at(c, r, 0.5f, 0.4f), r * 0.28f, col, 16);
+             dl->AddRectFilled(at(c, r, -0.27f, -0.7f), at(c, r, -0.15f, 0.55f), col);
+             dl->AddRectFilled(at(c, r, 0.68f, -0.85f), at(c, r, 0.8f, 0.4f), col);
+             dl->AddQuadFilled(at(c, r, -0.27f, -0.7f), at(c, r, 0.8f, -0.85f), at(c, r, 0.8f, -0.6f), at(c, r, -0.27f, -0.45f), col);
+         }},
+        {"plus", [](ImDrawList* dl, ImVec2 c, float r, ImU32 col) {
+             dl->AddRectFilled(at(c, r, -0.75f, -0.14f), at(c, r, 0.75f, 0.14f), col, r * 0.05f);
+             dl->AddRectFilled(at(c, r, -0.14f, -0.75f), at(c, r, 0.14f, 0.75f), col, r * 0.05f);
+         }},
+        {"minus", [](ImDrawList* dl, ImVec2 c, float r, ImU32 col) {
+             dl->AddRectFilled(at(c, r, -0.75f, -0.14f), at(c, r, 0.75f, 0.14f), col, r * 0.05f);
+         }},
+        {"light", [](ImDrawList* dl, ImVec2 c, float r, ImU32 col) {
+             dl->AddCircleFilled(at(c, r, 0, -0.2f), r * 0.5f, col, 24);
+             dl->AddRectFilled(at(c, r, -0.25f, 0.2f), at(c, r, 0.25f, 0.55f), col);
+             dl->AddRectFilled(at(c, r, -0.2f, 0.62f), at(c, r, 0.2f, 0.8f), col, r * 0.05f);
+         }},
+        {"horn", [](ImDrawList* dl, ImVec2 c, float r, ImU32 col) {
+             dl->AddQuadFilled(at(c, r, -0.8f, -0.15f), at(c, r, 0.6f, -0.7f), at(c, r, 0.6f, 0.7f), at(c, r, -0.8f, 0.15f), col);
+             dl->AddRectFilled(at(c, r, 0.6f, -0.7f), at(c, r, 0.8f, 0.7f), col, r * 0.05f);
+         }},
+        {"menu", [](ImDrawList* dl, ImVec2 c, float r, ImU32 col) {
+             for (float y : {-0.55f, 0.0f, 0.55f})
+                 dl->AddRectFilled(at(c, r, -0.75f, y - 0.12f), at(c, r, 0.75f, y + 0.12f), col, r * 0.08f);
+         }},
+        {"camera", [](ImDrawList* dl, ImVec2 c, float r, ImU32 col) {
+             dl->AddRectFilled(at(c, r, -0.85f, -0.45f), at(c, r, 0.85f, 0.6f), col, r * 0.15f);
+             dl->AddRectFilled(at(c, r, -0.3f, -0.65f), at(c, r, 0.3f, -0.4f), col, r * 0.05f);
+             dl->AddCircleFilled(at(c, r, 0, 0.07f), r * 0.33f, IM_COL32(0, 0, 0, 110), 20);
+         }},
+        {"hook", [](ImDrawList* dl, ImVec2 c, float r, ImU32 col) {
+             dl->AddLine(at(c, r, 0.15f, -0.85f), at(c, r, 0.15f, 0.15f), col, r * 0.2f);
+             dl->PathArcTo(at(c, r, -0.15f, 0.15f), r * 0.3f, 0, 3.3f, 16);
+             dl->PathStroke(col, 0, r * 0.2f);
+             dl->AddCircle(at(c, r, 0.15f, -0.85f), r * 0.13f, col, 12, r * 0.1f);
+         }},
+    };
+    return list;
+}
+
+}  // namespace
+
+bool drawIcon(ImDrawList* dl, const std::string& name, float cx, float cy, float size, unsigned color) {
+    for (auto& [n, f] : painters())
+        if (n == name) {
+            f(dl, ImVec2{cx, cy}, size * 0.5f, color);
+            return true;
+        }
+    return false;
+}
+
+const std::vector<std::string>& iconList() {
+    static std::vector<std::string> names = [] {
+        std::vector<std::string> v;
+        for (auto& p : painters()) v.push_back(p.first);
+        return v;
+    }();
+    return names;
+}
+
+}  // namespace cy

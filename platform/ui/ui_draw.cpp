@@ -1,0 +1,379 @@
+#include "platform/ui/ui_draw.h"
+
+#include <epoxy/gl.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+
+#include "platform/ui/icons.h"
+#include "platform/ui/ui.h"
+
+namespace cy {
+
+namespace {
+
+constexpr float kFontSizes[] = {16, 24, 36, 54, 80};
+constexpr int kFontCount = sizeof(kFontSizes) / sizeof(kFontSizes[0]);
+const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+ImU32 col32(Color c, float alphaScale = 1) {
+    auto ch = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
+    return IM_COL32(ch(c.r), ch(c.g), ch(c.b), ch(c.a * alphaScale));
+}
+
+Color shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+
+const char* kVS = R"(#version 330 core
+precision highp float;
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uProj;
+out vec2 vUV;
+out vec4 vColor;
+void main() { vUV = aUV; vColor = aColor; gl_Position = uProj * vec4(aPos, 0.0, 1.0); }
+)";
+const char* kFS = R"(#version 330 core
+precision highp float;
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() { fragColor = vColor * texture(uTex, vUV); }
+)";
+
+unsigned shader(GLenum kind, const char* src) {
+    unsigned s = glCreateShader(kind);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    return s;
+}
+
+}  // namespace
+
+// The draw-data renderer: one program, one stream buffer, the font atlas.
+struct UiRenderer::Gl {
+    unsigned program = 0, vao = 0, vbo = 0, ibo = 0, fontTex = 0;
+    int proj = -1, tex = -1;
+    ImFont* fonts[2][kFontCount] = {};
+
+    Gl() {
+        program = glCreateProgram();
+        unsigned v = shader(GL_VERTEX_SHADER, kVS), f = shader(GL_FRAGMENT_SHADER, kFS);
+        glAttachShader(program, v);
+        glAttachShader(program, f);
+        glLinkProgram(program);
+        glDeleteShader(v);
+        glDeleteShader(f);
+        proj = glGetUniformLocation(program, "uProj");
+        tex = glGetUniformLocation(program, "uTex");
+        glGenVertexArrays(1, &vao);
+        glGenBuffers(1, &vbo);
+        glGenBuffers(1, &ibo);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), reinterpret_cast<void*>(IM_OFFSETOF(ImDrawVert, pos)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), reinterpret_cast<void*>(IM_OFFSETOF(ImDrawVert, uv)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert), reinterpret_cast<void*>(IM_OFFSETOF(ImDrawVert, col)));
+        glBindVertexArray(0);
+    }
+    ~Gl() {
+        glDeleteProgram(program);
+        glDeleteVertexArrays(1, &vao);
+        glDeleteBuffers(1, &vbo);
+        glDeleteBuffers(1, &ibo);
+        glDeleteTextures(1, &fontTex);
+    }
+};
+
+UiRenderer::UiRenderer(Engine& engine, std::function<unsigned(const std::string&)> texture)
+    : engine_(engine), texture_(std::move(texture)), touch_(engine) {
+    IMGUI_CHECKVERSION();
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGuiContext* ctx = ImGui::CreateContext();
+    context_ = ctx;
+    ImGui::SetCurrentContext(ctx);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+
+    gl_ = std::make_unique<Gl>();
+    // Latin with the extended letters the game's Turkish names use, dashes,
+    // quotes and the lira and euro signs.
+    static const ImWchar ranges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2010, 0x2027, 0x20AC, 0x20AC, 0x20BA, 0x20BA, 0};
+    bool haveFont = std::filesystem::exists(kFontRegular) && std::filesystem::exists(kFontBold);
+    if (!haveFont) engine_.log().warning(std::string("UI font ") + kFontRegular + " not found: using the built-in font");
+    for (int b = 0; b < 2; ++b)
+        for (int i = 0; i < kFontCount; ++i) {
+            ImFontConfig cfg;
+            cfg.OversampleH = kFontSizes[i] < 30 ? 2 : 1;
+            cfg.OversampleV = 1;
+            cfg.SizePixels = kFontSizes[i];
+            gl_->fonts[b][i] = haveFont ? io.Fonts->AddFontFromFileTTF(b ? kFontBold : kFontRegular, kFontSizes[i], &cfg, ranges)
+                                        : io.Fonts->AddFontDefault(&cfg);
+        }
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    glGenTextures(1, &gl_->fontTex);
+    glBindTexture(GL_TEXTURE_2D, gl_->fontTex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(gl_->fontTex)));
+    io.Fonts->ClearTexData();
+    if (previous) ImGui::SetCurrentContext(previous);
+}
+
+UiRenderer::~UiRenderer() {
+    releaseGL();
+    ImGui::DestroyContext(static_cast<ImGuiContext*>(context_));
+}
+
+void UiRenderer::releaseGL() { gl_.reset(); }
+
+const std::vector<std::string>& UiRenderer::iconNames() { return iconList(); }
+
+void UiRenderer::setTarget(unsigned framebuffer, int width, int height) {
+    target_ = framebuffer;
+    width_ = std::max(1, width);
+    height_ = std::max(1, height);
+}
+
+void UiRenderer::imguiPointer(Vec2 p, bool down) {
+    ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = {p.x, p.y};
+    io.MouseDown[0] = down;
+}
+
+ImFont* UiRenderer::font(float px, bool bold, float& scale) const {
+    int i = 0;
+    while (i + 1 < kFontCount && kFontSizes[i] < px * 0.95f) ++i;
+    scale = px / kFontSizes[i];
+    return gl_->fonts[bold ? 1 : 0][i];
+}
+
+namespace {
+
+// Breaks text into lines that fit `width` (words kept whole; explicit newlines kept).
+std::vector<std::string> wrapLines(ImFont* f, float size, const std::string& text, float width) {
+    std::vector<std::string> out;
+    std::stringstream paragraphs(text);
+    std::string para;
+    while (std::getline(paragraphs, para)) {
+        std::string line;
+        std::stringstream words(para);
+        std::string w;
+        while (words >> w) {
+            std::string next = line.empty() ? w : line + " " + w;
+            if (!line.empty() && f->CalcTextSizeA(size, FLT_MAX, 0, next.c_str()).x > width) {
+                out.push_back(line);
+                line = w;
+            } else {
+                line = next;
+            }
+        }
+        out.push_back(line);
+    }
+    if (out.empty()) out.push_back("");
+    return out;
+}
+
+void drawText(ImDrawList* dl, ImFont* f, float size, const ScreenRect& r, const std::string& text, ImU32 col,
+              TextAlign align, bool shadow, float k) {
+    auto lines = wrapLines(f, size, text, std::max(r.w, size));
+    float lineH = size * 1.15f, total = lineH * lines.size();
+    float y = r.y + (r.h - total) * 0.5f + (lineH - size) * 0.5f;
+    ImU32 shadowCol = IM_COL32(0, 0, 0, static_cast<int>(((col >> IM_COL32_A_SHIFT) & 0xFF) * 0.55f));
+    for (auto& line : lines) {
+        float w = f->CalcTextSizeA(size, FLT_MAX, 0, line.c_str()).x;
+        float x = align == TextAlign::Left ? r.x : (align == TextAlign::Right ? r.x + r.w - w : r.x + (r.w - w) * 0.5f);
+        x = std::round(x);
+        float yy = std::round(y);
+        if (shadow) {
+            float o = std::max(1.0f, 2 * k);
+            dl->AddText(f, size, {x + o, yy + o}, shadowCol, line.c_str());
+        }
+        dl->AddText(f, size, {x, yy}, col, line.c_str());
+        y += lineH;
+    }
+}
+
+}  // namespace
+
+void UiRenderer::drawLabel(ImDrawList* dl, const TextLabel& t, Vec2 screen, float k) {
+    if (t.text.empty()) return;
+    float scale = 1, px = std::max(1.0f, t.fontSize * k);
+    ImFont* f = font(px, t.fontSize >= 30, scale);
+    drawText(dl, f, px, t.screenRect(screen), t.text, col32(t.color), t.align, t.shadow, k);
+}
+
+void UiRenderer::drawImage(ImDrawList* dl, const UiImage& im, Vec2 screen, float k) {
+    ScreenRect r = im.screenRect(screen);
+    ImVec2 a{r.x, r.y}, b{r.x + r.w, r.y + r.h};
+    float round = std::min(im.cornerRadius * k, std::min(r.w, r.h) * 0.5f);
+    if (!im.icon.empty()) {
+        float s = std::min(r.w, r.h);
+        if (!drawIcon(dl, im.icon, r.x + r.w * 0.5f, r.y + r.h * 0.5f, s, col32(im.color)))
+            dl->AddRectFilled(a, b, col32(im.color), round);
+        return;
+    }
+    if (im.material && texture_) {
+        unsigned tex = texture_(im.material->texture);
+        Color c = im.material->color;
+        Color tint{c.r * im.color.r, c.g * im.color.g, c.b * im.color.b, c.a * im.color.a};
+        if (tex) {
+            Vec2 o = im.material->textureOffset, sc = im.material->textureScale;
+            dl->AddImageRounded(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(tex)), a, b, {o.x, o.y},
+                                {o.x + sc.x, o.y + sc.y}, col32(tint), round);
+            return;
+        }
+        dl->AddRectFilled(a, b, col32(tint), round);
+        return;
+    }
+    dl->AddRectFilled(a, b, col32(im.color), round);
+}
+
+void UiRenderer::drawButton(ImDrawList* dl, const UiButton& btn, Vec2 screen, float k) {
+    ScreenRect r = btn.screenRect(screen);
+    float alpha = btn.interactable ? 1.0f : 0.5f;
+    Color base = btn.held() ? shade(btn.color, 0.75f) : btn.color;
+    float round = std::min(12 * k, std::min(r.w, r.h) * 0.5f);
+    ImVec2 a{r.x, r.y}, b{r.x + r.w, r.y + r.h};
+    if (base.a > 0.01f) {
+        dl->AddRectFilled({a.x, a.y + 3 * k}, {b.x, b.y + 3 * k}, IM_COL32(0, 0, 0, static_cast<int>(60 * base.a * alpha)), round);
+        dl->AddRectFilled(a, b, col32(base, alpha), round);
+        // A soft highlight on the upper half.
+        dl->AddRectFilled(a, {b.x, a.y + r.h * 0.5f}, col32(Color{1, 1, 1, 0.08f * base.a}, alpha), round,
+                          ImDrawFlags_RoundCornersTop);
+        dl->AddRect(a, b, col32(Color{1, 1, 1, 0.18f * base.a}, alpha), round, 0, std::max(1.0f, 1.5f * k));
+    }
+    float px = std::max(1.0f, btn.fontSize * k), scale = 1;
+    ImFont* f = font(px, true, scale);
+    ImU32 lc = col32(btn.labelColor, alpha);
+    bool hasIcon = !btn.icon.empty();
+    float iconSize = std::min(r.h * 0.6f, btn.label.empty() ? r.w * 0.6f : r.h * 0.6f);
+    if (hasIcon && btn.label.empty()) {
+        drawIcon(dl, btn.icon, r.x + r.w * 0.5f, r.y + r.h * 0.5f, iconSize, lc);
+        return;
+    }
+    ScreenRect textRect = r;
+    if (hasIcon) {
+        float tw = f->CalcTextSizeA(px, FLT_MAX, 0, btn.label.c_str()).x;
+        float gap = iconSize * 0.3f, total = iconSize + gap + tw;
+        float x0 = r.x + std::max(0.0f, (r.w - total) * 0.5f);
+        drawIcon(dl, btn.icon, x0 + iconSize * 0.5f, r.y + r.h * 0.5f, iconSize, lc);
+        textRect.x = x0 + iconSize + gap;
+        textRect.w = std::max(1.0f, r.x + r.w - textRect.x);
+        drawText(dl, f, px, textRect, btn.label, lc, TextAlign::Left, false, k);
+        return;
+    }
+    if (!btn.label.empty()) drawText(dl, f, px, textRect, btn.label, lc, TextAlign::Center, false, k);
+}
+
+void UiRenderer::drawSlider(ImDrawList* dl, const UiSlider& s, Vec2 screen, float k) {
+    ScreenRect r = s.screenRect(screen);
+    float span = s.maxValue - s.minValue;
+    float t = span != 0 ? clamp01((s.value - s.minValue) / span) : 0;
+    float th = std::max(4.0f, r.h * 0.28f), cy = r.y + r.h * 0.5f;
+    dl->AddRectFilled({r.x, cy - th * 0.5f}, {r.x + r.w, cy + th * 0.5f}, IM_COL32(20, 24, 30, 170), th * 0.5f);
+    dl->AddRectFilled({r.x, cy - th * 0.5f}, {r.x + r.w * t, cy + th * 0.5f}, IM_COL32(255, 176, 46, 255), th * 0.5f);
+    float knob = std::max(6.0f, r.h * 0.42f);
+    ImVec2 kc{r.x + r.w * t, cy};
+    dl->AddCircleFilled({kc.x, kc.y + 2 * k}, knob, IM_COL32(0, 0, 0, 70), 24);
+    dl->AddCircleFilled(kc, knob, IM_COL32(250, 250, 250, 255), 24);
+    dl->AddCircle(kc, knob, IM_COL32(0, 0, 0, 60), 24, std::max(1.0f, k));
+}
+
+void UiRenderer::drawLoading(ImDrawList* dl, Vec2 screen, float k) {
+    dl->AddRectFilledMultiColor({0, 0}, {screen.x, screen.y}, IM_COL32(28, 36, 48, 255), IM_COL32(28, 36, 48, 255),
+                                IM_COL32(14, 18, 24, 255), IM_COL32(14, 18, 24, 255));
+    float px = 44 * k, scale = 1;
+    ImFont* f = font(px, true, scale);
+    ScreenRect r{0, screen.y * 0.5f - 40 * k, screen.x, 60 * k};
+    drawText(dl, f, px, r, "Loading...", IM_COL32(240, 240, 240, 255), TextAlign::Center, true, k);
+    // Three dots that pulse in turn.
+    float t = engine_.clock().realtime;
+    for (int i = 0; i < 3; ++i) {
+        float phase = 0.5f + 0.5f * std::sin(t * 6 - i * 0.9f);
+        dl->AddCircleFilled({screen.x * 0.5f + (i - 1) * 28 * k, screen.y * 0.5f + 45 * k}, (5 + 3 * phase) * k,
+                            IM_COL32(255, 176, 46, static_cast<int>(120 + 135 * phase)), 16);
+    }
+}
+
+void UiRenderer::render() {
+    if (!gl_) return;
+    ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = {static_cast<float>(width_), static_cast<float>(height_)};
+    float now = engine_.clock().realtime;
+    io.DeltaTime = lastTime_ < 0 || now <= lastTime_ ? 1.0f / 60 : now - lastTime_;
+    lastTime_ = now;
+    ImGui::NewFrame();
+    ImDrawList* dl = ImGui::GetBackgroundDrawList();
+    Vec2 screen{static_cast<float>(width_), static_cast<float>(height_)};
+    float k = screen.y / kCanvasHeight;
+
+    for (UiElement* e : uiDrawOrder(engine_)) {
+        if (auto* t = dynamic_cast<TextLabel*>(e)) drawLabel(dl, *t, screen, k);
+        else if (auto* im = dynamic_cast<UiImage*>(e)) drawImage(dl, *im, screen, k);
+        else if (auto* b = dynamic_cast<UiButton*>(e)) drawButton(dl, *b, screen, k);
+        else if (auto* s = dynamic_cast<UiSlider*>(e)) drawSlider(dl, *s, screen, k);
+    }
+    if (engine_.loadingScreenShown()) drawLoading(ImGui::GetForegroundDrawList(), screen, k);
+
+    ImGui::Render();
+    renderDrawData();
+}
+
+void UiRenderer::renderDrawData() {
+    ImDrawData* dd = ImGui::GetDrawData();
+    if (!dd || dd->CmdListsCount == 0) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, target_);
+    glViewport(0, 0, width_, height_);
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_SCISSOR_TEST);
+    glUseProgram(gl_->program);
+    float L = dd->DisplayPos.x, R = L + dd->DisplaySize.x, T = dd->DisplayPos.y, B = T + dd->DisplaySize.y;
+    const float proj[16] = {2 / (R - L), 0, 0, 0, 0, 2 / (T - B), 0, 0, 0, 0, -1, 0, (R + L) / (L - R), (T + B) / (B - T), 0, 1};
+    glUniformMatrix4fv(gl_->proj, 1, GL_FALSE, proj);
+    glUniform1i(gl_->tex, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(gl_->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, gl_->vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl_->ibo);
+    for (int n = 0; n < dd->CmdListsCount; ++n) {
+        const ImDrawList* cl = dd->CmdLists[n];
+        glBufferData(GL_ARRAY_BUFFER, cl->VtxBuffer.Size * sizeof(ImDrawVert), cl->VtxBuffer.Data, GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, cl->IdxBuffer.Size * sizeof(ImDrawIdx), cl->IdxBuffer.Data, GL_STREAM_DRAW);
+        for (const ImDrawCmd& cmd : cl->CmdBuffer) {
+            if (cmd.UserCallback) continue;
+            ImVec4 c = cmd.ClipRect;
+            if (c.z <= c.x || c.w <= c.y) continue;
+            glScissor(static_cast<int>(c.x - L), static_cast<int>(B - c.w), static_cast<int>(c.z - c.x), static_cast<int>(c.w - c.y));
+            glBindTexture(GL_TEXTURE_2D, static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(cmd.GetTexID())));
+            glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<int>(cmd.ElemCount),
+                                     sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                                     reinterpret_cast<void*>(cmd.IdxOffset * sizeof(ImDrawIdx)), static_cast<int>(cmd.VtxOffset));
+        }
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+}  // namespace cy

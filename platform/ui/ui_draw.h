@@ -1,0 +1,58 @@
+// Draws the on-screen elements (labels, images, buttons, sliders, the loading
+// overlay) with Dear ImGui draw lists, at the render step after the 3D scene.
+// Needs a current GL context when made. The window feeds it pointer input.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/core/engine.h"
+#include "platform/ui/touch.h"
+
+struct ImDrawList;
+struct ImFont;
+
+namespace cy {
+
+class UiRenderer : public EngineSystem {
+public:
+    // `texture` turns a built-in texture name into a GL texture (textured images).
+    UiRenderer(Engine& engine, std::function<unsigned(const std::string&)> texture);
+    ~UiRenderer() override;
+
+    void setTarget(unsigned framebuffer, int width, int height);
+    void render() override;
+    // Frees the GL objects while the context is current; drawing stops.
+    void releaseGL();
+    void componentDestroyed(Component& c) override { touch_.forget(c); }
+    void sceneUnloading(Scene&) override { touch_.releaseAll(); }
+
+    TouchRouter& touch() { return touch_; }
+    // Pointer input for ImGui itself: only touches no control captured.
+    void imguiPointer(Vec2 p, bool down);
+
+    // Icon names the elements may use ("star", "lock", "arrow-up", ...).
+    static const std::vector<std::string>& iconNames();
+
+private:
+    void drawLabel(ImDrawList* dl, const class TextLabel& t, Vec2 screen, float k);
+    void drawImage(ImDrawList* dl, const class UiImage& im, Vec2 screen, float k);
+    void drawButton(ImDrawList* dl, const class UiButton& b, Vec2 screen, float k);
+    void drawSlider(ImDrawList* dl, const class UiSlider& s, Vec2 screen, float k);
+    void drawLoading(ImDrawList* dl, Vec2 screen, float k);
+    ImFont* font(float px, bool bold, float& scale) const;
+    void renderDrawData();
+
+    Engine& engine_;
+    std::function<unsigned(const std::string&)> texture_;
+    TouchRouter touch_;
+    struct Gl;
+    std::unique_ptr<Gl> gl_;
+    void* context_ = nullptr;
+    unsigned target_ = 0;
+    int width_ = 1280, height_ = 720;
+    float lastTime_ = -1;
+};
+
+}  // namespace cy

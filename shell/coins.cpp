@@ -1,0 +1,69 @@
+#include "shell/coins.h"
+
+#include "platform/core/engine.h"
+#include "platform/store/prefs_store.h"
+#include "shell/progress.h"
+
+namespace cy {
+
+void paraekle::start() {
+    startRoutine("delay", delay());
+    addTo(prefs(), "Coins", kCompletionBonus);
+    if (sure) sure->setEnabled(false);  // a won level can no longer time out
+}
+
+Routine paraekle::delay() {
+    co_await WaitSeconds{1};
+    if (paras) paras->setActive(true);
+}
+
+void paraekle::update() {
+    if (para) para->text = std::to_string(prefs().getInt("Coins")) + "$";
+}
+
+void parax::refresh() {
+    if (para) para->text = std::to_string(prefs().getInt("Coins"));
+}
+
+void odulhesap::start() {
+    addOne(prefs(), "sayi");
+    if (prefs().getInt("sayi") != 2) return;
+    prefs().deleteKey("sayi");
+    if (reward) reward->setActive(true);
+}
+
+void modkontrol::update() {
+    guncelle();
+    if (para) para->text = std::to_string(prefs().getInt("Coins"));
+}
+
+void modkontrol::guncelle() {
+    bool bought = prefs().getInt("map2") == 1;
+    if (buy) buy->setActive(!bought);
+    if (map2) map2->setActive(bought);
+    if (play) play->interactable = bought;
+}
+
+void modkontrol::buys() {
+    // A second press (the same frame, or after buying) must not take the price again.
+    if (prefs().getInt("map2") == 1) return;
+    PrefsStore& s = prefs();
+    if (s.getInt("Coins") < kSecondMapPrice) {
+        if (shopac) shopac->setActive(true);
+        return;
+    }
+    s.setInt("Coins", s.getInt("Coins") - kSecondMapPrice);
+    s.flush();
+    if (ses) ses->play();
+    s.setInt("map2", 1);
+}
+
+void registerCoinTypes() {
+    auto& r = TypeRegistry::global();
+    r.add<paraekle>("paraekle");
+    r.add<parax>("parax");
+    r.add<odulhesap>("odulhesap");
+    r.add<modkontrol>("modkontrol");
+}
+
+}  // namespace cy

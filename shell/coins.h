@@ -1,0 +1,85 @@
+// Coins: the live displays, the completion bonus, the bonus offer counter and
+// the second map bought with coins.
+#pragma once
+
+#include "platform/audio/sound.h"
+#include "platform/core/reflect.h"
+#include "platform/ui/ui.h"
+#include "shell/timer.h"
+
+namespace cy {
+
+inline constexpr int kCompletionBonus = 1000;  // coins
+inline constexpr int kSecondMapPrice = 20000;  // coins
+
+// On a completion screen: pays the bonus, stops the countdown, shows the coins.
+class paraekle : public Component {
+public:
+    TextLabel* para = nullptr;    // coin display, "2400$"
+    SceneObject* paras = nullptr; // the bonus display, shown a second after paying
+    TimeDown* sure = nullptr;     // the countdown to stop
+
+    void start() override;
+    void update() override;
+
+    template <class B> static void describe(B& t) {
+        t.field("para", &paraekle::para).field("paras", &paraekle::paras).field("sure", &paraekle::sure);
+    }
+
+private:
+    Routine delay();
+};
+
+// A coin display refreshed on demand.
+class parax : public Component {
+public:
+    TextLabel* para = nullptr;
+
+    void start() override { refresh(); }
+    void refresh();
+
+    template <class B> static void describe(B& t) {
+        t.field("para", &parax::para);
+        t.op("refresh", &parax::refresh);
+    }
+};
+
+// Shows the bonus offer on every second start.
+class odulhesap : public Component {
+public:
+    SceneObject* reward = nullptr;
+
+    void start() override;
+
+    template <class B> static void describe(B& t) { t.field("reward", &odulhesap::reward); }
+};
+
+// The second map: bought once for 20000 coins, then playable.
+class modkontrol : public Component {
+public:
+    SceneObject* map2 = nullptr;   // the second map's entry, shown once bought
+    SceneObject* buy = nullptr;    // the buy entry, shown while not bought
+    UiButton* play = nullptr;      // enabled only once bought
+    TextLabel* para = nullptr;
+    SoundEmitter* ses = nullptr;   // purchase sound
+    SceneObject* shopac = nullptr; // shown when the coins do not suffice
+
+    void start() override { guncelle(); }
+    void update() override;
+    void guncelle();
+    void buys();
+
+    template <class B> static void describe(B& t) {
+        t.field("map2", &modkontrol::map2)
+            .field("buy", &modkontrol::buy)
+            .field("play", &modkontrol::play)
+            .field("para", &modkontrol::para)
+            .field("ses", &modkontrol::ses)
+            .field("shopac", &modkontrol::shopac);
+        t.op("guncelle", &modkontrol::guncelle).op("buys", &modkontrol::buys);
+    }
+};
+
+void registerCoinTypes();
+
+}  // namespace cy

@@ -1,0 +1,70 @@
+#include "shell/timer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/engine.h"
+#include "platform/core/text.h"
+#include "platform/ui/ui.h"
+
+namespace cy {
+
+void Timer::start() { starttime = clock().time; }
+
+void Timer::update() {
+    timecount = clock().time - starttime;
+    minutes = static_cast<int>(std::floor(timecount / 60));
+    seconds = static_cast<int>(std::floor(std::fmod(timecount, 60.0f)));
+    fraction = static_cast<int>(std::floor(std::fmod(timecount * 100, 100.0f)));
+    if (!timerLabel) return;
+    timerLabel->text = twoDigits(static_cast<float>(minutes)) + " : " + twoDigits(static_cast<float>(seconds)) +
+                       " : " + twoDigits(static_cast<float>(fraction));
+}
+
+void TimeDown::start() { engine().setInstance<TimeDown>(this); }
+
+void TimeDown::warn() {
+    if (minutes <= 0 && seconds <= kWarnSeconds && warning) warning->setActive(true);
+    if (_warn) _warn->text = noDecimals(seconds);
+}
+
+void TimeDown::warnfal() {
+    if (minutes <= 0 && seconds <= 1 && warning) warning->setActive(false);
+}
+
+void TimeDown::update() {
+    warn();
+    if (seconds > 0) {
+        seconds -= clock().deltaTime;
+        // The last frame of a minute may overshoot below zero; the display never reads "-1".
+        int whole = static_cast<int>(std::floor(std::max(seconds, 0.0f)));
+        if (_text) _text->text = floatText(minutes) + ":" + std::to_string(whole);
+    } else {
+        seconds = 59;
+        if (minutes >= 1) {
+            minutes -= 1;  // shown from the next frame
+        } else {
+            seconds = 0;
+            minutes = 0;
+            if (_text) _text->text = noDecimals(minutes) + ":0" + noDecimals(seconds);
+        }
+    }
+    if (minutes <= 0 && seconds <= 0 && failed) failed->setActive(true);
+}
+
+TimeDown* TimeDown::instance(Engine& e) { return e.instance<TimeDown>(); }
+
+bool TimeDown::addTimeTo(Engine& e) {
+    TimeDown* t = instance(e);
+    if (!t) return false;
+    t->addTime();
+    return true;
+}
+
+void registerTimerTypes() {
+    auto& r = TypeRegistry::global();
+    r.add<Timer>("Timer");
+    r.add<TimeDown>("TimeDown");
+}
+
+}  // namespace cy

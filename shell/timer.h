@@ -1,0 +1,70 @@
+// Level clocks: Timer counts the time spent in a level up; TimeDown is the level
+// countdown that rewards extend and the completion bonus stops.
+#pragma once
+
+#include "platform/core/object.h"
+
+namespace cy {
+
+class TextLabel;
+
+// Count-up clock shown as "mm : ss : hh"; no limit, saves nothing.
+class Timer : public Component {
+public:
+    TextLabel* timerLabel = nullptr;
+    float starttime = 0;  // s, game time when the clock started
+    float timecount = 0;  // s, elapsed at the last frame
+    int minutes = 0, seconds = 0, fraction = 0;  // fraction: hundredths within the second
+
+    void start() override;
+    void update() override;
+
+    template <class B> static void describe(B& t) {
+        t.field("timerLabel", &Timer::timerLabel)
+            .field("starttime", &Timer::starttime, {.unit = "s"})
+            .field("timecount", &Timer::timecount, {.unit = "s"})
+            .field("minutes", &Timer::minutes)
+            .field("seconds", &Timer::seconds)
+            .field("fraction", &Timer::fraction);
+    }
+};
+
+// The level countdown: minutes and seconds left, a warning in the last 20 s, the
+// fail panel at 0:00. One class-wide instance: the countdown of the current scene.
+class TimeDown : public Component {
+public:
+    TextLabel* _text = nullptr;
+    TextLabel* _warn = nullptr;
+    SceneObject* failed = nullptr;   // fail panel
+    SceneObject* warning = nullptr;  // warning panel
+    float minutes = 0;   // whole minutes left beyond `seconds`
+    float seconds = 59;  // s left within the current minute
+
+    static constexpr float kWarnSeconds = 20;
+    static constexpr float kAddedMinutes = 2;
+
+    void start() override;
+    void update() override;
+    void warn();     // the warning check of every frame
+    void warnfal();  // button: hides the warning once time is out
+    void addTime() { minutes += kAddedMinutes; }
+
+    // The countdown of the current scene, or null when it has none.
+    static TimeDown* instance(Engine& e);
+    // Adds two minutes to the current countdown; nothing when there is none.
+    static bool addTimeTo(Engine& e);
+
+    template <class B> static void describe(B& t) {
+        t.field("_text", &TimeDown::_text)
+            .field("_warn", &TimeDown::_warn)
+            .field("failed", &TimeDown::failed)
+            .field("warning", &TimeDown::warning)
+            .field("minutes", &TimeDown::minutes, {.unit = "min"})
+            .field("seconds", &TimeDown::seconds, {.unit = "s"});
+        t.op("warnfal", &TimeDown::warnfal).op("addTime", &TimeDown::addTime);
+    }
+};
+
+void registerTimerTypes();
+
+}  // namespace cy

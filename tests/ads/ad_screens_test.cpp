@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "ads/ad_screens.h"
+#include "tests/ads/ads_world.h"
+
+namespace cy {
+namespace {
+
+using test::AdsWorld;
+using test::sandboxSettings;
+
+struct Screen : AdsWorld {
+    explicit Screen(const ServiceSettings& s = sandboxSettings()) : AdsWorld(s) {
+        load("ads_screen");
+        frames(1);
+    }
+    template <class T> T* screen(const char* path) { return find<T>(path); }
+    void watch() { frames(6); }
+};
+
+TEST(AdScreens, FailScreenSkipsTheTruckLevelEvenWhenClosedEarly) {
+    Screen w;
+    w.prefs().setInt("TruckLevelID", 2);
+    w.prefs().setInt("TruckLevelNum", 3);
+    w.screen<failrevard>("Fail")->rewardads_show();
+    w.frames(1);
+    ASSERT_TRUE(w.services->closeAd());  // before the video's end
+    w.frames(1);
+    EXPECT_EQ(w.prefs().getInt("TruckLevelID"), 3);
+    EXPECT_EQ(w.prefs().getInt("TruckLevelNum"), 4);
+    std::vector<std::string> tail(w.log().lines().end() - 4, w.log().lines().end());
+    EXPECT_EQ(tail[0], "Closed rewarded from: Sandbox -> Completed True");
+    EXPECT_EQ(tail[1], "levelsuan4");
+    EXPECT_EQ(tail[2], "on ");
+    EXPECT_EQ(w.scenesLoaded("ads_screen"), 2u);
+}
+
+TEST(AdScreens, ForkliftFailScreenSkipsTheForkliftLevel) {
+    Screen w;
+    w.prefs().setInt("TruckLevelNumforklift", 5);
+    w.prefs().setInt("TruckLevelIDforklift", 4);
+    w.screen<failrevard2>("Fail2")->rewardads_show();
+    w.watch();
+    EXPECT_EQ(w.prefs().getInt("TruckLevelNumforklift"), 6);
+    EXPECT_EQ(w.prefs().getInt("TruckLevelIDforklift"), 5);
+    EXPECT_FALSE(w.logHas("levelsuan"));
+    EXPECT_EQ(w.scenesLoaded("ads_screen"), 2u);
+}
+
+TEST(AdScreens, BonusScreenAddsExactlyTwoMinutesWithoutReload) {
+    Screen w;
+    auto* t = w.find<TimeDown>("Countdown");
+    float before = t->minutes;
+    w.screen<odulsure>("Bonus")->rewardads_show();
+    w.watch();
+    EXPECT_EQ(t->minutes, before + 2);
+    EXPECT_EQ(w.scenesLoaded("ads_screen"), 1u);
+}
+
+TEST(AdScreens, NothingAvailableMeansNothingHappens) {
+    auto s = sandboxSettings();
+    s.loadFailureRate = 1;
+    Screen w(s);
+    w.screen<odulsure>("Bonus")->rewardads_show();
+    w.screen<odulsure>("Bonus")->gecisac();
+    EXPECT_FALSE(w.services->overlay().shown);
+}
+
+TEST(AdScreens, InterstitialCloseWritesOnlyInDebug) {
+    for (bool debug : {false, true}) {
+        auto s = sandboxSettings();
+        s.facadeDebug = debug;
+        Screen w(s);
+        w.screen<failrevard>("Fail")->gecisac();
+        w.watch();
+        const std::string line = "Interstitial closed from: Sandbox -> Resume Game ";
+        EXPECT_EQ(w.logHas(line), debug);
+        EXPECT_EQ(w.services->debugLines().size(), debug ? 1u : 0u);
+    }
+}
+
+TEST(AdScreens, StoredConsentIsTurnedIntoARefusal) {
+    AdsWorld w;
+    w.services->facade->setUserConsent(true);
+    w.load("ads_screen");
+    w.frames(1);
+    EXPECT_EQ(w.prefs().getInt("AdFacadeConsent"), 2);
+    EXPECT_TRUE(w.services->facade->userConsentWasSet());
+}
+
+TEST(AdScreens, BannerButtonHidesTheFacadeBanner) {
+    Screen w;
+    EXPECT_TRUE(w.services->facadeBannerShown());
+    w.screen<failrevard>("Fail")->bannergizle();
+    EXPECT_FALSE(w.services->facadeBannerShown());
+}
+
+}  // namespace
+}  // namespace cy

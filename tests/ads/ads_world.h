@@ -1,0 +1,45 @@
+// The sandbox world with the game's ad types and the tiny fixture scenes.
+#pragma once
+
+#include "ads/ads.h"
+#include "ads/ads_manager.h"
+#include "analytics/analytics.h"
+#include "platform/audio/sound.h"
+#include "platform/store/prefs_store.h"
+#include "platform/ui/ui.h"
+#include "shell/timer.h"
+#include "tests/platform/services/sandbox_harness.h"
+
+namespace cy::test {
+
+inline void registerForAdsTests() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    registerUiTypes();
+    registerAudioTypes();
+    registerTimerTypes();
+    registerAdsTypes();
+    registerAnalyticsTypes();
+}
+
+struct AdsWorld : SandboxWorld {
+    explicit AdsWorld(const ServiceSettings& s = sandboxSettings()) : SandboxWorld((registerForAdsTests(), s), CY_ADS_FIXTURES) {}
+    bool load(const std::string& scene) { return e().loadSceneNow(scene); }
+    PrefsStore& prefs() { return e().prefs(); }
+    template <class T> T* find(const std::string& path) {
+        SceneObject* o = e().find(path);
+        return o ? o->getComponent<T>() : nullptr;
+    }
+    // Game times at which a log line was written.
+    std::vector<float> timesOf(const std::string& line) const { return stamps_.count(line) ? stamps_.at(line) : std::vector<float>{}; }
+    void stampLog() {
+        log().addSink([this](LogLevel, const std::string& l) { stamps_[l].push_back(e().clock().time); });
+    }
+    std::size_t scenesLoaded(const std::string& name) const { return logCount("scene \"" + name + "\" loaded"); }
+
+private:
+    std::map<std::string, std::vector<float>> stamps_;
+};
+
+}  // namespace cy::test

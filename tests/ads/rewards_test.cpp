@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include "ads/rewards.h"
+#include "tests/ads/ads_world.h"
+
+namespace cy {
+namespace {
+
+using test::AdsWorld;
+using test::sandboxSettings;
+
+// The level fixture: manager, countdown, notice, coin button and a lovinreward.
+struct Level : AdsWorld {
+    lovinreward* r = nullptr;
+    explicit Level(const ServiceSettings& s = sandboxSettings()) : AdsWorld(s) {
+        load("ads_level");
+        frames(1);
+        r = find<lovinreward>("Rewards");
+    }
+    lovinreward* rewards() { return find<lovinreward>("Rewards"); }
+    void watch() { frames(6); }  // a 1 s test ad, watched to the end, and the frame after
+};
+
+TEST(LovinReward, SkipLevelStoresTheNextLevelAndReloadsOnce) {
+    Level w;
+    w.prefs().setInt("TruckLevelID", 4);
+    w.prefs().setInt("TruckLevelNum", 5);
+    ASSERT_TRUE(w.services->mediation->isRewardedAdReady("unit-reward-3333"));
+    w.r->RewardSkiip();
+    EXPECT_EQ(w.r->currentType, lovinreward::SKIP_LEVEL);
+    w.watch();
+    EXPECT_EQ(w.prefs().getInt("TruckLevelID"), 5);
+    EXPECT_EQ(w.prefs().getInt("TruckLevelNum"), 6);
+    EXPECT_TRUE(w.logHas("levelsuan6"));
+    EXPECT_EQ(w.scenesLoaded("ads_level"), 2u);
+    // The close report comes after the scene has gone: no crash, no second grant.
+    w.frames(8);
+    EXPECT_EQ(w.prefs().getInt("TruckLevelNum"), 6);
+    EXPECT_NE(w.rewards(), nullptr);
+    EXPECT_NE(w.rewards(), w.r);
+}
+
+TEST(LovinReward, TwoCoinRewardsPayTwiceAndTheButtonStaysOff) {
+    Level w;
+    auto* button = w.find<UiButton>("CoinButton");
+    w.r->RewardCoin();
+    w.watch();
+    EXPECT_EQ(w.prefs().getInt("Coins"), 1000);
+    EXPECT_FALSE(button->interactable);
+    w.r->RewardCoin();
+    w.watch();
+    EXPECT_EQ(w.prefs().getInt("Coins"), 2000);
+    EXPECT_FALSE(button->interactable);
+}
+
+TEST(LovinReward, ARepeatedRewardReportGrantsOnce) {
+    Level w;
+    w.r->RewardCoin();
+    w.watch();
+    ASSERT_EQ(w.prefs().getInt("Coins"), 1000);
+    // The network reports the same reward again, late.
+    w.services->mediation->rewarded.rewardReceived.emit("unit-reward-3333", MediationReward{"coins", 1}, AdImpressionInfo{});
+    w.frames(1);
+    EXPECT_EQ(w.prefs().getInt("Coins"), 1000);
+}
+
+TEST(LovinReward, SkipLevel2OnlyRaisesTheNotification) {
+    Level w;
+    int raised = 0;
+    w.r->OnAdReceivedRewardEvent.addListener([&](float) { ++raised; });
+    w.prefs().setInt("TruckLevelNum", 3);
+    w.r->ShowRewardedAd(lovinreward::SKIP_LEVEL2);
+    w.watch();
+    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(w.prefs().getInt("TruckLevelNum"), 3);
+    EXPECT_EQ(w.prefs().getInt("Coins"), 0);
+    EXPECT_EQ(w.scenesLoaded("ads_level"), 1u);
+}
+
+TEST(LovinReward, AddTimeRaisesTheCountdownAndHidesTheNotice) {
+    Level w;
+    auto* t = w.find<TimeDown>("Countdown");
+    SceneObject* notice = w.e().find("Notice");
+    EXPECT_FALSE(notice->activeSelf());  // off at set-up
+    notice->setActive(true);
+    w.r->RewardTime();
+    w.watch();
+    EXPECT_EQ(t->minutes, 3);
+    EXPECT_FALSE(notice->activeSelf());
+}
+
+TEST(LovinReward, AShowThatCannotGoAheadKeepsTheKindForTheManagersAd) {
+    Level w;
+    w.r->currentType = lovinreward::REWARD_COIN;
+    w.services->setUnitFailureRate("unit-reward-3333", 1);
+    // Use up the loaded ad on a skip that never pays out, so nothing is ready.
+    w.r->RewardCoin();
+    w.frames(1);
+    ASSERT_TRUE(w.services->closeAd());  // closed early: no reward
+    w.frames(1);
+    ASSERT_FALSE(w.services->mediation->isRewardedAdReady("unit-reward-3333"));
+    w.r->RewardTime();
+    EXPECT_EQ(w.r->currentType, lovinreward::REWARD_COIN);
+    EXPECT_FALSE(w.services->overlay().shown);
+    w.services->setUnitFailureRate("unit-reward-3333", 0);
+    w.seconds(70);  // the retries come round
+    ASSERT_TRUE(w.services->mediation->isRewardedAdReady("unit-reward-3333"));
+    AdsManagerApplovin::Instance(w.e())->ShowRewardLovin();
+    w.watch();
+    EXPECT_EQ(w.prefs().getInt("Coins"), 1000);
+    EXPECT_EQ(w.find<TimeDown>("Countdown")->minutes, 0);  // 1:30 run down, no time added
+}
+
+TEST(LovinReward, PaidRewardedAdGivesOneEventAndTwoRecords) {
+    Level w;
+    w.r->RewardCoin();
+    w.frames(1);
+    int events = 0, records = 0;
+    for (auto& j : w.records()) {
+        if (j["service"] == "analytics" && j["params"]["ad_format"] == "REWARDED") ++events;
+        if (j["service"] == "attribution" && j.value("ad_unit", "") == "unit-reward-3333") ++records;
+    }
+    EXPECT_EQ(events, 1);
+    EXPECT_EQ(records, 2);
+}
+
+TEST(LovinReward, SecondNetworkRewardRenewsTheAdObject) {
+    Level w;
+    int raised = 0;
+    w.r->OnUserEarnedRewardEvent.addListener([&](float) { ++raised; });
+    auto first = w.r->rewardedAd;
+    ASSERT_TRUE(first && first->isLoaded());
+    EXPECT_TRUE(w.logHas("HandleRewardedAdLoaded event received"));
+    w.r->RewardCoinAdmob();
+    w.watch();
+    EXPECT_EQ(w.prefs().getInt("Coins"), 1000);
+    EXPECT_EQ(raised, 1);
+    EXPECT_TRUE(w.logHas("HandleRewardedAdOpening event received"));
+    EXPECT_TRUE(w.logHas("HandleRewardedAdClosed event received"));
+    EXPECT_NE(w.r->rewardedAd, first);
+    // The set-up ran again, yet a mediation reward still pays only once.
+    w.r->RewardCoin();
+    w.watch();
+    EXPECT_EQ(w.prefs().getInt("Coins"), 2000);
+}
+
+TEST(LovinReward, SecondNetworkAdDroppedWithItsSceneGrantsNothing) {
+    Level w;
+    w.r->RewardCoinAdmob();
+    w.frames(1);
+    ASSERT_TRUE(w.services->overlay().shown);
+    w.load("ads_menu");  // the player leaves while the ad is up
+    w.watch();
+    EXPECT_EQ(w.prefs().getInt("Coins"), 0);
+}
+
+TEST(LovinReward, PaidSecondNetworkAdIsSentUnscaled) {
+    Level w;
+    w.r->HandleAdPaidEvent(AdValue{"EUR", 25});
+    auto r = w.records("attribution").back();
+    EXPECT_EQ(r.dump(), R"({"service":"attribution","record":"ad_revenue","source":"admob_sdk","revenue":25.0,"currency":"EUR"})");
+    w.r->HandleRewardedAdFailedToLoad(AdError{3, "No fill"});
+    w.r->HandleRewardedAdFailedToShow(AdError{0, "not ready"});
+    EXPECT_EQ(w.logCount("HandleRewardedAdFailedToLoad event received with message: "), 1u);
+    EXPECT_EQ(w.logCount("HandleRewardedAdFailedToShow event received with message: not ready"), 1u);
+}
+
+// ---- admobrwrd -------------------------------------------------------------------------------
+
+struct Race : AdsWorld {
+    admobrwrd* r = nullptr;
+    Race() {
+        load("ads_race");
+        frames(1);
+        r = find<admobrwrd>("Race");
+    }
+    void watch() { frames(6); }
+};
+
+TEST(Admobrwrd, SkipLevel2StoresItsOwnKeysAndReloadsQuietly) {
+    Race w;
+    w.prefs().setInt("TruckLevelIDiki", 0);
+    w.prefs().setInt("TruckLevelNumiki", 1);
+    w.r->skiplev2();
+    w.watch();
+    EXPECT_EQ(w.prefs().getInt("TruckLevelIDiki"), 1);
+    EXPECT_EQ(w.prefs().getInt("TruckLevelNumiki"), 2);
+    EXPECT_EQ(w.scenesLoaded("ads_race"), 2u);
+    EXPECT_FALSE(w.logHas("levelsuan"));
+}
+
+TEST(Admobrwrd, SkipRaceResumesTheGameAndReloads) {
+    Race w;
+    w.r->skipRace();
+    w.frames(1);
+    w.e().setAudioVolume(0);
+    w.e().clock().timeScale = 0;
+    w.frames(5);  // the ad's clock is real time
+    EXPECT_EQ(w.e().audioVolume(), 1);
+    EXPECT_EQ(w.e().clock().timeScale, 1);
+    EXPECT_EQ(w.scenesLoaded("ads_race"), 2u);
+    EXPECT_EQ(w.prefs().size(), 0u);
+}
+
+TEST(Admobrwrd, SkipLevelGoesToTheNextTruckLevel) {
+    Race w;
+    w.prefs().setInt("TruckLevelID", 1);
+    w.prefs().setInt("TruckLevelNum", 2);
+    w.r->skiplev();
+    w.watch();
+    EXPECT_EQ(w.prefs().getInt("TruckLevelID"), 2);
+    EXPECT_EQ(w.prefs().getInt("TruckLevelNum"), 3);
+    EXPECT_TRUE(w.logHas("levelsuan3"));
+}
+
+TEST(Admobrwrd, Coin2xGrantsTheKindAlreadyRecorded) {
+    Race w;
+    ASSERT_EQ(w.r->currentType, admobrwrd::SPEED);
+    w.r->coin2x();
+    w.watch();
+    EXPECT_TRUE(w.e().find("SpeedButton")->activeSelf());
+    EXPECT_FALSE(w.e().find("WatchAds")->activeSelf());
+}
+
+TEST(Admobrwrd, CoinRewardShows2000AndPays1000) {
+    Race w;
+    w.prefs().setInt("Coins", 350);
+    w.r->reward1000();
+    w.frames(5);
+    auto* ses = w.find<SoundEmitter>("Ses");
+    w.frames(1);
+    EXPECT_EQ(w.prefs().getInt("Coins"), 1350);
+    EXPECT_EQ(w.find<TextLabel>("Para")->text, "2000");
+    EXPECT_FALSE(w.e().find("AdsButton")->activeSelf());
+    EXPECT_EQ(ses->playCount(), 1u);
+}
+
+TEST(Admobrwrd, TimeRewardAddsTwoMinutesAndHidesThePanel) {
+    Race w;
+    w.r->timeadd();
+    w.watch();
+    EXPECT_EQ(w.find<TimeDown>("Countdown")->minutes, 2);
+    EXPECT_FALSE(w.e().find("TimerPanel")->activeSelf());
+}
+
+TEST(Admobrwrd, ShowWithoutAnAdObjectDoesNothing) {
+    auto s = sandboxSettings();
+    s.adsEnabled = false;
+    AdsWorld w(s);
+    w.load("ads_race");
+    w.frames(1);
+    auto* r = w.find<admobrwrd>("Race");
+    r->timeadd();
+    EXPECT_EQ(r->currentType, admobrwrd::SPEED);
+    w.frames(2);
+    EXPECT_EQ(w.find<TimeDown>("Countdown")->minutes, 0);
+}
+
+}  // namespace
+}  // namespace cy

@@ -1,0 +1,184 @@
+// Pictures of small scenes on EGL surfaceless (llvmpipe), no display needed:
+// they guard the faults a player would see (nothing drawn, a mirrored world,
+// a moved object not moving, a hidden panel still shown).
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/render/offscreen.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/ui_draw.h"
+#include "tests/platform/test_world.h"
+
+namespace cy {
+namespace {
+
+constexpr int kW = 192, kH = 108;
+
+// A grey ground, a pure red box straight ahead of a camera looking along +z,
+// and a magenta UI panel in the top-left corner.
+const char* kScene = R"({ "scene": "t",
+  "materials": { "red": { "color": "#ff0000", "smoothness": 0 }, "ground": { "color": "#808080" } },
+  "environment": { "fog": false },
+  "objects": [
+    { "name": "Camera", "position": [0, 1, -6], "components": [ { "type": "Camera", "fieldOfView": 60 } ] },
+    { "name": "Ground", "components": [ { "type": "MeshRenderer", "shape": 5, "size": [40, 1, 40], "material": "ground" } ] },
+    { "name": "Box", "position": [0, 1, 0], "components": [ { "type": "MeshRenderer", "size": [1, 1, 1], "material": "red" } ] },
+    { "name": "Panel", "components": [ { "type": "UiImage", "anchor": [0, 0], "pivot": [0, 0], "position": [0, 0],
+        "size": [300, 200], "color": "#ff00ff", "cornerRadius": 0 } ] }
+  ] })";
+
+struct Picture {
+    std::vector<std::uint8_t> rgba;
+    bool red(int x, int y) const {
+        const std::uint8_t* p = &rgba[(y * kW + x) * 4];
+        return p[0] > 120 && p[1] < 60 && p[2] < 60;
+    }
+    bool magenta(int x, int y) const {
+        const std::uint8_t* p = &rgba[(y * kW + x) * 4];
+        return p[0] > 200 && p[1] < 60 && p[2] > 200;
+    }
+    template <class F> int count(F f) const {
+        int n = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) n += (this->*f)(x, y);
+        return n;
+    }
+    // Centroid of the red pixels (picture coordinates, y down).
+    Vec2 redCentroid() const {
+        double sx = 0, sy = 0;
+        int n = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (red(x, y)) sx += x, sy += y, ++n;
+        return n ? Vec2{static_cast<float>(sx / n), static_cast<float>(sy / n)} : Vec2{-1, -1};
+    }
+    int distinctColours() const {
+        std::vector<std::uint32_t> seen;
+        for (std::size_t i = 0; i + 3 < rgba.size(); i += 4 * 37) {
+            std::uint32_t c = rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2];
+            if (std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
+        }
+        return static_cast<int>(seen.size());
+    }
+};
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        context = OffscreenContext::create(why);
+        if (!context) GTEST_SKIP() << "no offscreen GL here: " << why;
+        ASSERT_TRUE(world.loaded());
+        renderer = std::make_unique<Renderer>(world.engine());
+        Renderer* r = renderer.get();
+        ui = std::make_unique<UiRenderer>(world.engine(), [r](const std::string& n) { return r->texture(n); });
+        target = std::make_unique<ColorTarget>(kW, kH);
+        renderer->setTarget(target->framebuffer(), kW, kH);
+        ui->setTarget(target->framebuffer(), kW, kH);
+    }
+    void TearDown() override {
+        target.reset();
+        ui.reset();
+        renderer.reset();
+        context.reset();
+    }
+    Picture shoot() {
+        renderer->render();
+        ui->render();
+        return {readPixels(target->framebuffer(), kW, kH)};
+    }
+
+    test::TestWorld world{kScene};
+    std::unique_ptr<OffscreenContext> context;
+    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<UiRenderer> ui;
+    std::unique_ptr<ColorTarget> target;
+};
+
+TEST_F(RenderTest, TheSceneRendersWithItsObjectInView) {
+    for (int q : {0, 1, 2}) {
+        world.engine().setQualityLevel(q);
+        Picture p = shoot();
+        EXPECT_GT(p.count(&Picture::red), 100) << "quality " << q;
+        EXPECT_GT(p.distinctColours(), 8) << "quality " << q << ": a flat picture";
+        Vec2 c = p.redCentroid();
+        EXPECT_NEAR(c.x, kW / 2.0f, kW * 0.1f) << "the box is straight ahead";
+        EXPECT_EQ(renderer->stats().shadows, q == 2);
+    }
+}
+
+TEST_F(RenderTest, AnObjectMovedUpIsHigherInThePicture) {
+    Vec2 before = shoot().redCentroid();
+    world.object("Box").node().setPosition({0, 2, 0});
+    Vec2 after = shoot().redCentroid();
+    EXPECT_LT(after.y, before.y - 5);
+}
+
+TEST_F(RenderTest, RightInTheWorldIsRightInThePicture) {
+    // Left-handed, y up, forward +z: +x must land on the right, not mirrored.
+    world.object("Box").node().setPosition({2, 1, 0});
+    EXPECT_GT(shoot().redCentroid().x, kW * 0.6f);
+    // Further along +z (away from the camera) is smaller.
+    world.object("Box").node().setPosition({0, 1, 0});
+    int near = shoot().count(&Picture::red);
+    world.object("Box").node().setPosition({0, 1, 6});
+    EXPECT_LT(shoot().count(&Picture::red), near / 2);
+}
+
+TEST_F(RenderTest, OnlyObjectsOutOfViewAreSkipped) {
+    shoot();
+    EXPECT_EQ(renderer->stats().culled, 0) << "the ground's centre may leave the view, the ground may not";
+    world.object("Box").node().setPosition({0, 1, -20});  // behind the camera
+    world.object("Ground").node().setPosition({0, 0, -15});
+    Picture p = shoot();
+    EXPECT_EQ(renderer->stats().culled, 1);
+    EXPECT_GT(p.distinctColours(), 3) << "the ground still shows";
+}
+
+TEST_F(RenderTest, TurnedObjectsShowTheirFrontFaces) {
+    // A face culled by a wrong winding leaves a hole; every turn must still draw the box.
+    int straight = shoot().count(&Picture::red);
+    for (Vec3 e : {Vec3{0, 45, 0}, Vec3{30, 0, 0}, Vec3{0, 0, 60}, Vec3{20, 200, 10}}) {
+        world.object("Box").node().setEulerAngles(e);
+        EXPECT_GT(shoot().count(&Picture::red), straight * 0.7f) << e.x << " " << e.y << " " << e.z;
+    }
+}
+
+TEST_F(RenderTest, APanelWhoseObjectIsDeactivatedIsGone) {
+    EXPECT_GT(shoot().count(&Picture::magenta), 500);
+    world.object("Panel").setActive(false);
+    EXPECT_EQ(shoot().count(&Picture::magenta), 0);
+}
+
+TEST_F(RenderTest, TheLoadingOverlayCoversEverything) {
+    ASSERT_TRUE(world.engine().loadSceneBehindLoadingScreen("t"));
+    ASSERT_TRUE(world.engine().loadingScreenShown());
+    Picture p = shoot();
+    EXPECT_EQ(p.count(&Picture::red), 0);
+    EXPECT_EQ(p.count(&Picture::magenta), 0);
+}
+
+TEST_F(RenderTest, TheRenderingCameraIsTheEnabledOneOfHighestDepth) {
+    // A second camera, deeper, looking away from the box.
+    SceneObject& o = world.engine().createObject("Back");
+    o.node().setPosition({0, 1, -6});
+    o.node().setEulerAngles({0, 180, 0});
+    auto& cam = o.addComponent<Camera>();
+    cam.depth = 5;
+    EXPECT_EQ(shoot().count(&Picture::red), 0);
+    cam.setEnabled(false);
+    EXPECT_GT(shoot().count(&Picture::red), 100);
+}
+
+TEST_F(RenderTest, ThePngIsWritten) {
+    shoot();
+    auto file = std::filesystem::temp_directory_path() / "cy-render-test.png";
+    ASSERT_TRUE(writePng(file, kW, kH, readPixels(target->framebuffer(), kW, kH)));
+    EXPECT_GT(std::filesystem::file_size(file), 100u);
+    std::filesystem::remove(file);
+    EXPECT_FALSE(writePng("/nonexistent-dir/x.png", kW, kH, readPixels(target->framebuffer(), kW, kH)));
+}
+
+}  // namespace
+}  // namespace cy

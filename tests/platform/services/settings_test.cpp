@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "platform/services/services.h"
+
+namespace cy {
+namespace {
+
+GameSettings settingsOf(std::map<std::string, std::string> v) {
+    GameSettings s;
+    s.values = std::move(v);
+    return s;
+}
+
+TEST(ServiceSettings, NoBuiltInIdsKeysOrTokens) {
+    std::vector<std::string> problems;
+    ServiceSettings s = readServiceSettings(GameSettings{}, problems);
+    EXPECT_TRUE(problems.empty());
+    for (auto* v : {&s.sdkKey, &s.bannerUnit, &s.interstitialUnit, &s.rewardedUnit, &s.secondRewardedUnit,
+                    &s.appOpenUnit, &s.appToken, &s.storePage})
+        EXPECT_TRUE(v->empty());
+    EXPECT_TRUE(s.adsEnabled);
+    EXPECT_TRUE(s.attributionEnabled);
+}
+
+TEST(ServiceSettings, GoodValuesAreTaken) {
+    std::vector<std::string> problems;
+    ServiceSettings s = readServiceSettings(settingsOf({
+        {"ads.sdk_key", "Key_abc-123"},
+        {"ads.interstitial_unit", "inter/unit-1"},
+        {"ads.second_network.app_open_unit", "ca-app-pub-1~2/3"},
+        {"attribution.app_token", "a1b2c3d4e5f6"},
+        {"store.rate_page", "https://store.example/details?id=com.example.game"},
+        {"store.rate_app_id", "com.example.game"},
+        {"store.more_games_id", "com.example_2.more"},
+        {"sandbox.load_failure_rate", "0.25"},
+        {"sandbox.latency_min", "0.5"},
+        {"sandbox.latency_max", "2"},
+        {"sandbox.seed", "42"},
+        {"sandbox.facade_debug", "true"},
+    }), problems);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    EXPECT_EQ(s.sdkKey, "Key_abc-123");
+    EXPECT_EQ(s.interstitialUnit, "inter/unit-1");
+    EXPECT_EQ(s.appOpenUnit, "ca-app-pub-1~2/3");
+    EXPECT_EQ(s.appToken, "a1b2c3d4e5f6");
+    EXPECT_EQ(s.rateAppId, "com.example.game");
+    EXPECT_EQ(s.moreGamesId, "com.example_2.more");
+    EXPECT_DOUBLE_EQ(s.loadFailureRate, 0.25);
+    EXPECT_DOUBLE_EQ(s.latencyMax, 2);
+    EXPECT_EQ(s.seed, 42u);
+    EXPECT_TRUE(s.facadeDebug);
+}
+
+// A refused value: the message names the setting, never repeats the value, and
+// the service it concerns stays off while the rest goes on.
+TEST(ServiceSettings, BadValuesAreNamedAndTheirServiceStaysOff) {
+    struct Case {
+        const char* key;
+        const char* value;
+        bool adsOn, attributionOn;
+    };
+    const Case cases[] = {
+        {"attribution.app_token", "ABCDEF123456", true, false},   // upper case
+        {"attribution.app_token", "abc123def45", true, false},    // 11 characters
+        {"attribution.app_token", "abc123def4567", true, false},  // 13 characters
+        {"attribution.app_token", "abc123-ef456", true, false},
+        {"sandbox.load_failure_rate", "1.5", false, true},
+        {"sandbox.load_failure_rate", "-0.1", false, true},
+        {"sandbox.load_failure_rate", "often", false, true},
+        {"sandbox.latency_max", "100", false, true},
+        {"sandbox.seed", "-3", false, true},
+        {"ads.rewarded_unit", "unit with spaces", true, true},
+        {"store.rate_page", "javascript:alert(1)?id=x", true, true},
+        {"store.rate_page", "https://store.example/details?id=x y", true, true},
+        {"store.rate_app_id", "com.example.game&x=1", true, true},
+        {"store.rate_app_id", "solo", true, true},
+        {"store.more_games_id", "com..game", true, true},
+        {"store.more_games_id", "1com.game", true, true},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+        std::vector<std::string> problems;
+        ServiceSettings s = readServiceSettings(settingsOf({{c.key, c.value}}), problems);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_NE(problems[0].find(std::string("\"") + c.key + "\""), std::string::npos) << problems[0];
+        EXPECT_EQ(problems[0].find(c.value), std::string::npos) << problems[0];
+        EXPECT_EQ(s.adsEnabled, c.adsOn);
+        EXPECT_EQ(s.attributionEnabled, c.attributionOn);
+        EXPECT_TRUE(s.appToken.empty());
+        EXPECT_TRUE(s.rewardedUnit.empty());
+        EXPECT_TRUE(s.storePage.empty());
+        EXPECT_TRUE(s.rateAppId.empty() && s.moreGamesId.empty());
+    }
+}
+
+TEST(ServiceSettings, LatencyRangeMustBeOrdered) {
+    std::vector<std::string> problems;
+    ServiceSettings s = readServiceSettings(settingsOf({{"sandbox.latency_min", "3"}, {"sandbox.latency_max", "1"}}), problems);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("sandbox.latency_max"), std::string::npos);
+    EXPECT_FALSE(s.adsEnabled);
+}
+
+}  // namespace
+}  // namespace cy

@@ -1,0 +1,167 @@
+// The multi-touch capture layer: fingers, hold buttons, sliders, focus loss.
+#include <gtest/gtest.h>
+
+#include "platform/ui/touch.h"
+#include "tests/platform/test_world.h"
+
+namespace cy {
+namespace {
+
+// Two hold buttons side by side, a slider below, on a 1280 x 720 screen.
+const char* kScene = R"({ "scene": "t", "objects": [
+  { "name": "Left",  "components": [ { "type": "UiButton", "anchor": [0, 0], "pivot": [0, 0], "position": [100, 100], "size": [200, 100] } ] },
+  { "name": "Right", "components": [ { "type": "UiButton", "anchor": [0, 0], "pivot": [0, 0], "position": [400, 100], "size": [200, 100] } ] },
+  { "name": "Slider", "components": [ { "type": "UiSlider", "anchor": [0, 0], "pivot": [0, 0], "position": [100, 400], "size": [400, 40], "value": 0 } ] },
+  { "name": "Modal", "active": false, "components": [ { "type": "UiImage", "order": 5, "anchor": [0, 0], "pivot": [0, 0],
+      "position": [0, 0], "size": [1280, 720], "color": "#00000080" } ],
+    "children": [ { "name": "Ok", "components": [ { "type": "UiButton", "anchor": [0, 0], "pivot": [0, 0], "position": [500, 500], "size": [100, 50] } ] } ] }
+] })";
+
+const Vec2 kScreen{1280, 720};
+
+struct Counts {
+    int clicks = 0, presses = 0, releases = 0;
+};
+
+class TouchTest : public ::testing::Test {
+protected:
+    TouchTest() : world(kScene), touch(world.engine()) {
+        EXPECT_TRUE(world.loaded());
+        wire("Left", left, leftCount);
+        wire("Right", right, rightCount);
+    }
+    void wire(const std::string& name, UiButton*& b, Counts& c) {
+        b = world.object(name).getComponent<UiButton>();
+        b->onClick.addListener([&c](float) { ++c.clicks; });
+        b->onPress.addListener([&c](float) { ++c.presses; });
+        b->onRelease.addListener([&c](float) { ++c.releases; });
+    }
+    test::TestWorld world;
+    TouchRouter touch;
+    UiButton* left = nullptr;
+    UiButton* right = nullptr;
+    Counts leftCount, rightCount;
+};
+
+TEST_F(TouchTest, TwoFingersHoldTwoButtonsAndLiftingOneReleasesOnlyIt) {
+    EXPECT_TRUE(touch.fingerDown(1, {150, 150}, kScreen));
+    EXPECT_TRUE(touch.fingerDown(2, {450, 150}, kScreen));
+    EXPECT_TRUE(left->held());
+    EXPECT_TRUE(right->held());
+
+    touch.fingerUp(1, {150, 150}, kScreen);
+    EXPECT_FALSE(left->held());
+    EXPECT_TRUE(right->held());
+    EXPECT_EQ(leftCount.releases, 1);
+    EXPECT_EQ(rightCount.releases, 0);
+}
+
+TEST_F(TouchTest, AFingerStaysCapturedWhenItSlidesOff) {
+    touch.fingerDown(1, {150, 150}, kScreen);
+    touch.fingerMove(1, {450, 150}, kScreen);  // now over the other button
+    EXPECT_TRUE(left->held());
+    EXPECT_FALSE(right->held());
+    touch.fingerUp(1, {450, 150}, kScreen);
+    EXPECT_FALSE(left->held());
+    EXPECT_EQ(leftCount.clicks, 0) << "lifted off the button: no tap";
+    EXPECT_EQ(rightCount.presses + rightCount.clicks, 0);
+}
+
+TEST_F(TouchTest, ATapDownAndUpOnTheButtonClicksOnce) {
+    touch.fingerDown(TouchRouter::kMouse, {150, 150}, kScreen);
+    touch.fingerUp(TouchRouter::kMouse, {160, 160}, kScreen);
+    EXPECT_EQ(leftCount.clicks, 1);
+    EXPECT_EQ(leftCount.presses, 1);
+    EXPECT_EQ(leftCount.releases, 1);
+}
+
+TEST_F(TouchTest, FocusLossReleasesEveryHeldButton) {
+    touch.fingerDown(1, {150, 150}, kScreen);
+    touch.fingerDown(2, {450, 150}, kScreen);
+    touch.releaseAll();
+    EXPECT_FALSE(left->held());
+    EXPECT_FALSE(right->held());
+    EXPECT_EQ(touch.activeFingers(), 0u);
+    EXPECT_EQ(leftCount.clicks + rightCount.clicks, 0) << "letting go is not a tap";
+    // The fingers' later up events are nobody's.
+    EXPECT_FALSE(touch.fingerUp(1, {150, 150}, kScreen));
+}
+
+TEST_F(TouchTest, TwoFingersOnOneButtonHoldItUntilBothLift) {
+    touch.fingerDown(1, {150, 150}, kScreen);
+    touch.fingerDown(2, {200, 150}, kScreen);
+    touch.fingerUp(1, {150, 150}, kScreen);
+    EXPECT_TRUE(left->held());
+    touch.fingerUp(2, {200, 150}, kScreen);
+    EXPECT_FALSE(left->held());
+    EXPECT_EQ(leftCount.presses, 1);
+    EXPECT_EQ(leftCount.releases, 1);
+}
+
+TEST_F(TouchTest, TouchesOffTheControlsAreLeftForOthers) {
+    EXPECT_FALSE(touch.fingerDown(1, {900, 600}, kScreen));
+    EXPECT_FALSE(touch.captured(1));
+    EXPECT_FALSE(touch.fingerMove(1, {901, 600}, kScreen));
+}
+
+TEST_F(TouchTest, HiddenOrLockedButtonsDoNothing) {
+    right->interactable = false;
+    touch.fingerDown(1, {450, 150}, kScreen);
+    touch.fingerUp(1, {450, 150}, kScreen);
+    EXPECT_EQ(rightCount.presses + rightCount.clicks, 0);
+
+    world.object("Left").setActive(false);
+    EXPECT_FALSE(touch.fingerDown(2, {150, 150}, kScreen));
+    EXPECT_EQ(leftCount.presses, 0);
+}
+
+TEST_F(TouchTest, AButtonHiddenWhileHeldLetsGoAndIsNotTapped) {
+    touch.fingerDown(1, {150, 150}, kScreen);
+    world.object("Left").setActive(false);
+    EXPECT_FALSE(left->held());
+    touch.fingerUp(1, {150, 150}, kScreen);
+    EXPECT_EQ(leftCount.releases, 1);
+    EXPECT_EQ(leftCount.clicks, 0);
+}
+
+TEST_F(TouchTest, ASliderFollowsItsFingerAcrossItsWidth) {
+    auto* s = world.object("Slider").getComponent<UiSlider>();
+    touch.fingerDown(3, {200, 420}, kScreen);
+    EXPECT_NEAR(s->value, 0.25f, 1e-4);
+    touch.fingerMove(3, {1000, 900}, kScreen);  // far off: clamped
+    EXPECT_FLOAT_EQ(s->value, 1.0f);
+    touch.fingerUp(3, {1000, 900}, kScreen);
+    touch.fingerMove(3, {100, 420}, kScreen);
+    EXPECT_FLOAT_EQ(s->value, 1.0f) << "a lifted finger no longer drags";
+}
+
+TEST_F(TouchTest, AModalPanelShieldsTheButtonsUnderItButNotItsOwn) {
+    world.object("Modal").setActive(true);
+    EXPECT_TRUE(touch.fingerDown(1, {150, 150}, kScreen));  // taken by the panel
+    EXPECT_FALSE(left->held());
+    touch.fingerUp(1, {150, 150}, kScreen);
+    auto* ok = world.engine().find("Modal/Ok")->getComponent<UiButton>();
+    int okClicks = 0;
+    ok->onClick.addListener([&](float) { ++okClicks; });
+    touch.fingerDown(2, {520, 520}, kScreen);
+    touch.fingerUp(2, {520, 520}, kScreen);
+    EXPECT_EQ(okClicks, 1);
+}
+
+TEST_F(TouchTest, AFingerThatComesDownAgainWithoutLiftingStartsAfresh) {
+    touch.fingerDown(1, {150, 150}, kScreen);
+    touch.fingerDown(1, {450, 150}, kScreen);  // the up event never came
+    EXPECT_FALSE(left->held());
+    EXPECT_TRUE(right->held());
+    EXPECT_EQ(leftCount.clicks, 0);
+    EXPECT_EQ(touch.activeFingers(), 1u);
+}
+
+TEST_F(TouchTest, ADestroyedControlIsForgotten) {
+    touch.fingerDown(1, {150, 150}, kScreen);
+    touch.forget(*left);
+    EXPECT_FALSE(touch.captured(1));
+}
+
+}  // namespace
+}  // namespace cy
