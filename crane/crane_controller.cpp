@@ -22,16 +22,6 @@ constexpr Vec3 kHookAnchor{0, 0.62f, 0};   // the rope's eye on the hook, local
 constexpr Vec3 kHookPush{0, 0.01f, 0};     // N, keeps the hanging hook awake
 constexpr float kCable2Width = 0.017f;
 
-// The physics side picks a changed kinematic flag up when the body joins it again.
-void setKinematic(PhysicsBody& body, bool on) {
-    if (body.isKinematic == on) return;
-    body.isKinematic = on;
-    if (body.enabled()) {
-        body.setEnabled(false);
-        body.setEnabled(true);
-    }
-}
-
 // Lines that know a width multiplier get it; plain ones take it as their width.
 template <class L> void setWidthMultiplier(L& line, float m) {
     if constexpr (requires { line.widthMultiplier = m; }) {
@@ -358,7 +348,7 @@ void CraneController::hokkapat() {
 void CraneController::releaseHook() {
     SceneObject& h = need(hook, "hook");
     PhysicsBody& body = need(h.getComponent<PhysicsBody>(), "hook (PhysicsBody)");
-    setKinematic(body, false);
+    body.isKinematic = false;
     if (!h.getComponent<PhysicsJoint>()) {
         // Made whole before it joins the world, so the physics side sees the
         // connected body and anchor from the start.
@@ -383,7 +373,7 @@ void CraneController::stowHook() {
     Node& home = need(onHookPoint, "onHookPoint");
     if (auto* j = h.getComponent<PhysicsJoint>()) engine().destroy(*j);
     if (auto* f = h.getComponent<PushForce>()) engine().destroy(*f);
-    setKinematic(body, true);
+    body.isKinematic = true;
     h.node().setPosition(home.position());
     h.node().setRotation(home.rotation());
 }
@@ -431,6 +421,21 @@ void HookCrane::UpDownHook() {
 
 void HookCrane::Imp() {
     if (auto* f = getComponent<PushForce>()) f->force = kHookPush;
+}
+
+// ---- KeepUpright -----------------------------------------------------------------------------
+
+void KeepUpright::lateUpdate() {
+    Node* parent = node().parent();
+    if (!parent) return;
+    Vec3 f = parent->forward();
+    f.y = 0;
+    if (f.sqrMagnitude() < 1e-8f) {  // a parent pointing straight up or down: its up gives the heading
+        f = parent->up();
+        f.y = 0;
+    }
+    if (f.sqrMagnitude() < 1e-8f) return;
+    node().setRotation(Quat::lookRotation(f.normalized(), Vec3::up()));
 }
 
 }  // namespace cy

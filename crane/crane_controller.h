@@ -314,4 +314,12 @@ public:
 };
 
 
+// Keeps its node upright while the parent tilts (the boom-head block the
+// hook hangs from): only the heading of the parent is kept, so the rope stays
+// vertical whatever the boom angle.
+class KeepUpright : public Component {
+public:
+    void lateUpdate() override;
+};
+
 }  // namespace cy

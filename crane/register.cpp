@@ -14,6 +14,7 @@ void registerCraneTypes() {
     auto& r = TypeRegistry::global();
     r.add<CraneController>("CraneController");
     r.add<HookCrane>("HookCrane");
+    r.add<KeepUpright>("KeepUpright");
     r.add<InfoPanelCrane>("InfoPanelCrane");
     r.add<Props>("Props");
 }

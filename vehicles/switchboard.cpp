@@ -9,6 +9,7 @@
 #include "platform/physics/physics.h"
 #include "vehicles/cameras.h"
 #include "vehicles/car_controller.h"
+#include "vehicles/trailer.h"
 
 namespace cy {
 
@@ -221,20 +222,10 @@ Routine ONOFFTruckCrane::TurnIndicatorIE() {
 
 // ---- second trailer ------------------------------------------------------------------------
 
-// The truck's trailer reports its coupling through its reflected flag, true
-// while it is not coupled.
-bool ONOFFTruckCrane::trailerUncoupled() {
-    SceneObject& t = need(trailerTruck, "trailerTruck");
-    for (auto& c : t.components())
-        if (!c->destroyed() && c->type())
-            if (const FieldInfo* f = c->type()->field("key_joinTrailer_Bool")) return f->write(*c).get<bool>();
-    throw MissingReference{"trailerTruck (key_joinTrailer_Bool)"};
-}
-
 void ONOFFTruckCrane::OnTrailer2() {
     guarded(*this, missing_, [&] {
         if (OnTrailer2_Bool) {
-            if (startTruck_Bool || !trailerUncoupled()) return;
+            if (startTruck_Bool || !need(trailerTruck, "trailerTruck").key_joinTrailer_Bool) return;
             need(dop1, "dop1").setActive(false);
             need(dop2, "dop2").setActive(false);
             need(trailer2, "trailer2").setActive(true);

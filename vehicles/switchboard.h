@@ -19,6 +19,7 @@ class CarControllerCrane;
 class CraneController;
 class InfoPanelCrane;
 class SoundEmitter;
+class Trailer;
 
 class ONOFFTruckCrane : public Component {
 public:
@@ -43,7 +44,7 @@ public:
     SceneObject* dop1 = nullptr;
     SceneObject* dop2 = nullptr;
     SceneObject* trailer2 = nullptr;
-    SceneObject* trailerTruck = nullptr;  // the truck's trailer: its coupling flag is read
+    Trailer* trailerTruck = nullptr;  // the truck's trailer: its coupling flag is read
     UiImage* trailer2Image = nullptr;
     UiImage* iconFrame = nullptr;
     // Crane.
@@ -138,7 +139,6 @@ private:
     void craneModeOff();
     SoundEmitter& mainSound();
     void setIconAlpha(UiImage* image, const char* name, int alpha);
-    bool trailerUncoupled();
     std::string missing_;
 };
 

@@ -336,6 +336,19 @@ TEST_F(Cables, CylinderHalvesFaceEachOther) {
     EXPECT_TRUE(near(b.node().forward(), Vec3{0, -3, -4}.normalized(), 1e-4f));
 }
 
+TEST_F(Cables, TheHookBlockStaysUprightWhileTheBoomLuffsAndFollowsTheSlew) {
+    SceneObject& block = crane->arrowFor[3]->object().createChild("Block");
+    block.addComponent<KeepUpright>();
+    crane->kolukaldir();
+    crane->kabinsagac();
+    frames(50);
+    EXPECT_GT(crane->myRotationArrow0.x, 5);
+    EXPECT_TRUE(near(block.node().up(), Vec3::up(), 1e-4f));
+    Vec3 heading = crane->arrowFor[3]->forward();
+    heading.y = 0;
+    EXPECT_TRUE(near(block.node().forward(), heading.normalized(), 1e-4f));
+}
+
 TEST_F(Cables, AMissingReferenceEndsTheFrameQuietly) {
     crane->InfoPanelCraneScript = nullptr;
     crane->kolukaldir();

@@ -9,24 +9,16 @@
 #include "vehicles/cameras.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/switchboard.h"
+#include "vehicles/trailer.h"
 
 namespace cy::test {
 namespace {
-
-// A trailer as the switchboard sees it: only its coupling flag.
-class FakeTrailer : public Component {
-public:
-    bool key_joinTrailer_Bool = true;
-    template <class B> static void describe(B& t) { t.field("key_joinTrailer_Bool", &FakeTrailer::key_joinTrailer_Bool); }
-};
 
 class Switchboard : public ::testing::Test {
 protected:
     static constexpr float kDt = 0.02f;
 
     Switchboard() {
-        static bool once = (TypeRegistry::global().add<FakeTrailer>("FakeTrailer"), true);
-        (void)once;
         Engine& e = *w.engine;
         keys = &e.createObject("Keys").addComponent<KeyController>();
         keys->headlinghts = key::letter('l');
@@ -104,8 +96,9 @@ protected:
         board->dop2 = &e.createObject("Dop2");
         board->trailer2 = &e.createObject("Trailer2");
         board->trailer2->setActive(false);
-        trailer = &e.createObject("Trailer").addComponent<FakeTrailer>();
-        board->trailerTruck = &trailer->object();
+        trailer = &e.createObject("Trailer").addComponent<Trailer>();
+        trailer->setEnabled(false);  // only its coupling flag is read here
+        board->trailerTruck = trailer;
         board->trailer2Image = &e.createObject("T2Image").addComponent<UiImage>();
         board->iconFrame = &e.createObject("T2Frame").addComponent<UiImage>();
         frame();
@@ -139,7 +132,7 @@ protected:
     CraneController* crane = nullptr;
     InfoPanelCrane* panel = nullptr;
     ONOFFTruckCrane* board = nullptr;
-    FakeTrailer* trailer = nullptr;
+    Trailer* trailer = nullptr;
 };
 
 TEST_F(Switchboard, EachEngineBlocksTheOther) {
