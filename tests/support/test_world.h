@@ -31,6 +31,8 @@ public:
         c.store = store.get();
         engine = std::make_unique<Engine>(std::move(c));
     }
+    // A world running one scene, "t", made of this JSON.
+    explicit TestWorld(const std::string& sceneJson) : TestWorld() { loaded_ = load("t", sceneJson); }
     ~TestWorld() {
         engine.reset();
         std::error_code ec;
@@ -56,6 +58,7 @@ public:
         frames(n, dt);
     }
     SceneObject* find(const std::string& path) { return engine->find(path); }
+    bool loaded() const { return loaded_; }
     template <class T> T* component(const std::string& path) {
         SceneObject* o = find(path);
         return o ? o->getComponent<T>() : nullptr;
@@ -66,6 +69,9 @@ public:
     std::filesystem::path dir;
     std::unique_ptr<PrefsStore> store;
     std::unique_ptr<Engine> engine;
+
+private:
+    bool loaded_ = false;
 };
 
 }  // namespace cy::test

@@ -5,7 +5,7 @@
 
 #include "platform/audio/audio_system.h"
 #include "platform/audio/clips.h"
-#include "tests/platform/test_world.h"
+#include "tests/support/test_world.h"
 
 namespace cy {
 namespace {
@@ -20,10 +20,10 @@ class AudioTest : public ::testing::TestWithParam<bool> {
 protected:
     AudioTest() {
         setenv("ALSOFT_DRIVERS", "null", 1);
-        audio = world.engine().addSystem(std::make_unique<AudioSystem>(world.engine(), GetParam()));
-        engine = world.object("Engine").getComponent<SoundEmitter>();
+        audio = (*world.engine).addSystem(std::make_unique<AudioSystem>((*world.engine), GetParam()));
+        engine = world.find("Engine")->getComponent<SoundEmitter>();
     }
-    void frame() { world.engine().frame(1.0f / 60); }
+    void frame() { (*world.engine).frame(1.0f / 60); }
     test::TestWorld world{kScene};
     AudioSystem* audio = nullptr;
     SoundEmitter* engine = nullptr;
@@ -55,13 +55,13 @@ TEST_P(AudioTest, ADeactivatedEmitterFallsSilent) {
     if (GetParam() && !audio->hasDevice()) GTEST_SKIP() << "OpenAL's null backend is not available";
     engine->play();
     frame();
-    world.object("Engine").setActive(false);
+    world.find("Engine")->setActive(false);
     frame();
     EXPECT_FALSE(audio->voice(*engine).playing);
 }
 
 TEST_P(AudioTest, TheListenerFollowsTheGlobalVolume) {
-    world.engine().setAudioVolume(0.25f);
+    (*world.engine).setAudioVolume(0.25f);
     frame();
     EXPECT_NEAR(audio->listenerGain(), 0.25f, 1e-4);
 }
@@ -70,11 +70,11 @@ TEST_P(AudioTest, ADestroyedEmitterLosesItsSource) {
     if (GetParam() && !audio->hasDevice()) GTEST_SKIP() << "OpenAL's null backend is not available";
     engine->play();
     frame();
-    world.engine().destroy(world.object("Engine"));
+    (*world.engine).destroy(*world.find("Engine"));
     frame();
     frame();
     // Nothing dangles: the horn still plays after the engine went.
-    auto* horn = world.object("Horn").getComponent<SoundEmitter>();
+    auto* horn = world.find("Horn")->getComponent<SoundEmitter>();
     horn->play();
     frame();
     EXPECT_TRUE(audio->voice(*horn).playing);
@@ -82,7 +82,7 @@ TEST_P(AudioTest, ADestroyedEmitterLosesItsSource) {
 
 TEST_P(AudioTest, OneShotsPlayOnThePoolAndUnknownClipsAreSkipped) {
     if (GetParam() && !audio->hasDevice()) GTEST_SKIP() << "OpenAL's null backend is not available";
-    auto* horn = world.object("Horn").getComponent<SoundEmitter>();
+    auto* horn = world.find("Horn")->getComponent<SoundEmitter>();
     horn->playOneShot("coupling");
     horn->playOneShot("no-such-clip");  // warned, not played
     frame();
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, AudioTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "OpenAL" : "Silent"; });
 
 TEST(Clips, EveryClipIsMadeWithItsLengthKnown) {
-    test::registerPlatformTypes();
+    registerAllTypes();
     auto clips = synthesiseClips();
     EXPECT_GE(clips.size(), 12u);
     for (auto& c : clips) {

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "platform/audio/audio_system.h"
-#include "tests/platform/test_world.h"
+#include "tests/support/test_world.h"
 
 namespace cy {
 namespace {
@@ -59,10 +59,10 @@ double playFor(float volume, bool play) {
     double level = -1;
     {
         test::TestWorld world(kScene);
-        auto audio = std::make_unique<AudioSystem>(world.engine(), true);
+        auto audio = std::make_unique<AudioSystem>((*world.engine), true);
         if (!audio->hasDevice()) return -1;
-        world.engine().setAudioVolume(volume);
-        auto* e = world.object("Horn").getComponent<SoundEmitter>();
+        (*world.engine).setAudioVolume(volume);
+        auto* e = world.find("Horn")->getComponent<SoundEmitter>();
         if (play) e->play();
         audio->lateFrame();
         std::this_thread::sleep_for(std::chrono::milliseconds(400));

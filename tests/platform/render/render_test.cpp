@@ -8,7 +8,7 @@
 #include "platform/render/offscreen.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/ui_draw.h"
-#include "tests/platform/test_world.h"
+#include "tests/support/test_world.h"
 
 namespace cy {
 namespace {
@@ -70,9 +70,9 @@ protected:
         context = OffscreenContext::create(why);
         if (!context) GTEST_SKIP() << "no offscreen GL here: " << why;
         ASSERT_TRUE(world.loaded());
-        renderer = std::make_unique<Renderer>(world.engine());
+        renderer = std::make_unique<Renderer>((*world.engine));
         Renderer* r = renderer.get();
-        ui = std::make_unique<UiRenderer>(world.engine(), [r](const std::string& n) { return r->texture(n); });
+        ui = std::make_unique<UiRenderer>((*world.engine), [r](const std::string& n) { return r->texture(n); });
         target = std::make_unique<ColorTarget>(kW, kH);
         renderer->setTarget(target->framebuffer(), kW, kH);
         ui->setTarget(target->framebuffer(), kW, kH);
@@ -98,7 +98,7 @@ protected:
 
 TEST_F(RenderTest, TheSceneRendersWithItsObjectInView) {
     for (int q : {0, 1, 2}) {
-        world.engine().setQualityLevel(q);
+        (*world.engine).setQualityLevel(q);
         Picture p = shoot();
         EXPECT_GT(p.count(&Picture::red), 100) << "quality " << q;
         EXPECT_GT(p.distinctColours(), 8) << "quality " << q << ": a flat picture";
@@ -110,27 +110,27 @@ TEST_F(RenderTest, TheSceneRendersWithItsObjectInView) {
 
 TEST_F(RenderTest, AnObjectMovedUpIsHigherInThePicture) {
     Vec2 before = shoot().redCentroid();
-    world.object("Box").node().setPosition({0, 2, 0});
+    world.find("Box")->node().setPosition({0, 2, 0});
     Vec2 after = shoot().redCentroid();
     EXPECT_LT(after.y, before.y - 5);
 }
 
 TEST_F(RenderTest, RightInTheWorldIsRightInThePicture) {
     // Left-handed, y up, forward +z: +x must land on the right, not mirrored.
-    world.object("Box").node().setPosition({2, 1, 0});
+    world.find("Box")->node().setPosition({2, 1, 0});
     EXPECT_GT(shoot().redCentroid().x, kW * 0.6f);
     // Further along +z (away from the camera) is smaller.
-    world.object("Box").node().setPosition({0, 1, 0});
+    world.find("Box")->node().setPosition({0, 1, 0});
     int near = shoot().count(&Picture::red);
-    world.object("Box").node().setPosition({0, 1, 6});
+    world.find("Box")->node().setPosition({0, 1, 6});
     EXPECT_LT(shoot().count(&Picture::red), near / 2);
 }
 
 TEST_F(RenderTest, OnlyObjectsOutOfViewAreSkipped) {
     shoot();
     EXPECT_EQ(renderer->stats().culled, 0) << "the ground's centre may leave the view, the ground may not";
-    world.object("Box").node().setPosition({0, 1, -20});  // behind the camera
-    world.object("Ground").node().setPosition({0, 0, -15});
+    world.find("Box")->node().setPosition({0, 1, -20});  // behind the camera
+    world.find("Ground")->node().setPosition({0, 0, -15});
     Picture p = shoot();
     EXPECT_EQ(renderer->stats().culled, 1);
     EXPECT_GT(p.distinctColours(), 3) << "the ground still shows";
@@ -140,20 +140,20 @@ TEST_F(RenderTest, TurnedObjectsShowTheirFrontFaces) {
     // A face culled by a wrong winding leaves a hole; every turn must still draw the box.
     int straight = shoot().count(&Picture::red);
     for (Vec3 e : {Vec3{0, 45, 0}, Vec3{30, 0, 0}, Vec3{0, 0, 60}, Vec3{20, 200, 10}}) {
-        world.object("Box").node().setEulerAngles(e);
+        world.find("Box")->node().setEulerAngles(e);
         EXPECT_GT(shoot().count(&Picture::red), straight * 0.7f) << e.x << " " << e.y << " " << e.z;
     }
 }
 
 TEST_F(RenderTest, APanelWhoseObjectIsDeactivatedIsGone) {
     EXPECT_GT(shoot().count(&Picture::magenta), 500);
-    world.object("Panel").setActive(false);
+    world.find("Panel")->setActive(false);
     EXPECT_EQ(shoot().count(&Picture::magenta), 0);
 }
 
 TEST_F(RenderTest, TheLoadingOverlayCoversEverything) {
-    ASSERT_TRUE(world.engine().loadSceneBehindLoadingScreen("t"));
-    ASSERT_TRUE(world.engine().loadingScreenShown());
+    ASSERT_TRUE((*world.engine).loadSceneBehindLoadingScreen("t"));
+    ASSERT_TRUE((*world.engine).loadingScreenShown());
     Picture p = shoot();
     EXPECT_EQ(p.count(&Picture::red), 0);
     EXPECT_EQ(p.count(&Picture::magenta), 0);
@@ -161,7 +161,7 @@ TEST_F(RenderTest, TheLoadingOverlayCoversEverything) {
 
 TEST_F(RenderTest, TheRenderingCameraIsTheEnabledOneOfHighestDepth) {
     // A second camera, deeper, looking away from the box.
-    SceneObject& o = world.engine().createObject("Back");
+    SceneObject& o = (*world.engine).createObject("Back");
     o.node().setPosition({0, 1, -6});
     o.node().setEulerAngles({0, 180, 0});
     auto& cam = o.addComponent<Camera>();

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/touch.h"
-#include "tests/platform/test_world.h"
+#include "tests/support/test_world.h"
 
 namespace cy {
 namespace {
@@ -25,13 +25,13 @@ struct Counts {
 
 class TouchTest : public ::testing::Test {
 protected:
-    TouchTest() : world(kScene), touch(world.engine()) {
+    TouchTest() : world(kScene), touch((*world.engine)) {
         EXPECT_TRUE(world.loaded());
         wire("Left", left, leftCount);
         wire("Right", right, rightCount);
     }
     void wire(const std::string& name, UiButton*& b, Counts& c) {
-        b = world.object(name).getComponent<UiButton>();
+        b = world.find(name)->getComponent<UiButton>();
         b->onClick.addListener([&c](float) { ++c.clicks; });
         b->onPress.addListener([&c](float) { ++c.presses; });
         b->onRelease.addListener([&c](float) { ++c.releases; });
@@ -110,14 +110,14 @@ TEST_F(TouchTest, HiddenOrLockedButtonsDoNothing) {
     touch.fingerUp(1, {450, 150}, kScreen);
     EXPECT_EQ(rightCount.presses + rightCount.clicks, 0);
 
-    world.object("Left").setActive(false);
+    world.find("Left")->setActive(false);
     EXPECT_FALSE(touch.fingerDown(2, {150, 150}, kScreen));
     EXPECT_EQ(leftCount.presses, 0);
 }
 
 TEST_F(TouchTest, AButtonHiddenWhileHeldLetsGoAndIsNotTapped) {
     touch.fingerDown(1, {150, 150}, kScreen);
-    world.object("Left").setActive(false);
+    world.find("Left")->setActive(false);
     EXPECT_FALSE(left->held());
     touch.fingerUp(1, {150, 150}, kScreen);
     EXPECT_EQ(leftCount.releases, 1);
@@ -125,7 +125,7 @@ TEST_F(TouchTest, AButtonHiddenWhileHeldLetsGoAndIsNotTapped) {
 }
 
 TEST_F(TouchTest, ASliderFollowsItsFingerAcrossItsWidth) {
-    auto* s = world.object("Slider").getComponent<UiSlider>();
+    auto* s = world.find("Slider")->getComponent<UiSlider>();
     touch.fingerDown(3, {200, 420}, kScreen);
     EXPECT_NEAR(s->value, 0.25f, 1e-4);
     touch.fingerMove(3, {1000, 900}, kScreen);  // far off: clamped
@@ -136,11 +136,11 @@ TEST_F(TouchTest, ASliderFollowsItsFingerAcrossItsWidth) {
 }
 
 TEST_F(TouchTest, AModalPanelShieldsTheButtonsUnderItButNotItsOwn) {
-    world.object("Modal").setActive(true);
+    world.find("Modal")->setActive(true);
     EXPECT_TRUE(touch.fingerDown(1, {150, 150}, kScreen));  // taken by the panel
     EXPECT_FALSE(left->held());
     touch.fingerUp(1, {150, 150}, kScreen);
-    auto* ok = world.engine().find("Modal/Ok")->getComponent<UiButton>();
+    auto* ok = (*world.engine).find("Modal/Ok")->getComponent<UiButton>();
     int okClicks = 0;
     ok->onClick.addListener([&](float) { ++okClicks; });
     touch.fingerDown(2, {520, 520}, kScreen);
