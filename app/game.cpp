@@ -84,6 +84,20 @@ void Game::addRenderSystems() {
     renderer_ = engine_->addSystem(std::make_unique<Renderer>(*engine_));
     Renderer* r = renderer_;
     ui_ = engine_->addSystem(std::make_unique<UiRenderer>(*engine_, [r](const std::string& n) { return r->texture(n); }));
+    Engine* e = engine_.get();
+    ui_->setAdView([e] {
+        AdView v;
+        SandboxServices* s = SandboxServices::of(*e);
+        if (!s) return v;
+        const TestAdOverlay& o = s->overlay();
+        v.overlay = o.shown;
+        v.title = o.title;
+        v.kind = o.kind;
+        v.rewarded = o.rewarded;
+        v.remaining = o.remaining(e->clock().realtime);
+        v.banner = s->banner().shown || s->facadeBannerShown();
+        return v;
+    });
 }
 
 void Game::releaseRenderSystems() {

@@ -11,6 +11,7 @@
 #include "app/sdl_keys.h"
 #include "app/shot.h"
 #include "platform/render/renderer.h"
+#include "platform/services/sandbox.h"
 #include "platform/ui/ui_draw.h"
 
 namespace cy {
@@ -132,6 +133,14 @@ int runWindowed(Game& game, RunOptions& run) {
         touch.releaseAll();
         in.releaseAll();
     };
+    // With a window the player closes test ads; while one is up it takes every pointer.
+    if (SandboxServices* ads = SandboxServices::of(e)) ads->autoClose = false;
+    auto adTakes = [&](Vec2 p, bool up) {
+        if (!ui.adView().overlay) return false;
+        if (up && UiRenderer::adCloseRect(drawable()).contains(p))
+            if (SandboxServices* ads = SandboxServices::of(e)) ads->closeAd();
+        return true;
+    };
 
     long frame = 0;
     double time = 0;
@@ -152,17 +161,29 @@ int runWindowed(Game& game, RunOptions& run) {
             switch (ev.type) {
                 case SDL_QUIT: open = false; break;
                 case SDL_APP_WILLENTERBACKGROUND:
-                case SDL_APP_DIDENTERBACKGROUND: letGo(); break;
+                case SDL_APP_DIDENTERBACKGROUND:
+                    letGo();
+                    appPaused(e, true);
+                    break;
+                case SDL_APP_DIDENTERFOREGROUND: appPaused(e, false); break;
                 case SDL_WINDOWEVENT:
                     if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST || ev.window.event == SDL_WINDOWEVENT_HIDDEN ||
-                        ev.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                        ev.window.event == SDL_WINDOWEVENT_MINIMIZED) {
                         letGo();
+                        appFocus(e, false);
+                    } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                        appFocus(e, true);
+                    }
                     break;
                 case SDL_KEYDOWN:
                     if (ev.key.repeat) break;
                     if (ev.key.keysym.sym == SDLK_RETURN && (ev.key.keysym.mod & KMOD_ALT)) {
                         bool full = SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
                         SDL_SetWindowFullscreen(w.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                        break;
+                    }
+                    if (ev.key.keysym.sym == SDLK_ESCAPE && ui.adView().overlay) {
+                        if (SandboxServices* ads = SandboxServices::of(e)) ads->closeAd();
                         break;
                     }
                     in.keyDown(engineKeyFromSdl(ev.key.keysym.sym));
@@ -180,6 +201,7 @@ int runWindowed(Game& game, RunOptions& run) {
                     if (ev.button.which == SDL_TOUCH_MOUSEID) break;
                     bool down = ev.type == SDL_MOUSEBUTTONDOWN;
                     Vec2 p = toPixels(ev.button.x, ev.button.y);
+                    if (adTakes(p, !down)) break;
                     bool onControl = false;
                     if (ev.button.button == SDL_BUTTON_LEFT)
                         onControl = down ? touch.fingerDown(TouchRouter::kMouse, p, screen)
@@ -196,12 +218,17 @@ int runWindowed(Game& game, RunOptions& run) {
                 }
                 case SDL_MOUSEWHEEL: in.mouseWheel(static_cast<float>(ev.wheel.y)); break;
                 case SDL_FINGERDOWN:
+                    if (adTakes({ev.tfinger.x * screen.x, ev.tfinger.y * screen.y}, false)) break;
                     touch.fingerDown(ev.tfinger.fingerId, {ev.tfinger.x * screen.x, ev.tfinger.y * screen.y}, screen);
                     break;
                 case SDL_FINGERMOTION:
                     touch.fingerMove(ev.tfinger.fingerId, {ev.tfinger.x * screen.x, ev.tfinger.y * screen.y}, screen);
                     break;
                 case SDL_FINGERUP:
+                    if (adTakes({ev.tfinger.x * screen.x, ev.tfinger.y * screen.y}, true)) {
+                        touch.fingerUp(ev.tfinger.fingerId, {-1, -1}, screen);  // a held button lets go
+                        break;
+                    }
                     touch.fingerUp(ev.tfinger.fingerId, {ev.tfinger.x * screen.x, ev.tfinger.y * screen.y}, screen);
                     break;
                 case SDL_CONTROLLERDEVICEADDED:

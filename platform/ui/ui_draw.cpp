@@ -311,6 +311,45 @@ void UiRenderer::drawLoading(ImDrawList* dl, Vec2 screen, float k) {
     }
 }
 
+ScreenRect UiRenderer::adCloseRect(Vec2 screen) {
+    float k = screen.y / kCanvasHeight;
+    return {screen.x - 90 * k, 24 * k, 66 * k, 66 * k};
+}
+
+void UiRenderer::drawAd(ImDrawList* dl, const AdView& ad, Vec2 screen, float k) {
+    float scale = 1;
+    if (ad.banner && !ad.overlay) {
+        // 320 x 50 at the top centre, as a phone banner is.
+        float w = 320 * k * 1.4f, h = 50 * k;
+        ImVec2 a{screen.x * 0.5f - w * 0.5f, 0}, b{screen.x * 0.5f + w * 0.5f, h};
+        dl->AddRectFilled(a, b, IM_COL32(245, 245, 245, 235), 4 * k);
+        dl->AddRect(a, b, IM_COL32(60, 60, 60, 200), 4 * k);
+        float px = 18 * k;
+        drawText(dl, font(px, true, scale), px, {a.x, 0, w, h}, ad.bannerText.empty() ? "Test Ad banner" : ad.bannerText,
+                 IM_COL32(40, 40, 40, 255), TextAlign::Center, false, k);
+    }
+    if (!ad.overlay) return;
+    dl->AddRectFilledMultiColor({0, 0}, {screen.x, screen.y}, IM_COL32(34, 44, 64, 250), IM_COL32(34, 44, 64, 250),
+                                IM_COL32(14, 18, 28, 250), IM_COL32(14, 18, 28, 250));
+    float px = 52 * k;
+    drawText(dl, font(px, true, scale), px, {0, screen.y * 0.5f - 90 * k, screen.x, 70 * k}, ad.title,
+             IM_COL32(255, 255, 255, 255), TextAlign::Center, true, k);
+    px = 26 * k;
+    std::string what = ad.kind + (ad.rewarded ? " - watch to the end for the reward" : "");
+    drawText(dl, font(px, false, scale), px, {0, screen.y * 0.5f - 10 * k, screen.x, 40 * k}, what,
+             IM_COL32(210, 220, 235, 255), TextAlign::Center, true, k);
+    int secs = static_cast<int>(std::ceil(ad.remaining));
+    std::string count = secs > 0 ? std::to_string(secs) : "You can close the ad";
+    drawText(dl, font(px, true, scale), px, {0, screen.y * 0.5f + 40 * k, screen.x, 40 * k}, count,
+             IM_COL32(255, 176, 46, 255), TextAlign::Center, true, k);
+    ScreenRect c = adCloseRect(screen);
+    dl->AddCircleFilled({c.x + c.w * 0.5f, c.y + c.h * 0.5f}, c.w * 0.5f, IM_COL32(255, 255, 255, 40), 32);
+    float m = c.w * 0.3f;
+    ImU32 x = IM_COL32(255, 255, 255, 230);
+    dl->AddLine({c.x + m, c.y + m}, {c.x + c.w - m, c.y + c.h - m}, x, 4 * k);
+    dl->AddLine({c.x + c.w - m, c.y + m}, {c.x + m, c.y + c.h - m}, x, 4 * k);
+}
+
 void UiRenderer::render() {
     if (!gl_) return;
     ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
@@ -331,6 +370,7 @@ void UiRenderer::render() {
         else if (auto* s = dynamic_cast<UiSlider*>(e)) drawSlider(dl, *s, screen, k);
     }
     if (engine_.loadingScreenShown()) drawLoading(ImGui::GetForegroundDrawList(), screen, k);
+    if (adView_) drawAd(ImGui::GetForegroundDrawList(), adView_(), screen, k);
 
     ImGui::Render();
     renderDrawData();

@@ -15,6 +15,18 @@ struct ImFont;
 
 namespace cy {
 
+// What an advertisement shows over the game: a full-screen test ad with its
+// countdown and close button, and the banner strip at the top centre. The
+// services fill it; the UI layer only draws it.
+struct AdView {
+    bool overlay = false;
+    std::string title, kind;
+    double remaining = 0;  // s of countdown left
+    bool rewarded = false;
+    bool banner = false;
+    std::string bannerText;
+};
+
 class UiRenderer : public EngineSystem {
 public:
     // `texture` turns a built-in texture name into a GL texture (textured images).
@@ -29,6 +41,10 @@ public:
     void sceneUnloading(Scene&) override { touch_.releaseAll(); }
 
     TouchRouter& touch() { return touch_; }
+    void setAdView(std::function<AdView()> f) { adView_ = std::move(f); }
+    AdView adView() const { return adView_ ? adView_() : AdView{}; }
+    // The close button of the shown test ad, in screen pixels.
+    static ScreenRect adCloseRect(Vec2 screen);
     // Pointer input for ImGui itself: only touches no control captured.
     void imguiPointer(Vec2 p, bool down);
 
@@ -41,11 +57,13 @@ private:
     void drawButton(ImDrawList* dl, const class UiButton& b, Vec2 screen, float k);
     void drawSlider(ImDrawList* dl, const class UiSlider& s, Vec2 screen, float k);
     void drawLoading(ImDrawList* dl, Vec2 screen, float k);
+    void drawAd(ImDrawList* dl, const AdView& ad, Vec2 screen, float k);
     ImFont* font(float px, bool bold, float& scale) const;
     void renderDrawData();
 
     Engine& engine_;
     std::function<unsigned(const std::string&)> texture_;
+    std::function<AdView()> adView_;
     TouchRouter touch_;
     struct Gl;
     std::unique_ptr<Gl> gl_;
