@@ -56,10 +56,10 @@ void AdScreen::InterstitialClosed(const std::string& advertiser) {
     f->screenWriter(line);
 }
 
-void AdScreen::CompleteMethod(bool, const std::string& advertiser) {
-    // The reward stands whether or not the video ran to its end.
-    log().info("Closed rewarded from: " + advertiser + " -> Completed " + "True");
-    grant();
+void AdScreen::CompleteMethod(bool completed, const std::string& advertiser) {
+    // A reward follows only a video watched to its end, and the log says which it was.
+    log().info("Closed rewarded from: " + advertiser + " -> Completed " + (completed ? "True" : "False"));
+    if (completed) grant();
     log().info("on ");
 }
 

@@ -25,19 +25,20 @@ AdRevenueRecord mediationRevenueRecord(const AdImpressionInfo& info) {
     return r;
 }
 
-AdRevenueRecord rewardedPaidRecord(const AdValue& v) {
+// The second network pays in micros: every "admob_sdk" record carries the amount in units.
+AdRevenueRecord admobPaidRecord(const AdValue& v) {
     AdRevenueRecord r;
     r.source = "admob_sdk";
-    r.revenue = static_cast<double>(v.value);
+    r.revenue = static_cast<double>(v.value) / 1000000.0;
     r.currency = v.currencyCode;
     return r;
 }
 
+AdRevenueRecord rewardedPaidRecord(const AdValue& v) { return admobPaidRecord(v); }
+
 AdRevenueRecord appOpenPaidRecord(const AdValue& v) {
-    AdRevenueRecord r;
-    r.source = "admob_sdk";
-    r.revenue = static_cast<double>(static_cast<float>(v.value) / 1000000.0f);
-    r.currency = v.currencyCode;
+    AdRevenueRecord r = admobPaidRecord(v);
+    r.revenue = static_cast<double>(static_cast<float>(v.value) / 1000000.0f);  // worked out in 32-bit floats
     return r;
 }
 

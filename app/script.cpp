@@ -7,6 +7,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/text.h"
 #include "platform/services/sandbox.h"
+#include "platform/services/sandbox.h"
 #include "platform/store/prefs_store.h"
 #include "platform/ui/ui.h"
 
@@ -226,6 +227,31 @@ bool ScriptPlayer::run(Engine& e, const ScriptLine& l, long frame, double time) 
             if (!parseBool(a[1], want)) return true;
             if (e.loadingScreenShown() != want)
                 fail(l, std::string("the loading screen is ") + (want ? "not shown" : "shown"));
+        } else if (what == "field") {
+            // expect field PATH/Type.field OP VALUE: a reflected number (or true/false) compared.
+            if (a.size() != 4) { fail(l, "expect field PATH/Type.field OP VALUE"); return true; }
+            auto slash = a[1].rfind('/');
+            auto dot = a[1].find('.', slash == std::string::npos ? 0 : slash);
+            SceneObject* o = slash == std::string::npos ? nullptr : e.find(a[1].substr(0, slash));
+            const FieldInfo* f = nullptr;
+            Component* comp = nullptr;
+            if (o && dot != std::string::npos)
+                for (auto& cc : o->components())
+                    if (cc->type() && cc->type()->name == a[1].substr(slash + 1, dot - slash - 1)) {
+                        comp = cc.get();
+                        f = cc->type()->field(a[1].substr(dot + 1));
+                    }
+            if (!f) { fail(l, "no field \"" + a[1] + "\""); return true; }
+            Json v = f->write(*comp);
+            float got = v.is_boolean() ? (v.get<bool>() ? 1.0f : 0.0f) : (v.is_number() ? v.get<float>() : NAN);
+            float want;
+            if (a[3] == "true" || a[3] == "false") want = a[3] == "true" ? 1.0f : 0.0f;
+            else if (!parseFloat(a[3], want)) { fail(l, "bad value \"" + a[3] + "\""); return true; }
+            const std::string& op = a[2];
+            bool ok = op == "<" ? got < want : op == "<=" ? got <= want : op == "==" ? std::fabs(got - want) < 1e-4f
+                    : op == ">=" ? got >= want : op == ">" ? got > want : false;
+            if (op != "<" && op != "<=" && op != "==" && op != ">=" && op != ">") fail(l, "unknown comparison \"" + op + "\"");
+            else if (!ok) fail(l, "\"" + a[1] + "\" is " + v.dump() + ", expected " + op + " " + a[3]);
         } else if (what == "near") {
             // expect near PATH X Y Z RADIUS: the object's world position is within RADIUS.
             float v[4];
@@ -267,6 +293,17 @@ bool ScriptPlayer::run(Engine& e, const ScriptLine& l, long frame, double time) 
                 if (angleBetween(n.localRotation(), Quat::euler(want)) > tol)
                     fail(l, "angles are (" + floatText(got.x) + ", " + floatText(got.y) + ", " + floatText(got.z) + ")");
             }
+        } else if (what == "outbox") {
+            // A report line containing TEXT, after the one the previous "expect outbox" matched.
+            SandboxServices* sb = SandboxServices::of(e);
+            std::string want = joinFrom(a, 1);
+            bool found = false;
+            if (sb) {
+                const auto& lines = sb->outbox().lines();
+                for (std::size_t i = outboxAt_; i < lines.size(); ++i)
+                    if (lines[i].find(want) != std::string::npos) { outboxAt_ = i + 1; found = true; break; }
+            }
+            if (!found) fail(l, "no outbox line contains \"" + want + "\" (after the last one matched)");
         } else if (what == "log") {
             if (!e.log().contains(joinFrom(a, 1))) fail(l, "no log line contains \"" + joinFrom(a, 1) + "\"");
         } else if (what == "no-log") {

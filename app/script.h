@@ -20,11 +20,13 @@
 //   expect scene NAME | expect loading-screen true|false
 //   expect text PATH TEXT...                                 a TextLabel's text
 //   expect near PATH X Y Z RADIUS                           the object's world position
+//   expect field PATH/Type.field OP VALUE                   a reflected number or flag; OP < <= == >= >
 //   print PATH                                              log the object's position and heading
 //   expect position PATH X Y Z [TOL]                         a node's local position (m, default 0.001)
 //   expect euler PATH X Y Z [TOL]                            its local rotation (degrees, default 0.1)
 //   expect log TEXT...                                       a log line contains TEXT
 //   expect no-log TEXT...
+//   expect outbox TEXT...                                   a report line, after the last one matched
 //   set int KEY VALUE | set float KEY VALUE                 write a saved key (test set-up)
 //   screenshot FILE                                          where a renderer runs
 //   close-ad                                                 the shown test ad's close button
@@ -81,6 +83,7 @@ private:
     std::vector<Hold> holds_;
     std::vector<int> taps_;
     std::optional<double> waitSince_;
+    std::size_t outboxAt_ = 0;
 };
 
 }  // namespace cy

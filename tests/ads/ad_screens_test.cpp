@@ -18,14 +18,20 @@ struct Screen : AdsWorld {
     void watch() { frames(6); }
 };
 
-TEST(AdScreens, FailScreenSkipsTheTruckLevelEvenWhenClosedEarly) {
+TEST(AdScreens, FailScreenSkipsTheTruckLevelOnlyForAVideoWatchedToTheEnd) {
     Screen w;
     w.prefs().setInt("TruckLevelID", 2);
     w.prefs().setInt("TruckLevelNum", 3);
     w.screen<failrevard>("Fail")->rewardads_show();
     w.frames(1);
-    ASSERT_TRUE(w.services->closeAd());  // before the video's end
+    ASSERT_TRUE(w.services->closeAd());  // before the video's end: no reward
     w.frames(1);
+    EXPECT_EQ(w.prefs().getInt("TruckLevelID"), 2);
+    EXPECT_TRUE(w.logHas("Closed rewarded from: Sandbox -> Completed False"));
+    EXPECT_EQ(w.scenesLoaded("ads_screen"), 1u);
+
+    w.screen<failrevard>("Fail")->rewardads_show();
+    w.watch();
     EXPECT_EQ(w.prefs().getInt("TruckLevelID"), 3);
     EXPECT_EQ(w.prefs().getInt("TruckLevelNum"), 4);
     std::vector<std::string> tail(w.log().lines().end() - 4, w.log().lines().end());

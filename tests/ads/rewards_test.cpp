@@ -154,11 +154,11 @@ TEST(LovinReward, SecondNetworkAdDroppedWithItsSceneGrantsNothing) {
     EXPECT_EQ(w.prefs().getInt("Coins"), 0);
 }
 
-TEST(LovinReward, PaidSecondNetworkAdIsSentUnscaled) {
+TEST(LovinReward, PaidSecondNetworkAdIsSentInUnitsNotMicros) {
     Level w;
     w.r->HandleAdPaidEvent(AdValue{"EUR", 25});
     auto r = w.records("attribution").back();
-    EXPECT_EQ(r.dump(), R"({"service":"attribution","record":"ad_revenue","source":"admob_sdk","revenue":25.0,"currency":"EUR"})");
+    EXPECT_EQ(r.dump(), R"({"service":"attribution","record":"ad_revenue","source":"admob_sdk","revenue":2.5e-05,"currency":"EUR"})");
     w.r->HandleRewardedAdFailedToLoad(AdError{3, "No fill"});
     w.r->HandleRewardedAdFailedToShow(AdError{0, "not ready"});
     EXPECT_EQ(w.logCount("HandleRewardedAdFailedToLoad event received with message: "), 1u);

@@ -84,8 +84,8 @@ TEST(Reports, RevenueRecordsOfTheTwoNetworks) {
     EXPECT_EQ(*m.network, "Net");
     EXPECT_EQ(*m.adUnit, "unit-x");
     EXPECT_EQ(*m.placement, "menu");
-    AdRevenueRecord r = rewardedPaidRecord({"EUR", 25});
-    EXPECT_EQ(r.revenue, 25.0);
+    AdRevenueRecord r = rewardedPaidRecord({"EUR", 25});  // micros
+    EXPECT_DOUBLE_EQ(r.revenue, 0.000025);
     EXPECT_FALSE(r.network || r.adUnit || r.placement);
     AdRevenueRecord o = appOpenPaidRecord({"USD", 1234567});
     EXPECT_EQ(o.revenue, static_cast<double>(1234567.0f / 1000000.0f));  // worked out in 32-bit floats
