@@ -1,6 +1,6 @@
-// Frame time of the render test scene at 1280 x 720 on the offscreen context
-// (Mesa's software renderer here), per quality preset, and the time from
-// nothing to the first drawn frame.
+// Frame time of every scene at 1280 x 720 on the offscreen context (Mesa's
+// software renderer here), per quality preset, and the time from nothing to
+// the first drawn frame.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -12,16 +12,16 @@
 
 namespace {
 
-cy::GameOptions options() {
+cy::GameOptions options(const std::string& scene = "render_test") {
     cy::GameOptions o;
     o.assets = CY_SOURCE_ASSETS;
     o.dataDir = ":memory:";
-    o.firstScene = "render_test";
+    o.firstScene = scene;
     o.echoLog = false;
     return o;
 }
 
-void BM_Frame(benchmark::State& state) {
+void BM_Frame(benchmark::State& state, const std::string& scene) {
     std::string why;
     auto ctx = cy::OffscreenContext::create(why);
     if (!ctx) {
@@ -29,9 +29,9 @@ void BM_Frame(benchmark::State& state) {
         return;
     }
     {
-        cy::Game game(options());
+        cy::Game game(options(scene));
         if (!game.start()) {
-            state.SkipWithError("render_test did not load");
+            state.SkipWithError("the scene did not load");
             return;
         }
         game.engine().setQualityLevel(static_cast<int>(state.range(0)));
@@ -39,7 +39,7 @@ void BM_Frame(benchmark::State& state) {
         cy::ColorTarget target(1280, 720);
         game.renderer()->setTarget(target.framebuffer(), 1280, 720);
         game.ui()->setTarget(target.framebuffer(), 1280, 720);
-        game.engine().frame(1.0f / 60);
+        for (int i = 0; i < 30; ++i) game.engine().frame(1.0f / 60);  // level shown, machines settled
         glFinish();
         for (auto _ : state) {
             game.engine().frame(1.0f / 60);
@@ -50,7 +50,15 @@ void BM_Frame(benchmark::State& state) {
         game.releaseRenderSystems();
     }
 }
-BENCHMARK(BM_Frame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+void registerFrames() {
+    for (const char* scene : {"render_test", "giris", "oyun", "harbour", "oyun2", "vinc", "traktor", "yard", "Garage"})
+        benchmark::RegisterBenchmark((std::string("Frame/") + scene).c_str(),
+                                     [s = std::string(scene)](benchmark::State& st) { BM_Frame(st, s); })
+            ->Arg(1)
+            ->Arg(2)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+}
 
 // Context, game, scene, renderer, UI fonts and one frame read back.
 void BM_StartupToFirstFrame(benchmark::State& state) {
@@ -76,4 +84,9 @@ BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()-
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    registerFrames();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}
