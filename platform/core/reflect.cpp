@@ -180,26 +180,25 @@ void FieldCodec<Color>::read(Color& m, const Json& j, LoadContext& c, const std:
     m = {f[0], f[1], f[2], f[3]};
 }
 
-void FieldCodec<SceneObject*>::read(SceneObject*& m, const Json& j, LoadContext& c, const std::string& p) {
-    m = nullptr;
+void readReference(const Json& j, LoadContext& c, const std::string& p, std::function<void(SceneObject&)> set) {
     if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) return;
     if (!j.is_string()) c.fail(p, "expected a path to an object, got " + jsonTypeName(j));
     LoadScope* scope = c.scope;
     SceneObject* owner = c.owner;
     std::string path = j.get<std::string>();
-    c.defer([&m, scope, owner, path, p] { m = LoadContext::resolve(scope, owner, path, p); });
+    c.defer([set = std::move(set), scope, owner, path, p] { set(*LoadContext::resolve(scope, owner, path, p)); });
+}
+
+void FieldCodec<SceneObject*>::read(SceneObject*& m, const Json& j, LoadContext& c, const std::string& p) {
+    m = nullptr;
+    readReference(j, c, p, [&m](SceneObject& o) { m = &o; });
 }
 
 Json FieldCodec<SceneObject*>::write(SceneObject* const& m) { return m ? Json(m->path()) : Json(nullptr); }
 
 void FieldCodec<Node*>::read(Node*& m, const Json& j, LoadContext& c, const std::string& p) {
     m = nullptr;
-    if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) return;
-    if (!j.is_string()) c.fail(p, "expected a path to an object, got " + jsonTypeName(j));
-    LoadScope* scope = c.scope;
-    SceneObject* owner = c.owner;
-    std::string path = j.get<std::string>();
-    c.defer([&m, scope, owner, path, p] { m = &LoadContext::resolve(scope, owner, path, p)->node(); });
+    readReference(j, c, p, [&m](SceneObject& o) { m = &o.node(); });
 }
 
 Json FieldCodec<Node*>::write(Node* const& m) { return m ? Json(m->object().path()) : Json(nullptr); }

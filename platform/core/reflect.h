@@ -137,7 +137,9 @@ template <class E> struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static Json write(const E& m) { return static_cast<int>(m); }
 };
 
-SceneObject* readObjectPath(const Json& j, LoadContext& c, const std::string& p, std::string& path);
+// Reads a reference written as a path (null or "" for none) and calls `set` with the
+// object once every object of the file exists; a path to nothing is a load error.
+void readReference(const Json& j, LoadContext& c, const std::string& p, std::function<void(SceneObject&)> set);
 
 template <> struct FieldCodec<SceneObject*> {
     static constexpr const char* kind = "object";
@@ -166,17 +168,12 @@ struct FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     static constexpr const char* kind = "component";
     static void read(T*& m, const Json& j, LoadContext& c, const std::string& p) {
         m = nullptr;
-        if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) return;
-        if (!j.is_string()) c.fail(p, "expected a path to an object, got " + jsonTypeName(j));
         LoadScope* scope = c.scope;
-        SceneObject* owner = c.owner;
-        std::string path = j.get<std::string>();
-        c.defer([&m, scope, owner, path, p] {
-            SceneObject* o = LoadContext::resolve(scope, owner, path, p);
-            m = o->getComponent<T>();
+        readReference(j, c, p, [&m, scope, p](SceneObject& o) {
+            m = o.getComponent<T>();
             if (!m) {
                 const std::string& n = registeredName(typeid(T));
-                LoadContext::fail(scope, p, "object \"" + path + "\" has no " + (n.empty() ? "such" : n) +
+                LoadContext::fail(scope, p, "object \"" + o.path() + "\" has no " + (n.empty() ? "such" : n) +
                                                 " component");
             }
         });
