@@ -80,7 +80,11 @@ FieldRef findField(Engine& e, const std::string& spec) {
     if (o)
         for (auto& cc : o->components())
             if (cc->type() && cc->type()->name == type)
-                if (const FieldInfo* f = cc->type()->field(name)) { r.comp = cc.get(); r.field = f; }
+                if (const FieldInfo* f = cc->type()->field(name)) {
+                    r.comp = cc.get();
+                    r.field = f;
+                    break;
+                }
     return r;
 }
 
@@ -363,11 +367,9 @@ bool ScriptPlayer::run(Engine& e, const ScriptLine& l, long frame, double time) 
         } else if (what == "field") {
             // expect field PATH/Type.field OP VALUE: a numeric field (or a vector's .x .y .z).
             static const char* kOps[] = {"<", "<=", "==", ">=", ">"};
-            double want = 0;
-            float f;
+            float want;
             bool opOk = a.size() == 4 && std::find_if(std::begin(kOps), std::end(kOps), [&](const char* k) { return a[2] == k; }) != std::end(kOps);
-            if (!opOk || !parseFloat(a[3], f)) { fail(l, "expect field PATH/Type.field <|<=|==|>=|> VALUE"); return true; }
-            want = f;
+            if (!opOk || !parseFloat(a[3], want)) { fail(l, "expect field PATH/Type.field <|<=|==|>=|> VALUE"); return true; }
             FieldRef r = findField(e, a[1]);
             if (!r.field) { fail(l, "no field \"" + a[1] + "\""); return true; }
             auto got = numberOf(r);
@@ -383,7 +385,8 @@ bool ScriptPlayer::run(Engine& e, const ScriptLine& l, long frame, double time) 
         }
     } else if (c == "print") {
         // The object's world position and heading, or a field ("PATH/Type.field"), in the log.
-        if (a[0].find('.', a[0].rfind('/') == std::string::npos ? a[0].size() : a[0].rfind('/')) != std::string::npos) {
+        auto slash = a[0].rfind('/');
+        if (slash != std::string::npos && a[0].find('.', slash) != std::string::npos) {
             FieldRef r = findField(e, a[0]);
             if (!r.field) fail(l, "no field \"" + a[0] + "\"");
             else if (!r.element.empty()) {

@@ -120,6 +120,7 @@ TEST(ScriptPlay, MotionAndFieldExpectations) {
         {"expect field Puck/PhysicsBody.mas == 5\n", false, "no field"},
         {"expect field Puck/BoxCollider.size.q == 1\n", false, "is not a number"},
         {"expect field Puck/BoxCollider.size == 1\n", false, "is not a number"},
+        {"print Puck/BoxCollider.size.y\nexpect log script: Puck/BoxCollider.size.y = 2\n", true, ""},
     };
     for (auto& [script, passes, why] : cases) {
         std::string failure;
