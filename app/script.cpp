@@ -1,11 +1,13 @@
 #include "app/script.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <stdexcept>
 
 #include "platform/core/engine.h"
 #include "platform/core/text.h"
+#include "platform/physics/physics.h"
 #include "platform/services/sandbox.h"
 #include "platform/services/sandbox.h"
 #include "platform/store/prefs_store.h"
@@ -48,8 +50,71 @@ constexpr Arity kCommands[] = {
     {"press", 1, 1}, {"release", 1, 1}, {"tap", 1, 1}, {"hold", 2, 2}, {"axis", 2, 2},
     {"call", 1, 2}, {"click", 1, 1}, {"down", 1, 1}, {"up", 1, 1}, {"wait-active", 1, 3},
     {"wait-scene", 1, 2}, {"wait-shown", 1, 2}, {"expect", 2, 99}, {"set", 3, 3}, {"screenshot", 1, 1}, {"end", 0, 0}, {"print", 1, 1},
-    {"close-ad", 0, 0}, {"app-paused", 1, 1},
+    {"close-ad", 0, 0}, {"app-paused", 1, 1}, {"mark", 1, 1},
 };
+
+// Yaw of an object's forward direction, degrees about world y; 0 looks along +z.
+float headingOf(const SceneObject& o) {
+    Vec3 f = o.node().forward();
+    return std::atan2(f.x, f.z) * 180.0f / kPi;
+}
+
+// "PATH/Type.field[.x|.y|.z|.w|.N]": the component and its field, and the element of a vector field.
+struct FieldRef {
+    Component* comp = nullptr;
+    const FieldInfo* field = nullptr;
+    std::string element;
+};
+
+FieldRef findField(Engine& e, const std::string& spec) {
+    FieldRef r;
+    auto slash = spec.rfind('/');
+    if (slash == std::string::npos) return r;
+    auto dot = spec.find('.', slash);
+    if (dot == std::string::npos) return r;
+    SceneObject* o = e.find(spec.substr(0, slash));
+    std::string type = spec.substr(slash + 1, dot - slash - 1), name = spec.substr(dot + 1);
+    if (auto d2 = name.find('.'); d2 != std::string::npos) {
+        r.element = name.substr(d2 + 1);
+        name = name.substr(0, d2);
+    }
+    if (o)
+        for (auto& cc : o->components())
+            if (cc->type() && cc->type()->name == type)
+                if (const FieldInfo* f = cc->type()->field(name)) {
+                    r.comp = cc.get();
+                    r.field = f;
+                    break;
+                }
+    return r;
+}
+
+// The field's value as a number: numbers, true/false as 1/0, an element of a vector.
+std::optional<double> numberOf(const FieldRef& r) {
+    Json v = r.field->write(*r.comp);
+    if (!r.element.empty()) {
+        static const std::string xyzw = "xyzw";
+        std::size_t i = r.element.size() == 1 && xyzw.find(r.element[0]) != std::string::npos
+                            ? xyzw.find(r.element[0])
+                            : std::string::npos;
+        double n;
+        if (i == std::string::npos && parseCount(r.element, n)) i = static_cast<std::size_t>(n);
+        if (!v.is_array() || i >= v.size()) return std::nullopt;
+        v = v[i];
+    }
+    if (v.is_boolean()) return v.get<bool>() ? 1.0 : 0.0;
+    if (v.is_number()) return v.get<double>();
+    return std::nullopt;
+}
+
+bool compare(double got, const std::string& op, double want) {
+    if (op == "<") return got < want;
+    if (op == "<=") return got <= want;
+    if (op == ">=") return got >= want;
+    if (op == ">") return got > want;
+    // Fields are floats: equal to a float's precision.
+    return std::fabs(got - want) <= 1e-5 * std::max(1.0, std::fabs(want));
+}
 
 }  // namespace
 
@@ -227,31 +292,6 @@ bool ScriptPlayer::run(Engine& e, const ScriptLine& l, long frame, double time) 
             if (!parseBool(a[1], want)) return true;
             if (e.loadingScreenShown() != want)
                 fail(l, std::string("the loading screen is ") + (want ? "not shown" : "shown"));
-        } else if (what == "field") {
-            // expect field PATH/Type.field OP VALUE: a reflected number (or true/false) compared.
-            if (a.size() != 4) { fail(l, "expect field PATH/Type.field OP VALUE"); return true; }
-            auto slash = a[1].rfind('/');
-            auto dot = a[1].find('.', slash == std::string::npos ? 0 : slash);
-            SceneObject* o = slash == std::string::npos ? nullptr : e.find(a[1].substr(0, slash));
-            const FieldInfo* f = nullptr;
-            Component* comp = nullptr;
-            if (o && dot != std::string::npos)
-                for (auto& cc : o->components())
-                    if (cc->type() && cc->type()->name == a[1].substr(slash + 1, dot - slash - 1)) {
-                        comp = cc.get();
-                        f = cc->type()->field(a[1].substr(dot + 1));
-                    }
-            if (!f) { fail(l, "no field \"" + a[1] + "\""); return true; }
-            Json v = f->write(*comp);
-            float got = v.is_boolean() ? (v.get<bool>() ? 1.0f : 0.0f) : (v.is_number() ? v.get<float>() : NAN);
-            float want;
-            if (a[3] == "true" || a[3] == "false") want = a[3] == "true" ? 1.0f : 0.0f;
-            else if (!parseFloat(a[3], want)) { fail(l, "bad value \"" + a[3] + "\""); return true; }
-            const std::string& op = a[2];
-            bool ok = op == "<" ? got < want : op == "<=" ? got <= want : op == "==" ? std::fabs(got - want) < 1e-4f
-                    : op == ">=" ? got >= want : op == ">" ? got > want : false;
-            if (op != "<" && op != "<=" && op != "==" && op != ">=" && op != ">") fail(l, "unknown comparison \"" + op + "\"");
-            else if (!ok) fail(l, "\"" + a[1] + "\" is " + v.dump() + ", expected " + op + " " + a[3]);
         } else if (what == "near") {
             // expect near PATH X Y Z RADIUS: the object's world position is within RADIUS.
             float v[4];
@@ -304,6 +344,50 @@ bool ScriptPlayer::run(Engine& e, const ScriptLine& l, long frame, double time) 
                     if (lines[i].find(want) != std::string::npos) { outboxAt_ = i + 1; found = true; break; }
             }
             if (!found) fail(l, "no outbox line contains \"" + want + "\" (after the last one matched)");
+        } else if (what == "speed") {
+            // expect speed PATH MIN MAX: the speed of the body the object rides on, m/s.
+            float lo, hi;
+            if (a.size() != 4 || !parseFloat(a[2], lo) || !parseFloat(a[3], hi)) { fail(l, "expect speed PATH MIN MAX"); return true; }
+            SceneObject* o = e.find(a[1]);
+            auto* b = o ? o->getComponentInParent<PhysicsBody>() : nullptr;
+            if (!b) { fail(l, "no physics body at \"" + a[1] + "\""); return true; }
+            float v = b->velocity().magnitude();
+            if (!(v >= lo && v <= hi)) fail(l, "speed is " + floatText(v) + " m/s, expected " + a[2] + " to " + a[3]);
+        } else if (what == "turned" || what == "moved") {
+            // expect turned PATH MIN_DEGREES [FROM_HEADING] | expect moved PATH MIN MAX: since its "mark" line.
+            float v[3] = {0, 0, 0};
+            std::size_t n = what == "turned" ? 1 : 2;
+            bool from = what == "turned" && a.size() == 4;
+            if (a.size() != 2 + n + (from ? 1 : 0)) {
+                fail(l, what == "turned" ? "expect turned PATH MIN_DEGREES [FROM_HEADING]" : "expect moved PATH MIN MAX");
+                return true;
+            }
+            for (std::size_t i = 0; i + 2 < a.size(); ++i)
+                if (!parseFloat(a[2 + i], v[i])) { fail(l, "bad number \"" + a[2 + i] + "\""); return true; }
+            SceneObject* o = e.find(a[1]);
+            if (!o) { fail(l, "no object at \"" + a[1] + "\""); return true; }
+            auto m = marks_.find(a[1]);
+            if (!from && m == marks_.end()) { fail(l, "no \"mark " + a[1] + "\" line before"); return true; }
+            if (what == "turned") {
+                float start = from ? v[1] : m->second.heading, now = headingOf(*o);
+                float d = std::fabs(deltaAngle(start, now));
+                if (d < v[0]) fail(l, "turned " + floatText(d) + " degrees (heading " + floatText(now) + "), expected at least " + a[2]);
+            } else {
+                float d = distance(o->node().position(), m->second.position);
+                if (!(d >= v[0] && d <= v[1])) fail(l, "moved " + floatText(d) + " m, expected " + a[2] + " to " + a[3]);
+            }
+        } else if (what == "field") {
+            // expect field PATH/Type.field OP VALUE: a numeric field (or a vector's .x .y .z).
+            static const char* kOps[] = {"<", "<=", "==", ">=", ">"};
+            float want;
+            bool opOk = a.size() == 4 && std::find_if(std::begin(kOps), std::end(kOps), [&](const char* k) { return a[2] == k; }) != std::end(kOps);
+            if (!opOk || !parseFloat(a[3], want)) { fail(l, "expect field PATH/Type.field <|<=|==|>=|> VALUE"); return true; }
+            FieldRef r = findField(e, a[1]);
+            if (!r.field) { fail(l, "no field \"" + a[1] + "\""); return true; }
+            auto got = numberOf(r);
+            if (!got) fail(l, "\"" + a[1] + "\" is not a number");
+            else if (!compare(*got, a[2], want))
+                fail(l, "\"" + a[1] + "\" is " + floatText(static_cast<float>(*got)) + ", expected " + a[2] + " " + a[3]);
         } else if (what == "log") {
             if (!e.log().contains(joinFrom(a, 1))) fail(l, "no log line contains \"" + joinFrom(a, 1) + "\"");
         } else if (what == "no-log") {
@@ -314,17 +398,14 @@ bool ScriptPlayer::run(Engine& e, const ScriptLine& l, long frame, double time) 
     } else if (c == "print") {
         // The object's world position and heading, or a field ("PATH/Type.field"), in the log.
         auto slash = a[0].rfind('/');
-        auto dot = a[0].find('.', slash == std::string::npos ? 0 : slash);
-        if (dot != std::string::npos && slash != std::string::npos) {
-            SceneObject* o = e.find(a[0].substr(0, slash));
-            std::string type = a[0].substr(slash + 1, dot - slash - 1), field = a[0].substr(dot + 1);
-            const FieldInfo* f = nullptr;
-            Component* comp = nullptr;
-            if (o)
-                for (auto& cc : o->components())
-                    if (cc->type() && cc->type()->name == type) { comp = cc.get(); f = cc->type()->field(field); }
-            if (!f) fail(l, "no field \"" + a[0] + "\"");
-            else e.log().info("script: " + a[0] + " = " + f->write(*comp).dump());
+        if (slash != std::string::npos && a[0].find('.', slash) != std::string::npos) {
+            FieldRef r = findField(e, a[0]);
+            if (!r.field) fail(l, "no field \"" + a[0] + "\"");
+            else if (!r.element.empty()) {
+                auto v = numberOf(r);
+                if (!v) fail(l, "no number at \"" + a[0] + "\"");
+                else e.log().info("script: " + a[0] + " = " + floatText(static_cast<float>(*v)));
+            } else e.log().info("script: " + a[0] + " = " + r.field->write(*r.comp).dump());
         } else if (SceneObject* o = e.find(a[0])) {
             Vec3 p = o->node().position();
             e.log().info("script: " + a[0] + " at " + floatText(p.x) + " " + floatText(p.y) + " " + floatText(p.z) +
@@ -332,6 +413,11 @@ bool ScriptPlayer::run(Engine& e, const ScriptLine& l, long frame, double time) 
         } else {
             fail(l, "no object at \"" + a[0] + "\"");
         }
+    } else if (c == "mark") {
+        // Where the object is now, for a later "expect turned" or "expect moved".
+        SceneObject* o = e.find(a[0]);
+        if (!o) fail(l, "no object at \"" + a[0] + "\"");
+        else marks_[a[0]] = {o->node().position(), headingOf(*o)};
     } else if (c == "set") {
         float v;
         if ((a[0] != "int" && a[0] != "float") || !parseFloat(a[2], v)) { fail(l, "set int|float KEY VALUE"); return true; }

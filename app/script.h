@@ -20,8 +20,14 @@
 //   expect scene NAME | expect loading-screen true|false
 //   expect text PATH TEXT...                                 a TextLabel's text
 //   expect near PATH X Y Z RADIUS                           the object's world position
-//   expect field PATH/Type.field OP VALUE                   a reflected number or flag; OP < <= == >= >
+//   expect speed PATH MIN MAX                               the speed of the body it rides on (m/s)
+//   mark PATH                                               remember where it is and where it heads
+//   expect turned PATH MIN_DEGREES [FROM_HEADING]           heading changed since its mark (or FROM_HEADING)
+//   expect moved PATH MIN MAX                               metres from where it was marked
+//   expect field PATH/Type.field OP VALUE                   a numeric field (.x .y .z of a vector; true is 1);
+//                                                           OP one of < <= == >= >
 //   print PATH                                              log the object's position and heading
+//   print PATH/Type.field                                   log a field's value
 //   expect position PATH X Y Z [TOL]                         a node's local position (m, default 0.001)
 //   expect euler PATH X Y Z [TOL]                            its local rotation (degrees, default 0.1)
 //   expect log TEXT...                                       a log line contains TEXT
@@ -35,9 +41,12 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/core/math.h"
 
 namespace cy {
 
@@ -84,6 +93,8 @@ private:
     std::vector<int> taps_;
     std::optional<double> waitSince_;
     std::size_t outboxAt_ = 0;
+    struct Mark { Vec3 position; float heading; };
+    std::map<std::string, Mark> marks_;  // by path, from "mark" lines
 };
 
 }  // namespace cy

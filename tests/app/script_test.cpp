@@ -83,3 +83,51 @@ TEST(ScriptPlay, PlacementExpectations) {
 
 }  // namespace
 }  // namespace cy
+
+#include "platform/physics/physics.h"
+
+namespace cy {
+namespace {
+
+// Motion and field checks against a body gliding at 5 m/s and spinning at 1 rad/s about y.
+TEST(ScriptPlay, MotionAndFieldExpectations) {
+    test::TestWorld w;
+    w.engine->addSystem(std::make_unique<PhysicsWorld>(*w.engine));
+    ASSERT_TRUE(w.load("s", R"({"objects": [
+        {"name": "Puck", "components": [{"type": "PhysicsBody", "mass": 5, "useGravity": false, "angularDrag": 0},
+                                        {"type": "BoxCollider", "size": [1, 2, 3]}],
+         "children": [{"name": "Seat"}]},
+        {"name": "Post", "rotation": [0, 350, 0]}]})"));
+    w.frames(1);
+    auto* b = w.find("Puck")->getComponent<PhysicsBody>();
+    b->setVelocity({3, 0, 4});
+    b->setAngularVelocity({0, 1, 0});
+    const std::tuple<const char*, bool, const char*> cases[] = {
+        {"expect speed Puck 4.9 5.1\nexpect speed Puck/Seat 4.9 5.1\n", true, ""},
+        {"expect speed Puck 0 1\n", false, "speed is 5"},
+        {"expect speed Post 0 1\n", false, "no physics body at \"Post\""},
+        {"mark Puck\n+1s expect moved Puck 4.5 5.5\nexpect turned Puck 50\n", true, ""},
+        {"mark Puck\n+1s expect turned Puck 70\n", false, "expected at least 70"},
+        {"mark Puck\n+0.5s expect moved Puck 0 1\n", false, "expected 0 to 1"},
+        {"expect turned Puck 10\n", false, "no \"mark Puck\" line before"},
+        {"expect turned Post 14.9 5\n", true, ""},
+        {"expect turned Post 15.1 5\n", false, "turned 15.0"},
+        {"expect field Puck/PhysicsBody.mass == 5\nexpect field Puck/PhysicsBody.mass >= 5\n"
+         "expect field Puck/PhysicsBody.mass < 5.5\nexpect field Puck/PhysicsBody.useGravity == 0\n"
+         "expect field Puck/BoxCollider.size.y == 2\nexpect field Puck/BoxCollider.size.2 > 2.5\n", true, ""},
+        {"expect field Puck/PhysicsBody.mass > 5\n", false, "\"Puck/PhysicsBody.mass\" is 5, expected > 5"},
+        {"expect field Puck/PhysicsBody.mass != 5\n", false, "expect field PATH/Type.field"},
+        {"expect field Puck/PhysicsBody.mas == 5\n", false, "no field"},
+        {"expect field Puck/BoxCollider.size.q == 1\n", false, "is not a number"},
+        {"expect field Puck/BoxCollider.size == 1\n", false, "is not a number"},
+        {"print Puck/BoxCollider.size.y\nexpect log script: Puck/BoxCollider.size.y = 2\n", true, ""},
+    };
+    for (auto& [script, passes, why] : cases) {
+        std::string failure;
+        EXPECT_EQ(play(w, script, &failure), passes) << script << failure;
+        EXPECT_NE(failure.find(why), std::string::npos) << script << failure;
+    }
+}
+
+}  // namespace
+}  // namespace cy
