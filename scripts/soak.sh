@@ -13,7 +13,8 @@ scenes=(${SOAK_SCENES:-oyun harbour oyun2 vinc traktor yard Garage giris})
 bin="$build/app/craneyard"
 out="$build/soak"
 mkdir -p "$out"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:halt_on_error=1}
+# A small quarantine: ASan holds freed blocks there, which would read as growth.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1:quarantine_size_mb=16}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 declare -A pid
