@@ -4,7 +4,7 @@ BUILD ?= build
 TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench sanitize clean install
+.PHONY: all deps configure build run test bench sanitize fuzz-build fuzz-smoke fuzz soak clean install
 
 all: build
 
@@ -29,6 +29,26 @@ bench: build
 # The unit tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
 	@$(MAKE) --no-print-directory test BUILD=build-asan TYPE=Debug CMAKE_ARGS=-DCY_SANITIZE=ON
+
+# The three libFuzzer targets (clang), a few seconds each; `make fuzz FUZZ_SECONDS=300` for a real run.
+# Light optimisation and line tables only: quick to build on CI, asserts on, stacks still named.
+FUZZ_SECONDS ?= 300
+fuzz-build: deps
+	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" -DCMAKE_CXX_COMPILER=clang++ -DCY_FUZZ=ON -DCY_TESTS=OFF -DCY_BENCH=OFF > build-fuzz.configure.log 2>&1 || (cat build-fuzz.configure.log; exit 1)
+	@cmake --build build-fuzz -j$(JOBS) --target fuzz_scene fuzz_settings fuzz_script
+
+fuzz-smoke: fuzz-build
+	@./scripts/fuzz.sh build-fuzz 5
+
+fuzz: fuzz-build
+	@./scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
+# The monkey in every level scene for an hour of game time each, under the sanitizers.
+SOAK_SECONDS ?= 3600
+soak: deps
+	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCY_SANITIZE=ON > build-asan.configure.log 2>&1 || (cat build-asan.configure.log; exit 1)
+	@cmake --build build-asan -j$(JOBS) --target craneyard
+	@./scripts/soak.sh build-asan $(SOAK_SECONDS)
 
 install: build
 	@cmake --install $(BUILD)

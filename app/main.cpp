@@ -92,7 +92,10 @@ int main(int argc, char** argv) {
         }
     }
 
-    if (monkeySeed >= 0) run.monkey = std::make_unique<cy::Monkey>(static_cast<std::uint32_t>(monkeySeed));
+    if (monkeySeed >= 0) {
+        run.monkey = std::make_unique<cy::Monkey>(static_cast<std::uint32_t>(monkeySeed));
+        if (app.count("--scene")) run.monkey->setHome(scene);
+    }
 
     cy::GameOptions opts;
     opts.assets = assets.empty() ? findAssets(argv[0]) : fs::path(assets);

@@ -33,6 +33,13 @@ template <class F> void walk(SceneObject& o, F&& f) {
 
 void Monkey::beforeFrame(Engine& e) {
     std::uniform_real_distribution<float> u(0, 1);
+    if (!home_.empty()) {
+        framesAway_ = e.sceneName() == home_ ? 0 : framesAway_ + 1;
+        if (framesAway_ > 500 && !e.loadPending()) {
+            e.loadScene(home_);
+            framesAway_ = 0;
+        }
+    }
     InputState& in = e.input();
     if (u(rng_) < 0.15f) { in.keyDown(randomKey(rng_)); ++actions_; }
     if (u(rng_) < 0.15f) { in.keyUp(randomKey(rng_)); ++actions_; }

@@ -18,10 +18,14 @@ public:
     // After a frame: false (with the reason) when a transform holds a NaN.
     bool check(Engine& e, std::string& problem);
     long actions() const { return actions_; }
+    // A soak of one scene: after 500 frames anywhere else (10 s at 20 ms), the monkey goes back to it.
+    void setHome(std::string scene) { home_ = std::move(scene); }
 
 private:
     std::mt19937 rng_;
     long actions_ = 0;
+    std::string home_;
+    int framesAway_ = 0;
 };
 
 }  // namespace cy

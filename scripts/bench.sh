@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Runs every benchmark and prints their tables.
+# Prints the measurement table (bench_table); with --all, every Google Benchmark binary's own table after it.
 set -euo pipefail
 build=${1:-build}
-for b in "$build"/bench/bench_*; do
-  [ -x "$b" ] || continue
-  echo "== $(basename "$b")"
-  "$b" --benchmark_min_time=0.2
-done
+"$build/bench/bench_table"
+if [ "${2:-}" = "--all" ]; then
+  for b in "$build"/bench/bench_*; do
+    [ -x "$b" ] || continue
+    [ "$(basename "$b")" = bench_table ] && continue
+    echo "== $(basename "$b")"
+    "$b" --benchmark_min_time=0.2
+  done
+fi

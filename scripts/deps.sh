@@ -7,6 +7,7 @@ pkgs=(
   nlohmann-json3-dev libtomlplusplus-dev libcli11-dev libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   libegl1-mesa-dev libgl1-mesa-dri xvfb xauth
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -96,7 +96,12 @@ void AudioSystem::lateFrame() {
         }
     }
 
-    for (SoundEmitter* e : engine_.findComponents<SoundEmitter>(true)) {
+    if (emittersVersion_ != engine_.liveVersion()) {
+        emitters_ = engine_.findComponents<SoundEmitter>(true);
+        emittersVersion_ = engine_.liveVersion();
+    }
+    for (SoundEmitter* e : emitters_) {
+        if (e->destroyed()) continue;
         auto oneShots = e->takeOneShots();
         bool playing = e->isPlaying() && e->isActiveAndEnabled();
         auto it = voices_.find(e);

@@ -56,6 +56,9 @@ private:
     std::string deviceName_;
     std::map<std::string, unsigned> buffers_;
     std::unordered_map<const SoundEmitter*, Voice> voices_;
+    // Every emitter in the world, looked up again only when the world's components change.
+    std::vector<SoundEmitter*> emitters_;
+    std::uint64_t emittersVersion_ = ~std::uint64_t(0);
     std::vector<unsigned> oneShots_;  // a small pool of sources for playOneShot
     float listenerGain_ = 1;
 };

@@ -219,6 +219,7 @@ void Engine::objectEntered(SceneObject& root) {
         stack.pop_back();
         o->inWorld_ = true;
         for (auto& c : o->components_) live_.push_back(c.get());
+        ++liveVersion_;
         for (auto& ch : o->children_) stack.push_back(ch.get());
     }
     root.propagateActive(root.parent_ ? root.parent_->activeInHierarchy_ : true);
@@ -226,6 +227,7 @@ void Engine::objectEntered(SceneObject& root) {
 
 void Engine::componentAdded(Component& c) {
     live_.push_back(&c);
+    ++liveVersion_;
     if (c.object().activeInHierarchy()) activate(c);
 }
 
@@ -330,6 +332,7 @@ void Engine::collectGarbage() {
             it = it->second == c ? instances_.erase(it) : std::next(it);
     }
     std::erase_if(live_, [&](Component* c) { return dead.count(c) > 0; });
+    ++liveVersion_;
     std::erase_if(startQueue_, [&](Component* c) { return dead.count(c) > 0; });
     std::erase_if(delayed_, [&](const DelayedCall& d) { return dead.count(d.owner) > 0; });
     for (auto& s : routines_)

@@ -2,6 +2,7 @@
 // the running scene, class-wide instances, engine systems — and the frame loop.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -107,6 +108,8 @@ public:
     void attachRoot(std::unique_ptr<SceneObject> o);
     // Every component in the world, in creation order (tools, benchmarks).
     const std::vector<Component*>& liveComponents() const { return live_; }
+    // Changes whenever a component joins or leaves the world (systems cache lookups on it).
+    std::uint64_t liveVersion() const { return liveVersion_; }
 
     // ---- class-wide single instances -------------------------------------------
     template <class T> void setInstance(T* c) { instances_[typeid(T)] = c; }
@@ -188,6 +191,7 @@ private:
     std::unique_ptr<Scene> scene_;
     std::vector<std::unique_ptr<SceneObject>> persistent_;
     std::vector<Component*> live_;            // every component in the world, creation order
+    std::uint64_t liveVersion_ = 0;
     std::vector<Component*> startQueue_;
     std::vector<SceneObject*> deadObjects_;
     std::vector<Component*> deadComponents_;

@@ -30,20 +30,29 @@ void Node::setLocalScale(Vec3 s) {
     ++version_;
 }
 
-Vec3 Node::position() const {
-    Node* p = parent();
-    return p ? p->transformPoint(pos_) : pos_;
+namespace {
+
+// World position, rotation and scale in one walk up the parents (the three
+// separate recursions cost depth squared on deep rigs); the same arithmetic, in
+// the same order, as composing them one parent at a time.
+struct WorldPose {
+    Vec3 pos;
+    Quat rot;
+    Vec3 scale;
+};
+
+WorldPose worldPose(const Node& n) {
+    const Node* p = n.parent();
+    if (!p) return {n.localPosition(), n.localRotation(), n.localScale()};
+    WorldPose w = worldPose(*p);
+    return {w.pos + w.rot * scale(w.scale, n.localPosition()), w.rot * n.localRotation(), scale(w.scale, n.localScale())};
 }
 
-Quat Node::rotation() const {
-    Node* p = parent();
-    return p ? p->rotation() * rot_ : rot_;
-}
+}  // namespace
 
-Vec3 Node::lossyScale() const {
-    Node* p = parent();
-    return p ? scale(p->lossyScale(), scale_) : scale_;
-}
+Vec3 Node::position() const { return worldPose(*this).pos; }
+Quat Node::rotation() const { return worldPose(*this).rot; }
+Vec3 Node::lossyScale() const { return worldPose(*this).scale; }
 
 void Node::setPosition(Vec3 p) {
     Node* par = parent();
@@ -61,12 +70,14 @@ void Node::setPositionAndRotation(Vec3 p, Quat q) {
 }
 
 Vec3 Node::transformPoint(Vec3 local) const {
-    return position() + rotation() * scale(lossyScale(), local);
+    WorldPose w = worldPose(*this);
+    return w.pos + w.rot * scale(w.scale, local);
 }
 
 Vec3 Node::inverseTransformPoint(Vec3 world) const {
-    Vec3 d = rotation().inverse() * (world - position());
-    Vec3 s = lossyScale();
+    WorldPose w = worldPose(*this);
+    Vec3 d = w.rot.inverse() * (world - w.pos);
+    Vec3 s = w.scale;
     auto safe = [](float v, float k) { return k == 0 ? 0.0f : v / k; };
     return {safe(d.x, s.x), safe(d.y, s.y), safe(d.z, s.z)};
 }

@@ -80,6 +80,23 @@ TEST_P(AudioTest, ADestroyedEmitterLosesItsSource) {
     EXPECT_TRUE(audio->voice(*horn).playing);
 }
 
+TEST_P(AudioTest, AnEmitterAddedLaterIsHeardBesideOneDestroyedAtOnce) {
+    if (GetParam() && !audio->hasDevice()) GTEST_SKIP() << "OpenAL's null backend is not available";
+    frame();
+    frame();  // the system has looked its emitters up by now
+    auto& siren = world.engine->createObject("Siren").addComponent<SoundEmitter>();
+    siren.clip = "horn";
+    siren.play();
+    auto& gone = world.engine->createObject("Gone").addComponent<SoundEmitter>();
+    gone.clip = "horn";
+    gone.play();
+    world.engine->destroy(gone.object());
+    frame();
+    EXPECT_TRUE(audio->voice(siren).playing);
+    frame();
+    EXPECT_TRUE(audio->voice(siren).playing);
+}
+
 TEST_P(AudioTest, OneShotsPlayOnThePoolAndUnknownClipsAreSkipped) {
     if (GetParam() && !audio->hasDevice()) GTEST_SKIP() << "OpenAL's null backend is not available";
     auto* horn = world.find("Horn")->getComponent<SoundEmitter>();
