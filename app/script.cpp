@@ -66,14 +66,14 @@ struct FieldRef {
     std::string element;
 };
 
-FieldRef findField(Engine& e, const std::string& spec) {
+FieldRef findField(Engine& e, const std::string& ref) {
     FieldRef r;
-    auto slash = spec.rfind('/');
+    auto slash = ref.rfind('/');
     if (slash == std::string::npos) return r;
-    auto dot = spec.find('.', slash);
+    auto dot = ref.find('.', slash);
     if (dot == std::string::npos) return r;
-    SceneObject* o = e.find(spec.substr(0, slash));
-    std::string type = spec.substr(slash + 1, dot - slash - 1), name = spec.substr(dot + 1);
+    SceneObject* o = e.find(ref.substr(0, slash));
+    std::string type = ref.substr(slash + 1, dot - slash - 1), name = ref.substr(dot + 1);
     if (auto d2 = name.find('.'); d2 != std::string::npos) {
         r.element = name.substr(d2 + 1);
         name = name.substr(0, d2);
