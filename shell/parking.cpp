@@ -27,6 +27,11 @@ void tint(MeshRenderer* r, Color c) {
 }
 // "07" for 7, "12" for 12: the parking lines put a "0" before values below 10.
 std::string padded(const std::string& text, float value) { return value < 10 ? "0" + text : text; }
+// "02:05": the minutes' float text and the whole seconds, each padded.
+std::string clockText(float minutes, float seconds) {
+    float whole = std::floor(seconds);
+    return padded(floatText(minutes), minutes) + ":" + padded(std::to_string(static_cast<long long>(whole)), whole);
+}
 
 }  // namespace
 
@@ -128,18 +133,12 @@ std::string ParkingManager::ReadBestTime() {
                                          prefs().getFloat(indexedKey("TruckSeconds", i)));
 }
 
-std::string ParkingManager::ReadCurrentTIme() {
-    float whole = std::floor(seconds);
-    return "CurrentTime : " + padded(floatText(minutes), minutes) + ":" +
-           padded(std::to_string(static_cast<long long>(whole)), whole);
-}
+std::string ParkingManager::ReadCurrentTIme() { return "CurrentTime : " + clockText(minutes, seconds); }
 
 void ParkingManager::TimeDown() {
     if (seconds > 0) {
         seconds -= clock().deltaTime;
-        float whole = std::floor(seconds);
-        setText(_text, padded(floatText(minutes), minutes) + ":" +
-                           padded(std::to_string(static_cast<long long>(whole)), whole));
+        setText(_text, clockText(minutes, seconds));
     } else {
         seconds = 59;
         if (minutes >= 1) {

@@ -7,8 +7,8 @@
 
 namespace cy {
 
-void addOne(PrefsStore& store, const char* key) { store.setInt(key, store.getInt(key) + 1); }
 void addTo(PrefsStore& store, const char* key, int amount) { store.setInt(key, store.getInt(key) + amount); }
+void addOne(PrefsStore& store, const char* key) { addTo(store, key, 1); }
 
 bool runFirstRunInitialiser(PrefsStore& s, int startingScore) {
     if (s.getInt("FirstRun") == 3) return false;

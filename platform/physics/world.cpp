@@ -798,6 +798,12 @@ struct RayFilter {
         return true;
     }
     bool acceptsCollider(const Collider* c) const { return c && ((mask >> (c->object().layer & 31)) & 1u); }
+    // The collider a ray result hit (a compound's child by its shape index).
+    Collider* colliderOf(const btCollisionWorld::LocalRayResult& r) const {
+        Actor* a = actorOfObject(r.m_collisionObject);
+        int child = r.m_localShapeInfo && a && a->compound ? r.m_localShapeInfo->m_triangleIndex : -1;
+        return a ? impl->colliderAt(*a, child) : nullptr;
+    }
 };
 
 struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
@@ -808,9 +814,7 @@ struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
         return f.accepts(static_cast<btCollisionObject*>(proxy->m_clientObject));
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-        Actor* a = actorOfObject(r.m_collisionObject);
-        int child = r.m_localShapeInfo && a && a->compound ? r.m_localShapeInfo->m_triangleIndex : -1;
-        Collider* c = a ? f.impl->colliderAt(*a, child) : nullptr;
+        Collider* c = f.colliderOf(r);
         if (!f.acceptsCollider(c)) return m_closestHitFraction;
         hitCollider = c;
         return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
@@ -826,9 +830,7 @@ struct AllRay : btCollisionWorld::RayResultCallback {
         return f.accepts(static_cast<btCollisionObject*>(proxy->m_clientObject));
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-        Actor* a = actorOfObject(r.m_collisionObject);
-        int child = r.m_localShapeInfo && a && a->compound ? r.m_localShapeInfo->m_triangleIndex : -1;
-        Collider* c = a ? f.impl->colliderAt(*a, child) : nullptr;
+        Collider* c = f.colliderOf(r);
         if (!f.acceptsCollider(c)) return 1;
         RaycastHit h;
         h.point = fromBt(from.lerp(to, r.m_hitFraction));
@@ -837,6 +839,7 @@ struct AllRay : btCollisionWorld::RayResultCallback {
         h.normal = fromBt(n.normalized());
         h.distance = float((to - from).length() * r.m_hitFraction);
         h.collider = c;
+        Actor* a = actorOfObject(r.m_collisionObject);  // known: colliderOf found one
         h.body = a->trigger ? nullptr : a->body;
         hits.push_back(h);
         m_collisionObject = r.m_collisionObject;
