@@ -36,6 +36,7 @@ void Node::setLocalScale(Vec3 s) {
 void Node::invalidateWorld() {
     if (worldStale_) return;  // its subtree is stale already
     worldStale_ = true;
+    ++worldVersion_;
     for (auto& c : owner_->children()) c->node().invalidateWorld();
 }
 
@@ -214,6 +215,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorldPose) {
     if (newParent) newParent->children_.push_back(std::move(self));
     else engine_->attachRoot(std::move(self));
     node_.invalidateWorld();
+    ++node_.version_;  // the local values now mean another place
     if (keepWorldPose) node_.setPositionAndRotation(wp, wr);
     if (inWorld_) propagateActive(parent_ ? parent_->activeInHierarchy_ : true);
 }

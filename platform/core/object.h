@@ -71,12 +71,16 @@ public:
     // Bumped on every change of this node (not its parents): lets physics tell
     // a scripted move from its own.
     std::uint64_t version() const { return version_; }
+    // Bumped whenever the world pose may have changed (this node or a parent
+    // moved, or it was reparented): lets a reader skip work for still nodes.
+    std::uint64_t worldVersion() const { return worldVersion_; }
 
     // Drops the cached world pose of this node and everything below it (a
     // changed local value or parent does it).
     void invalidateWorld();
 
 private:
+    friend class SceneObject;
     void refreshWorld() const;
 
     SceneObject* owner_;
@@ -89,6 +93,7 @@ private:
     mutable Quat worldRot_;
     mutable Vec3 worldScale_ = Vec3::one();
     mutable bool worldStale_ = true;
+    std::uint64_t worldVersion_ = 0;
 };
 
 // What a trigger volume or a collision reports to the components of an object.
