@@ -4,7 +4,7 @@ BUILD ?= build
 TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench sanitize fuzz-build fuzz-smoke fuzz soak clean install
+.PHONY: all deps configure build run test test-rates bench sanitize fuzz-build fuzz-smoke fuzz soak clean install
 
 all: build
 
@@ -21,7 +21,11 @@ run: build
 	@./scripts/run.sh $(BUILD)
 
 test: build
-	@ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+	@ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) -LE rate60
+
+# Every level solution at 50 Hz and at 60 Hz (--dt 0.02 and 0.0166667).
+test-rates: build
+	@ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) -L solutions
 
 bench: build
 	@./scripts/bench.sh $(BUILD)
