@@ -137,7 +137,10 @@ void slideJointFrames(PhysicsWorld::Impl& m) {
         auto* j = dynamic_cast<PhysicsJoint*>(r.joint);
         if (!j || !r.constraint || !r.a || !r.a->rigid) continue;
         JointMotion lin[3] = {j->xMotion, j->yMotion, j->zMotion};
-        if (lin[0] == JointMotion::Locked && lin[1] == JointMotion::Locked && lin[2] == JointMotion::Locked) continue;
+        bool slides = lin[0] != JointMotion::Locked || lin[1] != JointMotion::Locked || lin[2] != JointMotion::Locked;
+        bool turns = j->angularXMotion != JointMotion::Locked || j->angularYMotion != JointMotion::Locked ||
+                     j->angularZMotion != JointMotion::Locked;
+        if (!slides || !turns) continue;  // axes that cannot turn need no help
         auto* c = static_cast<btGeneric6DofSpring2Constraint*>(r.constraint.get());
         btRigidBody& rbA = *r.a->rigid;
         btTransform base = toBodyFrame(*r.a, r.localA, r.rotA);
