@@ -7,6 +7,8 @@ namespace cy::store {
 namespace {
 
 constexpr auto kRetryEvery = std::chrono::seconds(1);
+// While writes keep failing, a new one reminds the player this often at most.
+constexpr auto kRemindEvery = std::chrono::seconds(30);
 
 // Floats are kept as their bit pattern: SQLite stores a NaN as NULL, and every float
 // (NaN, -0.0) must come back exactly as written.
@@ -99,7 +101,7 @@ bool SqlStore::deleteAll() {
     pending_.clear();
     if (waiting) {
         clearAll_ = true;
-        return writePending(false);
+        return writePending(false) || remind();
     }
     int rc = stepOnce(eraseAll_);
     if (rc != SQLITE_DONE) rc = stepOnce(eraseAll_);  // once more, after the busy timeout the first one waited
@@ -115,7 +117,7 @@ bool SqlStore::change(std::string_view key, std::optional<Value> v) {
     if (mode_ != Mode::File) return mode_ == Mode::Scratch;
     if (!pending_.empty() || clearAll_) {
         pending_.insert_or_assign(std::string(key), std::move(v));
-        return writePending(false);
+        return writePending(false) || remind();
     }
     sqlite3_stmt* s = v ? upsert_ : erase_;
     sqlite3_bind_text(s, 1, key.data(), int(key.size()), SQLITE_STATIC);
@@ -166,10 +168,20 @@ int SqlStore::writePendingTransaction() {
 }
 
 void SqlStore::failed(int rc, const std::string& what) {
-    lastTry_ = std::chrono::steady_clock::now();
+    failure_ = rc;
+    lastTry_ = lastTold_ = std::chrono::steady_clock::now();
     warn_("prefs: could not " + what + " (" + sqlite3_errstr(rc) + "); changes are kept in memory and saved" +
           " as soon as the file takes them");
     tell_("progress could not be saved: " + playerReason(rc));
+}
+
+// Always false: the change still waits.
+bool SqlStore::remind() {
+    auto now = std::chrono::steady_clock::now();
+    if (now - lastTold_ < kRemindEvery) return false;
+    lastTold_ = now;
+    tell_("progress could not be saved: " + playerReason(failure_));
+    return false;
 }
 
 void SqlStore::recovered() {

@@ -80,6 +80,7 @@ private:
     bool writePending(bool now);
     int writePendingTransaction();
     void failed(int rc, const std::string& what);
+    bool remind();
     void recovered();
 
     Mode mode_;
@@ -93,7 +94,8 @@ private:
     // Changes waiting for the file, by key (nullopt: delete); clearAll_ erases the file's keys first.
     std::map<std::string, std::optional<Value>, std::less<>> pending_;
     bool clearAll_ = false;
-    std::chrono::steady_clock::time_point lastTry_{};
+    int failure_ = SQLITE_OK;  // what started the wait
+    std::chrono::steady_clock::time_point lastTry_{}, lastTold_{};
 };
 
 }  // namespace cy::store
