@@ -26,22 +26,22 @@ void NoticeBoard::frameStep() {
     o->setActive(true);
 }
 
-// A dark strip along the bottom edge with the line centred on it.
+// A dark strip above the bottom row of controls, clear of the side columns, the line centred on it.
 SceneObject* NoticeBoard::object(bool create) {
     if (SceneObject* o = engine_.find(kObjectName)) return o;
     if (!create || !engine_.scene()) return nullptr;
     SceneObject& o = engine_.createObject(kObjectName);
     auto& strip = o.addComponent<UiImage>();
     strip.anchor = strip.pivot = {0.5f, 1};
-    strip.position = {0, -28};
-    strip.size = {820, 54};
-    strip.color = Color::bytes(16, 20, 28, 215);
+    strip.position = {0, -104};
+    strip.size = {720, 48};
+    strip.color = Color::bytes(16, 20, 28, 240);
     strip.cornerRadius = 10;
     strip.order = 1000;
     auto text = std::make_unique<SceneObject>(engine_, "Text");
     auto& label = text->addComponent<TextLabel>();
-    label.size = {800, 54};
-    label.fontSize = 24;
+    label.size = {704, 48};
+    label.fontSize = 20;
     label.color = Color::bytes(255, 214, 120, 255);
     o.addChild(std::move(text));
     engine_.markPersistent(o);
