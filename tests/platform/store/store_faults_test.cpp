@@ -121,6 +121,8 @@ const Fault kFaults[] = {
      }},
 };
 
+void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
+
 class StoreFault : public testing::TestWithParam<Fault> {};
 
 TEST_P(StoreFault, WriteIsKeptToldAndSavedWhenTheFaultIsGone) {
