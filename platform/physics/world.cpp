@@ -597,8 +597,10 @@ void followKinematic(Actor& a, float dt) {
     bool moved = std::fabs(ang) > 1e-7f;
     rb->setLinearVelocity(v);
     rb->setAngularVelocity(moved ? axis * (ang / dt) : btVector3(0, 0, 0));
+    // Bullet works a kinematic body's velocity out again from the pose it
+    // had before: leave that pose there, or the velocity reads zero.
+    rb->setInterpolationWorldTransform(rb->getWorldTransform());
     rb->setWorldTransform(t);
-    rb->setInterpolationWorldTransform(t);
     a.still = !moved && v.length2() == 0;
 }
 
@@ -881,6 +883,7 @@ void PhysicsWorld::fixedStep(float dt) {
     // Wheels, then constant pushes, then one Bullet step of exactly dt.
     WheelSolver::step(*this, m.wheels, dt);
     applyPushes(m);
+    slideJointFrames(m);
     auto t0 = std::chrono::steady_clock::now();
     m.world.stepSimulation(dt, 0, dt);
     bulletSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
