@@ -1,8 +1,7 @@
 #include "platform/ui/ui.h"
 
-#include "platform/core/engine.h"
-
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/engine.h"
 
@@ -23,6 +22,12 @@ ScreenRect UiElement::screenRect(Vec2 screen) const {
     r.x = parent.x + parent.w * anchor.x + position.x * k - r.w * pivot.x;
     r.y = parent.y + parent.h * anchor.y + position.y * k - r.h * pivot.y;
     return r;
+}
+
+float uiScreenAngle(const UiElement& e) {
+    Vec3 r = e.node().rotation() * Vec3::right();
+    if (std::abs(r.x) + std::abs(r.y) < 1e-6f) return 0;
+    return std::atan2(r.y, r.x) * kRad2Deg;
 }
 
 void UiButton::click() {

@@ -140,6 +140,10 @@ public:
     }
 };
 
+// How far the element's node is turned in the screen's plane, degrees,
+// anticlockwise as seen (parents included); drawing turns it about its pivot.
+float uiScreenAngle(const UiElement& e);
+
 // Every visible element in drawing order: lower `order` first (a child draws at
 // least at its parent's order), then creation order.
 std::vector<UiElement*> uiDrawOrder(Engine& e);
