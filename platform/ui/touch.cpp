@@ -90,7 +90,7 @@ bool TouchRouter::fingerMove(std::int64_t finger, Vec2 p, Vec2 screen) {
 
 // One finger turns the view; two change its distance by how far they spread.
 void TouchRouter::lookMove(Look& l, Vec2 p, Vec2 screen) {
-    float k = screen.y > 0 ? screen.y / kCanvasHeight : 1;
+    float k = uiScale(screen);
     InputState& in = engine_.input();
     if (looks_.size() == 1) {
         float scale = l.finger == kMouse ? 1 : kFingerLook / k;  // the mouse keeps its own feel

@@ -327,7 +327,7 @@ void UiRenderer::drawLoading(ImDrawList* dl, Vec2 screen, float k) {
 }
 
 ScreenRect UiRenderer::adCloseRect(Vec2 screen) {
-    float k = screen.y / kCanvasHeight;
+    float k = uiScale(screen);
     return {screen.x - 90 * k, 24 * k, 66 * k, 66 * k};
 }
 
@@ -376,7 +376,7 @@ void UiRenderer::render() {
     ImGui::NewFrame();
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
     Vec2 screen{static_cast<float>(width_), static_cast<float>(height_)};
-    float k = screen.y / kCanvasHeight;
+    float k = uiScale(screen);
 
     for (UiElement* e : uiDrawOrder(engine_)) {
         int first = dl->VtxBuffer.Size;

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kW = 320, kH = 180;
 
-// A long magenta needle whose pivot (its foot) sits at the screen's centre.
+// A long magenta needle turning about its foot.
 const char* kScene = R"({ "scene": "t", "environment": { "fog": false }, "objects": [
   { "name": "Needle", "components": [
       { "type": "UiImage", "anchor": [0.5, 0.5], "pivot": [0.5, 1], "size": [24, 300], "color": "#ff00ff", "cornerRadius": 0 },
@@ -55,7 +55,9 @@ protected:
                 if (p[0] > 200 && p[1] < 60 && p[2] > 200) sx += x + 0.5, sy += y + 0.5, ++n;
             }
         EXPECT_GT(n, 50) << "the needle is drawn";
-        double dx = sx / n - kW / 2.0, dy = sy / n - kH / 2.0;
+        auto* needle = world.find("Needle")->getComponent<UiImage>();
+        ScreenRect r = needle->screenRect({kW, kH});
+        double dx = sx / n - (r.x + r.w * 0.5), dy = sy / n - (r.y + r.h);
         return static_cast<float>(std::atan2(-dx, -dy) * kRad2Deg);
     }
 

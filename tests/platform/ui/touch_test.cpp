@@ -7,14 +7,15 @@
 namespace cy {
 namespace {
 
-// Two hold buttons side by side, a slider below, on a 1280 x 720 screen.
+// Two hold buttons side by side, a slider below, on a 1280 x 720 screen
+// (laid out below the banner's strip, so they sit at y = 100, 400 and 500).
 const char* kScene = R"({ "scene": "t", "objects": [
-  { "name": "Left",  "components": [ { "type": "UiButton", "anchor": [0, 0], "pivot": [0, 0], "position": [100, 100], "size": [200, 100] } ] },
-  { "name": "Right", "components": [ { "type": "UiButton", "anchor": [0, 0], "pivot": [0, 0], "position": [400, 100], "size": [200, 100] } ] },
-  { "name": "Slider", "components": [ { "type": "UiSlider", "anchor": [0, 0], "pivot": [0, 0], "position": [100, 400], "size": [400, 40], "value": 0 } ] },
+  { "name": "Left",  "components": [ { "type": "UiButton", "anchor": [0, 0], "pivot": [0, 0], "position": [100, 44], "size": [200, 100] } ] },
+  { "name": "Right", "components": [ { "type": "UiButton", "anchor": [0, 0], "pivot": [0, 0], "position": [400, 44], "size": [200, 100] } ] },
+  { "name": "Slider", "components": [ { "type": "UiSlider", "anchor": [0, 0], "pivot": [0, 0], "position": [100, 344], "size": [400, 40], "value": 0 } ] },
   { "name": "Modal", "active": false, "components": [ { "type": "UiImage", "order": 5, "anchor": [0, 0], "pivot": [0, 0],
       "position": [0, 0], "size": [1280, 720], "color": "#00000080" } ],
-    "children": [ { "name": "Ok", "components": [ { "type": "UiButton", "anchor": [0, 0], "pivot": [0, 0], "position": [500, 500], "size": [100, 50] } ] } ] }
+    "children": [ { "name": "Ok", "components": [ { "type": "UiButton", "anchor": [0, 0], "pivot": [0, 0], "position": [500, 444], "size": [100, 50] } ] } ] }
 ] })";
 
 const Vec2 kScreen{1280, 720};
