@@ -61,12 +61,14 @@ void UiButton::click() {
 void UiButton::press() {
     if (!interactable || !visible() || held_) return;
     held_ = true;
+    if (holdsKey) input().keyDown(holdsKey);
     onPress.invoke();
 }
 
 void UiButton::release() {
     if (!held_) return;
     held_ = false;
+    if (holdsKey) input().keyUp(holdsKey);
     onRelease.invoke();
 }
 
@@ -76,7 +78,7 @@ void UiButton::update() {
     if (!shortcut) return;
     InputState& in = input();
     // A hold button holds while the key does; any other button clicks on the key.
-    if (!onPress.empty() || !onRelease.empty()) {
+    if (!onPress.empty() || !onRelease.empty() || holdsKey) {
         if (in.pressed(shortcut)) press();
         if (in.released(shortcut)) release();
     } else if (in.pressed(shortcut)) {

@@ -110,6 +110,7 @@ public:
     SceneEvent onPress;    // finger or mouse down (hold buttons)
     SceneEvent onRelease;  // finger or mouse up, or lost
     KeyCode shortcut;      // a key that works the button too (desktop); 0: none
+    KeyCode holdsKey;      // held down while the button is (an on-screen key); 0: none
 
     // The same as a tap or a hold on the screen; nothing when not interactable or hidden.
     void click();
@@ -124,6 +125,7 @@ public:
         UiElement::describe(t);
         t.field("interactable", &UiButton::interactable)
             .field("shortcut", &UiButton::shortcut)
+            .field("holdsKey", &UiButton::holdsKey)
             .field("label", &UiButton::label)
             .field("icon", &UiButton::icon)
             .field("color", &UiButton::color)
