@@ -158,6 +158,25 @@ TEST_F(TouchTest, AFingerThatComesDownAgainWithoutLiftingStartsAfresh) {
     EXPECT_EQ(touch.activeFingers(), 1u);
 }
 
+// An on-screen key (the hand brake, the horn) is the key itself to the game.
+TEST_F(TouchTest, AButtonThatHoldsAKeyHoldsItWhileTheFingerStays) {
+    InputState& in = world.engine->input();
+    left->holdsKey = key::Space;
+    touch.fingerDown(1, {150, 150}, kScreen);
+    EXPECT_TRUE(in.held(key::Space));
+    EXPECT_TRUE(in.pressed(key::Space));
+    world.frames(3);
+    EXPECT_TRUE(in.held(key::Space));
+    EXPECT_FALSE(in.pressed(key::Space)) << "pressed once, not every frame";
+    touch.fingerUp(1, {150, 150}, kScreen);
+    EXPECT_FALSE(in.held(key::Space));
+    EXPECT_TRUE(in.released(key::Space));
+    // Hidden while held: the key lets go too.
+    touch.fingerDown(2, {150, 150}, kScreen);
+    world.find("Left")->setActive(false);
+    EXPECT_FALSE(in.held(key::Space));
+}
+
 TEST_F(TouchTest, ADestroyedControlIsForgotten) {
     touch.fingerDown(1, {150, 150}, kScreen);
     touch.forget(*left);
