@@ -338,10 +338,9 @@ bool ScriptPlayer::run(Engine& e, const ScriptLine& l, long frame, double time) 
             SandboxServices* sb = SandboxServices::of(e);
             std::string want = joinFrom(a, 1);
             bool found = false;
-            if (sb) {
-                const auto& lines = sb->outbox().lines();
-                for (std::size_t i = outboxAt_; i < lines.size(); ++i)
-                    if (lines[i].find(want) != std::string::npos) { outboxAt_ = i + 1; found = true; break; }
+            if (auto at = sb ? sb->outbox().find(outboxAt_, want) : std::nullopt) {
+                outboxAt_ = *at + 1;
+                found = true;
             }
             if (!found) fail(l, "no outbox line contains \"" + want + "\" (after the last one matched)");
         } else if (what == "speed") {

@@ -135,7 +135,7 @@ TEST(AdsManager, PaidInterstitialSendsTheEventThenTheRecord) {
     w.frames(1);
     AdImpressionInfo info = w.services->mediation->adInfo("unit-inters-2222");
     std::vector<std::string> lines;
-    for (auto& l : w.services->outbox().lines())
+    for (auto& l : w.lines())
         if (l.find("unit-inters-2222") != std::string::npos) lines.push_back(l);
     ASSERT_EQ(lines.size(), 2u);
     OJson event{{"service", "analytics"}, {"event", "ad_impression"},
