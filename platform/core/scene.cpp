@@ -1,10 +1,10 @@
 #include "platform/core/scene.h"
 
 #include <deque>
-#include <fstream>
-#include <sstream>
+#include <functional>
 
 #include "platform/core/engine.h"
+#include "platform/core/files.h"
 
 namespace cy {
 
@@ -35,20 +35,55 @@ struct SceneLoader::Build {
     std::deque<LoadScope> scopes;  // stable addresses for deferred fixups
     std::map<std::string, Json> prefabs;
     std::map<std::string, std::unique_ptr<Material>> materials;
+    int objects = 0;
+    std::vector<std::string> placing;  // the prefabs being expanded, outermost first
     LoadScope* newScope(std::string file) {
         scopes.push_back({std::move(file), nullptr, nullptr});
         return &scopes.back();
     }
 };
 
+namespace {
+
+// Scenes and prefabs are text a designer wrote: far below these.
+constexpr std::size_t kMaxFileBytes = 16u << 20;
+constexpr int kMaxObjects = 50000;  // a scene with every prefab it places, all told
+
+// Follows the parser through the document, so an error the parser raises without a
+// position (a number too large for a double) still names its JSON path.
+struct PathTracker {
+    struct Level {
+        bool array;
+        std::size_t index = 0;
+        std::string key;
+    };
+    std::vector<Level> levels;
+
+    bool operator()(int, Json::parse_event_t event, Json& parsed) {
+        using E = Json::parse_event_t;
+        if (event == E::object_start || event == E::array_start) levels.push_back({event == E::array_start});
+        else if (event == E::key) levels.back().key = parsed.get<std::string>();
+        else if (event == E::object_end || event == E::array_end) levels.pop_back();
+        if ((event == E::value || event == E::object_end || event == E::array_end) && !levels.empty() &&
+            levels.back().array)
+            ++levels.back().index;
+        return true;
+    }
+    std::string path() const {
+        std::string p;
+        for (const Level& l : levels) p += "/" + (l.array ? std::to_string(l.index) : l.key);
+        return p;
+    }
+};
+
+}  // namespace
+
 Json SceneLoader::parseFile(const fs::path& file, const std::string& label) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw LoadError(label + ": cannot be read");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
+    std::string text, why;
+    if (!readFileCapped(file, kMaxFileBytes, text, why)) throw LoadError(label + ": " + why);
+    PathTracker tracker;
     try {
-        return Json::parse(text, nullptr, true, /*ignore_comments=*/true);
+        return Json::parse(text, std::ref(tracker), true, /*ignore_comments=*/true);
     } catch (const Json::parse_error& e) {
         // Turn the byte offset into a line and column.
         std::size_t at = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
@@ -58,8 +93,14 @@ Json SceneLoader::parseFile(const fs::path& file, const std::string& label) {
         }
         std::string what = e.what();
         auto pos = what.find("syntax error");
-        throw LoadError(label + ":" + std::to_string(line) + ":" + std::to_string(col) + ": malformed JSON: " +
+        throw LoadError(label + ":" + std::to_string(line) + ":" + std::to_string(col) + ": malformed JSON at " +
+                        (tracker.path().empty() ? "/" : tracker.path()) + ": " +
                         (pos == std::string::npos ? what : what.substr(pos)));
+    } catch (const Json::exception& e) {
+        std::string what = e.what();
+        auto pos = what.find("] ");
+        throw LoadError(label + ": " + (tracker.path().empty() ? "/" : tracker.path()) + ": " +
+                        (pos == std::string::npos ? what : what.substr(pos + 2)));
     }
 }
 
@@ -142,42 +183,59 @@ std::unique_ptr<SceneObject> SceneLoader::buildObject(Build& b, const Json& j, c
         LoadScope* ps = b.newScope(file.string());
         // References in the prefab resolve when the whole file is built, so its scope
         // root can be set after building (a prefab's root may itself be a prefab).
+        b.placing.push_back(name);
         auto o = buildObject(b, doc["root"], "/root", ps, depth + 1);
+        b.placing.pop_back();
         ps->root = o.get();
         if (!doc["root"].contains("name") && !doc["root"].contains("prefab")) o->name = name;
         fillObject(b, *o, j, p, scope, depth + 1, true);
         return o;
+    }
+    // Prefabs placing prefabs multiply: count every object so a file cannot ask for millions.
+    if (++b.objects > kMaxObjects) {
+        std::string chain;
+        for (const std::string& n : b.placing) chain += (chain.empty() ? "\"" : " > \"") + n + "\"";
+        LoadContext::fail(scope, p,
+                          "the scene and its prefabs come to more than " + std::to_string(kMaxObjects) + " objects" +
+                              (chain.empty() ? std::string() : " (placing prefab " + chain + ")"));
     }
     auto o = std::make_unique<SceneObject>(engine_, "Object");
     fillObject(b, *o, j, p, scope, depth, false);
     return o;
 }
 
+// The keys that place an object; shared by objects and the "set" of a prefab instance.
+static bool readPlacement(SceneObject& o, const std::string& k, const Json& v, LoadContext& c, const std::string& kp) {
+    if (k == "active") { bool a; FieldCodec<bool>::read(a, v, c, kp); o.setActive(a); }
+    else if (k == "position") { Vec3 v3; FieldCodec<Vec3>::read(v3, v, c, kp); o.node().setLocalPosition(v3); }
+    else if (k == "rotation") { Quat q; FieldCodec<Quat>::read(q, v, c, kp); o.node().setLocalRotation(q); }
+    else if (k == "scale") {
+        Vec3 s;
+        if (v.is_number()) { float f; FieldCodec<float>::read(f, v, c, kp); s = {f, f, f}; }
+        else FieldCodec<Vec3>::read(s, v, c, kp);
+        o.node().setLocalScale(s);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void SceneLoader::fillObject(Build& b, SceneObject& o, const Json& j, const std::string& p, LoadScope* scope,
                              int depth, bool instance) {
     LoadContext& c = b.ctx;
-    c.scope = scope;
-    c.owner = &o;
     for (auto& [k, v] : j.items()) {
         std::string kp = p + "/" + k;
         c.scope = scope;
         c.owner = &o;
+        if (readPlacement(o, k, v, c, kp)) continue;
         if (k == "name") FieldCodec<std::string>::read(o.name, v, c, kp);
         else if (k == "tag") FieldCodec<std::string>::read(o.tag, v, c, kp);
         else if (k == "layer") FieldCodec<int>::read(o.layer, v, c, kp);
-        else if (k == "active") { bool a; FieldCodec<bool>::read(a, v, c, kp); o.setActive(a); }
         else if (k == "persistent") {
             bool a;
             FieldCodec<bool>::read(a, v, c, kp);
             if (a && o.parent()) LoadContext::fail(scope, kp, "only top-level objects can survive scene loads");
             o.setPersistentFlag(a);
-        } else if (k == "position") { Vec3 v3; FieldCodec<Vec3>::read(v3, v, c, kp); o.node().setLocalPosition(v3); }
-        else if (k == "rotation") { Quat q; FieldCodec<Quat>::read(q, v, c, kp); o.node().setLocalRotation(q); }
-        else if (k == "scale") {
-            Vec3 s;
-            if (v.is_number()) { float f; FieldCodec<float>::read(f, v, c, kp); s = {f, f, f}; }
-            else FieldCodec<Vec3>::read(s, v, c, kp);
-            o.node().setLocalScale(s);
         } else if (k == "components") {
             if (!v.is_array()) LoadContext::fail(scope, kp, "expected a list of components");
             for (std::size_t i = 0; i < v.size(); ++i) readComponent(b, o, v[i], kp + "/" + std::to_string(i), scope);
@@ -188,24 +246,33 @@ void SceneLoader::fillObject(Build& b, SceneObject& o, const Json& j, const std:
         } else if (instance && k == "prefab") {
             // handled by buildObject
         } else if (instance && k == "set") {
-            if (!v.is_object()) LoadContext::fail(scope, kp, "expected { \"Child/Path\": { \"Type\": { ... } } }");
-            for (auto& [path, types] : v.items()) {
-                std::string pp = kp + "/" + path;
-                SceneObject* target = path.empty() || path == "/" ? &o : o.find(path);
-                if (!target) LoadContext::fail(scope, pp, "the prefab has no object \"" + path + "\"");
-                if (!types.is_object()) LoadContext::fail(scope, pp, "expected { \"Type\": { field: value } }");
-                for (auto& [type, fields] : types.items()) {
-                    Component* comp = nullptr;
-                    for (auto& cc : target->components())
-                        if (cc->type() && cc->type()->name == type) { comp = cc.get(); break; }
-                    if (!comp) LoadContext::fail(scope, pp + "/" + type, "\"" + path + "\" has no " + type + " component");
-                    if (!fields.is_object()) LoadContext::fail(scope, pp + "/" + type, "expected an object of fields");
-                    c.owner = target;
-                    readFields(b, *comp, fields, pp + "/" + type, scope, false);
-                }
-            }
+            readOverrides(b, o, v, kp, scope);
         } else {
             LoadContext::fail(scope, kp, "unknown key \"" + k + "\"");
+        }
+    }
+}
+
+// "set" of a prefab instance: { "Child/Path": { "position": ..., "Type": { field: value } } }.
+// References in it resolve against the file that writes the override.
+void SceneLoader::readOverrides(Build& b, SceneObject& o, const Json& v, const std::string& kp, LoadScope* scope) {
+    LoadContext& c = b.ctx;
+    if (!v.is_object()) LoadContext::fail(scope, kp, "expected { \"Child/Path\": { \"Type\": { ... } } }");
+    for (auto& [path, types] : v.items()) {
+        std::string pp = kp + "/" + path;
+        SceneObject* target = path.empty() || path == "/" ? &o : o.find(path);
+        if (!target) LoadContext::fail(scope, pp, "the prefab has no object \"" + path + "\"");
+        if (!types.is_object()) LoadContext::fail(scope, pp, "expected { \"Type\": { field: value } }");
+        for (auto& [type, fields] : types.items()) {
+            c.scope = scope;
+            c.owner = target;
+            if (readPlacement(*target, type, fields, c, pp + "/" + type)) continue;
+            Component* comp = nullptr;
+            for (auto& cc : target->components())
+                if (cc->type() && cc->type()->name == type) { comp = cc.get(); break; }
+            if (!comp) LoadContext::fail(scope, pp + "/" + type, "\"" + path + "\" has no " + type + " component");
+            if (!fields.is_object()) LoadContext::fail(scope, pp + "/" + type, "expected an object of fields");
+            readFields(b, *comp, fields, pp + "/" + type, scope, false);
         }
     }
 }

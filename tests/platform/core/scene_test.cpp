@@ -1,5 +1,6 @@
 // Scene and prefab files: fields by name, references by path, and clear errors.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/ui/ui.h"
 #include "shell/level_select.h"
@@ -82,12 +83,15 @@ TEST_F(SceneFiles, FieldsAndReferencesResolve) {
 
 TEST_F(SceneFiles, PrefabsInstanceAndOverride) {
     w.prefab("widget", R"({"prefab": "widget", "root": {"name": "Widget", "components": [
-        {"type": "Holder", "count": 1, "target": "Part", "list": ["/"]}],
+        {"type": "Holder", "count": 1, "target": "Part", "list": ["/"], "onPoke": {"call": "/Holder.Poke", "arg": 1}}],
         "children": [{"name": "Part", "components": [{"type": "TextLabel", "text": "part"}]}]}})");
     ASSERT_TRUE(w.load("s", R"({"objects": [
         {"prefab": "widget", "name": "A", "position": [5, 0, 0], "set": {"": {"Holder": {"count": 9}},
                                                                             "Part": {"TextLabel": {"text": "a"}}}},
-        {"prefab": "widget", "name": "B"}]})"));
+        {"prefab": "widget", "name": "B"},
+        {"prefab": "widget", "name": "C", "set": {"Part": {"position": [0, 2, 0], "active": false},
+                                                    "/": {"Holder": {"target": "A/Part", "list": ["./Part"],
+                                                                     "onPoke": {"call": "A/Holder.Poke", "arg": 3}}}}}]})"));
     auto* a = w.component<Holder>("A");
     auto* b = w.component<Holder>("B");
     ASSERT_TRUE(a && b);
@@ -100,6 +104,18 @@ TEST_F(SceneFiles, PrefabsInstanceAndOverride) {
     EXPECT_EQ(w.component<TextLabel>("A/Part")->text, "a");
     EXPECT_EQ(w.component<TextLabel>("B/Part")->text, "part");
     EXPECT_FLOAT_EQ(w.find("A")->node().position().x, 5);
+    // An override can place an inner object; its references resolve in the file that writes it.
+    auto* c = w.component<Holder>("C");
+    ASSERT_NE(c, nullptr);
+    EXPECT_FLOAT_EQ(w.find("C/Part")->node().localPosition().y, 2);
+    EXPECT_FALSE(w.find("C/Part")->activeSelf());
+    EXPECT_TRUE(w.find("B/Part")->activeSelf());
+    EXPECT_EQ(c->target, w.find("A/Part"));
+    ASSERT_EQ(c->list.size(), 1u);
+    EXPECT_EQ(c->list[0], w.find("C/Part"));
+    c->onPoke.invoke();
+    EXPECT_EQ(a->got, 3);
+    EXPECT_EQ(c->got, -1);
 }
 
 struct BadCase {
@@ -111,6 +127,8 @@ struct BadCase {
 
 TEST_F(SceneFiles, BadFilesNameTheFileAndThePath) {
     w.prefab("loop", R"({"root": {"prefab": "loop"}})");
+    w.prefab("plain", R"({"root": {"name": "P"}})");
+    w.prefab("broken", R"({"root": {"children": [{"components": [{"type": "Holder", "cuont": 1}]}]}})");
     const BadCase cases[] = {
         {"malformed", R"({"objects": [ {"name": "A",, } ]})", "bad.json:1:"},
         {"unknown component", R"({"objects": [{"components": [{"type": "Nope"}]}]})",
@@ -133,9 +151,27 @@ TEST_F(SceneFiles, BadFilesNameTheFileAndThePath) {
         {"missing prefab", R"({"objects": [{"prefab": "ghost"}]})", "no prefab named \"ghost\""},
         {"prefab path", R"({"objects": [{"prefab": "../scenes/x"}]})", "is not a plain name"},
         {"prefab loop", R"({"objects": [{"prefab": "loop"}]})", "nest too deep", "loop.json"},
+        {"broken prefab", R"({"objects": [{"prefab": "broken"}]})", "/root/children/0/components/0/cuont", "broken.json"},
+        {"override of nothing", R"({"objects": [{"prefab": "plain", "set": {"Ghost": {"position": [0, 0, 0]}}}]})",
+         "/objects/0/set/Ghost: the prefab has no object \"Ghost\""},
+        {"bad placement", R"({"objects": [{"prefab": "plain", "set": {"/": {"position": "up"}}}]})",
+         "/objects/0/set///position: expected"},
         {"bad key name", R"({"objects": [{"components": [{"type": "Holder", "key": "Hyper"}]}]})", "unknown key name"},
         {"material", R"({"objects": [{"components": [{"type": "Holder", "paint": "gold"}]}]})", "no material named"},
+        {"number overflow", R"({"objects": [{"components": [{"type": "Holder", "speed": 1e309}]}]})",
+         "bad.json: /objects/0/components/0/speed: number overflow parsing '1e309'"},
+        {"overflow in a list", R"({"objects": [{"name": "A"}, {"position": [1, {"x": 2}, -1e400]}]})",
+         "bad.json: /objects/1/position/2: number overflow"},
+        {"syntax error has a path", R"({"objects": [{"name": "A"}, {"tag": tru}]})", "malformed JSON at /objects/1/tag"},
+        {"prefab bomb", R"({"objects": [{"prefab": "bomb0"}]})",
+         "more than 50000 objects (placing prefab \"bomb0\" > \"bomb1\" > \"bomb2\"", "bomb"},
     };
+    // Nine small prefabs, each placing the next ten times: a billion objects if nothing stops it.
+    for (int i = 0; i < 9; ++i) {
+        std::string children;
+        for (int k = 0; i < 8 && k < 10; ++k) children += std::string(k ? "," : "") + R"({"prefab": "bomb)" + std::to_string(i + 1) + "\"}";
+        w.prefab("bomb" + std::to_string(i), R"({"root": {"children": [)" + children + "]}}");
+    }
     for (auto& c : cases) {
         w.scene("bad", c.json);
         w.log().clear();
@@ -144,6 +180,30 @@ TEST_F(SceneFiles, BadFilesNameTheFileAndThePath) {
         const std::string& line = w.log().lines().back();
         EXPECT_NE(line.find(c.file), std::string::npos) << c.what << ": " << line;
         EXPECT_NE(line.find(c.message), std::string::npos) << c.what << ": " << line;
+    }
+}
+
+// What a scene or prefab file is, before what it says: only regular files of a sane size.
+TEST_F(SceneFiles, OnlyRegularFilesOfSaneSizeAreRead) {
+    namespace fs = std::filesystem;
+    ASSERT_EQ(mkfifo((w.dir / "scenes/fifo.json").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", w.dir / "scenes/zero.json");
+    fs::create_directories(w.dir / "scenes/folder.json");
+    w.scene("huge", "{}");
+    fs::resize_file(w.dir / "scenes/huge.json", 64u << 20);
+    ASSERT_EQ(mkfifo((w.dir / "prefabs/pipe.json").c_str(), 0644), 0);
+    w.scene("withpipe", R"({"objects": [{"prefab": "pipe"}]})");
+    const std::pair<const char*, const char*> cases[] = {
+        {"fifo", "fifo.json: is not a regular file"},   {"zero", "zero.json: is not a regular file"},
+        {"folder", "folder.json: is a folder"},         {"huge", "huge.json: is too large"},
+        {"withpipe", "pipe.json: is not a regular file"},
+    };
+    for (const auto& [scene, message] : cases) {
+        SCOPED_TRACE(scene);
+        w.log().clear();
+        EXPECT_FALSE(w.engine->loadSceneNow(scene));  // at once: never blocks, never reads for ever
+        ASSERT_EQ(w.log().errorCount(), 1u);
+        EXPECT_NE(w.log().lines().back().find(message), std::string::npos) << w.log().lines().back();
     }
 }
 
@@ -182,6 +242,28 @@ TEST(GameScenes, EveryShippedSceneLoads) {
         ++n;
     }
     EXPECT_GE(n, 5);
+}
+
+// A prefab must build on its own, so a broken one fails here with its file and JSON path
+// rather than only in the scenes that happen to place it.
+TEST(GameScenes, EveryShippedPrefabBuildsAlone) {
+    test::TestWorld w;
+    EngineConfig c;
+    c.assets = CY_SOURCE_ASSETS;
+    c.store = w.store.get();
+    Engine e(std::move(c));
+    SceneLoader loader(e);
+    int n = 0;
+    for (auto& f : std::filesystem::directory_iterator(std::string(CY_SOURCE_ASSETS) + "/prefabs")) {
+        Scene scene;
+        try {
+            EXPECT_NE(loader.instantiate(f.path().stem().string(), &scene), nullptr);
+        } catch (const LoadError& err) {
+            ADD_FAILURE() << err.what();
+        }
+        ++n;
+    }
+    EXPECT_GE(n, 10);
 }
 
 }  // namespace
