@@ -391,9 +391,8 @@ bool touchElement(Step& s) {
     UiElement* top = router.hit(c, screen);
     bool reaches = false;  // the element itself, or a label or image on the control it belongs to
     for (const SceneObject* p = o; top && p && !reaches; p = p->parent()) reaches = p == &top->object();
-    if (!reaches)
-        return s.fail("\"" + s.arg(0) + "\" is covered at " + where + " by " +
-                      (top ? "\"" + top->object().path() + "\"" : std::string("nothing that takes a touch")));
+    if (!top) return s.fail("nothing at the centre of \"" + s.arg(0) + "\" takes a touch, at " + where);
+    if (!reaches) return s.fail("\"" + s.arg(0) + "\" is covered at " + where + " by \"" + top->object().path() + "\"");
     if (auto* b = dynamic_cast<UiButton*>(top); b && !b->interactable)
         return s.fail("button \"" + s.arg(0) + "\" is not interactable");
     std::int64_t id = s.state.nextTouchFinger++;
