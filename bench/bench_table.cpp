@@ -257,17 +257,18 @@ std::pair<double, int> frameTime(const std::string& scene, int preset, int cars)
     return {ms, draws};
 }
 
-int frameChild() {
+int frameChild(const std::string& only) {
     std::string why;
     auto ctx = cy::OffscreenContext::create(why);
     if (!ctx) { std::printf("none %s\n", why.c_str()); return 1; }
     for (const char* scene : kScenes)
-        for (int preset = 0; preset < 3; ++preset) {
+        for (int preset = 0; preset < 3 && (only.empty() || only == scene); ++preset) {
             auto [ms, draws] = frameTime(scene, preset, 0);
             std::printf("frame %s %d %.2f %d\n", scene, preset, ms, draws);
             std::fflush(stdout);
         }
     for (int cars : {10, 100}) {
+        if (!only.empty()) break;
         auto [ms, draws] = frameTime("oyun", 2, cars);
         std::printf("cars %d 2 %.2f %d\n", cars, ms, draws);
     }
@@ -433,7 +434,7 @@ int main(int argc, char** argv) {
     std::string only;  // one scene's speed, for a profiler
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--frame-child") return frameChild();
+        if (a == "--frame-child") return frameChild(i + 1 < argc ? argv[i + 1] : "");
         if (a == "--first-frame-child") return firstFrameChild();
         if (a == "--alloc-trace" && i + 1 < argc) {
             if (auto game = reach(argv[i + 1], "trace")) {

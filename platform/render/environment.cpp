@@ -86,7 +86,8 @@ QualitySettings QualitySettings::forLevel(int level, bool softwareGL) {
                         : level == 1 ? QualitySettings{1.0f, 2, 0}
                                      : QualitySettings{1.0f, 4, 2048};
     if (softwareGL) {
-        q.resolutionScale = 0.75f;
+        // The low preset stays the cheapest there too.
+        q.resolutionScale = level <= 0 ? 0.625f : 0.75f;
         q.msaaSamples = 0;
         q.shadowMapSize = std::min(q.shadowMapSize, 1024);
     }

@@ -605,10 +605,9 @@ void Renderer::useMaterial(const Material* m, Color tint) {
     glBindTexture(GL_TEXTURE_2D, tex ? tex : whiteTexture_);
     if (m && tex) glUniform4f(lit_->uvTransform, m->textureScale.x, m->textureScale.y, m->textureOffset.x, m->textureOffset.y);
     else glUniform4f(lit_->uvTransform, 1, 1, 0, 0);
-    if (m && m->isKeywordEnabled("_EMISSION"))
-        glUniform3f(lit_->emission, m->emissionColor.r, m->emissionColor.g, m->emissionColor.b);
-    else
-        glUniform3f(lit_->emission, 0, 0, 0);
+    // Linear once here rather than in every pixel.
+    Color e = m && m->isKeywordEnabled("_EMISSION") ? toLinear(m->emissionColor) : Color{0, 0, 0, 1};
+    glUniform3f(lit_->emission, e.r, e.g, e.b);
     glUniform1f(lit_->smooth, m ? clamp01(m->smoothness) : 0.3f);
     glUniform1f(lit_->metal, m ? clamp01(m->metallic) : 0.0f);
 }
@@ -624,7 +623,8 @@ void Renderer::drawItems(Pass& p, bool blended) {
     Color sky = toLinear(env_.ambientColor), ground = toLinear(env_.groundColor);
     glUniform3f(L.ambientSky, sky.r, sky.g, sky.b);
     glUniform3f(L.ambientGround, ground.r, ground.g, ground.b);
-    glUniform3f(L.fogColor, p.fog.r, p.fog.g, p.fog.b);
+    Color fog = toLinear(p.fog);
+    glUniform3f(L.fogColor, fog.r, fog.g, fog.b);
     glUniform1f(L.fogDensity, env_.fog ? env_.fogDensity : 0.0f);
     glUniform1f(L.exposure, env_.exposure);
     float pos[32] = {}, col[32] = {}, dir[32] = {};

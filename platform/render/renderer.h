@@ -38,7 +38,7 @@ struct Environment {
 
 // What the quality presets change. A software rasteriser pays for every pixel
 // and sample: there presets 1 and 2 draw the scene at three quarters of the
-// resolution, with no multisampling and a 1024 shadow map.
+// resolution (preset 0 at five eighths), with no multisampling and a 1024 shadow map.
 struct QualitySettings {
     float resolutionScale;
     int msaaSamples;

@@ -165,7 +165,7 @@ TEST_F(RenderTest, ShadowsComeOnlyFromCastersThatCanShadeTheView) {
 TEST(Quality, SoftwareGLDrawsFewerPixels) {
     for (int level : {0, 1, 2}) {
         QualitySettings hw = QualitySettings::forLevel(level), sw = QualitySettings::forLevel(level, true);
-        EXPECT_FLOAT_EQ(sw.resolutionScale, 0.75f) << level;
+        EXPECT_FLOAT_EQ(sw.resolutionScale, level == 0 ? 0.625f : 0.75f) << level;
         EXPECT_EQ(sw.msaaSamples, 0) << level;
         EXPECT_EQ(sw.shadowMapSize, hw.shadowMapSize ? 1024 : 0) << level;
     }
