@@ -1,5 +1,6 @@
 #include "vehicles/cameras.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "crane/key_controller.h"
@@ -28,20 +29,19 @@ void OrbitCamera::lateUpdate() {
         float wheel = in.axis("Mouse ScrollWheel");
         if (wheel > 0) distance -= 1;
         else if (wheel < 0) distance += 1;
+        // Fingers spread apart bring the view closer; a pinch never flips it through the target.
+        if (float pinch = in.pinchScale(); pinch != 1) distance = std::max(kPinchNearest, distance / pinch);
     }
+    // The pointer is the window's: it is locked only while a drag turns the view.
     int key = freezeKey();
     if (in.pressed(key)) {
         xSpeed = 0;
         ySpeed = 0;
-        if (rules_.movesPointer) input().cursorLocked = false;
     } else if (in.released(key)) {
         xSpeed = kXSpeed;
         ySpeed = kYSpeed;
-        if (rules_.movesPointer) input().cursorLocked = true;
     }
 }
-
-void CameraOrbitCar::start() { input().cursorLocked = true; }
 
 int CameraOrbitCar::freezeKey() const { return keyControllerScript ? int(keyControllerScript->cameraOnMouse) : 0; }
 int CamCabine::freezeKey() const { return keyControllerScript ? int(keyControllerScript->cameraOnMouse) : 0; }
