@@ -207,6 +207,34 @@ TEST_F(Cameras, ChaseCameraSettlesBehindAndAboveAndTakesTheChosenDistance) {
     EXPECT_NEAR(chase.node().position().x, -8, 0.1f);
 }
 
+// The look-back button is an on-screen key: a tap turns the view round at once, another back.
+TEST_F(Cameras, TheLookBackButtonShowsWhatIsBehindTheVehicle) {
+    SceneObject& car = w.engine->createObject("Car");
+    car.node().setPosition({0, 1, 0});  // facing +z
+    auto& chase = w.engine->createObject("Chase").addComponent<ChaseCamera>();
+    chase.target = &car.node();
+    chase.lookBackKey = key::letter('b');
+    auto& button = w.engine->createObject("Rear").addComponent<UiButton>();
+    button.holdsKey = key::letter('b');
+    frame();
+    TouchRouter& touch = TouchRouter::of(*w.engine);
+    const Vec2 screen{1280, 720};
+    Vec2 at{640, 56 + 332};  // the button's centre, below the banner's strip
+    auto tap = [&] {
+        touch.fingerDown(1, at, screen);
+        frame();
+        touch.fingerUp(1, at, screen);
+        frame();
+    };
+    EXPECT_LT(chase.node().position().z, -10) << "behind the car";
+    tap();
+    EXPECT_GT(chase.node().position().z, 10) << "ahead of it";
+    EXPECT_LT(dot(chase.node().forward(), Vec3{0, 0, 1}), -0.9f) << "looking back over it";
+    tap();
+    EXPECT_LT(chase.node().position().z, -10);
+    EXPECT_GT(dot(chase.node().forward(), Vec3{0, 0, 1}), 0.9f);
+}
+
 TEST_F(Cameras, SensorShowsItsCameraWhileThePlayerStays) {
     SceneObject& camObj = w.engine->createObject("SiteCam");
     camObj.setActive(false);
