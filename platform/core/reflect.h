@@ -224,7 +224,13 @@ struct FieldOpts {
     const char* unit = "";
     float min = 0, max = 0;  // a range is checked when min < max
     bool required = false;   // a reference the component cannot work without: reported at scene load
+    bool secret = false;     // a key or token: every printer sees it masked
 };
+inline constexpr FieldOpts kSecret{.secret = true};
+
+// How a secret reads wherever it is printed: "****" and at most its last four
+// characters (only when it is long enough that four give nothing away).
+std::string maskSecret(std::string_view s);
 
 // Fields that hold references (to objects, placements, components, materials).
 template <class M> constexpr bool isReference = std::is_pointer_v<M>;
@@ -288,7 +294,13 @@ public:
                                     " and " + std::to_string(opts.max));
             }
         };
-        f.write = [member](const Component& c) { return FieldCodec<M>::write(static_cast<const T&>(c).*member); };
+        if (opts.secret)
+            f.write = [member](const Component& c) {
+                if constexpr (std::is_same_v<M, std::string>) return Json(maskSecret(static_cast<const T&>(c).*member));
+                else return Json("****");
+            };
+        else
+            f.write = [member](const Component& c) { return FieldCodec<M>::write(static_cast<const T&>(c).*member); };
         if constexpr (isReference<M>) {
             if (opts.required)
                 f.missing = [member](const Component& c) { return referenceMissing(static_cast<const T&>(c).*member); };
