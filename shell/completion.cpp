@@ -4,6 +4,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/store/prefs_store.h"
+#include "shell/timer.h"
 
 namespace cy {
 
@@ -11,7 +12,17 @@ void requestInterstitial(Engine& e) {
     if (auto* ads = AdsManagerApplovin::Instance(e)) ads->ShowIntersLovin();
 }
 
-void CompletionScreen::start() { startRoutine("setup", setup()); }
+void CompletionScreen::start() {
+    if (rules_.recordsWin) {
+        // A delivery after the countdown ran out is no win: the failed panel stands.
+        if (auto* countdown = TimeDown::instance(engine()); countdown && countdown->timedOut()) {
+            object().setActive(false);
+            return;
+        }
+        recordWin(prefs(), rules_.family);
+    }
+    startRoutine("setup", setup());
+}
 
 Routine CompletionScreen::setup() {
     co_await WaitEndOfFrame{};
@@ -23,6 +34,7 @@ void CompletionScreen::ActiveHelper() {
 }
 
 void CompletionScreen::Continue() {
+    resumePlay(engine());
     if (rules_.interstitials) requestInterstitial(engine());
     addOne(prefs(), rules_.family.indexKey);
     addOne(prefs(), rules_.family.countKey);
@@ -31,26 +43,29 @@ void CompletionScreen::Continue() {
 }
 
 void CompletionScreen::Retry() {
+    resumePlay(engine());
     if (rules_.interstitials) requestInterstitial(engine());
     if (rules_.loadingTextOnRetry && LoadingTXT) LoadingTXT->text = "Loading...";
     engine().reloadActiveScene();
 }
 
 void CompletionScreen::Exit() {
+    resumePlay(engine());
     if (rules_.interstitials) requestInterstitial(engine());
     engine().loadScene("giris");
 }
 
 void Success::contunieoyun2() {
+    resumePlay(engine());
     requestInterstitial(engine());
     addOne(prefs(), kForkliftFamily.countKey);
     addOne(prefs(), kForkliftFamily.indexKey);
     engine().reloadActiveScene();
 }
 
-void Success::levelkayit() {
-    addOne(prefs(), kTruckFamily.indexKey);
-    addOne(prefs(), kTruckFamily.countKey);
+void CompletionScreen::levelkayit() {
+    addOne(prefs(), rules_.family.indexKey);
+    addOne(prefs(), rules_.family.countKey);
 }
 
 void Success::levelkayit2() {
@@ -58,15 +73,8 @@ void Success::levelkayit2() {
     addOne(prefs(), kForkliftFamily.indexKey);
 }
 
-void Success::dur() {
-    clock().timeScale = 0;
-    engine().setAudioVolume(0);
-}
-
-void Success::devam() {
-    clock().timeScale = 1;
-    engine().setAudioVolume(1);
-}
+void Success::dur() { pausePlay(engine()); }
+void Success::devam() { resumePlay(engine()); }
 
 void Success::low() { engine().setQualityLevel(0); }
 void Success::med() { engine().setQualityLevel(1); }
@@ -78,6 +86,7 @@ void registerCompletionTypes() {
     r.add<successforklift>("successforklift");
     r.add<successvinc>("successvinc");
     r.add<SuccessTraktor>("SuccessTraktor");
+    r.add<SuccessHarbour>("SuccessHarbour");
 }
 
 }  // namespace cy

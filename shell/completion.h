@@ -23,13 +23,15 @@ public:
     void Continue();
     void Retry();
     void Exit();
+    void levelkayit();  // the family's index and count +1, no scene change
 
     template <class B> static void describe(B& t) {
         t.field("LoadingTXT", &CompletionScreen::LoadingTXT).field("manager", &CompletionScreen::manager);
         t.op("ActiveHelper", &CompletionScreen::ActiveHelper)
             .op("Continue", &CompletionScreen::Continue)
             .op("Retry", &CompletionScreen::Retry)
-            .op("Exit", &CompletionScreen::Exit);
+            .op("Exit", &CompletionScreen::Exit)
+            .op("levelkayit", &CompletionScreen::levelkayit);
     }
 
 protected:
@@ -40,6 +42,7 @@ protected:
         bool findsManager = true;       // looks the level manager up; the truck's is set on the scene
         bool loadingTextOnRetry = false;
         bool logsLevel = false;         // truck: "levelsuan" + the new count
+        bool recordsWin = true;         // the parking manager records the truck's wins itself
     };
     explicit CompletionScreen(Rules r) : rules_(r) {}
     const Rules& rules() const { return rules_; }
@@ -51,10 +54,9 @@ private:
 
 class Success : public CompletionScreen {
 public:
-    Success() : CompletionScreen({kTruckFamily, true, false, false, true}) {}
+    Success() : Success(kTruckFamily) {}
 
     void contunieoyun2();
-    void levelkayit();
     void levelkayit2();
     void dur();   // pause: time and sound stop
     void devam(); // resume
@@ -65,7 +67,6 @@ public:
     template <class B> static void describe(B& t) {
         CompletionScreen::describe(t);
         t.op("contunieoyun2", &Success::contunieoyun2)
-            .op("levelkayit", &Success::levelkayit)
             .op("levelkayit2", &Success::levelkayit2)
             .op("dur", &Success::dur)
             .op("devam", &Success::devam)
@@ -73,6 +74,15 @@ public:
             .op("med", &Success::med)
             .op("high", &Success::high);
     }
+
+protected:
+    explicit Success(LevelFamily f) : CompletionScreen({f, true, false, false, true, false}) {}
+};
+
+// The harbour map's won panel: the truck screen on the harbour's own keys.
+class SuccessHarbour : public Success {
+public:
+    SuccessHarbour() : Success(kHarbourFamily) {}
 };
 
 class successforklift : public CompletionScreen {

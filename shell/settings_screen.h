@@ -14,10 +14,11 @@ public:
     UiSlider* sesdeger = nullptr;  // music volume slider
     SoundEmitter* muzik = nullptr;
     SoundEmitter* muzik2 = nullptr;
-    float musicvolume = 1;  // 0..1, not saved
+    float musicvolume = 1;  // 0..1, not saved; kept across scene loads for this run
 
+    void start() override;
     void update() override;
-    void setvolume(float vol) { musicvolume = vol; }
+    void setvolume(float vol);
     void yuksek();
     void med();
     void low();
