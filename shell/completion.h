@@ -54,7 +54,7 @@ private:
 
 class Success : public CompletionScreen {
 public:
-    Success() : Success(kTruckFamily) {}
+    Success() : CompletionScreen({kTruckFamily, true, false, false, true, false}) {}
 
     void contunieoyun2();
     void levelkayit2();
@@ -74,15 +74,13 @@ public:
             .op("med", &Success::med)
             .op("high", &Success::high);
     }
-
-protected:
-    explicit Success(LevelFamily f) : CompletionScreen({f, true, false, false, true, false}) {}
 };
 
-// The harbour map's won panel: the truck screen on the harbour's own keys.
-class SuccessHarbour : public Success {
+// The harbour map's won panel: the truck screen's continue, retry and exit on the
+// harbour's own keys (its level manager records its wins).
+class SuccessHarbour : public CompletionScreen {
 public:
-    SuccessHarbour() : Success(kHarbourFamily) {}
+    SuccessHarbour() : CompletionScreen({kHarbourFamily, true, false, false, true, false}) {}
 };
 
 class successforklift : public CompletionScreen {
