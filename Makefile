@@ -4,7 +4,7 @@ BUILD ?= build
 TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench sanitize fuzz-build fuzz-smoke fuzz soak clean install
+.PHONY: all deps configure build run test test-rates bench sanitize fuzz-build fuzz-smoke fuzz soak clean install models
 
 all: build
 
@@ -21,7 +21,11 @@ run: build
 	@./scripts/run.sh $(BUILD)
 
 test: build
-	@ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+	@ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) -LE rate60
+
+# Every level solution at 50 Hz and at 60 Hz (--dt 0.02 and 0.0166667).
+test-rates: build
+	@ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) -L solutions
 
 bench: build
 	@./scripts/bench.sh $(BUILD)
@@ -49,6 +53,10 @@ soak: deps
 	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCY_SANITIZE=ON > build-asan.configure.log 2>&1 || (cat build-asan.configure.log; exit 1)
 	@cmake --build build-asan -j$(JOBS) --target craneyard
 	@./scripts/soak.sh build-asan $(SOAK_SECONDS)
+
+# Every model from its Blender script (installs Blender only for this).
+models:
+	@./scripts/models.sh
 
 install: build
 	@cmake --install $(BUILD)

@@ -26,7 +26,8 @@ int finishRun(Game& game, RunOptions& run, long frames) {
 
 int runHeadless(Game& game, RunOptions& run) {
     Engine& e = game.engine();
-    const float dt = run.dt.value_or(1.0f / 60);
+    // The script clock adds the delta as given: a float 0.02 would drift a frame late by 2.4 s.
+    const double dt = run.dt.value_or(1.0 / 60);
     long frame = 0;
     double time = 0;
     // Without a script or a limit, a headless run plays ten seconds.
@@ -53,7 +54,7 @@ int runHeadless(Game& game, RunOptions& run) {
             if (run.script->finished() && !run.frames && !run.seconds) break;
         }
         if (run.monkey) run.monkey->beforeFrame(e);
-        e.frame(dt);
+        e.frame(static_cast<float>(dt));
         ++frame;
         time += dt;
         if (run.monkey && frame % 30 == 0) {

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     if (seconds >= 0) run.seconds = seconds;
     if (dt > 0) {
         if (dt > 1) { std::fprintf(stderr, "--dt must be at most 1 second\n"); return 2; }
-        run.dt = static_cast<float>(dt);
+        run.dt = dt;
     }
     run.fullscreen = fullscreen && !windowed;
     run.screenshot = screenshot;

@@ -14,7 +14,7 @@ namespace cy {
 struct RunOptions {
     std::optional<long> frames;     // stop after this many frames
     std::optional<double> seconds;  // stop after this much run time
-    std::optional<float> dt;        // fixed frame delta (reproducible runs)
+    std::optional<double> dt;       // fixed frame delta (reproducible runs)
     std::unique_ptr<ScriptPlayer> script;
     std::unique_ptr<Monkey> monkey;  // random input (soak runs)
     std::string screenshot;         // write the last frame here (PNG)

@@ -1,6 +1,7 @@
 #include "app/script.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <sstream>
 #include <stdexcept>
@@ -31,11 +32,12 @@ std::string joinFrom(const std::vector<std::string>& v, std::size_t from) {
 }
 
 bool parseSeconds(const std::string& s, double& out) {
+    // A double, so "0.6s" is the frame-30 time at --dt 0.02, not a float just past it.
     if (s.size() < 2 || s.back() != 's') return false;
-    float f;
-    if (!parseFloat(s.substr(0, s.size() - 1), f) || f < 0) return false;
-    out = f;
-    return true;
+    const char* b = s.data();
+    const char* e = b + s.size() - 1;
+    auto r = std::from_chars(b, e, out);
+    return r.ec == std::errc() && r.ptr == e && out >= 0;
 }
 
 bool parseCount(const std::string& s, double& out) {

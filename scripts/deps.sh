@@ -4,7 +4,7 @@ set -euo pipefail
 pkgs=(
   cmake ninja-build g++ pkg-config
   libbullet-dev libsdl2-dev libepoxy-dev libimgui-dev libopenal-dev libsqlite3-dev
-  nlohmann-json3-dev libtomlplusplus-dev libcli11-dev libstb-dev fonts-dejavu-core
+  nlohmann-json3-dev libtomlplusplus-dev libcli11-dev libstb-dev libtinygltf-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   libegl1-mesa-dev libgl1-mesa-dri xvfb xauth
   clang libclang-rt-14-dev

@@ -123,6 +123,7 @@ void readBinding(EventBinding& b, const Json& j, LoadContext& c, const std::stri
 }
 
 void FieldCodec<SceneEvent>::read(SceneEvent& m, const Json& j, LoadContext& c, const std::string& p) {
+    if (!m.bindings.empty()) c.retire(std::move(m.bindings));
     m.bindings.clear();
     if (j.is_null()) return;
     if (!j.is_array()) {

@@ -35,6 +35,7 @@ void LoadContext::runFixups() {
     // Fixups may not add fixups, but be safe about it.
     for (std::size_t i = 0; i < fixups_.size(); ++i) fixups_[i]();
     fixups_.clear();
+    retired_.clear();
 }
 
 SceneObject* LoadContext::resolve(const LoadScope* scope, SceneObject* from, const std::string& path,

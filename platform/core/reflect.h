@@ -66,6 +66,11 @@ public:
     // References are resolved once every object of the file exists.
     void defer(std::function<void()> fix) { fixups_.push_back(std::move(fix)); }
     void runFixups();
+    // A value read twice (a prefab's list, then an instance's override of it) keeps its
+    // old storage until the fixups have run: they still point into it.
+    template <class T> void retire(T&& old) {
+        retired_.push_back(std::make_shared<std::decay_t<T>>(std::forward<T>(old)));
+    }
     // "A/B" from the file's root, "/" the root of a prefab, "./B" or "../B" from `from`.
     static SceneObject* resolve(const LoadScope* scope, SceneObject* from, const std::string& path,
                                 const std::string& jsonPath);
@@ -73,6 +78,7 @@ public:
 
 private:
     std::vector<std::function<void()>> fixups_;
+    std::vector<std::shared_ptr<void>> retired_;
 };
 
 std::string jsonTypeName(const Json& j);
@@ -186,6 +192,7 @@ template <class T> struct FieldCodec<std::vector<T>> {
     static constexpr const char* kind = "list";
     static void read(std::vector<T>& m, const Json& j, LoadContext& c, const std::string& p) {
         if (!j.is_array()) c.fail(p, "expected a list, got " + jsonTypeName(j));
+        if (!m.empty()) c.retire(std::move(m));
         m.clear();
         m.resize(j.size());  // fixups keep element addresses: never resized again during the load
         for (std::size_t i = 0; i < j.size(); ++i)

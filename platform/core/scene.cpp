@@ -153,31 +153,38 @@ std::unique_ptr<SceneObject> SceneLoader::buildObject(Build& b, const Json& j, c
     return o;
 }
 
+// The keys that place an object; shared by objects and the "set" of a prefab instance.
+static bool readPlacement(SceneObject& o, const std::string& k, const Json& v, LoadContext& c, const std::string& kp) {
+    if (k == "active") { bool a; FieldCodec<bool>::read(a, v, c, kp); o.setActive(a); }
+    else if (k == "position") { Vec3 v3; FieldCodec<Vec3>::read(v3, v, c, kp); o.node().setLocalPosition(v3); }
+    else if (k == "rotation") { Quat q; FieldCodec<Quat>::read(q, v, c, kp); o.node().setLocalRotation(q); }
+    else if (k == "scale") {
+        Vec3 s;
+        if (v.is_number()) { float f; FieldCodec<float>::read(f, v, c, kp); s = {f, f, f}; }
+        else FieldCodec<Vec3>::read(s, v, c, kp);
+        o.node().setLocalScale(s);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void SceneLoader::fillObject(Build& b, SceneObject& o, const Json& j, const std::string& p, LoadScope* scope,
                              int depth, bool instance) {
     LoadContext& c = b.ctx;
-    c.scope = scope;
-    c.owner = &o;
     for (auto& [k, v] : j.items()) {
         std::string kp = p + "/" + k;
         c.scope = scope;
         c.owner = &o;
+        if (readPlacement(o, k, v, c, kp)) continue;
         if (k == "name") FieldCodec<std::string>::read(o.name, v, c, kp);
         else if (k == "tag") FieldCodec<std::string>::read(o.tag, v, c, kp);
         else if (k == "layer") FieldCodec<int>::read(o.layer, v, c, kp);
-        else if (k == "active") { bool a; FieldCodec<bool>::read(a, v, c, kp); o.setActive(a); }
         else if (k == "persistent") {
             bool a;
             FieldCodec<bool>::read(a, v, c, kp);
             if (a && o.parent()) LoadContext::fail(scope, kp, "only top-level objects can survive scene loads");
             o.setPersistentFlag(a);
-        } else if (k == "position") { Vec3 v3; FieldCodec<Vec3>::read(v3, v, c, kp); o.node().setLocalPosition(v3); }
-        else if (k == "rotation") { Quat q; FieldCodec<Quat>::read(q, v, c, kp); o.node().setLocalRotation(q); }
-        else if (k == "scale") {
-            Vec3 s;
-            if (v.is_number()) { float f; FieldCodec<float>::read(f, v, c, kp); s = {f, f, f}; }
-            else FieldCodec<Vec3>::read(s, v, c, kp);
-            o.node().setLocalScale(s);
         } else if (k == "components") {
             if (!v.is_array()) LoadContext::fail(scope, kp, "expected a list of components");
             for (std::size_t i = 0; i < v.size(); ++i) readComponent(b, o, v[i], kp + "/" + std::to_string(i), scope);
@@ -188,24 +195,33 @@ void SceneLoader::fillObject(Build& b, SceneObject& o, const Json& j, const std:
         } else if (instance && k == "prefab") {
             // handled by buildObject
         } else if (instance && k == "set") {
-            if (!v.is_object()) LoadContext::fail(scope, kp, "expected { \"Child/Path\": { \"Type\": { ... } } }");
-            for (auto& [path, types] : v.items()) {
-                std::string pp = kp + "/" + path;
-                SceneObject* target = path.empty() || path == "/" ? &o : o.find(path);
-                if (!target) LoadContext::fail(scope, pp, "the prefab has no object \"" + path + "\"");
-                if (!types.is_object()) LoadContext::fail(scope, pp, "expected { \"Type\": { field: value } }");
-                for (auto& [type, fields] : types.items()) {
-                    Component* comp = nullptr;
-                    for (auto& cc : target->components())
-                        if (cc->type() && cc->type()->name == type) { comp = cc.get(); break; }
-                    if (!comp) LoadContext::fail(scope, pp + "/" + type, "\"" + path + "\" has no " + type + " component");
-                    if (!fields.is_object()) LoadContext::fail(scope, pp + "/" + type, "expected an object of fields");
-                    c.owner = target;
-                    readFields(b, *comp, fields, pp + "/" + type, scope, false);
-                }
-            }
+            readOverrides(b, o, v, kp, scope);
         } else {
             LoadContext::fail(scope, kp, "unknown key \"" + k + "\"");
+        }
+    }
+}
+
+// "set" of a prefab instance: { "Child/Path": { "position": ..., "Type": { field: value } } }.
+// References in it resolve against the file that writes the override.
+void SceneLoader::readOverrides(Build& b, SceneObject& o, const Json& v, const std::string& kp, LoadScope* scope) {
+    LoadContext& c = b.ctx;
+    if (!v.is_object()) LoadContext::fail(scope, kp, "expected { \"Child/Path\": { \"Type\": { ... } } }");
+    for (auto& [path, types] : v.items()) {
+        std::string pp = kp + "/" + path;
+        SceneObject* target = path.empty() || path == "/" ? &o : o.find(path);
+        if (!target) LoadContext::fail(scope, pp, "the prefab has no object \"" + path + "\"");
+        if (!types.is_object()) LoadContext::fail(scope, pp, "expected { \"Type\": { field: value } }");
+        for (auto& [type, fields] : types.items()) {
+            c.scope = scope;
+            c.owner = target;
+            if (readPlacement(*target, type, fields, c, pp + "/" + type)) continue;
+            Component* comp = nullptr;
+            for (auto& cc : target->components())
+                if (cc->type() && cc->type()->name == type) { comp = cc.get(); break; }
+            if (!comp) LoadContext::fail(scope, pp + "/" + type, "\"" + path + "\" has no " + type + " component");
+            if (!fields.is_object()) LoadContext::fail(scope, pp + "/" + type, "expected an object of fields");
+            readFields(b, *comp, fields, pp + "/" + type, scope, false);
         }
     }
 }

@@ -10,6 +10,7 @@
 //                 "children": [ OBJECT ] }
 //               or a prefab instance: { "prefab": "truck", ...the keys above override or add...,
 //                 "set": { "Child/Path": { "Type": { field: value } } } }
+//               where "Child/Path" may also take "position", "rotation", "scale" and "active"
 // References are paths: "A/B" from the file's root (the scene's top-level objects, or the
 // prefab's root object), "/" the prefab root itself, "./B" and "../B" from the owning object.
 #pragma once
@@ -62,6 +63,7 @@ private:
     std::unique_ptr<SceneObject> buildObject(Build& b, const Json& j, const std::string& p, LoadScope* scope, int depth);
     void fillObject(Build& b, SceneObject& o, const Json& j, const std::string& p, LoadScope* scope, int depth,
                     bool instance);
+    void readOverrides(Build& b, SceneObject& o, const Json& v, const std::string& kp, LoadScope* scope);
     void readComponent(Build& b, SceneObject& o, const Json& j, const std::string& p, LoadScope* scope);
     void readFields(Build& b, Component& c, const Json& j, const std::string& p, LoadScope* scope, bool skipType);
     void readMaterials(Build& b, const Json& j, const std::string& p, LoadScope* scope, bool replace);

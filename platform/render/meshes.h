@@ -21,6 +21,19 @@ struct MeshData {
     std::vector<std::uint32_t> indices;
 };
 
+// A model's vertex: the same layout with a colour after it (linear RGBA).
+struct ColorVertex {
+    float px, py, pz;
+    float nx, ny, nz;
+    float u, v;
+    float r, g, b, a;
+};
+
+struct ColorMeshData {
+    std::vector<ColorVertex> vertices;
+    std::vector<std::uint32_t> indices;
+};
+
 // `capsuleAspect` is height / diameter for a capsule (its caps stay round).
 MeshData buildPrimitive(Shape shape, float capsuleAspect = 2);
 

@@ -2,6 +2,7 @@
 // line strips. Plain components; the renderer reads them every frame.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/core/material.h"
@@ -15,6 +16,8 @@ enum class Shape { Box = 0, Cylinder = 1, Sphere = 2, Capsule = 3, Wedge = 4, Pl
 
 // A primitive mesh in the object's space: `size` is its extent (a cylinder's
 // axis is y; a wedge slopes down towards +z), `offset` moves it off the pivot.
+// With `model` set it draws that model's node instead (assets/models/<model>.glb;
+// node "" is the whole model) and `size` scales it.
 class MeshRenderer : public Component {
 public:
     Shape shape = Shape::Box;
@@ -23,9 +26,13 @@ public:
     Quat turn;                    // extra rotation of the mesh, Euler degrees in files
     Material* material = nullptr; // none: plain grey
     bool castShadows = true;
+    std::string model;
+    std::string node;
 
     template <class B> static void describe(B& t) {
         t.field("shape", &MeshRenderer::shape)
+            .field("model", &MeshRenderer::model)
+            .field("node", &MeshRenderer::node)
             .field("size", &MeshRenderer::size, {.unit = "m"})
             .field("offset", &MeshRenderer::offset, {.unit = "m"})
             .field("turn", &MeshRenderer::turn)

@@ -74,7 +74,8 @@ struct Renderer::Pass {
 
 // ---- set-up -----------------------------------------------------------------------
 
-Renderer::Renderer(Engine& engine) : engine_(engine) {
+Renderer::Renderer(Engine& engine)
+    : engine_(engine), models_(engine.assets(), [&engine](const std::string& w) { engine.log().warning(w); }) {
     lit_ = std::make_unique<LitProgram>();
     skyProgram_ = gl::link(gl::kSkyVS, gl::kSkyFS, "sky");
     skyInvVP_ = glGetUniformLocation(skyProgram_, "uInvViewProj");
@@ -105,6 +106,7 @@ Renderer::Renderer(Engine& engine) : engine_(engine) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
+    glVertexAttrib4f(3, 1, 1, 1, 1);  // primitives carry no colour: white
     glGenVertexArrays(1, &lineVao_);
     glGenBuffers(1, &lineVbo_);
     glBindVertexArray(lineVao_);
@@ -125,6 +127,12 @@ void Renderer::releaseGL() {
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ibo);
     }
+    for (auto& [k, m] : modelMeshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    modelMeshes_.clear();
     for (auto& [k, t] : textures_) glDeleteTextures(1, &t);
     glDeleteTextures(1, &whiteTexture_);
     glDeleteVertexArrays(1, &lineVao_);
@@ -202,6 +210,38 @@ const Renderer::Mesh& Renderer::mesh(const MeshRenderer& mr, float& capsuleYScal
     glBindVertexArray(0);
     m.count = static_cast<int>(data.indices.size());
     return meshes_[key] = m;
+}
+
+const Renderer::Mesh* Renderer::modelMesh(const MeshRenderer& mr) {
+    std::string key = mr.model + "/" + mr.node;
+    auto it = modelMeshes_.find(key);
+    if (it != modelMeshes_.end()) return it->second.count ? &it->second : nullptr;
+    Mesh& m = modelMeshes_[key];
+    const ModelAsset* asset = models_.get(mr.model);
+    const ModelNode* node = asset ? asset->node(mr.node) : nullptr;
+    if (asset && !node) engine_.log().warning("model \"" + mr.model + "\" has no node \"" + mr.node + "\"");
+    if (!node || node->mesh.indices.empty()) return nullptr;
+    const auto& data = node->mesh;
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ibo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, data.vertices.size() * sizeof(gl::ColorVertex), data.vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, data.indices.size() * 4, data.indices.data(), GL_STATIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(gl::ColorVertex));
+    for (int a = 0; a < 4; ++a) glEnableVertexAttribArray(a);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(32));
+    glBindVertexArray(0);
+    m.count = static_cast<int>(data.indices.size());
+    m.center = (node->boundsMin + node->boundsMax) * 0.5f;
+    m.radius = (node->boundsMax - node->boundsMin).magnitude() * 0.5f;
+    m.material = &node->material;
+    return &m;
 }
 
 Mat4 Renderer::worldMatrix(const SceneObject& o) {
@@ -286,21 +326,25 @@ void Renderer::collect(Pass& p) {
         if (c->destroyed() || !c->isActiveAndEnabled()) continue;
         if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
             if (!mr->size.isFinite() || !mr->offset.isFinite()) continue;
-            Item it{mr, {}, 0, false, true};
+            Item it{mr, {}, 0, false, true, mr->material};
+            const Mesh* model = mr->model.empty() ? nullptr : modelMesh(*mr);
+            if (!mr->model.empty() && !model) continue;
             float capsuleY = 1;
-            mesh(*mr, capsuleY);
+            if (!model) mesh(*mr, capsuleY);
             Vec3 size = mr->size;
             size.y *= capsuleY;
             Mat4 local = Mat4::trs(toGL(mr->offset), toGL(mr->turn.normalized()), size);
             it.model = worldMatrix(mr->object()) * local;
-            Vec3 pos = it.model.origin();
-            it.dist = (pos - p.eye).sqrMagnitude();
-            it.blend = mr->material && mr->material->color.a < 0.999f;
-            // A bounding sphere against the view's planes; shadows still see every caster.
+            if (model && !it.material) it.material = model->material;
             Vec3 ax{it.model.at(0, 0), it.model.at(1, 0), it.model.at(2, 0)};
             Vec3 ay{it.model.at(0, 1), it.model.at(1, 1), it.model.at(2, 1)};
             Vec3 az{it.model.at(0, 2), it.model.at(1, 2), it.model.at(2, 2)};
-            float radius = 0.5f * (ax.magnitude() + ay.magnitude() + az.magnitude());
+            // A bounding sphere against the view's planes; shadows still see every caster.
+            Vec3 pos = model ? it.model.transformPoint(toGL(model->center)) : it.model.origin();
+            float radius = model ? model->radius * std::max({ax.magnitude(), ay.magnitude(), az.magnitude()})
+                                 : 0.5f * (ax.magnitude() + ay.magnitude() + az.magnitude());
+            it.dist = (pos - p.eye).sqrMagnitude();
+            it.blend = it.material && it.material->color.a < 0.999f;
             for (const auto& plane : p.frustum)
                 if (plane[0] * pos.x + plane[1] * pos.y + plane[2] * pos.z + plane[3] < -radius) {
                     it.inView = false;
@@ -468,7 +512,7 @@ void Renderer::drawShadows(Pass& p) {
     for (const Item& it : p.items) {
         if (!it.mr->castShadows || it.blend) continue;
         float capsuleY = 1;
-        const Mesh& m = mesh(*it.mr, capsuleY);
+        const Mesh& m = it.mr->model.empty() ? mesh(*it.mr, capsuleY) : *modelMesh(*it.mr);
         Mat4 mvp = p.shadowVP * it.model;
         glUniformMatrix4fv(depthMVP_, 1, GL_FALSE, mvp.m);
         glBindVertexArray(m.vao);
@@ -571,12 +615,12 @@ void Renderer::drawItems(Pass& p, bool blended) {
 
     const Material* current = reinterpret_cast<const Material*>(1);
     for (const Item* it : order) {
-        if (it->mr->material != current) {
-            current = it->mr->material;
+        if (it->material != current) {
+            current = it->material;
             useMaterial(current, Color::white());
         }
         float capsuleY = 1;
-        const Mesh& m = mesh(*it->mr, capsuleY);
+        const Mesh& m = it->mr->model.empty() ? mesh(*it->mr, capsuleY) : *modelMesh(*it->mr);
         float nm[9];
         gl::normalMatrix(it->model, nm);
         glUniformMatrix4fv(L.model, 1, GL_FALSE, it->model.m);

@@ -12,6 +12,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/render/gl_math.h"
+#include "platform/render/model.h"
 #include "platform/render/render_components.h"
 
 namespace cy {
@@ -70,12 +71,16 @@ public:
     const Stats& stats() const { return stats_; }
 
 private:
-    struct Mesh { unsigned vao = 0, vbo = 0, ibo = 0; int count = 0; };
-    struct Item { const MeshRenderer* mr; gl::Mat4 model; float dist; bool blend; bool inView; };
+    // A model mesh keeps its bounding sphere (engine space, its own frame).
+    struct Mesh { unsigned vao = 0, vbo = 0, ibo = 0; int count = 0; Vec3 center; float radius = 0;
+                  const Material* material = nullptr; };
+    struct Item { const MeshRenderer* mr; gl::Mat4 model; float dist; bool blend; bool inView;
+                  const Material* material; };
     struct LitProgram;
     struct Pass;
 
     const Mesh& mesh(const MeshRenderer& mr, float& capsuleYScale);
+    const Mesh* modelMesh(const MeshRenderer& mr);
     gl::Mat4 worldMatrix(const SceneObject& o);
     void ensureTargets(int w, int h, int samples);
     void ensureShadowMap(int size);
@@ -97,6 +102,8 @@ private:
     int skyClouds_ = -1, skyCloudsOn_ = -1, skyCloudUV_ = -1;
     int depthMVP_ = -1;
     std::map<int, Mesh> meshes_;  // shape, or a capsule's aspect bucket
+    ModelLibrary models_;
+    std::map<std::string, Mesh> modelMeshes_;  // "model/node"; an empty mesh for a missing one
     std::unordered_map<std::string, unsigned> textures_;
     unsigned whiteTexture_ = 0;
     unsigned lineVao_ = 0, lineVbo_ = 0;

@@ -15,6 +15,7 @@ const char* const kLitVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
@@ -24,8 +25,10 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
 out vec4 vShadow;
+out vec4 vColor;
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
+    vColor = aColor;
     vWorld = w.xyz;
     vNormal = uNormalMat * aNormal;
     vUV = aUV * uUVTransform.xy + uUVTransform.zw;
@@ -39,6 +42,7 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
 in vec4 vShadow;
+in vec4 vColor;
 out vec4 fragColor;
 uniform vec4 uColor;
 uniform sampler2D uTex;
@@ -80,7 +84,7 @@ vec3 tonemap(vec3 c) {
 }
 
 void main() {
-    vec4 base = uColor * texture(uTex, vUV);
+    vec4 base = uColor * vColor * texture(uTex, vUV);
     vec3 albedo = toLinear(base.rgb);
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;

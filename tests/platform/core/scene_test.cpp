@@ -82,12 +82,15 @@ TEST_F(SceneFiles, FieldsAndReferencesResolve) {
 
 TEST_F(SceneFiles, PrefabsInstanceAndOverride) {
     w.prefab("widget", R"({"prefab": "widget", "root": {"name": "Widget", "components": [
-        {"type": "Holder", "count": 1, "target": "Part", "list": ["/"]}],
+        {"type": "Holder", "count": 1, "target": "Part", "list": ["/"], "onPoke": {"call": "/Holder.Poke", "arg": 1}}],
         "children": [{"name": "Part", "components": [{"type": "TextLabel", "text": "part"}]}]}})");
     ASSERT_TRUE(w.load("s", R"({"objects": [
         {"prefab": "widget", "name": "A", "position": [5, 0, 0], "set": {"": {"Holder": {"count": 9}},
                                                                             "Part": {"TextLabel": {"text": "a"}}}},
-        {"prefab": "widget", "name": "B"}]})"));
+        {"prefab": "widget", "name": "B"},
+        {"prefab": "widget", "name": "C", "set": {"Part": {"position": [0, 2, 0], "active": false},
+                                                    "/": {"Holder": {"target": "A/Part", "list": ["./Part"],
+                                                                     "onPoke": {"call": "A/Holder.Poke", "arg": 3}}}}}]})"));
     auto* a = w.component<Holder>("A");
     auto* b = w.component<Holder>("B");
     ASSERT_TRUE(a && b);
@@ -100,6 +103,18 @@ TEST_F(SceneFiles, PrefabsInstanceAndOverride) {
     EXPECT_EQ(w.component<TextLabel>("A/Part")->text, "a");
     EXPECT_EQ(w.component<TextLabel>("B/Part")->text, "part");
     EXPECT_FLOAT_EQ(w.find("A")->node().position().x, 5);
+    // An override can place an inner object; its references resolve in the file that writes it.
+    auto* c = w.component<Holder>("C");
+    ASSERT_NE(c, nullptr);
+    EXPECT_FLOAT_EQ(w.find("C/Part")->node().localPosition().y, 2);
+    EXPECT_FALSE(w.find("C/Part")->activeSelf());
+    EXPECT_TRUE(w.find("B/Part")->activeSelf());
+    EXPECT_EQ(c->target, w.find("A/Part"));
+    ASSERT_EQ(c->list.size(), 1u);
+    EXPECT_EQ(c->list[0], w.find("C/Part"));
+    c->onPoke.invoke();
+    EXPECT_EQ(a->got, 3);
+    EXPECT_EQ(c->got, -1);
 }
 
 struct BadCase {

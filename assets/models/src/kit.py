@@ -1,0 +1,202 @@
+"""Modelling kit for the game's models, run inside Blender (blender -b --python <model>.py).
+
+Everything is placed in the game's own frame: x right, y up, z forward, metres. The kit
+turns that into Blender's frame (x' = -x, y' = -z, z' = y), which Blender's glTF exporter
+turns into glTF's, which the game's loader turns back: a model faces +z in the game.
+
+A model is a set of parts. Each part is one mesh object named as the prefab binds it
+(a wheel, a boom section), with its origin at the part's pivot: the prefab's object sits
+there and moves it. Shapes are added to the current part around that pivot.
+"""
+import math
+import os
+import sys
+
+import bmesh
+import bpy
+from mathutils import Matrix, Vector
+
+_materials = {}
+_part = None  # (name, pivot, bmesh)
+_parts = []
+
+
+def to_blender(v):
+    x, y, z = v
+    return Vector((-x, -z, y))
+
+
+def reset():
+    global _part, _parts
+    bpy.ops.wm.read_factory_settings(use_empty=True)
+    _materials.clear()
+    _part, _parts = None, []
+
+
+def material(name, rgb, metallic=0.0, roughness=0.6, emissive=None):
+    """A named material; rgb in 0..1 sRGB (as a painter picks it)."""
+    if name in _materials:
+        return _materials[name]
+    m = bpy.data.materials.new(name)
+    m.use_nodes = True
+    bsdf = m.node_tree.nodes.get("Principled BSDF")
+    lin = [c ** 2.2 for c in rgb]
+    bsdf.inputs["Base Color"].default_value = (*lin, 1.0)
+    bsdf.inputs["Metallic"].default_value = metallic
+    bsdf.inputs["Roughness"].default_value = roughness
+    if emissive:
+        bsdf.inputs["Emission"].default_value = (*[c ** 2.2 for c in emissive], 1.0)
+        if "Emission Strength" in bsdf.inputs:
+            bsdf.inputs["Emission Strength"].default_value = 1.0
+    _materials[name] = m
+    return m
+
+
+def part(name, pivot=(0, 0, 0)):
+    """Starts a part: the shapes that follow belong to it, placed in model space."""
+    finish_part()
+    global _part
+    _part = (name, Vector(pivot), bmesh.new(), [])
+
+
+def _mat_index(mat):
+    mats = _part[3]
+    if mat not in mats:
+        mats.append(mat)
+    return mats.index(mat)
+
+
+def _add(verts_faces, mat, smooth=False):
+    """verts in model space (game frame); faces as vertex index lists in either winding:
+    every shape is closed, and the part's normals are turned outward when it is finished."""
+    verts, faces = verts_faces
+    bm = _part[2]
+    pivot = _part[1]
+    vs = [bm.verts.new(to_blender(Vector(v) - pivot)) for v in verts]
+    idx = _mat_index(mat)
+    for f in faces:
+        face = bm.faces.new([vs[i] for i in f])
+        face.material_index = idx
+
+
+def box(center, size, mat, bevel=0.0):
+    """An axis-aligned box (optionally with chamfered vertical edges, `bevel` metres)."""
+    cx, cy, cz = center
+    sx, sy, sz = (s / 2 for s in size)
+    if bevel <= 0:
+        v = [(cx + dx * sx, cy + dy * sy, cz + dz * sz) for dx in (-1, 1) for dy in (-1, 1) for dz in (-1, 1)]
+        # index = (dx>0)*4 + (dy>0)*2 + (dz>0)
+        faces = [(0, 1, 3, 2), (4, 6, 7, 5), (0, 4, 5, 1), (2, 3, 7, 6), (0, 2, 6, 4), (1, 5, 7, 3)]
+        _add((v, faces), mat)
+        return
+    b = min(bevel, sx * 0.9, sz * 0.9)
+    ring = [(sx - b, sz), (sx, sz - b), (sx, -sz + b), (sx - b, -sz), (-sx + b, -sz), (-sx, -sz + b), (-sx, sz - b), (-sx + b, sz)]
+    prism([(cx + x, cz + z) for x, z in ring], cy - sy, cy + sy, mat, axis="y")
+
+
+def prism(outline, lo, hi, mat, axis="y", smooth=False):
+    """A convex outline extruded along an axis. axis y: outline in (x, z); x: (z, y); z: (x, y)."""
+    n = len(outline)
+
+    def point(a, b, h):
+        if axis == "y":
+            return (a, h, b)
+        if axis == "x":
+            return (h, b, a)
+        return (a, b, h)
+
+    verts = [point(a, b, lo) for a, b in outline] + [point(a, b, hi) for a, b in outline]
+    faces = [list(range(n)), list(range(n, 2 * n))]
+    faces += [[i, (i + 1) % n, n + (i + 1) % n, n + i] for i in range(n)]
+    _add((verts, faces), mat, smooth)
+
+
+def cylinder(center, radius, length, mat, axis="x", segments=20, radius2=None):
+    """A cylinder (a cone frustum with radius2) centred on `center` along an axis."""
+    cx, cy, cz = center
+    r2 = radius if radius2 is None else radius2
+    ring = [(math.cos(2 * math.pi * i / segments), math.sin(2 * math.pi * i / segments)) for i in range(segments)]
+    h = length / 2
+
+    def point(a, b, t, r):
+        if axis == "x":
+            return (cx + t, cy + b * r, cz + a * r)
+        if axis == "y":
+            return (cx + a * r, cy + t, cz + b * r)
+        return (cx + a * r, cy + b * r, cz + t)
+
+    verts = [point(a, b, -h, radius) for a, b in ring] + [point(a, b, h, r2) for a, b in ring]
+    n = segments
+    faces = [list(range(n)), list(range(2 * n - 1, n - 1, -1))]
+    for i in range(n):
+        j = (i + 1) % n
+        faces.append([i, n + i, n + j, j])
+    _add((verts, faces), mat)
+
+
+def wheel(center, radius, width, tyre, rim, side=1, treads=18):
+    """A tyre with a tread pattern and a rim facing out (side +1: the rim on +x)."""
+    cx, cy, cz = center
+    cylinder(center, radius * 0.93, width, tyre, axis="x", segments=28)
+    # Tread blocks around the tyre.
+    for i in range(treads):
+        a = 2 * math.pi * (i + 0.5 * (i % 2)) / treads
+        y, z = math.sin(a) * radius * 0.965, math.cos(a) * radius * 0.965
+        block_rot(center, (width * 0.42, radius * 0.07, radius * 0.16), (0, y, z), a, tyre, (width * 0.25 if i % 2 else -width * 0.25))
+    cylinder((cx + side * width * 0.51, cy, cz), radius * 0.58, 0.03, rim, axis="x", segments=20)
+    cylinder((cx + side * width * 0.53, cy, cz), radius * 0.2, 0.05, rim, axis="x", segments=10)
+    for i in range(6):
+        a = 2 * math.pi * i / 6
+        cylinder((cx + side * width * 0.535, cy + math.sin(a) * radius * 0.38, cz + math.cos(a) * radius * 0.38),
+                 radius * 0.04, 0.04, rim, axis="x", segments=6)
+
+
+def block_rot(center, size, offset, angle, mat, shift_x=0.0):
+    """A box turned by `angle` about the x axis through `center`, its middle at `offset` from it."""
+    sx, sy, sz = (s / 2 for s in size)
+    ca, sa = math.cos(angle), math.sin(angle)
+    verts = []
+    for dx in (-1, 1):
+        for dy in (-1, 1):
+            for dz in (-1, 1):
+                ly, lz = dy * sy, dz * sz
+                # rotate local (y radial, z tangent) into the wheel plane
+                y = ly * sa + lz * ca
+                z = ly * ca - lz * sa
+                verts.append((center[0] + shift_x + dx * sx, center[1] + offset[1] + y, center[2] + offset[2] + z))
+    faces = [(0, 1, 3, 2), (4, 6, 7, 5), (0, 4, 5, 1), (2, 3, 7, 6), (0, 2, 6, 4), (1, 5, 7, 3)]
+    _add((verts, faces), mat)
+
+
+def finish_part():
+    global _part
+    if _part is None:
+        return
+    name, pivot, bm, mats = _part
+    mesh = bpy.data.meshes.new(name)
+    bmesh.ops.recalc_face_normals(bm, faces=bm.faces[:])
+    for f in bm.faces:
+        f.smooth = True
+    bm.to_mesh(mesh)
+    bm.free()
+    mesh.use_auto_smooth = True  # smooth round surfaces, sharp edges stay sharp
+    mesh.auto_smooth_angle = math.radians(35)
+    for m in mats:
+        mesh.materials.append(m)
+    obj = bpy.data.objects.new(name, mesh)
+    obj.location = to_blender(pivot)
+    bpy.context.scene.collection.objects.link(obj)
+    _parts.append(obj)
+    _part = None
+
+
+def export(name):
+    """Writes assets/models/<name>.glb beside this kit's folder."""
+    finish_part()
+    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", name + ".glb")
+    bpy.ops.export_scene.gltf(filepath=os.path.abspath(out), export_format="GLB", export_apply=True,
+                              export_yup=True, export_normals=True, export_texcoords=True,
+                              export_materials="EXPORT", export_colors=False, export_cameras=False,
+                              export_lights=False)
+    tris = sum(sum(len(p.vertices) - 2 for p in o.data.polygons) for o in _parts)
+    print(f"model {name}: {len(_parts)} parts, {tris} triangles")

@@ -1,0 +1,95 @@
+// The committed models: each loads, keeps to its triangle budget, and has every
+// node that a shipped scene or prefab binds.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "platform/core/scene.h"
+#include "platform/render/model.h"
+
+namespace cy {
+namespace {
+
+namespace fs = std::filesystem;
+const fs::path kAssets = CY_SOURCE_ASSETS;
+
+// A machine stays within a phone's budget; a prop is placed many times, so far less.
+int budget(const std::string& model) {
+    static const std::set<std::string> props = {"cone", "barrier", "pallet", "crate", "fence", "container", "bollard"};
+    return props.count(model) ? 3000 : 15000;
+}
+
+// Every (model, node) a MeshRenderer in these files names.
+void collectBindings(const Json& j, std::map<std::string, std::set<std::string>>& out) {
+    if (j.is_object()) {
+        if (j.value("type", "") == "MeshRenderer" && j.contains("model") && j["model"].is_string())
+            out[j["model"].get<std::string>()].insert(j.value("node", ""));
+        for (auto& [k, v] : j.items()) collectBindings(v, out);
+    } else if (j.is_array()) {
+        for (const auto& v : j) collectBindings(v, out);
+    }
+}
+
+TEST(Models, EveryCommittedModelLoadsWithinItsBudget) {
+    int count = 0;
+    for (const auto& f : fs::directory_iterator(kAssets / "models")) {
+        if (f.path().extension() != ".glb") continue;
+        std::string name = f.path().stem().string();
+        ModelAsset m = loadModel(f.path(), name);
+        ++count;
+        EXPECT_GT(m.triangles, 0) << name;
+        EXPECT_LE(m.triangles, budget(name)) << name;
+        const ModelNode* whole = m.node("");
+        ASSERT_NE(whole, nullptr) << name;
+        for (const auto& v : whole->mesh.vertices) {
+            ASSERT_TRUE(std::isfinite(v.px) && std::isfinite(v.py) && std::isfinite(v.pz)) << name;
+            ASSERT_NEAR(v.nx * v.nx + v.ny * v.ny + v.nz * v.nz, 1.0f, 1e-3f) << name;
+        }
+        std::printf("model %s: %d triangles, %zu nodes\n", name.c_str(), m.triangles, m.nodes.size() - 1);
+    }
+    EXPECT_GT(count, 0);
+}
+
+TEST(Models, EveryBoundNodeExists) {
+    std::map<std::string, std::set<std::string>> bindings;
+    for (const char* dir : {"prefabs", "scenes"})
+        for (const auto& f : fs::directory_iterator(kAssets / dir))
+            if (f.path().extension() == ".json") collectBindings(SceneLoader::parseFile(f.path(), f.path().string()), bindings);
+    for (const auto& [model, nodes] : bindings) {
+        fs::path file = kAssets / "models" / (model + ".glb");
+        ASSERT_TRUE(fs::is_regular_file(file)) << "no model file for \"" << model << "\"";
+        ModelAsset m = loadModel(file, model);
+        for (const auto& n : nodes) EXPECT_NE(m.node(n), nullptr) << model << " has no node \"" << n << "\"";
+    }
+}
+
+TEST(Models, FaultyFilesAreRefusedWithTheirName) {
+    fs::path dir = fs::temp_directory_path() / "cy_models_test";
+    fs::create_directories(dir);
+    struct Case { const char* file; std::string bytes; };
+    for (const Case& c : {Case{"empty.glb", ""}, Case{"text.glb", "not a model"},
+                          Case{"short.glb", std::string("glTF\x02\0\0\0\xff\0\0\0", 12)}}) {
+        fs::path p = dir / c.file;
+        FILE* f = std::fopen(p.string().c_str(), "wb");
+        std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+        std::fclose(f);
+        try {
+            loadModel(p, "x");
+            ADD_FAILURE() << c.file << " loaded";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.file), std::string::npos) << e.what();
+        }
+    }
+    std::vector<std::string> warnings;
+    ModelLibrary lib(dir, [&](const std::string& w) { warnings.push_back(w); });
+    EXPECT_EQ(lib.get("../escape"), nullptr);
+    EXPECT_EQ(lib.get("missing"), nullptr);
+    EXPECT_EQ(lib.get("missing"), nullptr);  // remembered: one warning per name
+    EXPECT_EQ(warnings.size(), 2u);
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace cy
