@@ -19,7 +19,7 @@ void CompletionScreen::start() {
             object().setActive(false);
             return;
         }
-        recordWin(prefs(), rules_.family);
+        recordWin(prefs(), family());
     }
     startRoutine("setup", setup());
 }
@@ -36,10 +36,10 @@ void CompletionScreen::ActiveHelper() {
 void CompletionScreen::Continue() {
     resumePlay(engine());
     if (rules_.interstitials) requestInterstitial(engine());
-    addOne(prefs(), rules_.family.indexKey);
-    addOne(prefs(), rules_.family.countKey);
+    addOne(prefs(), family().indexKey);
+    addOne(prefs(), family().countKey);
     engine().reloadActiveScene();
-    if (rules_.logsLevel) log().info("levelsuan" + std::to_string(prefs().getInt(rules_.family.countKey)));
+    if (rules_.logsLevel) log().info("levelsuan" + std::to_string(prefs().getInt(family().countKey)));
 }
 
 void CompletionScreen::Retry() {
@@ -64,8 +64,8 @@ void Success::contunieoyun2() {
 }
 
 void CompletionScreen::levelkayit() {
-    addOne(prefs(), rules_.family.indexKey);
-    addOne(prefs(), rules_.family.countKey);
+    addOne(prefs(), family().indexKey);
+    addOne(prefs(), family().countKey);
 }
 
 void Success::levelkayit2() {
@@ -86,7 +86,6 @@ void registerCompletionTypes() {
     r.add<successforklift>("successforklift");
     r.add<successvinc>("successvinc");
     r.add<SuccessTraktor>("SuccessTraktor");
-    r.add<SuccessHarbour>("SuccessHarbour");
 }
 
 }  // namespace cy

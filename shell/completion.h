@@ -46,6 +46,7 @@ protected:
     };
     explicit CompletionScreen(Rules r) : rules_(r) {}
     const Rules& rules() const { return rules_; }
+    virtual const LevelFamily& family() const { return rules_.family; }
 
 private:
     Routine setup();
@@ -55,6 +56,10 @@ private:
 class Success : public CompletionScreen {
 public:
     Success() : CompletionScreen({kTruckFamily, true, false, false, true, false}) {}
+
+    bool harbourKeys = false;  // on the bought harbour map: continue and levelkayit on its own keys
+
+    const LevelFamily& family() const override { return harbourKeys ? kHarbourFamily : kTruckFamily; }
 
     void contunieoyun2();
     void levelkayit2();
@@ -66,6 +71,7 @@ public:
 
     template <class B> static void describe(B& t) {
         CompletionScreen::describe(t);
+        t.field("harbourKeys", &Success::harbourKeys);
         t.op("contunieoyun2", &Success::contunieoyun2)
             .op("levelkayit2", &Success::levelkayit2)
             .op("dur", &Success::dur)
@@ -74,13 +80,6 @@ public:
             .op("med", &Success::med)
             .op("high", &Success::high);
     }
-};
-
-// The harbour map's won panel: the truck screen's continue, retry and exit on the
-// harbour's own keys (its level manager records its wins).
-class SuccessHarbour : public CompletionScreen {
-public:
-    SuccessHarbour() : CompletionScreen({kHarbourFamily, true, false, false, true, false}) {}
 };
 
 class successforklift : public CompletionScreen {

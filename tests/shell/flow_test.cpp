@@ -58,7 +58,7 @@ TEST(AllLevelsBadge, ShowsOnlyOnceTheLastLevelIsWon) {
 const char* kHarbourLevel = R"({"objects": [
   {"name": "Manager", "tag": "Manager", "components": [{"type": "ParkingManager", "FinishMenu": "Won",
      "harbourKeys": true, "minutes": 2, "seconds": 30}]},
-  {"name": "Won", "active": false, "components": [{"type": "SuccessHarbour"}]},
+  {"name": "Won", "active": false, "components": [{"type": "Success", "harbourKeys": true}]},
   {"name": "Truck", "tag": "Player", "components": [{"type": "PhysicsBody", "useGravity": false}]}]})";
 
 TEST(HarbourMap, KeepsItsOwnProgressAndLeavesTheTrucksAlone) {
