@@ -2,21 +2,28 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 #include "platform/core/engine.h"
 #include "platform/core/text.h"
 #include "platform/physics/physics.h"
 #include "platform/services/sandbox.h"
-#include "platform/services/sandbox.h"
 #include "platform/store/prefs_store.h"
+#include "platform/ui/touch.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/ui_draw.h"
 
 namespace cy {
 
 namespace {
+
+// A day of run time: a longer wait is a typo that would hold the run for ever.
+constexpr double kMaxSeconds = 24 * 3600;
 
 std::vector<std::string> words(const std::string& s) {
     std::istringstream in(s);
@@ -31,13 +38,13 @@ std::string joinFrom(const std::vector<std::string>& v, std::size_t from) {
     return out;
 }
 
+// "1.5s". A double, so "0.6s" is the frame-30 time at --dt 0.02, not a float just past it.
 bool parseSeconds(const std::string& s, double& out) {
-    // A double, so "0.6s" is the frame-30 time at --dt 0.02, not a float just past it.
     if (s.size() < 2 || s.back() != 's') return false;
     const char* b = s.data();
     const char* e = b + s.size() - 1;
     auto r = std::from_chars(b, e, out);
-    return r.ec == std::errc() && r.ptr == e && out >= 0;
+    return r.ec == std::errc() && r.ptr == e && std::isfinite(out) && out >= 0 && out <= kMaxSeconds;
 }
 
 bool parseCount(const std::string& s, double& out) {
@@ -47,13 +54,112 @@ bool parseCount(const std::string& s, double& out) {
     return true;
 }
 
-struct Arity { const char* name; std::size_t min, max; };
-constexpr Arity kCommands[] = {
-    {"press", 1, 1}, {"release", 1, 1}, {"tap", 1, 1}, {"hold", 2, 2}, {"axis", 2, 2},
-    {"call", 1, 2}, {"click", 1, 1}, {"down", 1, 1}, {"up", 1, 1}, {"wait-active", 1, 3},
-    {"wait-scene", 1, 2}, {"wait-shown", 1, 2}, {"expect", 2, 99}, {"set", 3, 3}, {"screenshot", 1, 1}, {"end", 0, 0}, {"print", 1, 1},
-    {"close-ad", 0, 0}, {"app-paused", 1, 1}, {"mark", 1, 1},
+bool parseNumber(const std::string& s, float& out) { return parseFloat(s, out) && std::isfinite(out); }
+
+bool parseInt32(const std::string& s, int& out) {
+    const char* b = s.data();
+    const char* e = b + s.size();
+    if (b != e && *b == '+') ++b;
+    long long v = 0;
+    auto r = std::from_chars(b, e, v);
+    if (r.ec != std::errc() || r.ptr != e || v < INT_MIN || v > INT_MAX) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+// ---- arguments --------------------------------------------------------------------------------
+// A command's argument list reads like its help ("PATH X Y Z [TOL]"); the placeholder's name says
+// what it takes, so a bad value is found when the script is read, with its line.
+
+enum class Kind { Word, Key, Seconds, Number, Integer, Finger, Flag, Op };
+
+struct Slot {
+    std::string name;
+    Kind kind = Kind::Word;
+    bool optional = false, rest = false;  // rest: the remaining words, joined
 };
+
+Kind kindOf(std::string_view n) {
+    if (n == "KEY") return Kind::Key;
+    if (n == "SECONDS" || n == "TIMEOUT" || n == "HOLD") return Kind::Seconds;
+    for (std::string_view num : {"X", "Y", "Z", "RADIUS", "TOL", "MIN", "MAX", "DEGREES", "HEADING", "VALUE"})
+        if (n == num) return Kind::Number;
+    if (n == "N") return Kind::Integer;
+    if (n == "ID") return Kind::Finger;
+    if (n == "true|false") return Kind::Flag;
+    if (n == "OP") return Kind::Op;
+    return Kind::Word;
+}
+
+std::vector<Slot> slotsOf(const char* spec) {
+    std::vector<Slot> out;
+    for (std::string w : words(spec)) {
+        Slot s;
+        if (w.size() > 2 && w.front() == '[' && w.back() == ']') {
+            s.optional = true;
+            w = w.substr(1, w.size() - 2);
+        }
+        if (w.size() > 3 && w.ends_with("...")) {
+            s.rest = true;
+            w.resize(w.size() - 3);
+        }
+        s.kind = kindOf(w);
+        s.name = w;
+        out.push_back(s);
+    }
+    return out;
+}
+
+constexpr const char* kOps[] = {"<", "<=", "==", ">=", ">"};
+
+// Empty when `w` fits the slot, else what is wrong with it.
+std::string check(const Slot& s, const std::string& w) {
+    double d;
+    float f;
+    int i;
+    switch (s.kind) {
+        case Kind::Word: return "";
+        case Kind::Key: return keyFromName(w) ? "" : "unknown key \"" + w + "\"";
+        case Kind::Seconds:
+            return parseSeconds(w, d) ? "" : "bad duration \"" + w + "\" (seconds like 1.5s, at most a day)";
+        case Kind::Number: return parseNumber(w, f) ? "" : "bad number \"" + w + "\" for " + s.name;
+        case Kind::Integer: return parseInt32(w, i) ? "" : "bad integer \"" + w + "\" (a whole number that fits 32 bits)";
+        case Kind::Finger: return parseInt32(w, i) && i >= 0 ? "" : "bad finger id \"" + w + "\" (0 or more)";
+        case Kind::Flag: return w == "true" || w == "false" ? "" : "expected true or false, got \"" + w + "\"";
+        case Kind::Op:
+            for (const char* op : kOps)
+                if (w == op) return "";
+            return "bad comparison \"" + w + "\" (one of < <= == >= >)";
+    }
+    return "";
+}
+
+// Words to one value per slot; an optional slot the next word does not fit is left out ("").
+// Throws a message without the line (the caller adds it).
+std::vector<std::string> fitArguments(const std::vector<Slot>& slots, const std::vector<std::string>& w) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    std::string skipped;  // why a word did not fit the optional slot it was tried for
+    for (const Slot& s : slots) {
+        if (s.rest) {
+            if (at >= w.size() && !s.optional) throw std::runtime_error("wrong number of arguments");
+            out.push_back(joinFrom(w, at));
+            at = w.size();
+            continue;
+        }
+        std::string why = at < w.size() ? check(s, w[at]) : "wrong number of arguments";
+        if (why.empty()) {
+            out.push_back(w[at++]);
+        } else if (s.optional) {
+            out.emplace_back();
+            if (at < w.size() && skipped.empty()) skipped = why;
+        } else {
+            throw std::runtime_error(why);
+        }
+    }
+    if (at < w.size()) throw std::runtime_error(skipped.empty() ? "wrong number of arguments" : skipped);
+    return out;
+}
 
 // Yaw of an object's forward direction, degrees about world y; 0 looks along +z.
 float headingOf(const SceneObject& o) {
@@ -118,7 +224,476 @@ bool compare(double got, const std::string& op, double want) {
     return std::fabs(got - want) <= 1e-5 * std::max(1.0, std::fabs(want));
 }
 
+std::string xyz(Vec3 v) { return floatText(v.x) + ", " + floatText(v.y) + ", " + floatText(v.z); }
+
+// Headless runs have no UI renderer; their fingers go through a router of their own that lets go
+// of controls as they are destroyed, as the renderer's does.
+class ScriptTouchScreen : public EngineSystem {
+public:
+    explicit ScriptTouchScreen(Engine& e) : router(e) {}
+    void componentDestroyed(Component& c) override { router.forget(c); }
+    void sceneUnloading(Scene&) override { router.releaseAll(); }
+    TouchRouter router;
+};
+
 }  // namespace
+
+// ---- what a command's handler sees -------------------------------------------------------------
+
+struct ScriptStep {
+    ScriptPlayer& player;
+    ScriptState& state;
+    Engine& e;
+    const ScriptLine& line;
+    double time;
+
+    const std::string& arg(std::size_t i) const { return line.args[i]; }
+    bool has(std::size_t i) const { return !line.args[i].empty(); }
+    // Arguments were checked when the script was read.
+    float number(std::size_t i) const { float f = 0; parseFloat(arg(i), f); return f; }
+    int integer(std::size_t i) const { int v = 0; parseInt32(arg(i), v); return v; }
+    double seconds(std::size_t i, double otherwise) const {
+        double s = otherwise;
+        if (has(i)) parseSeconds(arg(i), s);
+        return s;
+    }
+    int key(std::size_t i) const { return *keyFromName(arg(i)); }
+    bool flag(std::size_t i) const { return arg(i) == "true"; }
+    Vec3 vec(std::size_t i) const { return {number(i), number(i + 1), number(i + 2)}; }
+
+    bool fail(const std::string& why) {
+        player.fail(line, why);
+        return true;
+    }
+    SceneObject* object(std::size_t i) {
+        SceneObject* o = e.find(arg(i));
+        if (!o) fail("no object at \"" + arg(i) + "\"");
+        return o;
+    }
+    // While `holds` is false the line waits (false) until the timeout in argument `t`, then fails.
+    bool waitFor(bool holds, std::size_t t, const std::string& what) {
+        if (holds) return true;
+        if (!state.waitSince) state.waitSince = time;
+        if (time - *state.waitSince > seconds(t, 30)) fail("timed out waiting for " + what);
+        return player.failed();
+    }
+    // Canvas pixels (the 720-high layout) to the screen's pixels, and back.
+    Vec2 toScreen(float x, float y) const { return Vec2{x, y} * (player.screen.y / kCanvasHeight); }
+    Vec2 toCanvas(Vec2 p) const { return p * (kCanvasHeight / player.screen.y); }
+};
+
+namespace {
+
+using Step = ScriptStep;
+
+// ---- keys, axes, operations, buttons -----------------------------------------------------------
+
+bool press(Step& s) { s.e.input().keyDown(s.key(0)); return true; }
+bool release(Step& s) { s.e.input().keyUp(s.key(0)); return true; }
+bool tap(Step& s) {
+    s.e.input().keyDown(s.key(0));
+    s.state.keyTaps.push_back(s.key(0));
+    return true;
+}
+bool hold(Step& s) {
+    s.e.input().keyDown(s.key(0));
+    s.state.keyHolds.push_back({s.key(0), s.time + s.seconds(1, 0)});
+    return true;
+}
+bool axis(Step& s) { s.e.input().setAnalog(s.arg(0), s.number(1)); return true; }
+bool call(Step& s) {
+    std::string err;
+    if (!callOperation(s.e, s.arg(0), s.arg(1), &err)) s.fail(err);
+    return true;
+}
+
+UiButton* buttonAt(Step& s) {
+    SceneObject* o = s.e.find(s.arg(0));
+    UiButton* b = o ? o->getComponent<UiButton>() : nullptr;
+    if (!b) s.fail("no button at \"" + s.arg(0) + "\"");
+    return b;
+}
+bool click(Step& s) {
+    UiButton* b = buttonAt(s);
+    if (!b) return true;
+    if (!b->visible()) return s.fail("button \"" + s.arg(0) + "\" is hidden");
+    if (!b->interactable) return s.fail("button \"" + s.arg(0) + "\" is not interactable");
+    b->click();
+    return true;
+}
+bool buttonDown(Step& s) {
+    if (UiButton* b = buttonAt(s)) b->press();
+    return true;
+}
+bool buttonUp(Step& s) {
+    if (UiButton* b = buttonAt(s)) b->release();
+    return true;
+}
+
+// ---- fingers on the screen ---------------------------------------------------------------------
+
+// A shown test ad takes every finger, as in the window.
+bool adShown(Engine& e) {
+    SandboxServices* ads = SandboxServices::of(e);
+    return ads && ads->overlay().shown;
+}
+
+void lift(Step& s, std::int64_t finger, Vec2 p) {
+    TouchRouter& router = s.player.touch(s.e);
+    if (adShown(s.e)) {
+        if (UiRenderer::adCloseRect(s.player.screen).contains(p)) SandboxServices::of(s.e)->closeAd();
+        router.fingerUp(finger, {-1, -1}, s.player.screen);  // a held button lets go
+        return;
+    }
+    router.fingerUp(finger, p, s.player.screen);
+}
+
+bool fingerDown(Step& s) {
+    std::int64_t id = s.integer(0);
+    if (s.state.fingers.count(id)) return s.fail("finger " + s.arg(0) + " is already down");
+    Vec2 p = s.toScreen(s.number(1), s.number(2));
+    s.state.fingers[id] = p;
+    if (!adShown(s.e)) s.player.touch(s.e).fingerDown(id, p, s.player.screen);
+    return true;
+}
+bool fingerMove(Step& s) {
+    auto it = s.state.fingers.find(s.integer(0));
+    if (it == s.state.fingers.end()) return s.fail("finger " + s.arg(0) + " is not down");
+    it->second = s.toScreen(s.number(1), s.number(2));
+    s.player.touch(s.e).fingerMove(it->first, it->second, s.player.screen);
+    return true;
+}
+bool fingerUp(Step& s) {
+    auto it = s.state.fingers.find(s.integer(0));
+    if (it == s.state.fingers.end()) return s.fail("finger " + s.arg(0) + " is not down");
+    lift(s, it->first, it->second);
+    s.state.fingers.erase(it);
+    return true;
+}
+
+// A finger on the centre of the element's rectangle, lifted after HOLD (a tap: the next frame).
+// It must be what a finger there would reach: shown, on the screen, not under another control.
+bool touchElement(Step& s) {
+    SceneObject* o = s.e.find(s.arg(0));
+    UiElement* el = o ? o->getComponent<UiElement>() : nullptr;
+    if (!el) return s.fail("no on-screen element at \"" + s.arg(0) + "\"");
+    if (!el->visible()) return s.fail("\"" + s.arg(0) + "\" is hidden");
+    if (adShown(s.e)) return s.fail("a test ad covers the screen");
+    Vec2 screen = s.player.screen;
+    ScreenRect r = el->screenRect(screen);
+    Vec2 c{r.x + r.w / 2, r.y + r.h / 2};
+    Vec2 cc = s.toCanvas(c), size = s.toCanvas(screen);
+    std::string where = "(" + floatText(cc.x) + ", " + floatText(cc.y) + ") of a " + floatText(size.x) + " x " +
+                        floatText(size.y) + " screen";
+    if (c.x < 0 || c.y < 0 || c.x > screen.x || c.y > screen.y)
+        return s.fail("\"" + s.arg(0) + "\" is off the screen: its centre is at " + where);
+    TouchRouter& router = s.player.touch(s.e);
+    UiElement* top = router.hit(c, screen);
+    bool reaches = false;  // the element itself, or a label or image on the control it belongs to
+    for (const SceneObject* p = o; top && p && !reaches; p = p->parent()) reaches = p == &top->object();
+    if (!reaches)
+        return s.fail("\"" + s.arg(0) + "\" is covered at " + where + " by " +
+                      (top ? "\"" + top->object().path() + "\"" : std::string("nothing that takes a touch")));
+    if (auto* b = dynamic_cast<UiButton*>(top); b && !b->interactable)
+        return s.fail("button \"" + s.arg(0) + "\" is not interactable");
+    std::int64_t id = s.state.nextTouchFinger++;
+    router.fingerDown(id, c, screen);
+    s.state.fingerHolds.push_back({id, c, s.time + s.seconds(1, 0)});
+    return true;
+}
+
+// ---- waiting -----------------------------------------------------------------------------------
+
+bool waitActive(Step& s) {
+    bool want = !s.has(1) || s.flag(1);
+    SceneObject* o = s.e.find(s.arg(0));
+    bool is = o && o->activeInHierarchy();
+    return s.waitFor(is == want, 2, "\"" + s.arg(0) + "\" to be " + (want ? "active" : "inactive"));
+}
+bool waitShown(Step& s) {
+    // An on-screen element drawn: its object active and the element enabled.
+    SceneObject* o = s.e.find(s.arg(0));
+    auto* el = o ? o->getComponent<UiElement>() : nullptr;
+    return s.waitFor(el && el->visible(), 1, "\"" + s.arg(0) + "\" to show");
+}
+bool waitScene(Step& s) {
+    bool there = s.e.sceneName() == s.arg(0) && !s.e.loadPending();
+    return s.waitFor(there, 1, "scene \"" + s.arg(0) + "\"");
+}
+
+// ---- saved keys --------------------------------------------------------------------------------
+
+bool expectInt(Step& s) {
+    int got = s.e.prefs().getInt(s.arg(0));
+    if (got != s.integer(1)) s.fail("\"" + s.arg(0) + "\" is " + std::to_string(got) + ", expected " + s.arg(1));
+    return true;
+}
+bool expectFloat(Step& s) {
+    float got = s.e.prefs().getFloat(s.arg(0)), want = s.number(1);
+    if (std::fabs(got - want) > 1e-4f * std::max(1.0f, std::fabs(want)))
+        s.fail("\"" + s.arg(0) + "\" is " + floatText(got) + ", expected " + s.arg(1));
+    return true;
+}
+bool setInt(Step& s) { s.e.prefs().setInt(s.arg(0), s.integer(1)); return true; }
+bool setFloat(Step& s) { s.e.prefs().setFloat(s.arg(0), s.number(1)); return true; }
+
+// ---- objects and scenes ------------------------------------------------------------------------
+
+bool expectActive(Step& s, bool withParents) {
+    SceneObject* o = s.object(0);
+    if (!o) return true;
+    bool is = withParents ? o->activeInHierarchy() : o->activeSelf();
+    if (is != s.flag(1)) s.fail("\"" + s.arg(0) + "\" is " + (is ? "" : "not ") + (withParents ? "visible" : "active"));
+    return true;
+}
+bool expectActiveSelf(Step& s) { return expectActive(s, false); }
+bool expectVisible(Step& s) { return expectActive(s, true); }
+bool expectScene(Step& s) {
+    if (s.e.sceneName() != s.arg(0)) s.fail("scene is \"" + s.e.sceneName() + "\", expected \"" + s.arg(0) + "\"");
+    return true;
+}
+bool expectLoadingScreen(Step& s) {
+    if (s.e.loadingScreenShown() != s.flag(0))
+        s.fail(std::string("the loading screen is ") + (s.flag(0) ? "not shown" : "shown"));
+    return true;
+}
+bool expectText(Step& s) {
+    SceneObject* o = s.e.find(s.arg(0));
+    auto* t = o ? o->getComponent<TextLabel>() : nullptr;
+    if (!t) s.fail("no text label at \"" + s.arg(0) + "\"");
+    else if (t->text != s.arg(1)) s.fail("text is \"" + t->text + "\", expected \"" + s.arg(1) + "\"");
+    return true;
+}
+bool expectLog(Step& s) {
+    if (!s.e.log().contains(s.arg(0))) s.fail("no log line contains \"" + s.arg(0) + "\"");
+    return true;
+}
+bool expectNoLog(Step& s) {
+    if (s.e.log().contains(s.arg(0))) s.fail("a log line contains \"" + s.arg(0) + "\"");
+    return true;
+}
+bool expectOutbox(Step& s) {
+    // A report line containing TEXT, after the one the previous "expect outbox" matched.
+    if (SandboxServices* sb = SandboxServices::of(s.e)) {
+        const auto& lines = sb->outbox().lines();
+        for (std::size_t i = s.state.outboxAt; i < lines.size(); ++i)
+            if (lines[i].find(s.arg(0)) != std::string::npos) {
+                s.state.outboxAt = i + 1;
+                return true;
+            }
+    }
+    return s.fail("no outbox line contains \"" + s.arg(0) + "\" (after the last one matched)");
+}
+
+// ---- placement and motion ----------------------------------------------------------------------
+
+bool expectNear(Step& s) {
+    SceneObject* o = s.object(0);
+    if (!o) return true;
+    Vec3 p = o->node().position();
+    float d = distance(p, s.vec(1));
+    if (d > s.number(4))
+        s.fail("\"" + s.arg(0) + "\" is at " + floatText(p.x) + " " + floatText(p.y) + " " + floatText(p.z) + ", " +
+               floatText(d) + " from the goal");
+    return true;
+}
+bool expectPosition(Step& s) {
+    SceneObject* o = s.object(0);
+    if (!o) return true;
+    Vec3 got = o->node().localPosition();
+    float tol = s.has(4) ? s.number(4) : 1e-3f;
+    if (distance(got, s.vec(1)) > tol) s.fail("position is (" + xyz(got) + ")");
+    return true;
+}
+bool expectEuler(Step& s) {
+    // Compared as rotations, so 350 and -10 are the same angle.
+    SceneObject* o = s.object(0);
+    if (!o) return true;
+    const Node& n = o->node();
+    float tol = s.has(4) ? s.number(4) : 0.1f;
+    if (angleBetween(n.localRotation(), Quat::euler(s.vec(1))) > tol)
+        s.fail("angles are (" + xyz(n.localEulerAngles()) + ")");
+    return true;
+}
+bool expectSpeed(Step& s) {
+    SceneObject* o = s.e.find(s.arg(0));
+    auto* b = o ? o->getComponentInParent<PhysicsBody>() : nullptr;
+    if (!b) return s.fail("no physics body at \"" + s.arg(0) + "\"");
+    float v = b->velocity().magnitude();
+    if (!(v >= s.number(1) && v <= s.number(2)))
+        s.fail("speed is " + floatText(v) + " m/s, expected " + s.arg(1) + " to " + s.arg(2));
+    return true;
+}
+bool mark(Step& s) {
+    if (SceneObject* o = s.object(0)) s.state.marks[s.arg(0)] = {o->node().position(), headingOf(*o)};
+    return true;
+}
+const ScriptState::Mark* markOf(Step& s) {
+    auto m = s.state.marks.find(s.arg(0));
+    if (m != s.state.marks.end()) return &m->second;
+    s.fail("no \"mark " + s.arg(0) + "\" line before");
+    return nullptr;
+}
+bool expectTurned(Step& s) {
+    SceneObject* o = s.object(0);
+    if (!o) return true;
+    float start = 0;
+    if (s.has(2)) start = s.number(2);
+    else if (const auto* m = markOf(s)) start = m->heading;
+    else return true;
+    float now = headingOf(*o), d = std::fabs(deltaAngle(start, now));
+    if (d < s.number(1))
+        s.fail("turned " + floatText(d) + " degrees (heading " + floatText(now) + "), expected at least " + s.arg(1));
+    return true;
+}
+bool expectMoved(Step& s) {
+    SceneObject* o = s.object(0);
+    const ScriptState::Mark* m = o ? markOf(s) : nullptr;
+    if (!m) return true;
+    float d = distance(o->node().position(), m->position);
+    if (!(d >= s.number(1) && d <= s.number(2)))
+        s.fail("moved " + floatText(d) + " m, expected " + s.arg(1) + " to " + s.arg(2));
+    return true;
+}
+
+// ---- fields and the log ------------------------------------------------------------------------
+
+bool expectField(Step& s) {
+    FieldRef r = findField(s.e, s.arg(0));
+    if (!r.field) return s.fail("no field \"" + s.arg(0) + "\"");
+    auto got = numberOf(r);
+    if (!got) return s.fail("\"" + s.arg(0) + "\" is not a number");
+    if (!compare(*got, s.arg(1), s.number(2)))
+        s.fail("\"" + s.arg(0) + "\" is " + floatText(static_cast<float>(*got)) + ", expected " + s.arg(1) + " " + s.arg(2));
+    return true;
+}
+bool print(Step& s) {
+    // "PATH/Type.field": the field's value; a plain path: the object's world position and heading.
+    const std::string& a = s.arg(0);
+    auto slash = a.rfind('/');
+    if (slash != std::string::npos && a.find('.', slash) != std::string::npos) {
+        FieldRef r = findField(s.e, a);
+        if (!r.field) return s.fail("no field \"" + a + "\"");
+        if (r.element.empty()) {
+            s.e.log().info("script: " + a + " = " + r.field->write(*r.comp).dump());
+        } else if (auto v = numberOf(r)) {
+            s.e.log().info("script: " + a + " = " + floatText(static_cast<float>(*v)));
+        } else {
+            s.fail("no number at \"" + a + "\"");
+        }
+        return true;
+    }
+    if (SceneObject* o = s.object(0)) {
+        Vec3 p = o->node().position();
+        s.e.log().info("script: " + a + " at " + floatText(p.x) + " " + floatText(p.y) + " " + floatText(p.z) +
+                       " heading " + floatText(o->node().eulerAngles().y));
+    }
+    return true;
+}
+
+// ---- the run -----------------------------------------------------------------------------------
+
+bool screenshot(Step& s) {
+    if (!s.player.screenshot) s.e.log().warning("screenshot skipped: no renderer in this run");
+    else if (!s.player.screenshot(s.arg(0))) s.fail("screenshot could not be written");
+    return true;
+}
+bool end(Step& s) { s.state.ended = true; return true; }
+bool closeAd(Step& s) {
+    auto* ads = SandboxServices::of(s.e);
+    if (!ads || !ads->closeAd()) s.fail("no test ad is shown");
+    return true;
+}
+bool appPausedLine(Step& s) {
+    appPaused(s.e, s.flag(0));
+    return true;
+}
+
+struct ScriptCommand {
+    const char* name;
+    const char* args;
+    bool (*run)(Step&);  // false: the line holds the script this frame
+    const char* help;
+};
+
+const ScriptCommand kCommands[] = {
+    {"press", "KEY", press, "hold a key down; keys by name: `W`, `Space`, `Escape`, `UpArrow`, `Alpha1`, ..."},
+    {"release", "KEY", release, "let a key go"},
+    {"tap", "KEY", tap, "press a key for one frame"},
+    {"hold", "KEY SECONDS", hold, "press a key for a time (`hold W 2s`); the script goes on meanwhile"},
+    {"axis", "NAME VALUE", axis, "set a named axis (`Horizontal`, `Vertical`, ...) as a gamepad stick would"},
+    {"call", "PATH/Type.operation [ARG]", call, "call a component's operation as a button bound to it would"},
+    {"click", "PATH", click, "click the on-screen button at PATH directly (no hit test: keyboard solutions)"},
+    {"down", "PATH", buttonDown, "hold that button down directly"},
+    {"up", "PATH", buttonUp, "let it go"},
+    {"finger-down", "ID X Y", fingerDown,
+     "put finger ID (0 or more) down at X Y (layout pixels, see below) through the touch router, as in the window"},
+    {"finger-move", "ID X Y", fingerMove, "move that finger"},
+    {"finger-up", "ID", fingerUp, "lift it"},
+    {"touch", "PATH [HOLD]", touchElement,
+     "a finger on the centre of the element at PATH, held for HOLD (`1.5s`) or a tap; fails when the element is "
+     "hidden, off the screen or covered"},
+    {"wait-active", "PATH [true|false] [TIMEOUT]", waitActive,
+     "hold the script until the object is active with its parents (or not), 30s at most unless TIMEOUT"},
+    {"wait-scene", "NAME [TIMEOUT]", waitScene, "hold the script until that scene has loaded"},
+    {"wait-shown", "PATH [TIMEOUT]", waitShown, "hold the script until the on-screen element at PATH is drawn"},
+    {"expect int", "NAME N", expectInt, "the saved key NAME holds the integer N"},
+    {"expect float", "NAME VALUE", expectFloat, "the saved key NAME holds VALUE"},
+    {"expect active", "PATH true|false", expectActiveSelf, "the object's own active flag"},
+    {"expect visible", "PATH true|false", expectVisible, "the object is active with all its parents"},
+    {"expect scene", "NAME", expectScene, "the scene running now"},
+    {"expect loading-screen", "true|false", expectLoadingScreen, "whether the loading screen shows"},
+    {"expect text", "PATH TEXT...", expectText, "the text of the label at PATH"},
+    {"expect log", "TEXT...", expectLog, "a log line contains TEXT"},
+    {"expect no-log", "TEXT...", expectNoLog, "no log line contains TEXT"},
+    {"expect outbox", "TEXT...", expectOutbox, "a report line contains TEXT, after the one the last such line matched"},
+    {"expect near", "PATH X Y Z RADIUS", expectNear, "the object's world position is within RADIUS (m)"},
+    {"expect position", "PATH X Y Z [TOL]", expectPosition, "a node's local position (m; TOL 0.001 unless given)"},
+    {"expect euler", "PATH X Y Z [TOL]", expectEuler, "a node's local rotation (degrees; TOL 0.1 unless given)"},
+    {"expect speed", "PATH MIN MAX", expectSpeed, "the speed (m/s) of the physics body on the object or its parents"},
+    {"mark", "PATH", mark, "remember where the object is and where it heads"},
+    {"expect turned", "PATH DEGREES [HEADING]", expectTurned,
+     "its heading changed by at least DEGREES since its `mark` (or since HEADING)"},
+    {"expect moved", "PATH MIN MAX", expectMoved, "it is MIN to MAX metres from where it was marked"},
+    {"expect field", "PATH/Type.field OP VALUE", expectField,
+     "a numeric field (`.x` `.y` `.z` of a vector, `true` is 1); OP is `<` `<=` `==` `>=` `>`"},
+    {"print", "PATH", print, "log an object's world position and heading, or a field's value (`PATH/Type.field`)"},
+    {"set int", "NAME N", setInt, "write a saved key (test set-up)"},
+    {"set float", "NAME VALUE", setFloat, "write a saved key (test set-up)"},
+    {"screenshot", "FILE", screenshot, "write the screen as PNG, where a renderer runs"},
+    {"close-ad", "", closeAd, "close the shown test ad early"},
+    {"app-paused", "true|false", appPausedLine, "send the game to the background and back"},
+    {"end", "", end, "stop the run here (passed)"},
+};
+
+const ScriptCommand* findCommand(std::string_view name) {
+    for (const ScriptCommand& c : kCommands)
+        if (name == c.name) return &c;
+    return nullptr;
+}
+
+const std::vector<Slot>& slotsFor(const ScriptCommand& c) {
+    static std::map<const ScriptCommand*, std::vector<Slot>> cache;
+    auto it = cache.find(&c);
+    if (it == cache.end()) it = cache.emplace(&c, slotsOf(c.args)).first;
+    return it->second;
+}
+
+// "expect" and "set" take their second word as part of the name.
+bool isFamily(std::string_view w) { return w == "expect" || w == "set"; }
+
+}  // namespace
+
+std::string scriptHelp() {
+    std::string out = "| command | |\n|---|---|\n";
+    for (const ScriptCommand& c : kCommands) {
+        std::string usage = std::string(c.name) + (*c.args ? " " : "") + c.args;
+        std::string cell;
+        for (char ch : usage) cell += ch == '|' ? std::string("\\|") : std::string(1, ch);
+        out += "| `" + cell + "` | " + c.help + " |\n";
+    }
+    return out;
+}
 
 std::vector<ScriptLine> parseScript(const std::string& text, const std::string& label) {
     std::vector<ScriptLine> out;
@@ -127,8 +702,7 @@ std::vector<ScriptLine> parseScript(const std::string& text, const std::string& 
     for (std::string raw; std::getline(in, raw);) {
         ++n;
         auto hash = raw.find('#');
-        std::string body = hash == std::string::npos ? raw : raw.substr(0, hash);
-        auto w = words(body);
+        auto w = words(hash == std::string::npos ? raw : raw.substr(0, hash));
         if (w.empty()) continue;
         auto bad = [&](const std::string& why) {
             throw std::runtime_error(label + ":" + std::to_string(n) + ": " + why + ": " + raw);
@@ -137,28 +711,58 @@ std::vector<ScriptLine> parseScript(const std::string& text, const std::string& 
         l.line = n;
         l.text = raw;
         std::size_t i = 0;
-        const std::string& first = w[0];
-        if (first[0] == '@' || first[0] == '+') {
-            std::string v = first.substr(1);
-            bool rel = first[0] == '+';
+        if (w[0][0] == '@' || w[0][0] == '+') {
+            std::string v = w[0].substr(1);
+            bool rel = w[0][0] == '+';
             if (parseSeconds(v, l.at)) l.when = rel ? ScriptLine::When::TimeAfter : ScriptLine::When::Time;
             else if (parseCount(v, l.at)) l.when = rel ? ScriptLine::When::FramesAfter : ScriptLine::When::Frame;
-            else bad("bad time (use @FRAME, @SECONDSs, +FRAMES or +SECONDSs)");
+            else bad("bad time (use @SECONDSs or +SECONDSs, at most a day; @FRAME and +FRAMES count frames)");
             i = 1;
         }
         if (i >= w.size()) bad("missing command");
-        l.command = w[i];
-        l.args.assign(w.begin() + static_cast<long>(i) + 1, w.end());
-        const Arity* a = nullptr;
-        for (auto& k : kCommands)
-            if (l.command == k.name) a = &k;
-        if (!a) bad("unknown command \"" + l.command + "\"");
-        if (l.args.size() < a->min || l.args.size() > a->max) bad("wrong number of arguments");
-        for (const char* keyCmd : {"press", "release", "tap", "hold"})
-            if (l.command == keyCmd && !keyFromName(l.args[0])) bad("unknown key \"" + l.args[0] + "\"");
+        l.command = w[i++];
+        if (isFamily(l.command)) {
+            if (i >= w.size()) bad("wrong number of arguments");
+            l.command += " " + w[i++];
+        }
+        const ScriptCommand* c = findCommand(l.command);
+        if (!c) bad((isFamily(w[i - 2]) ? "unknown expectation \"" : "unknown command \"") + l.command + "\"");
+        try {
+            l.args = fitArguments(slotsFor(*c), std::vector<std::string>(w.begin() + static_cast<long>(i), w.end()));
+        } catch (const std::runtime_error& e) {
+            bad(std::string(e.what()) + "; usage: " + c->name + (*c->args ? " " : "") + c->args);
+        }
         out.push_back(std::move(l));
     }
     return out;
+}
+
+std::vector<ScriptLine> loadScriptFile(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    const std::string name = file.string();
+    std::error_code ec;
+    // Checked before opening: a FIFO would block the open, a device would never end.
+    fs::file_status st = fs::status(file, ec);
+    if (ec || !fs::exists(st)) throw std::runtime_error(name + ": cannot be read (no such file)");
+    if (!fs::is_regular_file(st)) throw std::runtime_error(name + ": not a regular file");
+    std::uintmax_t size = fs::file_size(file, ec);
+    if (ec || size > kMaxScriptBytes)
+        throw std::runtime_error(name + ": too large for a script (at most " + std::to_string(kMaxScriptBytes) + " bytes)");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error(name + ": cannot be read");
+    std::string text(kMaxScriptBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxScriptBytes) throw std::runtime_error(name + ": too large for a script (it grew while read)");
+    return parseScript(text, name);
+}
+
+// ---- playing -----------------------------------------------------------------------------------
+
+TouchRouter& ScriptPlayer::touch(Engine& e) {
+    if (auto* ui = e.system<UiRenderer>()) return ui->touch();
+    if (auto* own = e.system<ScriptTouchScreen>()) return own->router;
+    return e.addSystem(std::make_unique<ScriptTouchScreen>(e))->router;
 }
 
 bool ScriptPlayer::due(const ScriptLine& l, long frame, double time) const {
@@ -177,269 +781,45 @@ void ScriptPlayer::fail(const ScriptLine& l, const std::string& why) {
     failure_ = label_ + ":" + std::to_string(l.line) + ": " + why + "\n  " + l.text;
 }
 
-void ScriptPlayer::beforeFrame(Engine& e, long frame, double time) {
-    // Keys tapped last frame go up; holds end on time.
-    for (int k : taps_) e.input().keyUp(k);
-    taps_.clear();
-    std::erase_if(holds_, [&](const Hold& h) {
+// Keys tapped last frame go up; holds of keys and fingers end on time.
+void ScriptPlayer::liftDue(Engine& e, double time) {
+    for (int k : state_.keyTaps) e.input().keyUp(k);
+    state_.keyTaps.clear();
+    std::erase_if(state_.keyHolds, [&](const ScriptState::KeyHold& h) {
         if (time + 1e-9 < h.until) return false;
         e.input().keyUp(h.key);
         return true;
     });
-    while (!finished()) {
-        const ScriptLine& l = lines_[next_];
-        if (!due(l, frame, time)) return;
-        if (!run(e, l, frame, time)) return;
-        if (failed_) return;
-        ++next_;
-        lastFrame_ = frame;
-        lastTime_ = time;
-        waitSince_.reset();
+    auto fingers = std::move(state_.fingerHolds);
+    state_.fingerHolds.clear();
+    for (const ScriptState::FingerHold& h : fingers) {
+        if (time + 1e-9 < h.until) {
+            state_.fingerHolds.push_back(h);
+            continue;
+        }
+        TouchRouter& router = touch(e);
+        if (adShown(e)) router.fingerUp(h.finger, {-1, -1}, screen);
+        else router.fingerUp(h.finger, h.at, screen);
     }
 }
 
-bool ScriptPlayer::run(Engine& e, const ScriptLine& l, long frame, double time) {
-    const auto& a = l.args;
-    const std::string& c = l.command;
-    auto keyOf = [](const std::string& s) { return *keyFromName(s); };
-    auto button = [&](const std::string& path) -> UiButton* {
-        SceneObject* o = e.find(path);
-        UiButton* b = o ? o->getComponent<UiButton>() : nullptr;
-        if (!b) fail(l, "no button at \"" + path + "\"");
-        return b;
-    };
-    auto parseBool = [&](const std::string& s, bool& out) {
-        if (s == "true") { out = true; return true; }
-        if (s == "false") { out = false; return true; }
-        fail(l, "expected true or false, got \"" + s + "\"");
-        return false;
-    };
-    auto timedOut = [&](const std::string& t) {
-        double limit = 30;
-        if (!t.empty() && !parseSeconds(t, limit)) { fail(l, "bad timeout \"" + t + "\""); return true; }
-        if (!waitSince_) waitSince_ = time;
-        return time - *waitSince_ > limit;
-    };
-
-    if (c == "press") e.input().keyDown(keyOf(a[0]));
-    else if (c == "release") e.input().keyUp(keyOf(a[0]));
-    else if (c == "tap") { e.input().keyDown(keyOf(a[0])); taps_.push_back(keyOf(a[0])); }
-    else if (c == "hold") {
-        double s;
-        if (!parseSeconds(a[1], s)) { fail(l, "bad duration \"" + a[1] + "\""); return true; }
-        e.input().keyDown(keyOf(a[0]));
-        holds_.push_back({keyOf(a[0]), time + s});
-    } else if (c == "axis") {
-        float v;
-        if (!parseFloat(a[1], v)) { fail(l, "bad value \"" + a[1] + "\""); return true; }
-        e.input().setAnalog(a[0], v);
-    } else if (c == "call") {
-        std::string err;
-        if (!callOperation(e, a[0], a.size() > 1 ? a[1] : "", &err)) fail(l, err);
-    } else if (c == "click") {
-        if (auto* b = button(a[0])) {
-            if (!b->visible()) fail(l, "button \"" + a[0] + "\" is hidden");
-            else if (!b->interactable) fail(l, "button \"" + a[0] + "\" is not interactable");
-            else b->click();
+void ScriptPlayer::beforeFrame(Engine& e, long frame, double time) {
+    liftDue(e, time);
+    while (!finished()) {
+        const ScriptLine& l = lines_[next_];
+        if (!due(l, frame, time)) return;
+        const ScriptCommand* c = findCommand(l.command);
+        ScriptStep step{*this, state_, e, l, time};
+        if (!c) {
+            fail(l, "unknown command \"" + l.command + "\"");
+            return;
         }
-    } else if (c == "down") {
-        if (auto* b = button(a[0])) b->press();
-    } else if (c == "up") {
-        if (auto* b = button(a[0])) b->release();
-    } else if (c == "wait-active") {
-        bool want = true;
-        std::string timeout;
-        for (std::size_t i = 1; i < a.size(); ++i) {
-            if (a[i] == "true" || a[i] == "false") want = a[i] == "true";
-            else timeout = a[i];
-        }
-        SceneObject* o = e.find(a[0]);
-        bool is = o && o->activeInHierarchy();
-        if (is != want) {
-            if (timedOut(timeout)) fail(l, "timed out waiting for \"" + a[0] + "\" to be " + (want ? "active" : "inactive"));
-            return failed_;
-        }
-    } else if (c == "wait-shown") {
-        // An on-screen element drawn: its object active and the element enabled.
-        SceneObject* o = e.find(a[0]);
-        auto* el = o ? o->getComponent<UiElement>() : nullptr;
-        if (!el || !el->visible()) {
-            if (timedOut(a.size() > 1 ? a[1] : "")) fail(l, "timed out waiting for \"" + a[0] + "\" to show");
-            return failed_;
-        }
-    } else if (c == "wait-scene") {
-        if (e.sceneName() != a[0] || e.loadPending()) {
-            if (timedOut(a.size() > 1 ? a[1] : "")) fail(l, "timed out waiting for scene \"" + a[0] + "\"");
-            return failed_;
-        }
-    } else if (c == "expect") {
-        const std::string& what = a[0];
-        if (what == "int" || what == "float") {
-            if (a.size() != 3) { fail(l, "expect " + what + " KEY VALUE"); return true; }
-            float want;
-            if (!parseFloat(a[2], want)) { fail(l, "bad value \"" + a[2] + "\""); return true; }
-            float got = what == "int" ? static_cast<float>(e.prefs().getInt(a[1])) : e.prefs().getFloat(a[1]);
-            bool ok = what == "int" ? got == want : std::fabs(got - want) <= 1e-4f * std::max(1.0f, std::fabs(want));
-            if (!ok) fail(l, "\"" + a[1] + "\" is " + floatText(got) + ", expected " + a[2]);
-        } else if (what == "active" || what == "visible") {
-            bool want;
-            if (a.size() != 3) { fail(l, "expect " + what + " PATH true|false"); return true; }
-            if (!parseBool(a[2], want)) return true;
-            SceneObject* o = e.find(a[1]);
-            bool is = o && (what == "active" ? o->activeSelf() : o->activeInHierarchy());
-            if (!o) fail(l, "no object at \"" + a[1] + "\"");
-            else if (is != want) fail(l, "\"" + a[1] + "\" is " + (is ? "" : "not ") + what);
-        } else if (what == "loading-screen") {
-            bool want;
-            if (!parseBool(a[1], want)) return true;
-            if (e.loadingScreenShown() != want)
-                fail(l, std::string("the loading screen is ") + (want ? "not shown" : "shown"));
-        } else if (what == "near") {
-            // expect near PATH X Y Z RADIUS: the object's world position is within RADIUS.
-            float v[4];
-            if (a.size() != 6) { fail(l, "expect near PATH X Y Z RADIUS"); return true; }
-            for (int i = 0; i < 4; ++i)
-                if (!parseFloat(a[2 + i], v[i])) { fail(l, "bad number \"" + a[2 + i] + "\""); return true; }
-            SceneObject* o = e.find(a[1]);
-            if (!o) { fail(l, "no object at \"" + a[1] + "\""); return true; }
-            Vec3 p = o->node().position();
-            float d = distance(p, Vec3{v[0], v[1], v[2]});
-            if (d > v[3])
-                fail(l, "\"" + a[1] + "\" is at " + floatText(p.x) + " " + floatText(p.y) + " " + floatText(p.z) + ", " +
-                            floatText(d) + " from the goal");
-        } else if (what == "scene") {
-            if (e.sceneName() != a[1]) fail(l, "scene is \"" + e.sceneName() + "\", expected \"" + a[1] + "\"");
-        } else if (what == "text") {
-            SceneObject* o = a.size() > 1 ? e.find(a[1]) : nullptr;
-            auto* t = o ? o->getComponent<TextLabel>() : nullptr;
-            std::string want = joinFrom(a, 2);
-            if (!t) fail(l, "no text label at \"" + (a.size() > 1 ? a[1] : "") + "\"");
-            else if (t->text != want) fail(l, "text is \"" + t->text + "\", expected \"" + want + "\"");
-        } else if (what == "position" || what == "euler") {
-            // A node's local placement: position in metres, Euler angles as a rotation (no wrap issues).
-            if (a.size() != 5 && a.size() != 6) { fail(l, "expect " + what + " PATH X Y Z [TOLERANCE]"); return true; }
-            Vec3 want;
-            float tol = what == "position" ? 1e-3f : 0.1f;
-            bool ok = parseFloat(a[2], want.x) && parseFloat(a[3], want.y) && parseFloat(a[4], want.z) &&
-                      (a.size() == 5 || parseFloat(a[5], tol));
-            if (!ok) { fail(l, "bad numbers"); return true; }
-            SceneObject* o = e.find(a[1]);
-            if (!o) { fail(l, "no object at \"" + a[1] + "\""); return true; }
-            const Node& n = o->node();
-            if (what == "position") {
-                Vec3 got = n.localPosition();
-                if (distance(got, want) > tol)
-                    fail(l, "position is (" + floatText(got.x) + ", " + floatText(got.y) + ", " + floatText(got.z) + ")");
-            } else {
-                Vec3 got = n.localEulerAngles();
-                if (angleBetween(n.localRotation(), Quat::euler(want)) > tol)
-                    fail(l, "angles are (" + floatText(got.x) + ", " + floatText(got.y) + ", " + floatText(got.z) + ")");
-            }
-        } else if (what == "outbox") {
-            // A report line containing TEXT, after the one the previous "expect outbox" matched.
-            SandboxServices* sb = SandboxServices::of(e);
-            std::string want = joinFrom(a, 1);
-            bool found = false;
-            if (sb) {
-                const auto& lines = sb->outbox().lines();
-                for (std::size_t i = outboxAt_; i < lines.size(); ++i)
-                    if (lines[i].find(want) != std::string::npos) { outboxAt_ = i + 1; found = true; break; }
-            }
-            if (!found) fail(l, "no outbox line contains \"" + want + "\" (after the last one matched)");
-        } else if (what == "speed") {
-            // expect speed PATH MIN MAX: the speed of the body the object rides on, m/s.
-            float lo, hi;
-            if (a.size() != 4 || !parseFloat(a[2], lo) || !parseFloat(a[3], hi)) { fail(l, "expect speed PATH MIN MAX"); return true; }
-            SceneObject* o = e.find(a[1]);
-            auto* b = o ? o->getComponentInParent<PhysicsBody>() : nullptr;
-            if (!b) { fail(l, "no physics body at \"" + a[1] + "\""); return true; }
-            float v = b->velocity().magnitude();
-            if (!(v >= lo && v <= hi)) fail(l, "speed is " + floatText(v) + " m/s, expected " + a[2] + " to " + a[3]);
-        } else if (what == "turned" || what == "moved") {
-            // expect turned PATH MIN_DEGREES [FROM_HEADING] | expect moved PATH MIN MAX: since its "mark" line.
-            float v[3] = {0, 0, 0};
-            std::size_t n = what == "turned" ? 1 : 2;
-            bool from = what == "turned" && a.size() == 4;
-            if (a.size() != 2 + n + (from ? 1 : 0)) {
-                fail(l, what == "turned" ? "expect turned PATH MIN_DEGREES [FROM_HEADING]" : "expect moved PATH MIN MAX");
-                return true;
-            }
-            for (std::size_t i = 0; i + 2 < a.size(); ++i)
-                if (!parseFloat(a[2 + i], v[i])) { fail(l, "bad number \"" + a[2 + i] + "\""); return true; }
-            SceneObject* o = e.find(a[1]);
-            if (!o) { fail(l, "no object at \"" + a[1] + "\""); return true; }
-            auto m = marks_.find(a[1]);
-            if (!from && m == marks_.end()) { fail(l, "no \"mark " + a[1] + "\" line before"); return true; }
-            if (what == "turned") {
-                float start = from ? v[1] : m->second.heading, now = headingOf(*o);
-                float d = std::fabs(deltaAngle(start, now));
-                if (d < v[0]) fail(l, "turned " + floatText(d) + " degrees (heading " + floatText(now) + "), expected at least " + a[2]);
-            } else {
-                float d = distance(o->node().position(), m->second.position);
-                if (!(d >= v[0] && d <= v[1])) fail(l, "moved " + floatText(d) + " m, expected " + a[2] + " to " + a[3]);
-            }
-        } else if (what == "field") {
-            // expect field PATH/Type.field OP VALUE: a numeric field (or a vector's .x .y .z).
-            static const char* kOps[] = {"<", "<=", "==", ">=", ">"};
-            float want;
-            bool opOk = a.size() == 4 && std::find_if(std::begin(kOps), std::end(kOps), [&](const char* k) { return a[2] == k; }) != std::end(kOps);
-            if (!opOk || !parseFloat(a[3], want)) { fail(l, "expect field PATH/Type.field <|<=|==|>=|> VALUE"); return true; }
-            FieldRef r = findField(e, a[1]);
-            if (!r.field) { fail(l, "no field \"" + a[1] + "\""); return true; }
-            auto got = numberOf(r);
-            if (!got) fail(l, "\"" + a[1] + "\" is not a number");
-            else if (!compare(*got, a[2], want))
-                fail(l, "\"" + a[1] + "\" is " + floatText(static_cast<float>(*got)) + ", expected " + a[2] + " " + a[3]);
-        } else if (what == "log") {
-            if (!e.log().contains(joinFrom(a, 1))) fail(l, "no log line contains \"" + joinFrom(a, 1) + "\"");
-        } else if (what == "no-log") {
-            if (e.log().contains(joinFrom(a, 1))) fail(l, "a log line contains \"" + joinFrom(a, 1) + "\"");
-        } else {
-            fail(l, "unknown expectation \"" + what + "\"");
-        }
-    } else if (c == "print") {
-        // The object's world position and heading, or a field ("PATH/Type.field"), in the log.
-        auto slash = a[0].rfind('/');
-        if (slash != std::string::npos && a[0].find('.', slash) != std::string::npos) {
-            FieldRef r = findField(e, a[0]);
-            if (!r.field) fail(l, "no field \"" + a[0] + "\"");
-            else if (!r.element.empty()) {
-                auto v = numberOf(r);
-                if (!v) fail(l, "no number at \"" + a[0] + "\"");
-                else e.log().info("script: " + a[0] + " = " + floatText(static_cast<float>(*v)));
-            } else e.log().info("script: " + a[0] + " = " + r.field->write(*r.comp).dump());
-        } else if (SceneObject* o = e.find(a[0])) {
-            Vec3 p = o->node().position();
-            e.log().info("script: " + a[0] + " at " + floatText(p.x) + " " + floatText(p.y) + " " + floatText(p.z) +
-                         " heading " + floatText(o->node().eulerAngles().y));
-        } else {
-            fail(l, "no object at \"" + a[0] + "\"");
-        }
-    } else if (c == "mark") {
-        // Where the object is now, for a later "expect turned" or "expect moved".
-        SceneObject* o = e.find(a[0]);
-        if (!o) fail(l, "no object at \"" + a[0] + "\"");
-        else marks_[a[0]] = {o->node().position(), headingOf(*o)};
-    } else if (c == "set") {
-        float v;
-        if ((a[0] != "int" && a[0] != "float") || !parseFloat(a[2], v)) { fail(l, "set int|float KEY VALUE"); return true; }
-        if (a[0] == "int") e.prefs().setInt(a[1], static_cast<int>(v));
-        else e.prefs().setFloat(a[1], v);
-    } else if (c == "screenshot") {
-        if (!screenshot) e.log().warning("screenshot skipped: no renderer in this run");
-        else if (!screenshot(a[0])) fail(l, "screenshot could not be written");
-    } else if (c == "end") {
-        ended_ = true;
-    } else if (c == "close-ad") {
-        auto* s = SandboxServices::of(e);
-        if (!s || !s->closeAd()) fail(l, "no test ad is shown");
-    } else if (c == "app-paused") {
-        bool paused;
-        if (!parseBool(a[0], paused)) return true;
-        if (auto* s = Services::of(e)) s->appPaused(paused);
+        if (!c->run(step) || failed_) return;
+        ++next_;
+        lastFrame_ = frame;
+        lastTime_ = time;
+        state_.waitSince.reset();
     }
-    (void)frame;
-    return true;
 }
 
 }  // namespace cy

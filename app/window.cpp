@@ -272,6 +272,7 @@ int runWindowed(Game& game, RunOptions& run) {
         last = now;
         float dt = run.dt.value_or(real);
         if (run.script) {
+            run.script->screen = drawable();
             run.script->beforeFrame(e, frame, time);
             if (run.script->failed()) break;
             if (run.script->finished() && !run.frames && !run.seconds) break;

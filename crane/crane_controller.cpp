@@ -1,6 +1,7 @@
 #include "crane/crane_controller.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "crane/info_panel.h"
@@ -421,6 +422,20 @@ void HookCrane::UpDownHook() {
 
 void HookCrane::Imp() {
     if (auto* f = getComponent<PushForce>()) f->force = kHookPush;
+}
+
+// The body's drag slows the hook against the world. Giving back the same share
+// of the suspension point's velocity makes it slow the hook against the boom
+// head instead: the swing settles, but a slewing boom no longer drags the hook
+// out sideways behind it.
+void HookCrane::fixedUpdate() {
+    auto* joint = getComponent<PhysicsJoint>();
+    auto* body = getComponent<PhysicsBody>();
+    if (!joint || !body || body->isKinematic || !joint->connectedBody) return;
+    PhysicsBody& head = *joint->connectedBody;
+    Vec3 carried = head.pointVelocity(head.node().transformPoint(joint->connectedAnchor()));
+    float share = 1 - std::exp(-std::max(0.0f, body->drag) * clock().fixedDeltaTime);
+    if (carried.isFinite() && carried.sqrMagnitude() > 0) body->addForce(carried * share, ForceMode::VelocityChange);
 }
 
 // ---- KeepUpright -----------------------------------------------------------------------------

@@ -306,6 +306,8 @@ public:
     void UpDownHook();
     void Imp();
     void RotationHook() {}  // kept for the scenes that bind it; the hook turns freely
+    // The hook's drag acts on its swing, not on its ride with the boom head.
+    void fixedUpdate() override;
 
     template <class B> static void describe(B& t) {
         t.field("craneControllerScript", &HookCrane::craneControllerScript);

@@ -38,6 +38,8 @@ void Props::attach() {
         bindType(*j, typeid(FixedJoint));
         j->connectedBody = &need(hookCraneR, "hookCraneR");
         object().addComponent(std::move(j));
+        // The slings meet on the hook, wherever in the load's zone it caught.
+        if (pointHookCargo) pointHookCargo->setPosition(hookCraneR->node().position());
     }
     need(imageHook, "imageHook").setEnabled(false);
     need(butonac, "butonac").setActive(false);

@@ -62,6 +62,9 @@ struct JointRecord {
     // rebuilt body gets the same joint back.
     Vec3 localA, localB;
     Quat rotA, rotB;
+    // How far the six-axis frame on A has slid along its free and limited axes
+    // (A's joint frame) to stay on B's: see slideJointFrames.
+    btVector3 slide{0, 0, 0};
     bool warned = false;
 };
 
@@ -115,5 +118,8 @@ struct JointBuilder {
     static void build(PhysicsWorld::Impl& impl, JointRecord& r, Log& log);
 };
 void applyJointSettings(JointRecord& r);
+// Before each step: keeps every six-axis joint's two frames together along the
+// axes that may move, so a long limit (a rope) is solved about where the bodies are.
+void slideJointFrames(PhysicsWorld::Impl& impl);
 
 }  // namespace cy

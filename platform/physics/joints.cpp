@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "platform/physics/internal.h"
 
 namespace cy {
@@ -17,22 +19,29 @@ Quat frameWithZ(Vec3 axis) {
     return Quat::fromToRotation(Vec3::forward(), z);
 }
 
+// The linear limits, measured from where frame A has slid to.
+void applyLinearLimits(JointRecord& r, PhysicsJoint& j) {
+    auto* c = static_cast<btGeneric6DofSpring2Constraint*>(r.constraint.get());
+    JointMotion lin[3] = {j.xMotion, j.yMotion, j.zMotion};
+    float L = std::max(0.0f, j.linearLimit);
+    for (int i = 0; i < 3; ++i) {
+        float s = float(r.slide[i]);
+        switch (lin[i]) {
+            case JointMotion::Locked: c->setLimit(i, -s, -s); break;
+            case JointMotion::Limited: c->setLimit(i, -L - s, L - s); break;
+            case JointMotion::Free: c->setLimit(i, 1, -1); break;
+        }
+        c->setBounce(i, clamp01(j.linearLimitBounciness));
+    }
+}
+
 }  // namespace
 
 void applyJointSettings(JointRecord& r) {
     auto* j = dynamic_cast<PhysicsJoint*>(r.joint);
     if (!j || !r.constraint) return;
     auto* c = static_cast<btGeneric6DofSpring2Constraint*>(r.constraint.get());
-    JointMotion lin[3] = {j->xMotion, j->yMotion, j->zMotion};
-    float L = std::max(0.0f, j->linearLimit);
-    for (int i = 0; i < 3; ++i) {
-        switch (lin[i]) {
-            case JointMotion::Locked: c->setLimit(i, 0, 0); break;
-            case JointMotion::Limited: c->setLimit(i, -L, L); break;
-            case JointMotion::Free: c->setLimit(i, 1, -1); break;
-        }
-        c->setBounce(i, clamp01(j->linearLimitBounciness));
-    }
+    applyLinearLimits(r, *j);
     JointMotion ang[3] = {j->angularXMotion, j->angularYMotion, j->angularZMotion};
     float lo[3] = {j->lowAngularXLimit, -j->angularYLimit, -j->angularZLimit};
     float hi[3] = {j->highAngularXLimit, j->angularYLimit, j->angularZLimit};
@@ -89,6 +98,7 @@ void JointBuilder::build(PhysicsWorld::Impl& m, JointRecord& r, Log& log) {
         r.framesKnown = true;
     }
     btTransform fa = toBodyFrame(*A, r.localA, r.rotA);
+    r.slide.setZero();
     btTransform fb = B ? toBodyFrame(*B, r.localB, r.rotB) : toBt(r.localB, r.rotB);
     btRigidBody& world = btTypedConstraint::getFixedBody();
     btRigidBody& rbB = B ? *B->rigid : world;
@@ -109,6 +119,43 @@ void JointBuilder::build(PhysicsWorld::Impl& m, JointRecord& r, Log& log) {
     m.world.addConstraint(c, !j->enableCollision);
     applyJointSettings(r);
     A->rigid->activate(true);
+}
+
+}  // namespace cy
+
+namespace cy {
+
+// Bullet's six-axis joint treats its two frames as nearly together: the pull
+// along a locked axis ignores that turning body A swings that axis through the
+// gap between the frames. With a rope of many metres that error is fed back as
+// energy, and the hook bounces ever higher. Moving frame A's origin along the
+// axes that may move, to where B's frame is, leaves the joint the same (the
+// limits move by as much) and keeps the gap at zero.
+void slideJointFrames(PhysicsWorld::Impl& m) {
+    for (auto& rp : m.joints) {
+        JointRecord& r = *rp;
+        auto* j = dynamic_cast<PhysicsJoint*>(r.joint);
+        if (!j || !r.constraint || !r.a || !r.a->rigid) continue;
+        JointMotion lin[3] = {j->xMotion, j->yMotion, j->zMotion};
+        bool slides = lin[0] != JointMotion::Locked || lin[1] != JointMotion::Locked || lin[2] != JointMotion::Locked;
+        bool turns = j->angularXMotion != JointMotion::Locked || j->angularYMotion != JointMotion::Locked ||
+                     j->angularZMotion != JointMotion::Locked;
+        if (!slides || !turns) continue;  // axes that cannot turn need no help
+        auto* c = static_cast<btGeneric6DofSpring2Constraint*>(r.constraint.get());
+        btRigidBody& rbA = *r.a->rigid;
+        btTransform base = toBodyFrame(*r.a, r.localA, r.rotA);
+        btTransform wa = rbA.getWorldTransform() * base;
+        btTransform wb = c->getRigidBodyB().getWorldTransform() * c->getFrameOffsetB();
+        btVector3 gap = wa.getBasis().transpose() * (wb.getOrigin() - wa.getOrigin());
+        btVector3 slide(0, 0, 0);
+        for (int i = 0; i < 3; ++i)
+            if (lin[i] != JointMotion::Locked && std::isfinite(float(gap[i]))) slide[i] = gap[i];
+        r.slide = slide;
+        btTransform fa = base;
+        fa.setOrigin(base.getOrigin() + base.getBasis() * slide);
+        c->setFrames(fa, c->getFrameOffsetB());
+        applyLinearLimits(r, *j);
+    }
 }
 
 }  // namespace cy

@@ -554,8 +554,10 @@ void syncIn(PhysicsWorld& w, Actor& a, float dt) {
         if (ang > SIMD_PI) ang -= SIMD_2_PI;
         rb->setLinearVelocity(v);
         rb->setAngularVelocity(std::fabs(ang) > 1e-7f ? axis * (ang / dt) : btVector3(0, 0, 0));
+        // Bullet works a kinematic body's velocity out again from the pose it
+        // had before: leave that pose there, or the velocity reads zero.
+        rb->setInterpolationWorldTransform(rb->getWorldTransform());
         rb->setWorldTransform(t);
-        rb->setInterpolationWorldTransform(t);
         return;
     }
     // Field changes made by scripts.
@@ -665,6 +667,7 @@ void PhysicsWorld::fixedStep(float dt) {
         a->rigid->applyCentralForce(toBt(f));
         a->rigid->applyTorque(toBt(p->torque));
     }
+    slideJointFrames(m);
     m.world.stepSimulation(dt, 0, dt);
     ++steps_;
     for (auto& a : m.actors) syncOut(*a, m.nanWarned, engine_.log());

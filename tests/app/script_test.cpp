@@ -1,7 +1,13 @@
 // Input scripts: parsing, timing, and what a failed expectation reports.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
 
 #include "app/script.h"
+#include "platform/physics/physics.h"
+#include "platform/ui/ui.h"
 #include "tests/support/test_world.h"
 
 namespace cy {
@@ -13,6 +19,28 @@ TEST(ScriptParse, RejectsBadLinesWithTheirNumber) {
         {"@x press W", "bad time"},          {"hold W", "wrong number of arguments"},
         {"@5", "missing command"},           {"expect", "wrong number of arguments"},
         {"+0006444444444444444444444444 end", "bad time"},
+        // Values that would hang the run or slip through a comparison.
+        {"@nans end", "bad time"},           {"@infs end", "bad time"},
+        {"+1e30s end", "bad time"},          {"hold W nans", "bad duration"},
+        {"wait-scene s infs", "bad duration"},
+        {"touch A -1s", "bad duration"},
+        {"axis Horizontal nan", "bad number \"nan\""},
+        {"expect near P nan 0 0 1", "bad number \"nan\" for X"},
+        {"expect near P 0 0 0 inf", "bad number \"inf\" for RADIUS"},
+        {"expect position P 0 -inf 0", "bad number \"-inf\" for Y"},
+        {"expect position P 0 0 0 nan", "bad number \"nan\" for TOL"},
+        {"expect euler P 0 0 NaN 1", "bad number \"NaN\" for Z"},
+        {"expect euler P 0 0 0 nan", "bad number \"nan\" for TOL"},
+        {"expect speed P 0 1e39", "bad number"},
+        {"expect field P/T.f == nan", "bad number"},
+        {"set int Coins 99999999999", "bad integer"},
+        {"set int Coins 1.5", "bad integer"},
+        {"expect int Coins 2147483648", "bad integer"},
+        {"expect int Coins -2147483649", "bad integer"},
+        {"finger-down -1 10 10", "bad finger id"},
+        {"finger-move 1 10 nan", "bad number"},
+        {"expect frobs 1", "unknown expectation"},
+        {"expect field P/T.f != 5", "usage: expect field PATH/Type.field OP VALUE"},
     };
     for (auto& [text, why] : bad) {
         try {
@@ -26,6 +54,10 @@ TEST(ScriptParse, RejectsBadLinesWithTheirNumber) {
     }
     auto lines = parseScript("@10 press W  # go\n+0.5s release W\n@2s end\n", "t");
     ASSERT_EQ(lines.size(), 3u);
+    // The edges of what fits stay allowed; an optional argument may be left out.
+    EXPECT_NO_THROW(parseScript("set int A 2147483647\nset int A -2147483648\nset int A +7\n"
+                                "wait-active P 5s\nwait-active P false\nwait-active P true 2s\n"
+                                "touch A\ntouch A 1.5s\nexpect text A two  words\n", "t"));
     EXPECT_EQ(lines[0].when, ScriptLine::When::Frame);
     EXPECT_EQ(lines[1].when, ScriptLine::When::TimeAfter);
     EXPECT_DOUBLE_EQ(lines[1].at, 0.5);
@@ -33,8 +65,18 @@ TEST(ScriptParse, RejectsBadLinesWithTheirNumber) {
 }
 
 // Plays a script against a world, a frame at a time, as the headless driver does.
-bool play(test::TestWorld& w, const std::string& text, std::string* failure = nullptr, int maxFrames = 500) {
-    ScriptPlayer p(parseScript(text, "t.script"), "t.script");
+// A line refused when the script is read counts as a failure too.
+bool play(test::TestWorld& w, const std::string& text, std::string* failure = nullptr, int maxFrames = 500,
+          Vec2 screen = {1280, 720}) {
+    std::vector<ScriptLine> lines;
+    try {
+        lines = parseScript(text, "t.script");
+    } catch (const std::runtime_error& e) {
+        if (failure) *failure = e.what();
+        return false;
+    }
+    ScriptPlayer p(std::move(lines), "t.script");
+    p.screen = screen;
     for (int f = 0; f < maxFrames && !p.finished(); ++f) {
         p.beforeFrame(*w.engine, f, f * 0.02);
         if (p.finished()) break;
@@ -84,7 +126,6 @@ TEST(ScriptPlay, PlacementExpectations) {
 }  // namespace
 }  // namespace cy
 
-#include "platform/physics/physics.h"
 
 namespace cy {
 namespace {
@@ -126,6 +167,145 @@ TEST(ScriptPlay, MotionAndFieldExpectations) {
         std::string failure;
         EXPECT_EQ(play(w, script, &failure), passes) << script << failure;
         EXPECT_NE(failure.find(why), std::string::npos) << script << failure;
+    }
+}
+
+}  // namespace
+}  // namespace cy
+
+
+namespace cy {
+namespace {
+
+// Saved integers are written and compared as integers: near the top of the range a float
+// would make 2147483646 and 2147483647 the same number.
+TEST(ScriptPlay, SavedIntegersAreExact) {
+    test::TestWorld w;
+    ASSERT_TRUE(w.load("s", R"({"objects": []})"));
+    std::string why;
+    EXPECT_TRUE(play(w, "set int Big 2147483647\nexpect int Big 2147483647\nset int Low -2147483648\n"
+                        "expect int Low -2147483648\n", &why)) << why;
+    EXPECT_EQ(w.prefs().getInt("Big"), 2147483647);
+    EXPECT_FALSE(play(w, "expect int Big 2147483646\n", &why));
+    EXPECT_NE(why.find("\"Big\" is 2147483647, expected 2147483646"), std::string::npos) << why;
+}
+
+// Only a regular file of a sane size is read as a script; a FIFO must not block the open.
+TEST(ScriptFile, OnlyRegularFilesOfASaneSize) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("cy-script-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "ok.script") << "@1s end\n";
+    std::ofstream(dir / "big.script") << std::string(kMaxScriptBytes + 1, '#');
+    std::ofstream(dir / "bad.script") << "# fine\n@nans end\n";
+    ASSERT_EQ(::mkfifo((dir / "fifo.script").c_str(), 0600), 0);
+    EXPECT_EQ(loadScriptFile(dir / "ok.script").size(), 1u);
+    const std::pair<fs::path, const char*> bad[] = {
+        {dir, "not a regular file"},
+        {dir / "fifo.script", "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {dir / "big.script", "too large"},
+        {dir / "missing.script", "no such file"},
+        {dir / "bad.script", "bad.script:2: bad time"},
+    };
+    for (auto& [file, why] : bad) {
+        try {
+            loadScriptFile(file);
+            ADD_FAILURE() << file;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(why), std::string::npos) << e.what();
+        }
+    }
+    fs::remove_all(dir);
+}
+
+// The README's command list is what --script-help prints from the command table.
+TEST(ScriptHelp, TheReadmeListsEveryCommandAsTheTableHasIt) {
+    std::ifstream in(std::string(CY_SOURCE_DIR) + "/README.md");
+    std::stringstream readme;
+    readme << in.rdbuf();
+    std::string help = scriptHelp();
+    EXPECT_NE(readme.str().find(help), std::string::npos) << "README.md should hold this list:\n" << help;
+}
+
+}  // namespace
+}  // namespace cy
+
+namespace cy {
+namespace {
+
+// Buttons for finger input: two side by side (with a caption on the left one), one under a
+// panel, one whose centre is past the right edge of a 16:9 screen but on a 19.5:9 one, one hidden.
+const char* kTouchScene = R"({"objects": [
+  {"name": "Left", "components": [{"type": "UiButton", "anchor": [0, 0], "pivot": [0, 0], "position": [100, 100], "size": [200, 100]}],
+   "children": [{"name": "Caption", "components": [{"type": "TextLabel", "text": "go", "size": [80, 30]}]}]},
+  {"name": "Right", "components": [{"type": "UiButton", "anchor": [0, 0], "pivot": [0, 0], "position": [400, 100], "size": [200, 100]}]},
+  {"name": "Under", "components": [{"type": "UiButton", "anchor": [0, 0], "pivot": [0, 0], "position": [100, 400], "size": [200, 100]}]},
+  {"name": "Cover", "components": [{"type": "UiImage", "order": 5, "anchor": [0, 0], "pivot": [0, 0], "position": [50, 350],
+                                    "size": [400, 300], "color": "#202020ff"}]},
+  {"name": "Wide", "components": [{"type": "UiButton", "anchor": [0, 0], "pivot": [0, 0], "position": [1350, 300], "size": [100, 60]}]},
+  {"name": "Hidden", "active": false, "components": [{"type": "UiButton"}]}
+]})";
+
+struct Presses {
+    int clicks = 0, presses = 0, releases = 0;
+    bool held = false;
+    bool operator==(const Presses&) const = default;
+};
+
+TEST(ScriptTouch, FingersReachOnlyWhatIsDrawnWhereTheyLand) {
+    const Vec2 phone{2340, 1080};
+    struct Case {
+        const char* script;
+        Vec2 screen;
+        bool passes;
+        const char* why;
+        Presses left, right, under, wide;
+    };
+    const Case cases[] = {
+        // A tap clicks once and lets go; a hold keeps the button down for its time only.
+        {"touch Left\n+0.1s end", {1280, 720}, true, "", {1, 1, 1, false}},
+        {"touch Left 0.5s\n+0.3s end", {1280, 720}, true, "", {0, 1, 0, true}},
+        {"touch Left 0.5s\n+0.6s end", {1280, 720}, true, "", {1, 1, 1, false}},
+        {"touch Left/Caption\n+0.1s end", {1280, 720}, true, "", {1, 1, 1, false}},
+        // Two fingers hold two buttons; lifting one lets go of that one only. Same layout on a phone.
+        {"finger-down 1 150 150\nfinger-down 2 450 150\n+0.2s finger-up 1\n+0.1s end", {1280, 720}, true, "",
+         {1, 1, 1, false}, {0, 1, 0, true}},
+        {"finger-down 1 150 150\nfinger-down 2 450 150\n+0.2s finger-up 1\n+0.1s end", phone, true, "",
+         {1, 1, 1, false}, {0, 1, 0, true}},
+        // A finger slid off before lifting is no tap.
+        {"finger-down 1 150 150\n+0.1s finger-move 1 700 150\nfinger-up 1\nend", {1280, 720}, true, "", {0, 1, 1, false}},
+        // The panel over a button takes its touches.
+        {"finger-down 1 200 450\n+0.1s finger-up 1\nend", {1280, 720}, true, ""},
+        {"touch Under\n", {1280, 720}, false, "\"Under\" is covered at (200, 450) of a 1280 x 720 screen by \"Cover\""},
+        // Off a 16:9 screen's right edge, on a wider phone's.
+        {"touch Wide\n", {1280, 720}, false, "\"Wide\" is off the screen: its centre is at (1400, 330) of a 1280 x 720"},
+        {"touch Wide\n+0.1s end", phone, true, "", {}, {}, {}, {1, 1, 1, false}},
+        {"touch Hidden\n", {1280, 720}, false, "\"Hidden\" is hidden"},
+        {"touch Ghost\n", {1280, 720}, false, "no on-screen element at \"Ghost\""},
+        {"finger-up 3\n", {1280, 720}, false, "finger 3 is not down"},
+        {"finger-down 1 0 0\nfinger-down 1 5 5\n", {1280, 720}, false, "finger 1 is already down"},
+    };
+    for (const Case& c : cases) {
+        test::TestWorld w;
+        ASSERT_TRUE(w.load("s", kTouchScene));
+        Presses got[4];
+        const char* names[] = {"Left", "Right", "Under", "Wide"};
+        for (int i = 0; i < 4; ++i) {
+            auto* b = w.find(names[i])->getComponent<UiButton>();
+            b->onClick.addListener([&got, i](float) { ++got[i].clicks; });
+            b->onPress.addListener([&got, i](float) { ++got[i].presses; });
+            b->onRelease.addListener([&got, i](float) { ++got[i].releases; });
+        }
+        std::string why;
+        EXPECT_EQ(play(w, c.script, &why, 500, c.screen), c.passes) << c.script << why;
+        EXPECT_NE(why.find(c.why), std::string::npos) << c.script << why;
+        const Presses* want[] = {&c.left, &c.right, &c.under, &c.wide};
+        for (int i = 0; i < 4; ++i) {
+            got[i].held = w.find(names[i])->getComponent<UiButton>()->held();
+            EXPECT_TRUE(got[i] == *want[i]) << c.script << ": " << names[i] << " clicks " << got[i].clicks << " presses "
+                                            << got[i].presses << " releases " << got[i].releases << " held " << got[i].held;
+        }
     }
 }
 

@@ -147,6 +147,7 @@ TEST_F(Loads, KeyAttachesWithOneJointAndSlingsFollowFromTheNextFrame) {
     ASSERT_EQ(sling->positionCount, 8);
     EXPECT_FLOAT_EQ(sling->startWidth, 0.015f);
     for (int i = 0; i < 8; i += 2) EXPECT_TRUE(near(sling->points[i], props->pointHookCargo->position()));
+    EXPECT_TRUE(near(sling->points[0], hook->node().position(), 1e-3f)) << "the slings meet at the hook";
     EXPECT_TRUE(near(sling->points[7], props->pointCargo4->position()));
     props->bagla();
     EXPECT_EQ(count(*load, (FixedJoint*)nullptr), 1) << "an attached load takes no second joint";

@@ -16,5 +16,5 @@ kit.cylinder((0, 0.13, 0), 0.16, 0.18, orange, axis="y", segments=20, radius2=0.
 kit.cylinder((0, 0.27, 0), 0.13, 0.10, white, axis="y", segments=20, radius2=0.115)
 kit.cylinder((0, 0.37, 0), 0.115, 0.10, orange, axis="y", segments=20, radius2=0.095)
 kit.cylinder((0, 0.46, 0), 0.095, 0.08, white, axis="y", segments=20, radius2=0.08)
-kit.cylinder((0, 0.60, 0), 0.08, 0.20, orange, axis="y", segments=20, radius2=0.03)
+kit.cylinder((0, 0.625, 0), 0.08, 0.25, orange, axis="y", segments=20, radius2=0.03)
 kit.export("cone")

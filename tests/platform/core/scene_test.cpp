@@ -126,6 +126,8 @@ struct BadCase {
 
 TEST_F(SceneFiles, BadFilesNameTheFileAndThePath) {
     w.prefab("loop", R"({"root": {"prefab": "loop"}})");
+    w.prefab("plain", R"({"root": {"name": "P"}})");
+    w.prefab("broken", R"({"root": {"children": [{"components": [{"type": "Holder", "cuont": 1}]}]}})");
     const BadCase cases[] = {
         {"malformed", R"({"objects": [ {"name": "A",, } ]})", "bad.json:1:"},
         {"unknown component", R"({"objects": [{"components": [{"type": "Nope"}]}]})",
@@ -148,6 +150,11 @@ TEST_F(SceneFiles, BadFilesNameTheFileAndThePath) {
         {"missing prefab", R"({"objects": [{"prefab": "ghost"}]})", "no prefab named \"ghost\""},
         {"prefab path", R"({"objects": [{"prefab": "../scenes/x"}]})", "is not a plain name"},
         {"prefab loop", R"({"objects": [{"prefab": "loop"}]})", "nest too deep", "loop.json"},
+        {"broken prefab", R"({"objects": [{"prefab": "broken"}]})", "/root/children/0/components/0/cuont", "broken.json"},
+        {"override of nothing", R"({"objects": [{"prefab": "plain", "set": {"Ghost": {"position": [0, 0, 0]}}}]})",
+         "/objects/0/set/Ghost: the prefab has no object \"Ghost\""},
+        {"bad placement", R"({"objects": [{"prefab": "plain", "set": {"/": {"position": "up"}}}]})",
+         "/objects/0/set///position: expected"},
         {"bad key name", R"({"objects": [{"components": [{"type": "Holder", "key": "Hyper"}]}]})", "unknown key name"},
         {"material", R"({"objects": [{"components": [{"type": "Holder", "paint": "gold"}]}]})", "no material named"},
     };
@@ -197,6 +204,28 @@ TEST(GameScenes, EveryShippedSceneLoads) {
         ++n;
     }
     EXPECT_GE(n, 5);
+}
+
+// A prefab must build on its own, so a broken one fails here with its file and JSON path
+// rather than only in the scenes that happen to place it.
+TEST(GameScenes, EveryShippedPrefabBuildsAlone) {
+    test::TestWorld w;
+    EngineConfig c;
+    c.assets = CY_SOURCE_ASSETS;
+    c.store = w.store.get();
+    Engine e(std::move(c));
+    SceneLoader loader(e);
+    int n = 0;
+    for (auto& f : std::filesystem::directory_iterator(std::string(CY_SOURCE_ASSETS) + "/prefabs")) {
+        Scene scene;
+        try {
+            EXPECT_NE(loader.instantiate(f.path().stem().string(), &scene), nullptr);
+        } catch (const LoadError& err) {
+            ADD_FAILURE() << err.what();
+        }
+        ++n;
+    }
+    EXPECT_GE(n, 10);
 }
 
 }  // namespace
