@@ -30,6 +30,8 @@ Routine CompletionScreen::setup() {
 }
 
 void CompletionScreen::ActiveHelper() {
+    // The hint button works before the panel has ever shown (its set-up finds the manager then).
+    if (!manager) manager = findLevelManager(engine());
     if (manager && manager->Helper) manager->Helper->setActive(!manager->Helper->activeSelf());
 }
 
