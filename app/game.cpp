@@ -5,10 +5,12 @@
 #include <fstream>
 
 #include "app/settings.h"
+#include "app/signals.h"
 #include "platform/audio/audio_system.h"
 #include "platform/physics/physics.h"
 #include "platform/render/renderer.h"
 #include "platform/services/sandbox.h"
+#include "platform/ui/notice.h"
 #include "platform/ui/ui_draw.h"
 
 namespace cy {
@@ -23,7 +25,48 @@ fs::path xdg(const char* var, const char* fallback) {
     return fs::path(home && *home ? home : "/tmp") / fallback / "craneyard";
 }
 
+// Every frame: the store's waiting changes get another chance, and a quit signal ends the run.
+class Housekeeping : public EngineSystem {
+public:
+    Housekeeping(Engine& e, PrefsStore& s) : engine_(e), store_(s) {}
+    void frameStep() override {
+        store_.retryPending();
+        if (int sig = quitSignal(); sig && !engine_.quitRequested()) {
+            engine_.log().info("signal " + std::to_string(sig) + ": closing the game");
+            engine_.quit();
+        }
+    }
+
+private:
+    Engine& engine_;
+    PrefsStore& store_;
+};
+
 }  // namespace
+
+void StoreMessages::toLog(const std::string& line) {
+    if (log_) log_->warning(line);
+    else if (attached_) std::fprintf(stderr, "warning: %s\n", line.c_str());
+    else early_.push_back({false, line});
+}
+
+void StoreMessages::toPlayer(const std::string& line) {
+    if (notices_) notices_->post(line);
+    else if (!attached_) early_.push_back({true, line});
+}
+
+void StoreMessages::attach(Log& log, NoticeBoard& notices) {
+    log_ = &log;
+    notices_ = &notices;
+    attached_ = true;
+    for (auto& [player, line] : early_) player ? toPlayer(line) : toLog(line);
+    early_.clear();
+}
+
+void StoreMessages::detach() {
+    log_ = nullptr;
+    notices_ = nullptr;
+}
 
 fs::path userDataDir() { return xdg("XDG_DATA_HOME", ".local/share"); }
 fs::path userConfigDir() { return xdg("XDG_CONFIG_HOME", ".config"); }
@@ -40,12 +83,16 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
         settings.problems.push_back(settingsFile.string() + ": no such settings file (using the defaults)");
     config.settings = settings.settings;
 
-    std::vector<std::string> storeWarnings;
+    // The store outlives the engine, so its messages hold only this shared relay, never the Game.
+    storeMessages_ = std::make_shared<StoreMessages>();
     if (options_.dataDir && options_.dataDir->string() == ":memory:") {
         store_ = PrefsStore::inMemory();
     } else {
         dataDir_ = options_.dataDir ? *options_.dataDir : userDataDir();
-        store_ = PrefsStore::open(dataDir_ / "prefs.db", [&](const std::string& w) { storeWarnings.push_back(w); });
+        auto relay = storeMessages_;
+        store_ = PrefsStore::open(
+            dataDir_ / "prefs.db", [relay](const std::string& w) { relay->toLog(w); },
+            [relay](const std::string& w) { relay->toPlayer(w); });
     }
     config.store = store_.get();
     engine_ = std::make_unique<Engine>(std::move(config));
@@ -70,11 +117,13 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
             });
     }
     for (auto& p : settings.problems) log.warning(p);
-    for (auto& w : storeWarnings) log.warning(w);
+    storeMessages_->attach(log, *engine_->addSystem(std::make_unique<NoticeBoard>(*engine_)));
+    engine_->addSystem(std::make_unique<Housekeeping>(*engine_, *store_));
     // Engine systems. The outside services are the local sandbox; a ":memory:" data dir keeps the outbox in memory.
     installSandboxServices(*engine_, settings.services,
                            dataDir_.empty() ? std::nullopt : std::optional<fs::path>(dataDir_ / "outbox.jsonl"));
     engine_->addSystem(std::make_unique<PhysicsWorld>(*engine_));
+    TouchRouter::of(*engine_);  // fingers from the window and from scripts
     // Sound: a device only with a window; headless runs keep the silent mirror.
     engine_->addSystem(std::make_unique<AudioSystem>(*engine_, !options_.headless));
 }
@@ -105,7 +154,11 @@ void Game::releaseRenderSystems() {
     if (renderer_) renderer_->releaseGL();
 }
 
-Game::~Game() = default;
+Game::~Game() {
+    // From here on the store's last words go to stderr: the log and the screen go with the engine.
+    storeMessages_->detach();
+    engine_.reset();
+}
 
 bool Game::start() { return engine_->loadSceneNow(options_.firstScene); }
 

@@ -6,14 +6,33 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/store/prefs_store.h"
 
 namespace cy {
 
+class NoticeBoard;
 class Renderer;
 class UiRenderer;
+
+// Where the store's messages go: held until the engine's log and notice board exist, then
+// straight there; after detach() (the engine is going) only stderr.
+class StoreMessages {
+public:
+    void toLog(const std::string& line);
+    void toPlayer(const std::string& line);
+    void attach(Log& log, NoticeBoard& notices);
+    void detach();
+
+private:
+    Log* log_ = nullptr;
+    NoticeBoard* notices_ = nullptr;
+    bool attached_ = false;
+    std::vector<std::pair<bool, std::string>> early_;  // (for the player, line)
+};
 
 struct GameOptions {
     std::filesystem::path assets;               // the assets folder
@@ -49,6 +68,7 @@ public:
 private:
     GameOptions options_;
     std::filesystem::path dataDir_;
+    std::shared_ptr<StoreMessages> storeMessages_;
     std::unique_ptr<PrefsStore> store_;
     std::unique_ptr<Engine> engine_;
     Renderer* renderer_ = nullptr;  // owned by the engine

@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/run.h"
+#include "app/signals.h"
 
 #ifndef CY_VERSION
 #define CY_VERSION "0.1.0"
@@ -126,10 +127,12 @@ int main(int argc, char** argv) {
     if (!c.headless && !window) std::printf("no display found: running headless\n");
     opts.headless = !window;
 
+    cy::installQuitSignals();
     cy::Game game(std::move(opts));
     if (!game.start()) {
         std::fprintf(stderr, "craneyard: cannot start: scene \"%s\" did not load (see above)\n", c.scene.c_str());
         return 1;
     }
-    return window ? cy::runWindowed(game, run) : cy::runHeadless(game, run);
+    int rc = window ? cy::runWindowed(game, run) : cy::runHeadless(game, run);
+    return cy::quitSignal() ? 0 : rc;  // asked to quit: a clean end, whatever a script had left to do
 }

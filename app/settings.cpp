@@ -1,32 +1,56 @@
 #include "app/settings.h"
 
-#include <fstream>
 #include <sstream>
+#include <vector>
 
 #include <toml++/toml.h>
+
+#include "platform/core/files.h"
 
 namespace cy {
 
 namespace {
 
-void flatten(const toml::table& t, const std::string& prefix, SettingsResult& out, const std::string& label) {
-    for (auto& [k, v] : t) {
-        std::string key = prefix.empty() ? std::string(k.str()) : prefix + "." + std::string(k.str());
-        if (auto* sub = v.as_table()) {
-            flatten(*sub, key, out, label);
-        } else if (auto* s = v.as_string()) {
-            out.settings.values[key] = s->get();
-        } else if (auto* b = v.as_boolean()) {
-            out.settings.values[key] = b->get() ? "true" : "false";
-        } else if (auto* i = v.as_integer()) {
-            out.settings.values[key] = std::to_string(i->get());
-        } else if (auto* f = v.as_floating_point()) {
-            std::ostringstream os;
-            os.imbue(std::locale::classic());
-            os << f->get();
-            out.settings.values[key] = os.str();
-        } else {
-            out.problems.push_back(label + ": setting \"" + key + "\" must be a string, number or boolean");
+// Settings are a few levels deep ("ads.second_network.rewarded_unit"); deeper is a mistake.
+constexpr int kMaxDepth = 8;
+constexpr std::size_t kMaxFileBytes = 1u << 20;
+
+std::string valueText(const toml::node& v) {
+    if (auto* s = v.as_string()) return s->get();
+    if (auto* b = v.as_boolean()) return b->get() ? "true" : "false";
+    if (auto* i = v.as_integer()) return std::to_string(i->get());
+    std::ostringstream os;
+    os.imbue(std::locale::classic());
+    os << v.as_floating_point()->get();
+    return os.str();
+}
+
+// Dotted names for every value, without recursion: a file may nest tables thousands deep.
+void flatten(const toml::table& root, SettingsResult& out, const std::string& label) {
+    struct Pending {
+        const toml::table* table;
+        std::string prefix;
+        int depth;
+    };
+    std::vector<Pending> todo{{&root, "", 0}};
+    while (!todo.empty()) {
+        Pending t = std::move(todo.back());
+        todo.pop_back();
+        for (auto& [k, v] : *t.table) {
+            std::string key = t.prefix.empty() ? std::string(k.str()) : t.prefix + "." + std::string(k.str());
+            if (auto* sub = v.as_table()) {
+                if (t.depth + 1 < kMaxDepth) {
+                    todo.push_back({sub, std::move(key), t.depth + 1});
+                } else {
+                    if (key.size() > 80) key = key.substr(0, 80) + "...";
+                    out.problems.push_back(label + ": settings under \"" + key + "\" nest deeper than " +
+                                           std::to_string(kMaxDepth) + " levels (ignored)");
+                }
+            } else if (v.is_string() || v.is_boolean() || v.is_integer() || v.is_floating_point()) {
+                out.settings.values[key] = valueText(v);
+            } else {
+                out.problems.push_back(label + ": setting \"" + key + "\" must be a string, number or boolean");
+            }
         }
     }
 }
@@ -45,7 +69,7 @@ SettingsResult parseSettings(const std::string& text, const std::string& label) 
         out.problems.push_back(os.str());
         return out;
     }
-    flatten(t, "", out, label);
+    flatten(t, out, label);
     {
         std::vector<std::string> serviceProblems;
         out.services = readServiceSettings(out.settings, serviceProblems);
@@ -61,15 +85,15 @@ SettingsResult parseSettings(const std::string& text, const std::string& label) 
 }
 
 SettingsResult loadSettings(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) {
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return {};
+    std::string text, why;
+    if (!readFileCapped(file, kMaxFileBytes, text, why)) {
         SettingsResult r;
-        if (std::filesystem::exists(file)) r.problems.push_back(file.string() + ": cannot be read (using the defaults)");
+        r.problems.push_back(file.string() + ": " + why + " (using the defaults)");
         return r;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parseSettings(ss.str(), file.string());
+    return parseSettings(text, file.string());
 }
 
 }  // namespace cy

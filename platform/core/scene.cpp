@@ -1,10 +1,10 @@
 #include "platform/core/scene.h"
 
 #include <deque>
-#include <fstream>
-#include <sstream>
+#include <functional>
 
 #include "platform/core/engine.h"
+#include "platform/core/files.h"
 
 namespace cy {
 
@@ -35,20 +35,55 @@ struct SceneLoader::Build {
     std::deque<LoadScope> scopes;  // stable addresses for deferred fixups
     std::map<std::string, Json> prefabs;
     std::map<std::string, std::unique_ptr<Material>> materials;
+    int objects = 0;
+    std::vector<std::string> placing;  // the prefabs being expanded, outermost first
     LoadScope* newScope(std::string file) {
         scopes.push_back({std::move(file), nullptr, nullptr});
         return &scopes.back();
     }
 };
 
+namespace {
+
+// Scenes and prefabs are text a designer wrote: far below these.
+constexpr std::size_t kMaxFileBytes = 16u << 20;
+constexpr int kMaxObjects = 50000;  // a scene with every prefab it places, all told
+
+// Follows the parser through the document, so an error the parser raises without a
+// position (a number too large for a double) still names its JSON path.
+struct PathTracker {
+    struct Level {
+        bool array;
+        std::size_t index = 0;
+        std::string key;
+    };
+    std::vector<Level> levels;
+
+    bool operator()(int, Json::parse_event_t event, Json& parsed) {
+        using E = Json::parse_event_t;
+        if (event == E::object_start || event == E::array_start) levels.push_back({event == E::array_start});
+        else if (event == E::key) levels.back().key = parsed.get<std::string>();
+        else if (event == E::object_end || event == E::array_end) levels.pop_back();
+        if ((event == E::value || event == E::object_end || event == E::array_end) && !levels.empty() &&
+            levels.back().array)
+            ++levels.back().index;
+        return true;
+    }
+    std::string path() const {
+        std::string p;
+        for (const Level& l : levels) p += "/" + (l.array ? std::to_string(l.index) : l.key);
+        return p;
+    }
+};
+
+}  // namespace
+
 Json SceneLoader::parseFile(const fs::path& file, const std::string& label) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw LoadError(label + ": cannot be read");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
+    std::string text, why;
+    if (!readFileCapped(file, kMaxFileBytes, text, why)) throw LoadError(label + ": " + why);
+    PathTracker tracker;
     try {
-        return Json::parse(text, nullptr, true, /*ignore_comments=*/true);
+        return Json::parse(text, std::ref(tracker), true, /*ignore_comments=*/true);
     } catch (const Json::parse_error& e) {
         // Turn the byte offset into a line and column.
         std::size_t at = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
@@ -58,8 +93,14 @@ Json SceneLoader::parseFile(const fs::path& file, const std::string& label) {
         }
         std::string what = e.what();
         auto pos = what.find("syntax error");
-        throw LoadError(label + ":" + std::to_string(line) + ":" + std::to_string(col) + ": malformed JSON: " +
+        throw LoadError(label + ":" + std::to_string(line) + ":" + std::to_string(col) + ": malformed JSON at " +
+                        (tracker.path().empty() ? "/" : tracker.path()) + ": " +
                         (pos == std::string::npos ? what : what.substr(pos)));
+    } catch (const Json::exception& e) {
+        std::string what = e.what();
+        auto pos = what.find("] ");
+        throw LoadError(label + ": " + (tracker.path().empty() ? "/" : tracker.path()) + ": " +
+                        (pos == std::string::npos ? what : what.substr(pos + 2)));
     }
 }
 
@@ -142,11 +183,21 @@ std::unique_ptr<SceneObject> SceneLoader::buildObject(Build& b, const Json& j, c
         LoadScope* ps = b.newScope(file.string());
         // References in the prefab resolve when the whole file is built, so its scope
         // root can be set after building (a prefab's root may itself be a prefab).
+        b.placing.push_back(name);
         auto o = buildObject(b, doc["root"], "/root", ps, depth + 1);
+        b.placing.pop_back();
         ps->root = o.get();
         if (!doc["root"].contains("name") && !doc["root"].contains("prefab")) o->name = name;
         fillObject(b, *o, j, p, scope, depth + 1, true);
         return o;
+    }
+    // Prefabs placing prefabs multiply: count every object so a file cannot ask for millions.
+    if (++b.objects > kMaxObjects) {
+        std::string chain;
+        for (const std::string& n : b.placing) chain += (chain.empty() ? "\"" : " > \"") + n + "\"";
+        LoadContext::fail(scope, p,
+                          "the scene and its prefabs come to more than " + std::to_string(kMaxObjects) + " objects" +
+                              (chain.empty() ? std::string() : " (placing prefab " + chain + ")"));
     }
     auto o = std::make_unique<SceneObject>(engine_, "Object");
     fillObject(b, *o, j, p, scope, depth, false);

@@ -1,34 +1,23 @@
+// Opening the store: checks, salvage of a damaged file, read-only folders.
 #include "platform/store/prefs_store.h"
 
-#include <sqlite3.h>
+#include <unistd.h>
 
 #include <bit>
-#include <cstdint>
+#include <cctype>
 #include <cstdio>
-#include <optional>
+#include <cstring>
 #include <ctime>
 #include <set>
-#include <unordered_map>
-#include <utility>
-#include <variant>
+
+#include "platform/store/sql_store.h"
 
 namespace cy {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace store;
 
-using Value = std::variant<int, float>;
-
-struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-};
-using Cache = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
-
-// Bumped only with a migration; a file with any other version is not ours to read.
-constexpr int kSchemaVersion = 1;
-// Floats are kept as their bit pattern: SQLite stores a NaN as NULL, and every float
-// (NaN, -0.0) must come back exactly as written.
 constexpr const char* kCreate =
     "BEGIN IMMEDIATE;"
     "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, is_float INTEGER NOT NULL,"
@@ -36,212 +25,235 @@ constexpr const char* kCreate =
     "PRAGMA user_version = 1;"
     "COMMIT;";
 
-class SqlStore final : public PrefsStore {
-public:
-    SqlStore(Warn warn, sqlite3* db, Cache cache) : warn_(std::move(warn)), db_(db), cache_(std::move(cache)) {}
-    ~SqlStore() override {
-        for (sqlite3_stmt* s : {upsert_, erase_, eraseAll_}) sqlite3_finalize(s);
-        sqlite3_close(db_);
-    }
-
-    // Preparing also checks the table has the columns and the key constraint the writes
-    // rely on; every later write is a single step of one of these.
-    int start() {
-        const char* sql[] = {"INSERT INTO prefs(key, is_float, value) VALUES(?1, ?2, ?3) ON CONFLICT(key)"
-                             " DO UPDATE SET is_float = excluded.is_float, value = excluded.value",
-                             "DELETE FROM prefs WHERE key = ?1", "DELETE FROM prefs"};
-        sqlite3_stmt** stmt[] = {&upsert_, &erase_, &eraseAll_};
-        int rc = SQLITE_OK;
-        for (int i = 0; i < 3 && rc == SQLITE_OK; ++i)
-            rc = sqlite3_prepare_v3(db_, sql[i], -1, SQLITE_PREPARE_PERSISTENT, stmt[i], nullptr);
-        // WAL + NORMAL: a commit is an append to the WAL, safe from a crash of the game once
-        // handed to the OS; the fsync waits for a checkpoint or flush().
-        if (rc == SQLITE_OK)
-            rc = sqlite3_exec(db_, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK) rc = sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-        return rc;
-    }
-
-    int getInt(std::string_view key) const override { return read<int>(key); }
-    float getFloat(std::string_view key) const override { return read<float>(key); }
-    bool hasKey(std::string_view key) const override { return cache_.find(key) != cache_.end(); }
-    std::size_t size() const override { return cache_.size(); }
-
-    void setInt(std::string_view key, int value) override { put(key, value); }
-    void setFloat(std::string_view key, float value) override { put(key, value); }
-
-    void deleteKey(std::string_view key) override {
-        if (auto it = cache_.find(key); it != cache_.end()) cache_.erase(it);
-        if (!db_) return;
-        sqlite3_bind_text(erase_, 1, key.data(), int(key.size()), SQLITE_STATIC);
-        step(erase_, "delete", key);
-    }
-
-    void deleteAll() override {
-        cache_.clear();
-        if (db_) step(eraseAll_, "delete", std::nullopt);
-    }
-
-    void flush() override {
-        // Each commit already reached the OS (safe from a crash of the game) but with
-        // synchronous=NORMAL it is not fsynced. A checkpoint fsyncs the WAL before copying
-        // it into the database and fsyncs the database after, so everything written so far
-        // is on disk. Raising synchronous to FULL would only cover commits made after it.
-        if (!db_) return;
-        int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
-        if (rc != SQLITE_OK) report(rc, "flush", std::nullopt);
-    }
-
-private:
-    template <class T>
-    T read(std::string_view key) const {
-        auto it = cache_.find(key);
-        if (it == cache_.end()) return T{};
-        const T* v = std::get_if<T>(&it->second);
-        return v ? *v : T{};
-    }
-
-    void put(std::string_view key, Value v) {
-        if (auto it = cache_.find(key); it != cache_.end())
-            it->second = v;
-        else
-            cache_.emplace(std::string(key), v);
-        if (!db_) return;
-        const float* f = std::get_if<float>(&v);
-        sqlite3_bind_text(upsert_, 1, key.data(), int(key.size()), SQLITE_STATIC);
-        sqlite3_bind_int(upsert_, 2, f ? 1 : 0);
-        sqlite3_bind_int(upsert_, 3, f ? std::bit_cast<std::int32_t>(*f) : std::get<int>(v));
-        step(upsert_, "save", key);
-    }
-
-    // Autocommit: each step is its own transaction, committed to the WAL when it returns.
-    void step(sqlite3_stmt* s, const char* what, std::optional<std::string_view> key) {
-        int rc = sqlite3_step(s);
-        sqlite3_reset(s);
-        if (rc != SQLITE_DONE) report(rc, what, key);
-    }
-
-    // The game goes on with the cached value; one message per kind of failure is enough.
-    // No key means all of them (deleteAll, flush).
-    void report(int rc, const char* what, std::optional<std::string_view> key) {
-        if (!warned_.insert(rc & 0xff).second) return;
-        std::string target = key ? "'" + std::string(*key) + "'" : std::string("all keys");
-        warn_(std::string("prefs: could not ") + what + " " + target + " (" + sqlite3_errmsg(db_) +
-              "); values are kept for this session, further errors of this kind are not reported");
-    }
-
-    Warn warn_;
-    sqlite3* db_;
-    Cache cache_;
-    sqlite3_stmt* upsert_ = nullptr;
-    sqlite3_stmt* erase_ = nullptr;
-    sqlite3_stmt* eraseAll_ = nullptr;
-    std::set<int> warned_;
-};
+enum class Verdict { Ok, Damaged, Newer, Failed };
 
 struct Attempt {
+    Verdict verdict = Verdict::Failed;
     std::unique_ptr<SqlStore> store;
     std::string error;
-    bool broken = false;  // the file is there but its content is not a store we can read
+    int rc = SQLITE_OK;
+    bool readOnly = false;
+    int version = 0;
+    // What a damaged file still held.
+    Cache rows;
+    std::set<std::string> dropped;  // keys of rows that are not valid
+    bool unreadable = false;        // part of the table could not be read at all
 };
 
-// Damaged content means the file is moved aside; anything else (no space, no permission,
-// locked by another process) is not the file's fault and it is left alone.
+// Damaged content means the file is salvaged and moved aside; anything else (no space, no
+// permission, locked by another process) is not the file's fault and it is left alone.
 bool isDamage(int rc) {
     rc &= 0xff;
     return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT || rc == SQLITE_ERROR || rc == SQLITE_FORMAT;
 }
 
-// Runs one statement, handing each row to `row` (false stops with SQLITE_FORMAT).
-template <class Row>
-int query(sqlite3* db, const char* sql, Row&& row, std::string& error) {
+// Reads the valid rows of the prefs table into `a.rows`; SQLite's result of the scan.
+int readRows(sqlite3* db, const char* order, Attempt& a) {
     sqlite3_stmt* s = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
-    if (rc == SQLITE_OK)
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-            if (!row(s)) {
-                rc = SQLITE_FORMAT;
-                break;
-            }
-    if (rc != SQLITE_DONE && rc != SQLITE_FORMAT) error = sqlite3_errmsg(db);
+    std::string sql = std::string("SELECT key, is_float, value FROM prefs") + order;
+    int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) {
+        rc = SQLITE_OK;
+        // Types first: reading a value as another type converts it.
+        bool typed = sqlite3_column_type(s, 0) == SQLITE_TEXT && sqlite3_column_type(s, 1) == SQLITE_INTEGER &&
+                     sqlite3_column_type(s, 2) == SQLITE_INTEGER;
+        sqlite3_int64 v = sqlite3_column_int64(s, 2);
+        int isFloat = sqlite3_column_int(s, 1);
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        std::string key(text ? text : "", text ? std::size_t(sqlite3_column_bytes(s, 0)) : 0);
+        if (!typed || (isFloat != 0 && isFloat != 1) || v != std::int32_t(v)) {
+            a.dropped.insert(key);
+            continue;
+        }
+        auto bits = std::int32_t(v);
+        a.rows.emplace(std::move(key), isFloat ? Value(std::bit_cast<float>(bits)) : Value(int(bits)));
+    }
+    if (rc != SQLITE_DONE) rc = sqlite3_extended_errcode(db);
     sqlite3_finalize(s);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-Attempt tryOpen(const fs::path& file, const PrefsStore::Warn& warn) {
+// Row by row: forwards until a damaged page stops the scan, then backwards from the end
+// up to it, so only the rows on damaged pages are lost.
+void salvageRows(sqlite3* db, Attempt& a) {
+    if (readRows(db, "", a) == SQLITE_OK) return;
+    a.unreadable = true;
+    readRows(db, " ORDER BY key DESC", a);
+}
+
+Attempt& damaged(Attempt& a, sqlite3* db, int rc, std::string why) {
+    a.verdict = isDamage(rc) ? Verdict::Damaged : Verdict::Failed;
+    a.rc = rc;
+    a.error = std::move(why);
+    if (a.verdict == Verdict::Damaged) salvageRows(db, a);
+    return a;
+}
+
+// Every check a file must pass before anything is written to it; fills the cache.
+Attempt& inspect(sqlite3* db, Attempt& a, bool& fresh) {
+    int tables = -1;
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(
+        db, "SELECT (SELECT user_version FROM pragma_user_version), count(*) FROM sqlite_schema", -1, &s, nullptr);
+    if (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) {
+        a.version = sqlite3_column_int(s, 0);
+        tables = sqlite3_column_int(s, 1);
+        rc = SQLITE_OK;
+    } else {
+        rc = sqlite3_extended_errcode(db);
+    }
+    sqlite3_finalize(s);
+    if (rc != SQLITE_OK) return damaged(a, db, rc, std::string("unreadable: ") + sqlite3_errmsg(db));
+    if (a.version > kSchemaVersion) {
+        a.verdict = Verdict::Newer;
+        return a;
+    }
+    fresh = a.version == 0 && tables == 0;
+    if (fresh) return a;
+    if (a.version != kSchemaVersion)
+        return damaged(a, db, SQLITE_FORMAT, "not a preferences store (schema version " + std::to_string(a.version) + ")");
+
+    std::string check;
+    rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &s, nullptr);
+    if (rc == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW) {
+        const unsigned char* t = sqlite3_column_text(s, 0);
+        check = t ? reinterpret_cast<const char*>(t) : "";
+    } else {
+        rc = sqlite3_extended_errcode(db);
+    }
+    sqlite3_finalize(s);
+    if (rc != SQLITE_OK) return damaged(a, db, rc, std::string("unreadable: ") + sqlite3_errmsg(db));
+    if (check != "ok") {
+        for (char& c : check) c = c == '\n' ? ' ' : c;
+        return damaged(a, db, SQLITE_CORRUPT, "integrity check failed: " + check);
+    }
+    if ((rc = readRows(db, "", a)) != SQLITE_OK) return damaged(a, db, rc, std::string("cannot load: ") + sqlite3_errmsg(db));
+    if (!a.dropped.empty()) {
+        a.verdict = Verdict::Damaged;
+        a.error = std::to_string(a.dropped.size()) + " rows of the prefs table are not valid";
+        return a;
+    }
+    a.verdict = Verdict::Ok;
+    return a;
+}
+
+// A URI, so that a read-only open can say mode=ro or immutable=1 whatever the path holds.
+std::string uriFor(const fs::path& file, const char* query) {
+    std::string uri = "file:";
+    for (unsigned char c : fs::absolute(file).string()) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_') {
+            uri += char(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            uri += hex;
+        }
+    }
+    return uri + "?" + query;
+}
+
+// A folder we may not write to: the store is read, never written, and WAL is not turned on
+// (it needs files beside the store). A WAL file left by a crash is read when SQLite can.
+Attempt openReadOnly(const fs::path& file, const PrefsStore::Warn& warn, const PrefsStore::Warn& tell) {
+    Attempt a;
+    a.readOnly = true;
+    std::error_code ec;
+    if (!fs::exists(file, ec)) {
+        a.rc = SQLITE_READONLY;
+        a.error = "the folder is read-only and holds no store yet";
+        return a;
+    }
+    for (const char* query : {"mode=ro", "immutable=1"}) {
+        sqlite3* db = nullptr;
+        a = Attempt{};
+        a.readOnly = true;
+        int rc = sqlite3_open_v2(uriFor(file, query).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        bool fresh = false;
+        if (rc == SQLITE_OK) {
+            inspect(db, a, fresh);
+            if (fresh) a.verdict = Verdict::Ok;
+        } else {
+            a.rc = rc;
+            a.error = sqlite3_errstr(rc);
+        }
+        sqlite3_close(db);
+        if (a.verdict == Verdict::Failed && (a.rc & 0xff) == SQLITE_CANTOPEN) continue;
+        if (a.verdict == Verdict::Damaged) a.verdict = Verdict::Ok;  // what could be read is all we can have
+        if (a.verdict == Verdict::Ok) a.store = std::make_unique<SqlStore>(Mode::ReadOnly, warn, tell, nullptr, a.rows);
+        return a;
+    }
+    return a;
+}
+
+// The schema version in the file's header (0 when there is none to read).
+int headerVersion(const fs::path& file) {
+    unsigned char h[64] = {};
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return 0;
+    std::size_t n = std::fread(h, 1, sizeof h, f);
+    std::fclose(f);
+    if (n < sizeof h || std::memcmp(h, "SQLite format 3", 16) != 0) return 0;
+    return int(std::uint32_t(h[60]) << 24 | std::uint32_t(h[61]) << 16 | std::uint32_t(h[62]) << 8 | h[63]);
+}
+
+bool writable(const fs::path& file) {
+    fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    if (access(dir.c_str(), W_OK) != 0) return false;
+    return access(file.c_str(), F_OK) != 0 || access(file.c_str(), W_OK) == 0;
+}
+
+Attempt tryOpen(const fs::path& file, const PrefsStore::Warn& warn, const PrefsStore::Warn& tell) {
     Attempt a;
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
     if (ec) {
+        a.rc = ec == std::errc::read_only_file_system ? SQLITE_READONLY : SQLITE_CANTOPEN;
         a.error = "cannot create folder " + file.parent_path().string() + ": " + ec.message();
         return a;
     }
+    if (fs::exists(file, ec) && !fs::is_regular_file(file, ec)) {
+        a.rc = SQLITE_CANTOPEN;
+        a.error = "not a regular file";
+        return a;
+    }
+    if (int v = headerVersion(file); v > kSchemaVersion) {
+        a.verdict = Verdict::Newer;  // not even opened: SQLite would add files beside it
+        a.version = v;
+        return a;
+    }
+    if (!writable(file)) return openReadOnly(file, warn, tell);
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    std::string err;
-    auto fail = [&](const std::string& why) {
-        a.broken = isDamage(rc);
-        a.error = err.empty() ? why : why + ": " + err;
-        sqlite3_close(db);
-        return std::move(a);
-    };
     if (rc != SQLITE_OK) {
-        err = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        return fail("cannot open");
+        a.rc = rc;
+        a.error = std::string("cannot open: ") + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        a.verdict = isDamage(rc) ? Verdict::Damaged : Verdict::Failed;
+        sqlite3_close(db);
+        return a;
     }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // Until the file has passed every check nothing may write to it: closing must not
-    // checkpoint or delete its WAL, so a broken file is moved aside as found.
+    // checkpoint or delete its WAL, so a damaged file is moved aside as found.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-
-    std::string check;
-    rc = query(db, "PRAGMA quick_check(1)", [&](sqlite3_stmt* s) {
-        check = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-        return check == "ok";
-    }, err);
-    if (rc == SQLITE_FORMAT) {
-        for (char& c : check) c = c == '\n' ? ' ' : c;
-        return fail("integrity check failed: " + check);
-    }
-    if (rc != SQLITE_OK) return fail("unreadable");
-
-    int version = -1, tables = -1;
-    rc = query(db, "SELECT (SELECT user_version FROM pragma_user_version), count(*) FROM sqlite_schema",
-               [&](sqlite3_stmt* s) {
-                   version = sqlite3_column_int(s, 0);
-                   tables = sqlite3_column_int(s, 1);
-                   return true;
-               }, err);
-    if (rc != SQLITE_OK) return fail("unreadable");
-    bool fresh = version == 0 && tables == 0;
-    if (!fresh && version != kSchemaVersion) {
-        rc = SQLITE_FORMAT;
-        return fail("not a preferences store (schema version " + std::to_string(version) + ")");
-    }
+    bool fresh = false;
+    inspect(db, a, fresh);
     if (fresh && (rc = sqlite3_exec(db, kCreate, nullptr, nullptr, nullptr)) != SQLITE_OK) {
-        err = sqlite3_errmsg(db);
-        return fail("cannot create the table");
+        a.verdict = Verdict::Failed;
+        a.rc = sqlite3_extended_errcode(db);
+        a.error = std::string("cannot create the table: ") + sqlite3_errmsg(db);
+    } else if (fresh) {
+        a.verdict = Verdict::Ok;
     }
-
-    Cache cache;
-    rc = query(db, "SELECT key, is_float, value FROM prefs", [&](sqlite3_stmt* s) {
-        sqlite3_int64 v = sqlite3_column_int64(s, 2);
-        int isFloat = sqlite3_column_int(s, 1);
-        if (sqlite3_column_type(s, 0) != SQLITE_TEXT || sqlite3_column_type(s, 2) != SQLITE_INTEGER ||
-            (isFloat != 0 && isFloat != 1) || v != std::int32_t(v))
-            return false;
-        std::string key(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), sqlite3_column_bytes(s, 0));
-        auto bits = std::int32_t(v);
-        cache.emplace(std::move(key), isFloat ? Value(std::bit_cast<float>(bits)) : Value(int(bits)));
-        return true;
-    }, err);
-    if (rc == SQLITE_FORMAT) return fail("unexpected row in the prefs table");
-    if (rc != SQLITE_OK) return fail("cannot load");
-
-    auto store = std::make_unique<SqlStore>(warn, db, std::move(cache));
+    if (a.verdict != Verdict::Ok) {
+        sqlite3_close(db);
+        return a;
+    }
+    auto store = std::make_unique<SqlStore>(Mode::File, warn, tell, db, a.rows);
     if ((rc = store->start()) != SQLITE_OK) {
-        a.broken = isDamage(rc);
-        a.error = "cannot start: " + std::string(sqlite3_errmsg(db));
-        return a;  // the store closes the connection
+        a.rc = rc;
+        a.error = std::string("cannot start: ") + sqlite3_errmsg(db);
+        a.verdict = isDamage(rc) ? Verdict::Damaged : Verdict::Failed;
+        return a;  // the store closes the connection; the rows it read stay in `a`
     }
     a.store = std::move(store);
     return a;
@@ -273,42 +285,77 @@ bool moveAside(const fs::path& file, const fs::path& aside, std::string& error) 
     return !ec;
 }
 
+fs::path asideName(const fs::path& file) {
+    fs::path aside = file;
+    aside += ".broken-" + timestamp();
+    std::error_code ec;
+    for (int n = 2; fs::exists(aside, ec); ++n) {
+        aside = file;
+        aside += ".broken-" + timestamp() + "-" + std::to_string(n);
+    }
+    return aside;
+}
+
+std::string salvageSummary(const Attempt& a) {
+    std::string s = "kept " + std::to_string(a.rows.size()) + " readable keys";
+    if (!a.dropped.empty()) s += ", dropped " + std::to_string(a.dropped.size()) + " rows that were not valid";
+    if (a.unreadable) s += ", a damaged part of the table could not be read";
+    return s;
+}
+
+// The readable keys go into a fresh store; the damaged file is kept aside for a look.
+std::unique_ptr<PrefsStore> salvage(const fs::path& file, Attempt& a, const PrefsStore::Warn& warn,
+                                    const PrefsStore::Warn& tell) {
+    bool lost = a.unreadable || !a.dropped.empty() || a.rows.empty();
+    tell(lost ? "the save file was damaged: some progress could not be recovered"
+              : "the save file was damaged: all progress was recovered");
+    fs::path aside = asideName(file);
+    std::string moveError;
+    std::string what = "prefs: " + file.string() + " was damaged (" + a.error + "); " + salvageSummary(a);
+    if (!moveAside(file, aside, moveError)) {
+        warn(what + "; could not move it aside to " + aside.string() + " (" + moveError +
+             "); progress is kept in memory only and will be lost on exit");
+        return std::make_unique<SqlStore>(Mode::Memory, warn, tell, nullptr, a.rows);
+    }
+    Attempt fresh = tryOpen(file, warn, tell);
+    if (!fresh.store) {
+        warn(what + "; moved it to " + aside.string() + " but a fresh store failed too (" + fresh.error +
+             "); progress is kept in memory only and will be lost on exit");
+        return std::make_unique<SqlStore>(Mode::Memory, warn, tell, nullptr, a.rows);
+    }
+    warn(what + "; the damaged file is kept as " + aside.string());
+    fresh.store->keepUnsaved(a.rows);
+    return std::move(fresh.store);
+}
+
 }  // namespace
 
-std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& file, Warn warn) {
+std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& file, Warn warn, Warn tell) {
     if (!warn) warn = [](const std::string& m) { std::fprintf(stderr, "%s\n", m.c_str()); };
-    Attempt a = tryOpen(file, warn);
-    if (a.store) return std::move(a.store);
-
-    std::string reason = a.error;
-    if (a.broken) {
-        fs::path aside = file;
-        aside += ".broken-" + timestamp();
-        std::error_code ec;
-        for (int n = 2; fs::exists(aside, ec); ++n) {
-            aside = file;
-            aside += ".broken-" + timestamp() + "-" + std::to_string(n);
-        }
-        std::string moveError;
-        if (moveAside(file, aside, moveError)) {
-            Attempt fresh = tryOpen(file, warn);
-            if (fresh.store) {
-                warn("prefs: could not read " + file.string() + " (" + reason + "); moved it to " + aside.string() +
-                     " and started a fresh store");
-                return std::move(fresh.store);
-            }
-            reason += "; moved it to " + aside.string() + " but a fresh store failed too: " + fresh.error;
-        } else {
-            reason += "; could not move it aside to " + aside.string() + ": " + moveError;
-        }
+    if (!tell) tell = [](const std::string&) {};
+    Attempt a = tryOpen(file, warn, tell);
+    if (a.store && a.readOnly) {
+        warn("prefs: " + file.string() + " is in a folder the game cannot write to; its " +
+             std::to_string(a.store->size()) + " keys are read and nothing is saved this session");
+        tell("progress will not be saved: the save folder is read-only");
+        return std::move(a.store);
     }
-    warn("prefs: cannot use " + file.string() + " (" + reason +
-         "); preferences are kept in memory only and will be lost on exit");
-    return std::make_unique<SqlStore>(std::move(warn), nullptr, Cache{});
+    if (a.store) return std::move(a.store);
+    if (a.verdict == Verdict::Damaged) return salvage(file, a, warn, tell);
+    if (a.verdict == Verdict::Newer) {
+        warn("prefs: " + file.string() + " was saved by a newer version of the game (schema version " +
+             std::to_string(a.version) + "); it is left as it is and progress is kept in memory only");
+        tell("progress will not be saved: the save file is from a newer version of the game");
+    } else {
+        warn("prefs: cannot use " + file.string() + " (" + a.error +
+             "); preferences are kept in memory only and will be lost on exit");
+        tell("progress will not be saved: " + playerReason(a.rc));
+    }
+    return std::make_unique<SqlStore>(Mode::Memory, std::move(warn), std::move(tell), nullptr, Cache{});
 }
 
 std::unique_ptr<PrefsStore> PrefsStore::inMemory() {
-    return std::make_unique<SqlStore>([](const std::string&) {}, nullptr, Cache{});
+    return std::make_unique<SqlStore>(Mode::Scratch, nullptr, nullptr, nullptr, Cache{});
 }
 
 }  // namespace cy

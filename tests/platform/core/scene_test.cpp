@@ -1,5 +1,6 @@
 // Scene and prefab files: fields by name, references by path, and clear errors.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/ui/ui.h"
 #include "shell/level_select.h"
@@ -157,7 +158,20 @@ TEST_F(SceneFiles, BadFilesNameTheFileAndThePath) {
          "/objects/0/set///position: expected"},
         {"bad key name", R"({"objects": [{"components": [{"type": "Holder", "key": "Hyper"}]}]})", "unknown key name"},
         {"material", R"({"objects": [{"components": [{"type": "Holder", "paint": "gold"}]}]})", "no material named"},
+        {"number overflow", R"({"objects": [{"components": [{"type": "Holder", "speed": 1e309}]}]})",
+         "bad.json: /objects/0/components/0/speed: number overflow parsing '1e309'"},
+        {"overflow in a list", R"({"objects": [{"name": "A"}, {"position": [1, {"x": 2}, -1e400]}]})",
+         "bad.json: /objects/1/position/2: number overflow"},
+        {"syntax error has a path", R"({"objects": [{"name": "A"}, {"tag": tru}]})", "malformed JSON at /objects/1/tag"},
+        {"prefab bomb", R"({"objects": [{"prefab": "bomb0"}]})",
+         "more than 50000 objects (placing prefab \"bomb0\" > \"bomb1\" > \"bomb2\"", "bomb"},
     };
+    // Nine small prefabs, each placing the next ten times: a billion objects if nothing stops it.
+    for (int i = 0; i < 9; ++i) {
+        std::string children;
+        for (int k = 0; i < 8 && k < 10; ++k) children += std::string(k ? "," : "") + R"({"prefab": "bomb)" + std::to_string(i + 1) + "\"}";
+        w.prefab("bomb" + std::to_string(i), R"({"root": {"children": [)" + children + "]}}");
+    }
     for (auto& c : cases) {
         w.scene("bad", c.json);
         w.log().clear();
@@ -166,6 +180,30 @@ TEST_F(SceneFiles, BadFilesNameTheFileAndThePath) {
         const std::string& line = w.log().lines().back();
         EXPECT_NE(line.find(c.file), std::string::npos) << c.what << ": " << line;
         EXPECT_NE(line.find(c.message), std::string::npos) << c.what << ": " << line;
+    }
+}
+
+// What a scene or prefab file is, before what it says: only regular files of a sane size.
+TEST_F(SceneFiles, OnlyRegularFilesOfSaneSizeAreRead) {
+    namespace fs = std::filesystem;
+    ASSERT_EQ(mkfifo((w.dir / "scenes/fifo.json").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", w.dir / "scenes/zero.json");
+    fs::create_directories(w.dir / "scenes/folder.json");
+    w.scene("huge", "{}");
+    fs::resize_file(w.dir / "scenes/huge.json", 64u << 20);
+    ASSERT_EQ(mkfifo((w.dir / "prefabs/pipe.json").c_str(), 0644), 0);
+    w.scene("withpipe", R"({"objects": [{"prefab": "pipe"}]})");
+    const std::pair<const char*, const char*> cases[] = {
+        {"fifo", "fifo.json: is not a regular file"},   {"zero", "zero.json: is not a regular file"},
+        {"folder", "folder.json: is a folder"},         {"huge", "huge.json: is too large"},
+        {"withpipe", "pipe.json: is not a regular file"},
+    };
+    for (const auto& [scene, message] : cases) {
+        SCOPED_TRACE(scene);
+        w.log().clear();
+        EXPECT_FALSE(w.engine->loadSceneNow(scene));  // at once: never blocks, never reads for ever
+        ASSERT_EQ(w.log().errorCount(), 1u);
+        EXPECT_NE(w.log().lines().back().find(message), std::string::npos) << w.log().lines().back();
     }
 }
 

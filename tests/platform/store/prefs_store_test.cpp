@@ -206,6 +206,8 @@ struct BadFile {
     const char* name;
     std::function<void(const fs::path&)> make;
     bool siblings;  // also leaves -wal/-shm files that must move with it
+    // How many "key-N" = N rows the salvage keeps.
+    std::size_t minKept = 0, maxKept = 0;
 };
 
 const BadFile kBadFiles[] = {
@@ -231,24 +233,34 @@ const BadFile kBadFiles[] = {
          bytes.replace(3 * 4096, 4096, noise(4096));
          writeFile(f, bytes);
      },
-     false},
+     false, 2500, 2999},
     {"ForeignDatabase", [](const fs::path& f) { execSql(f, "CREATE TABLE scores(name TEXT, points INTEGER);"); }, false},
     {"WrongColumns",
      [](const fs::path& f) { execSql(f, "CREATE TABLE prefs(key TEXT, val REAL); PRAGMA user_version = 1;"); }, false},
     {"NoUniqueKey",
      [](const fs::path& f) {
-         execSql(f, "CREATE TABLE prefs(key TEXT, is_float INTEGER, value INTEGER); PRAGMA user_version = 1;");
+         execSql(f,
+                 "CREATE TABLE prefs(key TEXT, is_float INTEGER, value INTEGER); PRAGMA user_version = 1;"
+                 "INSERT INTO prefs VALUES('key-7', 0, 7), ('key-8', 0, 8);");
      },
-     false},
+     false, 2, 2},
     {"BadRow",
      [](const fs::path& f) {
          execSql(f,
                  "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, is_float INTEGER NOT NULL,"
                  " value INTEGER NOT NULL) WITHOUT ROWID; PRAGMA user_version = 1;"
-                 "INSERT INTO prefs VALUES('ok', 0, 1), ('odd', 7, 2);");
+                 "INSERT INTO prefs VALUES('key-1', 0, 1), ('odd', 7, 2), ('key-3', 0, 3), ('big', 0, 1e12),"
+                 " ('key-5', 0, 5), ('text', 0, 'x'), (x'6b6579', 0, 9);");
      },
-     false},
-    {"NewerVersion", [](const fs::path& f) { execSql(f, "CREATE TABLE prefs(k); PRAGMA user_version = 2;"); }, false},
+     false, 3, 3},
+    {"OlderUnknownVersion",
+     [](const fs::path& f) {
+         execSql(f,
+                 "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, is_float INTEGER NOT NULL,"
+                 " value INTEGER NOT NULL) WITHOUT ROWID; PRAGMA user_version = -3;"
+                 "INSERT INTO prefs VALUES('key-4', 0, 4);");
+     },
+     false, 1, 1},
 };
 
 // prefs.db.broken-YYYYmmdd-HHMMSS
@@ -266,7 +278,7 @@ void PrintTo(const BadFile& f, std::ostream* os) { *os << f.name; }
 
 class UnreadableFile : public testing::TestWithParam<BadFile> {};
 
-TEST_P(UnreadableFile, IsMovedAsideAndAFreshStoreStarts) {
+TEST_P(UnreadableFile, ReadableKeysAreKeptAndTheFileMovedAside) {
     test::TempDir dir;
     const fs::path file = dir.path() / "prefs.db";
     GetParam().make(file);
@@ -301,13 +313,21 @@ TEST_P(UnreadableFile, IsMovedAsideAndAFreshStoreStarts) {
         EXPECT_FALSE(fs::exists(fs::path(file) += suffix) && suffix != ""s) << "left behind: " << suffix;
     }
 
-    EXPECT_EQ(store->size(), 0u);
+    auto checkKept = [&](const PrefsStore& s, std::size_t extra) {
+        EXPECT_GE(s.size(), GetParam().minKept + extra);
+        EXPECT_LE(s.size(), GetParam().maxKept + extra);
+        for (int n = 0; n < 3000; ++n) {
+            std::string key = "key-" + std::to_string(n);
+            if (s.hasKey(key)) EXPECT_EQ(s.getInt(key), n) << key;
+        }
+    };
+    checkKept(*store, 0);
     store->setInt("fresh", 1);
     store.reset();
     store = PrefsStore::open(file, warnings.callback());
     EXPECT_EQ(warnings.messages.size(), 1u) << "the fresh store must open cleanly";
     EXPECT_EQ(store->getInt("fresh"), 1);
-    EXPECT_EQ(store->size(), 1u);
+    checkKept(*store, 1);  // the salvaged keys were written to the fresh file
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableFile, testing::ValuesIn(kBadFiles),
@@ -386,10 +406,15 @@ TEST(PrefsStoreFile, WriteErrorsWarnOnceAndKeepTheValue) {
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     store->setInt("after", 5);
-    store.reset();
+    store.reset();  // closing writes what waited
+    ASSERT_EQ(warnings.messages.size(), 2u);
+    EXPECT_NE(warnings.messages[1].find("saved now"), std::string::npos) << warnings.messages[1];
     store = PrefsStore::open(file, warnings.callback());
     EXPECT_EQ(store->getInt("after"), 5);
-    EXPECT_EQ(warnings.messages.size(), 1u);
+    EXPECT_EQ(store->getInt("a"), 4);
+    EXPECT_EQ(store->getFloat("b"), 3.5f);
+    EXPECT_FALSE(store->hasKey("before"));
+    EXPECT_EQ(warnings.messages.size(), 2u);
 }
 
 }  // namespace
