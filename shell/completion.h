@@ -30,8 +30,7 @@ public:
         t.op("ActiveHelper", &CompletionScreen::ActiveHelper)
             .op("Continue", &CompletionScreen::Continue)
             .op("Retry", &CompletionScreen::Retry)
-            .op("Exit", &CompletionScreen::Exit)
-            .op("levelkayit", &CompletionScreen::levelkayit);
+            .op("Exit", &CompletionScreen::Exit);
     }
 
 protected:
@@ -72,7 +71,8 @@ public:
     template <class B> static void describe(B& t) {
         CompletionScreen::describe(t);
         t.field("harbourKeys", &Success::harbourKeys);
-        t.op("contunieoyun2", &Success::contunieoyun2)
+        t.op("levelkayit", &Success::levelkayit)
+            .op("contunieoyun2", &Success::contunieoyun2)
             .op("levelkayit2", &Success::levelkayit2)
             .op("dur", &Success::dur)
             .op("devam", &Success::devam)
@@ -87,14 +87,23 @@ public:
     successforklift() : CompletionScreen({kForkliftFamily, false, true, true, false}) {}
 };
 
+// The crane and tractor screens also keep a won level when the player leaves by Menu.
 class successvinc : public CompletionScreen {
 public:
     successvinc() : CompletionScreen({kCraneFamily, false, true, false, false}) {}
+    template <class B> static void describe(B& t) {
+        CompletionScreen::describe(t);
+        t.op("levelkayit", &successvinc::levelkayit);
+    }
 };
 
 class SuccessTraktor : public CompletionScreen {
 public:
     SuccessTraktor() : CompletionScreen({kTractorFamily, false, true, true, false}) {}
+    template <class B> static void describe(B& t) {
+        CompletionScreen::describe(t);
+        t.op("levelkayit", &SuccessTraktor::levelkayit);
+    }
 };
 
 void registerCompletionTypes();

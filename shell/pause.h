@@ -30,8 +30,7 @@ public:
         t.op("pause", &PauseMenu::pause)
             .op("resume", &PauseMenu::resume)
             .op("restart", &PauseMenu::restart)
-            .op("menu", &PauseMenu::menu)
-            .op("toggle", &PauseMenu::toggle);
+            .op("menu", &PauseMenu::menu);
     }
 
 private:

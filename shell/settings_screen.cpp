@@ -53,12 +53,22 @@ void sistem::start() {
     if (get) get->kapat();
 }
 
+void FirstTimeHint::start() {
+    if (key.empty()) return;
+    if (prefs().getInt(key) == 1) {
+        if (hider) hider->setEnabled(true);
+        return;
+    }
+    prefs().setInt(key, 1);
+}
+
 void registerSettingsTypes() {
     auto& r = TypeRegistry::global();
     r.add<ayar>("ayar");
     r.add<kontrol>("kontrol");
     r.add<skys>("skys");
     r.add<sistem>("sistem");
+    r.add<FirstTimeHint>("FirstTimeHint");
 }
 
 }  // namespace cy

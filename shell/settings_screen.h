@@ -69,6 +69,20 @@ public:
     template <class B> static void describe(B& t) { t.field("get", &sistem::get); }
 };
 
+// The first-time hints of a level scene: shown on the scene's first start; from then on
+// `hider` (a `sistem`, left disabled in the scene) hides them at start.
+class FirstTimeHint : public Component {
+public:
+    std::string key;          // saved once the hints have been seen ("HintSeenoyun")
+    sistem* hider = nullptr;
+
+    void start() override;
+
+    template <class B> static void describe(B& t) {
+        t.field("key", &FirstTimeHint::key).field("hider", &FirstTimeHint::hider);
+    }
+};
+
 void registerSettingsTypes();
 
 }  // namespace cy
