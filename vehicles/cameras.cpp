@@ -94,6 +94,17 @@ void ChaseCamera::place(float dt, bool snap) {
     if ((look - pos).sqrMagnitude() > 1e-6f) node().lookAt(look);
 }
 
+void LookBackView::update() {
+    if (input().pressed(key)) Toggle();
+}
+
+void LookBackView::Toggle() {
+    lookingBack = !lookingBack;
+    Vec3 p = node().localPosition();
+    node().setLocalPosition({-p.x, p.y, -p.z});
+    node().setLocalRotation(Quat::euler(0, 180, 0) * node().localRotation());
+}
+
 void kameraacisi::update() {
     for (ChaseCamera* c : {kamera, kamera1}) {
         if (!c) continue;
@@ -119,6 +130,7 @@ void registerCameraTypes() {
     r.add<CameraOrbitEx>("CameraOrbitEx");
     r.add<ChaseCamera>("ChaseCamera");
     r.add<kameraacisi>("kameraacisi");
+    r.add<LookBackView>("LookBackView");
     r.add<kamerasensor>("kamerasensor");
 }
 

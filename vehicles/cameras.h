@@ -155,6 +155,22 @@ private:
     float yaw_ = 0, camHeight_ = 0, camDistance_ = 0;
 };
 
+// A camera fixed on its vehicle (the tractor's) that a key turns round to
+// look back over the vehicle: mirrored ahead of it and facing backwards.
+class LookBackView : public Component {
+public:
+    KeyCode key;
+    bool lookingBack = false;
+
+    void update() override;
+    void Toggle();
+
+    template <class B> static void describe(B& t) {
+        t.field("key", &LookBackView::key).field("lookingBack", &LookBackView::lookingBack);
+        t.op("Toggle", &LookBackView::Toggle);
+    }
+};
+
 // Copies the chosen follow distance (and height) into two chase cameras every frame.
 class kameraacisi : public Component {
 public:

@@ -235,6 +235,28 @@ TEST_F(Cameras, TheLookBackButtonShowsWhatIsBehindTheVehicle) {
     EXPECT_GT(dot(chase.node().forward(), Vec3{0, 0, 1}), 0.9f);
 }
 
+TEST_F(Cameras, AFixedCameraLooksBackOverItsVehicleAndReturns) {
+    SceneObject& car = w.engine->createObject("Car");
+    car.node().setPosition({5, 0, 5});
+    car.node().setRotation(Quat::euler(0, 90, 0));  // facing +x
+    SceneObject& camObj = w.engine->createObject("Cam");
+    camObj.setParent(&car, false);
+    camObj.node().setLocalPosition({0, 6, -11});
+    camObj.node().setLocalRotation(Quat::euler(22, 0, 0));
+    auto& view = camObj.addComponent<LookBackView>();
+    view.key = key::letter('b');
+    in().keyDown(view.key);
+    frame();
+    in().keyUp(view.key);
+    EXPECT_GT(camObj.node().position().x, 10) << "ahead of the vehicle";
+    EXPECT_LT(camObj.node().forward().x, -0.8f) << "facing back along it";
+    in().keyDown(view.key);
+    frame();
+    in().keyUp(view.key);
+    EXPECT_NEAR(distance(camObj.node().localPosition(), {0, 6, -11}), 0, 1e-4f);
+    EXPECT_GT(camObj.node().forward().x, 0.8f);
+}
+
 TEST_F(Cameras, SensorShowsItsCameraWhileThePlayerStays) {
     SceneObject& camObj = w.engine->createObject("SiteCam");
     camObj.setActive(false);
