@@ -43,7 +43,7 @@ const std::set<std::string> kCalledByCode = {
 const std::set<std::string> kPending = {
     // cameras, trailers, drive and machine choice, garage
     "CameraOrbitEx", "Trailer2", "kameraacisi", "kamerasensor", "ChaseCamera.Snap", "ChaseCamera.LookBack",
-    "DriveSelector.Select", "DriveSelector.Report", "MachineSwitch.Select", "GarageSelect.Choose",
+    "DriveSelector.Select", "DriveSelector.Report", "LookBackView.Toggle", "MachineSwitch.Select", "GarageSelect.Choose",
     "Trailer2.Toggle", "kameraacisi.setvolume", "kameraacisi.setyuksek", "Moveliftcar.ss", "Moveliftcar.indir",
     "Moveliftcar.kaldir", "ONOFFTruckCrane.CheckONHook", "ONOFFTruckCrane.OnTrailer2", "ONOFFTruckCrane.OnImageOnTraile",
     // ads and messaging
