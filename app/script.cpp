@@ -473,13 +473,10 @@ bool expectNoLog(Step& s) {
 }
 bool expectOutbox(Step& s) {
     // A report line containing TEXT, after the one the previous "expect outbox" matched.
-    if (SandboxServices* sb = SandboxServices::of(s.e)) {
-        const auto& lines = sb->outbox().lines();
-        for (std::size_t i = s.state.outboxAt; i < lines.size(); ++i)
-            if (lines[i].find(s.arg(0)) != std::string::npos) {
-                s.state.outboxAt = i + 1;
-                return true;
-            }
+    SandboxServices* sb = SandboxServices::of(s.e);
+    if (auto at = sb ? sb->outbox().find(s.state.outboxAt, s.arg(0)) : std::nullopt) {
+        s.state.outboxAt = *at + 1;
+        return true;
     }
     return s.fail("no outbox line contains \"" + s.arg(0) + "\" (after the last one matched)");
 }
