@@ -747,12 +747,12 @@ std::vector<ScriptLine> parseScript(const std::string& text, const std::string& 
         }
         if (i >= w.size()) bad("missing command");
         l.command = w[i++];
-        if (isFamily(l.command)) {
+        const bool family = isFamily(l.command);
+        if (family) {
             if (i >= w.size()) bad("wrong number of arguments");
             l.command += " " + w[i++];
         }
         const ScriptCommand* c = findCommand(l.command);
-        bool family = l.command.find(' ') != std::string::npos;  // "expect int", "set float"
         if (!c) bad((family ? "unknown expectation \"" : "unknown command \"") + l.command + "\"");
         try {
             l.args = fitArguments(slotsFor(*c), std::vector<std::string>(w.begin() + static_cast<long>(i), w.end()));
