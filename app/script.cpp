@@ -726,7 +726,7 @@ std::vector<ScriptLine> parseScript(const std::string& text, const std::string& 
             l.command += " " + w[i++];
         }
         const ScriptCommand* c = findCommand(l.command);
-        if (!c) bad((isFamily(w[i - 2]) ? "unknown expectation \"" : "unknown command \"") + l.command + "\"");
+        if (!c) bad((i >= 2 && isFamily(w[i - 2]) ? "unknown expectation \"" : "unknown command \"") + l.command + "\"");
         try {
             l.args = fitArguments(slotsFor(*c), std::vector<std::string>(w.begin() + static_cast<long>(i), w.end()));
         } catch (const std::runtime_error& e) {
