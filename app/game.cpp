@@ -123,6 +123,7 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     installSandboxServices(*engine_, settings.services,
                            dataDir_.empty() ? std::nullopt : std::optional<fs::path>(dataDir_ / "outbox.jsonl"));
     engine_->addSystem(std::make_unique<PhysicsWorld>(*engine_));
+    TouchRouter::of(*engine_);  // fingers from the window and from scripts
     // Sound: a device only with a window; headless runs keep the silent mirror.
     engine_->addSystem(std::make_unique<AudioSystem>(*engine_, !options_.headless));
 }

@@ -1,6 +1,7 @@
 // Driving a game: the run options shared by the headless and the window drivers.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,9 @@ struct RunOptions {
     std::unique_ptr<ScriptPlayer> script;
     std::unique_ptr<Monkey> monkey;  // random input (soak runs)
     std::string screenshot;         // write the last frame here (PNG)
+    // Window runs: called each frame before the events are read (with the run's
+    // time and the drawable size), so a test can push the events a player would make.
+    std::function<void(double time, Vec2 screen)> beforeEvents;
     bool fullscreen = false;
     int width = 1280, height = 720;
 };

@@ -63,6 +63,21 @@ struct Window {
     }
 };
 
+// Links go to the desktop's handler through SDL (no shell); the engine has
+// already refused anything but market: and https:. A desktop has no store
+// app, so a store link opens the store's web page.
+void installLinkOpener(Engine& e) {
+    e.setUrlOpener([&e](const std::string& url) {
+        std::string target = url;
+        const std::string market = "market://details?id=";
+        if (url.rfind(market, 0) == 0)
+            target = "https://play.google.com/store/apps/details?id=" + url.substr(market.size());
+        if (SDL_OpenURL(target.c_str()) == 0) return true;
+        e.log().warning(std::string("the link could not be opened: ") + SDL_GetError());
+        return false;
+    });
+}
+
 }  // namespace
 
 bool windowAvailable() {
@@ -142,9 +157,11 @@ int runWindowed(Game& game, RunOptions& run) {
         return true;
     };
 
+    installLinkOpener(e);
     long frame = 0;
     double time = 0;
     bool open = true, locked = false, hadPad = false;
+    Vec2 lookAt;  // where a mouse drag that turns the view has got to
     Uint64 last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     auto more = [&] {
@@ -156,6 +173,7 @@ int runWindowed(Game& game, RunOptions& run) {
     };
     while (more()) {
         Vec2 screen = drawable();
+        if (run.beforeEvents) run.beforeEvents(time, screen);
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
             switch (ev.type) {
@@ -189,13 +207,21 @@ int runWindowed(Game& game, RunOptions& run) {
                     in.keyDown(engineKeyFromSdl(ev.key.keysym.sym));
                     break;
                 case SDL_KEYUP: in.keyUp(engineKeyFromSdl(ev.key.keysym.sym)); break;
-                case SDL_MOUSEMOTION:
+                case SDL_MOUSEMOTION: {
                     if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
-                    in.mouseMotion(static_cast<float>(ev.motion.xrel), static_cast<float>(ev.motion.yrel));
-                    in.setMousePosition(toPixels(ev.motion.x, ev.motion.y));
-                    if (!touch.fingerMove(TouchRouter::kMouse, toPixels(ev.motion.x, ev.motion.y), screen))
-                        ui.imguiPointer(toPixels(ev.motion.x, ev.motion.y), (ev.motion.state & SDL_BUTTON_LMASK) != 0);
+                    if (touch.looking(TouchRouter::kMouse)) {
+                        // Locked: the pointer stands still, its motion turns the view.
+                        Vec2 d = toPixels(ev.motion.xrel, ev.motion.yrel);
+                        lookAt = lookAt + d;
+                        touch.fingerMove(TouchRouter::kMouse, lookAt, screen);
+                        break;
+                    }
+                    Vec2 p = toPixels(ev.motion.x, ev.motion.y);
+                    in.setMousePosition(p);
+                    if (!touch.fingerMove(TouchRouter::kMouse, p, screen))
+                        ui.imguiPointer(p, (ev.motion.state & SDL_BUTTON_LMASK) != 0);
                     break;
+                }
                 case SDL_MOUSEBUTTONDOWN:
                 case SDL_MOUSEBUTTONUP: {
                     if (ev.button.which == SDL_TOUCH_MOUSEID) break;
@@ -203,9 +229,12 @@ int runWindowed(Game& game, RunOptions& run) {
                     Vec2 p = toPixels(ev.button.x, ev.button.y);
                     if (adTakes(p, !down)) break;
                     bool onControl = false;
-                    if (ev.button.button == SDL_BUTTON_LEFT)
+                    if (ev.button.button == SDL_BUTTON_LEFT) {
+                        if (!down && touch.looking(TouchRouter::kMouse)) p = lookAt;
                         onControl = down ? touch.fingerDown(TouchRouter::kMouse, p, screen)
                                          : touch.fingerUp(TouchRouter::kMouse, p, screen);
+                        lookAt = p;
+                    }
                     if (!onControl) {
                         // A click on a control is the control's, not the game's.
                         if (down) in.keyDown(mouseKey(ev.button.button));
@@ -270,7 +299,7 @@ int runWindowed(Game& game, RunOptions& run) {
         Uint64 now = SDL_GetPerformanceCounter();
         float real = static_cast<float>((now - last) / freq);
         last = now;
-        float dt = run.dt.value_or(real);
+        double dt = run.dt.value_or(real);  // a double, so the script clock does not drift
         if (run.script) {
             run.script->screen = drawable();
             run.script->beforeFrame(e, frame, time);
@@ -280,7 +309,7 @@ int runWindowed(Game& game, RunOptions& run) {
         screen = drawable();
         renderer.setTarget(0, static_cast<int>(screen.x), static_cast<int>(screen.y));
         ui.setTarget(0, static_cast<int>(screen.x), static_cast<int>(screen.y));
-        e.frame(dt);
+        e.frame(static_cast<float>(dt));
         SDL_GL_SwapWindow(w.window);
         ++frame;
         time += dt;

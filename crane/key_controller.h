@@ -60,6 +60,7 @@ public:
     KeyCode supportsLiftBR_AB;
     KeyCode joinTrailer;
     KeyCode openTrailer;
+    KeyCode craneEngine;  // starts and stops the crane's engine, as its on-screen button does
 
     // The three questions readers ask, per key code.
     bool held(KeyCode k) const { return input().held(k); }
@@ -117,7 +118,8 @@ public:
             .field("supportsLiftBR_B", &KeyController::supportsLiftBR_B)
             .field("supportsLiftBR_AB", &KeyController::supportsLiftBR_AB)
             .field("joinTrailer", &KeyController::joinTrailer)
-            .field("openTrailer", &KeyController::openTrailer);
+            .field("openTrailer", &KeyController::openTrailer)
+            .field("craneEngine", &KeyController::craneEngine);
     }
 };
 

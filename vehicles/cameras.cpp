@@ -1,5 +1,6 @@
 #include "vehicles/cameras.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "crane/key_controller.h"
@@ -28,20 +29,19 @@ void OrbitCamera::lateUpdate() {
         float wheel = in.axis("Mouse ScrollWheel");
         if (wheel > 0) distance -= 1;
         else if (wheel < 0) distance += 1;
+        // Fingers spread apart bring the view closer; a pinch never flips it through the target.
+        if (float pinch = in.pinchScale(); pinch != 1) distance = std::max(kPinchNearest, distance / pinch);
     }
+    // The pointer is the window's: it is locked only while a drag turns the view.
     int key = freezeKey();
     if (in.pressed(key)) {
         xSpeed = 0;
         ySpeed = 0;
-        if (rules_.movesPointer) input().cursorLocked = false;
     } else if (in.released(key)) {
         xSpeed = kXSpeed;
         ySpeed = kYSpeed;
-        if (rules_.movesPointer) input().cursorLocked = true;
     }
 }
-
-void CameraOrbitCar::start() { input().cursorLocked = true; }
 
 int CameraOrbitCar::freezeKey() const { return keyControllerScript ? int(keyControllerScript->cameraOnMouse) : 0; }
 int CamCabine::freezeKey() const { return keyControllerScript ? int(keyControllerScript->cameraOnMouse) : 0; }
@@ -58,14 +58,23 @@ void ChaseCamera::start() { Snap(); }
 
 void ChaseCamera::Snap() { place(0, true); }
 
-void ChaseCamera::lateUpdate() { place(clock().deltaTime, !placed_); }
+void ChaseCamera::lateUpdate() {
+    if (input().pressed(lookBackKey)) LookBack();
+    place(clock().deltaTime, !placed_);
+}
+
+// The view turns round at once, as a mirror would show it, not in a slow swing.
+void ChaseCamera::LookBack() {
+    lookingBack = !lookingBack;
+    Snap();
+}
 
 void ChaseCamera::place(float dt, bool snap) {
     if (!target) return;
     Vec3 pivot = target->position();
     Vec3 fwd = target->forward();
     // A vehicle pointing straight up or down keeps the last yaw.
-    float wantYaw = (std::abs(fwd.x) + std::abs(fwd.z) > 1e-3f) ? yawOf(fwd) : yaw_;
+    float wantYaw = (std::abs(fwd.x) + std::abs(fwd.z) > 1e-3f) ? yawOf(fwd) + (lookingBack ? 180.0f : 0.0f) : yaw_;
     float wantHeight = pivot.y + height;
     if (snap) {
         yaw_ = wantYaw;
@@ -83,6 +92,17 @@ void ChaseCamera::place(float dt, bool snap) {
     Vec3 look = pivot + Vec3{0, lookAtHeight, 0};
     node().setPosition(pos);
     if ((look - pos).sqrMagnitude() > 1e-6f) node().lookAt(look);
+}
+
+void LookBackView::update() {
+    if (input().pressed(key)) Toggle();
+}
+
+void LookBackView::Toggle() {
+    lookingBack = !lookingBack;
+    Vec3 p = node().localPosition();
+    node().setLocalPosition({-p.x, p.y, -p.z});
+    node().setLocalRotation(Quat::euler(0, 180, 0) * node().localRotation());
 }
 
 void kameraacisi::update() {
@@ -110,6 +130,7 @@ void registerCameraTypes() {
     r.add<CameraOrbitEx>("CameraOrbitEx");
     r.add<ChaseCamera>("ChaseCamera");
     r.add<kameraacisi>("kameraacisi");
+    r.add<LookBackView>("LookBackView");
     r.add<kamerasensor>("kamerasensor");
 }
 

@@ -12,12 +12,14 @@ namespace cy {
 
 class KeyController;
 
-// Orbits its own node around a target: pointer motion turns it, the scroll
-// wheel zooms one unit per frame, a freeze key stops the turning.
+// Orbits its own node around a target: a drag (mouse or finger) turns it, the
+// scroll wheel zooms one unit per frame, two fingers pinch to zoom, a freeze
+// key stops the turning.
 class OrbitCamera : public Component {
 public:
     static constexpr float kXSpeed = 250, kYSpeed = 120;  // look sensitivity
     static constexpr float kYMin = -30, kYMax = 85;        // degrees
+    static constexpr float kPinchNearest = 2;              // m, the closest a pinch zooms
 
     float distance = 6;  // orbit radius, world units; no bounds
     float x = 0;         // yaw, degrees, unbounded
@@ -30,8 +32,7 @@ public:
 
 protected:
     struct Rules {
-        bool zoom;           // the scroll wheel changes the distance
-        bool movesPointer;   // the freeze key frees and captures the pointer
+        bool zoom;  // the scroll wheel and a pinch change the distance
     };
     explicit OrbitCamera(Rules r) : rules_(r) {}
     virtual Node* orbitTarget() const = 0;
@@ -58,8 +59,7 @@ public:
     Node* craneCam = nullptr;
     bool cameraCraneTruck = false;  // true: the truck, false: the crane
 
-    CameraOrbitCar() : OrbitCamera({true, true}) {}
-    void start() override;  // captures the pointer
+    CameraOrbitCar() : OrbitCamera({true}) {}
 
     template <class B> static void describe(B& t) {
         t.field("keyControllerScript", &CameraOrbitCar::keyControllerScript)
@@ -81,7 +81,7 @@ public:
     KeyController* keyControllerScript = nullptr;
     Node* cabina = nullptr;
 
-    CamCabine() : OrbitCamera({false, true}) {}
+    CamCabine() : OrbitCamera({false}) {}
 
     template <class B> static void describe(B& t) {
         t.field("keyControllerScript", &CamCabine::keyControllerScript).field("cabina", &CamCabine::cabina);
@@ -94,13 +94,13 @@ protected:
     int freezeKey() const override;
 };
 
-// The backhoe loader's camera: frozen while right Shift is held; the pointer is left alone.
+// The backhoe loader's camera: frozen while right Shift is held.
 class CameraOrbitEx : public OrbitCamera {
 public:
     static constexpr int kFreezeKey = 303;  // right Shift
     Node* target_Car = nullptr;
 
-    CameraOrbitEx() : OrbitCamera({true, false}) {}
+    CameraOrbitEx() : OrbitCamera({true}) {}
 
     template <class B> static void describe(B& t) {
         t.field("target_Car", &CameraOrbitEx::target_Car).field("distance", &CameraOrbitEx::distance, {.unit = "m"});
@@ -114,7 +114,8 @@ protected:
 
 // Follows a vehicle from behind and above, easing into place: the yaw and the
 // height trail the vehicle's, the view leads slightly into turns, and the
-// camera never drops below the height floor.
+// camera never drops below the height floor. Looking back, it sits ahead of
+// the vehicle and looks over it at what lies behind (reversing into a bay).
 class ChaseCamera : public Component {
 public:
     Node* target = nullptr;
@@ -125,11 +126,14 @@ public:
     float heightDamping = 2;      // 1/s
     float distanceDamping = 4;    // 1/s, eases distance changes from the slider
     float minHeightAboveTarget = 0.5f;  // m
+    KeyCode lookBackKey;          // toggles the look-back view; 0: none
+    bool lookingBack = false;
 
     void start() override;
     void lateUpdate() override;
     // Puts the camera in place at once (level start, target change).
     void Snap();
+    void LookBack();  // toggles the look-back view
 
     template <class B> static void describe(B& t) {
         t.field("target", &ChaseCamera::target)
@@ -139,14 +143,32 @@ public:
             .field("rotationDamping", &ChaseCamera::rotationDamping, {.unit = "1/s", .min = 0, .max = 100})
             .field("heightDamping", &ChaseCamera::heightDamping, {.unit = "1/s", .min = 0, .max = 100})
             .field("distanceDamping", &ChaseCamera::distanceDamping, {.unit = "1/s", .min = 0, .max = 100})
-            .field("minHeightAboveTarget", &ChaseCamera::minHeightAboveTarget, {.unit = "m"});
-        t.op("Snap", &ChaseCamera::Snap);
+            .field("minHeightAboveTarget", &ChaseCamera::minHeightAboveTarget, {.unit = "m"})
+            .field("lookBackKey", &ChaseCamera::lookBackKey)
+            .field("lookingBack", &ChaseCamera::lookingBack);
+        t.op("Snap", &ChaseCamera::Snap).op("LookBack", &ChaseCamera::LookBack);
     }
 
 private:
     void place(float dt, bool snap);
     bool placed_ = false;
     float yaw_ = 0, camHeight_ = 0, camDistance_ = 0;
+};
+
+// A camera fixed on its vehicle (the tractor's) that a key turns round to
+// look back over the vehicle: mirrored ahead of it and facing backwards.
+class LookBackView : public Component {
+public:
+    KeyCode key;
+    bool lookingBack = false;
+
+    void update() override;
+    void Toggle();
+
+    template <class B> static void describe(B& t) {
+        t.field("key", &LookBackView::key).field("lookingBack", &LookBackView::lookingBack);
+        t.op("Toggle", &LookBackView::Toggle);
+    }
 };
 
 // Copies the chosen follow distance (and height) into two chase cameras every frame.

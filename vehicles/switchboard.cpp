@@ -184,14 +184,14 @@ void ONOFFTruckCrane::HeadlightsON() {
     });
 }
 
+// Everything that is there goes dark: a board with only the crane's lamps
+// (the crane levels) must still switch them off.
 void ONOFFTruckCrane::HeadlightsOFF() {
     guarded(*this, missing_, [&] {
-        for (auto* list : {&headlights_Truck, &headlights_Crane}) {
-            lightAt(*list, 0, "headlights").setEnabled(false);
-            lightAt(*list, 1, "headlights").setEnabled(false);
-        }
-        need(materialTruck, "materialTruck").disableKeyword("_EMISSION");
-        need(materialCrane, "materialCrane").disableKeyword("_EMISSION");
+        switchAll(headlights_Truck, false);
+        switchAll(headlights_Crane, false);
+        if (materialTruck) materialTruck->disableKeyword("_EMISSION");
+        if (materialCrane) materialCrane->disableKeyword("_EMISSION");
         setIconAlpha(headlightsImage, "headlightsImage", kDimmed);
     });
 }
@@ -296,6 +296,8 @@ void ONOFFTruckCrane::update() {
             switchAll(turnIndicatorCrane, false);
             keyTurnIndicator_Bool = true;
         }
+
+        if (in.pressed(k.craneEngine)) StartCrane();
 
         const bool craneRuns = !startCrane_Bool;
         if (in.pressed(k.onOffCrane) && keyOnCrane_Bool && craneRuns && checkOoOffCraneTruck) craneModeOn();

@@ -112,8 +112,10 @@ void InputState::beginFrame(float dt) {
     }
     frameMouse_ = mouseDelta_;
     frameWheel_ = wheel_;
+    framePinch_ = pinch_;
     mouseDelta_ = {};
     wheel_ = 0;
+    pinch_ = 1;
 }
 
 void InputState::endFrame() {
@@ -121,6 +123,7 @@ void InputState::endFrame() {
     released_.fill(false);
     frameMouse_ = {};
     frameWheel_ = 0;
+    framePinch_ = 1;
 }
 
 }  // namespace cy

@@ -51,6 +51,12 @@ public:
     void releaseAll();  // focus lost, app in the background
     void mouseMotion(float dx, float dy) { mouseDelta_ = mouseDelta_ + Vec2{dx, dy}; }
     void mouseWheel(float notches) { wheel_ += notches; }
+    // Two fingers spread apart (ratio > 1) or pinched together (< 1) since the last report.
+    void pinch(float ratio) {
+        if (ratio > 0 && ratio < 1e3f) pinch_ *= ratio;
+    }
+    // This frame's spread as one factor: 1 when nobody pinched.
+    float pinchScale() const { return framePinch_; }
     void setMousePosition(Vec2 p) { mousePos_ = p; }
     Vec2 mousePosition() const { return mousePos_; }
     // Analog value for an axis (a gamepad stick, or a script's "axis" line); it
@@ -77,6 +83,7 @@ private:
     std::unordered_map<std::string, float> analog_;
     Vec2 mouseDelta_, frameMouse_, mousePos_;
     float wheel_ = 0, frameWheel_ = 0;
+    float pinch_ = 1, framePinch_ = 1;
 };
 
 }  // namespace cy

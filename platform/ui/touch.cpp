@@ -1,6 +1,7 @@
 #include "platform/ui/touch.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/engine.h"
 
@@ -17,7 +18,14 @@ UiElement* owningControl(const SceneObject& o) {
     return nullptr;
 }
 
+float spread(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
 }  // namespace
+
+TouchRouter& TouchRouter::of(Engine& e) {
+    if (TouchRouter* r = e.system<TouchRouter>()) return *r;
+    return *e.addSystem(std::make_unique<TouchRouter>(e));
+}
 
 UiElement* TouchRouter::hit(Vec2 p, Vec2 screen) const {
     auto order = uiDrawOrder(engine_);
@@ -53,8 +61,13 @@ bool TouchRouter::fingerDown(std::int64_t finger, Vec2 p, Vec2 screen) {
         grabs_.erase(it);
         if (auto* b = dynamic_cast<UiButton*>(old); b && !heldByOther(b, finger)) b->release();
     }
+    std::erase_if(looks_, [&](const Look& l) { return l.finger == finger; });
     UiElement* e = hit(p, screen);
-    if (!e) return false;
+    if (!e) {
+        looks_.push_back({finger, p});
+        lookChanged();
+        return false;
+    }
     grabs_.push_back({finger, e});
     if (auto* b = dynamic_cast<UiButton*>(e)) b->press();
     else if (auto* s = dynamic_cast<UiSlider*>(e)) slide(*s, p, screen);
@@ -67,10 +80,43 @@ bool TouchRouter::fingerMove(std::int64_t finger, Vec2 p, Vec2 screen) {
             if (auto* s = dynamic_cast<UiSlider*>(g.control); s && s->visible()) slide(*s, p, screen);
             return true;
         }
+    for (Look& l : looks_)
+        if (l.finger == finger) {
+            lookMove(l, p, screen);
+            break;
+        }
     return false;
 }
 
+// One finger turns the view; two change its distance by how far they spread.
+void TouchRouter::lookMove(Look& l, Vec2 p, Vec2 screen) {
+    float k = uiScale(screen);
+    InputState& in = engine_.input();
+    if (looks_.size() == 1) {
+        float scale = l.finger == kMouse ? 1 : kFingerLook / k;  // the mouse keeps its own feel
+        in.mouseMotion((p.x - l.at.x) * scale, (p.y - l.at.y) * scale);
+        l.at = p;
+        return;
+    }
+    bool pinching = &l == &looks_[0] || &l == &looks_[1];
+    if (!pinching) {
+        l.at = p;
+        return;
+    }
+    float before = spread(looks_[0].at, looks_[1].at);
+    l.at = p;
+    float after = spread(looks_[0].at, looks_[1].at);
+    if (before > 4 * k && after > 4 * k) in.pinch(after / before);
+}
+
+bool TouchRouter::looking(std::int64_t finger) const {
+    return std::any_of(looks_.begin(), looks_.end(), [&](const Look& l) { return l.finger == finger; });
+}
+
+void TouchRouter::lookChanged() { engine_.input().cursorLocked = looking(kMouse); }
+
 bool TouchRouter::fingerUp(std::int64_t finger, Vec2 p, Vec2 screen) {
+    if (std::erase_if(looks_, [&](const Look& l) { return l.finger == finger; })) lookChanged();
     auto it = std::find_if(grabs_.begin(), grabs_.end(), [&](const Grab& g) { return g.finger == finger; });
     if (it == grabs_.end()) return false;
     UiElement* c = it->control;
@@ -86,6 +132,8 @@ bool TouchRouter::fingerUp(std::int64_t finger, Vec2 p, Vec2 screen) {
 void TouchRouter::releaseAll() {
     auto grabs = std::move(grabs_);
     grabs_.clear();
+    looks_.clear();
+    lookChanged();
     for (Grab& g : grabs)
         if (auto* b = dynamic_cast<UiButton*>(g.control)) b->release();
 }

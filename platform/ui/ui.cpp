@@ -1,28 +1,56 @@
 #include "platform/ui/ui.h"
 
-#include "platform/core/engine.h"
-
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/engine.h"
 
 namespace cy {
 
+float uiScale(Vec2 screen) {
+    if (screen.y <= 0 || screen.x <= 0) return 1;
+    return std::min(screen.y / kCanvasHeight, screen.x / kCanvasWidth);
+}
+
+ScreenRect uiSafeArea(Vec2 screen) {
+    float top = std::min(kBannerStrip * uiScale(screen), screen.y);
+    return {0, top, screen.x, screen.y - top};
+}
+
+namespace {
+const UiElement* parentElement(const UiElement& e) {
+    // Plain grouping objects between two elements are skipped.
+    for (SceneObject* p = e.object().parent(); p; p = p->parent())
+        if (auto* pe = p->getComponent<UiElement>()) return pe;
+    return nullptr;
+}
+}  // namespace
+
 ScreenRect UiElement::screenRect(Vec2 screen) const {
-    float k = screen.y / kCanvasHeight;  // canvas pixels to screen pixels
-    ScreenRect parent{0, 0, screen.x, screen.y};
-    // Relative to the nearest element above (plain grouping objects between are skipped).
-    for (SceneObject* p = object().parent(); p; p = p->parent())
-        if (auto* pe = p->getComponent<UiElement>()) {
-            parent = pe->screenRect(screen);
-            break;
-        }
+    const UiElement* up = parentElement(*this);
+    if (fullScreenLayer()) return up ? up->screenRect(screen) : ScreenRect{0, 0, screen.x, screen.y};
+    float k = uiScale(screen);
+    ScreenRect parent = up ? up->contentRect(screen) : uiSafeArea(screen);
     ScreenRect r;
     r.w = size.x * k;
     r.h = size.y * k;
     r.x = parent.x + parent.w * anchor.x + position.x * k - r.w * pivot.x;
     r.y = parent.y + parent.h * anchor.y + position.y * k - r.h * pivot.y;
     return r;
+}
+
+ScreenRect UiElement::contentRect(Vec2 screen) const {
+    ScreenRect r = screenRect(screen);
+    if (!fullScreenLayer()) return r;
+    ScreenRect safe = uiSafeArea(screen);
+    float top = std::max(r.y, safe.y), bottom = std::min(r.y + r.h, safe.y + safe.h);
+    return {r.x, top, r.w, std::max(0.0f, bottom - top)};
+}
+
+float uiScreenAngle(const UiElement& e) {
+    Vec3 r = e.node().rotation() * Vec3::right();
+    if (std::abs(r.x) + std::abs(r.y) < 1e-6f) return 0;
+    return std::atan2(r.y, r.x) * kRad2Deg;
 }
 
 void UiButton::click() {
@@ -33,12 +61,14 @@ void UiButton::click() {
 void UiButton::press() {
     if (!interactable || !visible() || held_) return;
     held_ = true;
+    if (holdsKey) input().keyDown(holdsKey);
     onPress.invoke();
 }
 
 void UiButton::release() {
     if (!held_) return;
     held_ = false;
+    if (holdsKey) input().keyUp(holdsKey);
     onRelease.invoke();
 }
 
@@ -48,7 +78,7 @@ void UiButton::update() {
     if (!shortcut) return;
     InputState& in = input();
     // A hold button holds while the key does; any other button clicks on the key.
-    if (!onPress.empty() || !onRelease.empty()) {
+    if (!onPress.empty() || !onRelease.empty() || holdsKey) {
         if (in.pressed(shortcut)) press();
         if (in.released(shortcut)) release();
     } else if (in.pressed(shortcut)) {

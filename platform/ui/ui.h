@@ -12,17 +12,30 @@
 
 namespace cy {
 
-// Layout is in reference pixels of a 1280 x 720 landscape canvas, scaled to
-// the screen's height. A rectangle is placed relative to its parent element
-// (or the canvas): `anchor` picks the point of the parent (0..1 each way,
-// (0,0) the top left), `pivot` the point of this rectangle put there, and
-// `position` moves it (x right, y down).
+// Layout is in reference pixels of a 1280 x 720 landscape canvas, scaled so
+// the canvas fits the screen: to its height on wide phones (19.5:9 shows more
+// canvas at the sides), to its width on 4:3 tablets (more above and below). A rectangle
+// is placed relative to its parent element (or the safe area): `anchor` picks
+// the point of the parent (0..1 each way, (0,0) the top left), `pivot` the
+// point of this rectangle put there, and `position` moves it (x right, y down),
+// so elements anchored to an edge stay at that edge on any screen shape.
+// An element as large as the whole canvas is a full-screen layer: it covers
+// its parent (the screen at the top), and its children lay out in the safe area.
 constexpr float kCanvasWidth = 1280, kCanvasHeight = 720;
+// The strip along the top kept for the ad banner (50 px) and a small margin:
+// no title, panel or control lays out there.
+constexpr float kBannerStrip = 56;
 
 struct ScreenRect {
     float x = 0, y = 0, w = 0, h = 0;
     bool contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+    bool overlaps(const ScreenRect& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
 };
+
+// Screen pixels per reference pixel.
+float uiScale(Vec2 screen);
+// The part of the screen every screen lays out in: all of it but the banner's strip.
+ScreenRect uiSafeArea(Vec2 screen);
 
 class UiElement : public Component {
 public:
@@ -34,6 +47,9 @@ public:
 
     // The rectangle on a screen of the given size, parents included.
     ScreenRect screenRect(Vec2 screen) const;
+    bool fullScreenLayer() const { return size.x >= kCanvasWidth && size.y >= kCanvasHeight; }
+    // Where its children lay out: its rectangle, within the safe area for a full-screen layer.
+    ScreenRect contentRect(Vec2 screen) const;
     bool visible() const { return isActiveAndEnabled(); }
 
     template <class B> static void describe(B& t) {
@@ -94,6 +110,7 @@ public:
     SceneEvent onPress;    // finger or mouse down (hold buttons)
     SceneEvent onRelease;  // finger or mouse up, or lost
     KeyCode shortcut;      // a key that works the button too (desktop); 0: none
+    KeyCode holdsKey;      // held down while the button is (an on-screen key); 0: none
 
     // The same as a tap or a hold on the screen; nothing when not interactable or hidden.
     void click();
@@ -108,6 +125,7 @@ public:
         UiElement::describe(t);
         t.field("interactable", &UiButton::interactable)
             .field("shortcut", &UiButton::shortcut)
+            .field("holdsKey", &UiButton::holdsKey)
             .field("label", &UiButton::label)
             .field("icon", &UiButton::icon)
             .field("color", &UiButton::color)
@@ -139,6 +157,10 @@ public:
         t.op("SetValue", &UiSlider::setValue);
     }
 };
+
+// How far the element's node is turned in the screen's plane, degrees,
+// anticlockwise as seen (parents included); drawing turns it about its pivot.
+float uiScreenAngle(const UiElement& e);
 
 // Every visible element in drawing order: lower `order` first (a child draws at
 // least at its parent's order), then creation order.

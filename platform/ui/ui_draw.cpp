@@ -95,7 +95,7 @@ struct UiRenderer::Gl {
 };
 
 UiRenderer::UiRenderer(Engine& engine, std::function<unsigned(const std::string&)> texture)
-    : engine_(engine), texture_(std::move(texture)), touch_(engine) {
+    : engine_(engine), texture_(std::move(texture)), touch_(TouchRouter::of(engine)) {
     IMGUI_CHECKVERSION();
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ImGuiContext* ctx = ImGui::CreateContext();
@@ -209,6 +209,21 @@ void drawText(ImDrawList* dl, ImFont* f, float size, const ScreenRect& r, const 
     }
 }
 
+// A turned node (a needle, a dial) turns what it drew about its pivot.
+void turnAboutPivot(ImDrawList* dl, int first, const UiElement& e, Vec2 screen) {
+    float a = uiScreenAngle(e) * kDeg2Rad;
+    if (std::abs(a) < 1e-5f || first >= dl->VtxBuffer.Size) return;
+    ScreenRect r = e.screenRect(screen);
+    float px = r.x + r.w * e.pivot.x, py = r.y + r.h * e.pivot.y;
+    float c = std::cos(a), s = std::sin(a);
+    for (int i = first; i < dl->VtxBuffer.Size; ++i) {
+        ImVec2& v = dl->VtxBuffer[i].pos;
+        float dx = v.x - px, dy = v.y - py;
+        // Screen y grows downwards: a positive angle turns anticlockwise as seen.
+        v = {px + dx * c + dy * s, py - dx * s + dy * c};
+    }
+}
+
 }  // namespace
 
 void UiRenderer::drawLabel(ImDrawList* dl, const TextLabel& t, Vec2 screen, float k) {
@@ -312,7 +327,7 @@ void UiRenderer::drawLoading(ImDrawList* dl, Vec2 screen, float k) {
 }
 
 ScreenRect UiRenderer::adCloseRect(Vec2 screen) {
-    float k = screen.y / kCanvasHeight;
+    float k = uiScale(screen);
     return {screen.x - 90 * k, 24 * k, 66 * k, 66 * k};
 }
 
@@ -361,13 +376,15 @@ void UiRenderer::render() {
     ImGui::NewFrame();
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
     Vec2 screen{static_cast<float>(width_), static_cast<float>(height_)};
-    float k = screen.y / kCanvasHeight;
+    float k = uiScale(screen);
 
     for (UiElement* e : uiDrawOrder(engine_)) {
+        int first = dl->VtxBuffer.Size;
         if (auto* t = dynamic_cast<TextLabel*>(e)) drawLabel(dl, *t, screen, k);
         else if (auto* im = dynamic_cast<UiImage*>(e)) drawImage(dl, *im, screen, k);
         else if (auto* b = dynamic_cast<UiButton*>(e)) drawButton(dl, *b, screen, k);
         else if (auto* s = dynamic_cast<UiSlider*>(e)) drawSlider(dl, *s, screen, k);
+        turnAboutPivot(dl, first, *e, screen);
     }
     if (engine_.loadingScreenShown()) drawLoading(ImGui::GetForegroundDrawList(), screen, k);
     if (adView_) drawAd(ImGui::GetForegroundDrawList(), adView_(), screen, k);

@@ -37,9 +37,7 @@ public:
     void render() override;
     // Frees the GL objects while the context is current; drawing stops.
     void releaseGL();
-    void componentDestroyed(Component& c) override { touch_.forget(c); }
-    void sceneUnloading(Scene&) override { touch_.releaseAll(); }
-
+    // The engine's router (see TouchRouter::of), which the window feeds.
     TouchRouter& touch() { return touch_; }
     void setAdView(std::function<AdView()> f) { adView_ = std::move(f); }
     AdView adView() const { return adView_ ? adView_() : AdView{}; }
@@ -64,7 +62,7 @@ private:
     Engine& engine_;
     std::function<unsigned(const std::string&)> texture_;
     std::function<AdView()> adView_;
-    TouchRouter touch_;
+    TouchRouter& touch_;
     struct Gl;
     std::unique_ptr<Gl> gl_;
     void* context_ = nullptr;

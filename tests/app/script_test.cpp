@@ -236,14 +236,15 @@ namespace {
 
 // Buttons for finger input: two side by side (with a caption on the left one), one under a
 // panel, one whose centre is past the right edge of a 16:9 screen but on a 19.5:9 one, one hidden.
+// Their rectangles lie below the banner's strip (56 px): the left button spans y 100..200 on screen.
 const char* kTouchScene = R"({"objects": [
-  {"name": "Left", "components": [{"type": "UiButton", "anchor": [0, 0], "pivot": [0, 0], "position": [100, 100], "size": [200, 100]}],
+  {"name": "Left", "components": [{"type": "UiButton", "anchor": [0, 0], "pivot": [0, 0], "position": [100, 44], "size": [200, 100]}],
    "children": [{"name": "Caption", "components": [{"type": "TextLabel", "text": "go", "size": [80, 30]}]}]},
-  {"name": "Right", "components": [{"type": "UiButton", "anchor": [0, 0], "pivot": [0, 0], "position": [400, 100], "size": [200, 100]}]},
-  {"name": "Under", "components": [{"type": "UiButton", "anchor": [0, 0], "pivot": [0, 0], "position": [100, 400], "size": [200, 100]}]},
-  {"name": "Cover", "components": [{"type": "UiImage", "order": 5, "anchor": [0, 0], "pivot": [0, 0], "position": [50, 350],
+  {"name": "Right", "components": [{"type": "UiButton", "anchor": [0, 0], "pivot": [0, 0], "position": [400, 44], "size": [200, 100]}]},
+  {"name": "Under", "components": [{"type": "UiButton", "anchor": [0, 0], "pivot": [0, 0], "position": [100, 344], "size": [200, 100]}]},
+  {"name": "Cover", "components": [{"type": "UiImage", "order": 5, "anchor": [0, 0], "pivot": [0, 0], "position": [50, 294],
                                     "size": [400, 300], "color": "#202020ff"}]},
-  {"name": "Wide", "components": [{"type": "UiButton", "anchor": [0, 0], "pivot": [0, 0], "position": [1350, 300], "size": [100, 60]}]},
+  {"name": "Wide", "components": [{"type": "UiButton", "anchor": [0, 0], "pivot": [0, 0], "position": [1350, 244], "size": [100, 60]}]},
   {"name": "Hidden", "active": false, "components": [{"type": "UiButton"}]}
 ]})";
 

@@ -62,13 +62,14 @@ TEST(KeyControllerTest, ZeroNeverFiresAndTwoFieldsOnOneKeyFireTogether) {
     EXPECT_TRUE(k.heldWith(k.supportsFL_A, k.supportsFL_AB));
 }
 
-TEST(KeyControllerTest, HasAllFortyNineBindingsReadByName) {
+TEST(KeyControllerTest, HasAllFortyNineBindingsAndTheCraneEngineKeyReadByName) {
     registerAllTypes();
     const TypeInfo* t = TypeRegistry::global().find("KeyController");
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->fields.size(), 49u);
+    EXPECT_EQ(t->fields.size(), 50u);
     EXPECT_EQ(t->fields.front().name, "cameraOnMouse");
-    EXPECT_EQ(t->fields.back().name, "openTrailer");
+    EXPECT_EQ(t->fields[48].name, "openTrailer");
+    EXPECT_EQ(t->fields.back().name, "craneEngine");
     for (auto& f : t->fields) EXPECT_EQ(f.kind, "key") << f.name;
 }
 

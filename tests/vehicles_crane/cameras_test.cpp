@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "crane/key_controller.h"
+#include "platform/ui/touch.h"
 #include "tests/support/test_world.h"
 #include "vehicles/cameras.h"
 
@@ -37,7 +38,7 @@ TEST_F(Cameras, OrbitSitsAtDistanceBehindTheTargetAndClampsThePitch) {
     cam.keyControllerScript = keys;
     cam.craneCam = &target->node();
     frame();
-    EXPECT_TRUE(in().cursorLocked) << "captured at set-up";
+    EXPECT_FALSE(in().cursorLocked) << "the pointer stays free for the on-screen controls";
     EXPECT_NEAR(distance(cam.node().position(), target->node().position()), 6, 1e-4f);
     EXPECT_NEAR(cam.node().position().z, -11, 1e-4f);
 
@@ -86,7 +87,7 @@ TEST_F(Cameras, TargetFollowsTheSwitchboardsChoiceAtTheSameAngles) {
     EXPECT_NEAR(distance(cam.node().position() - truck.node().position(), offset), 0, 1e-4f);
 }
 
-TEST_F(Cameras, FreezeKeyStopsTurningAndFreesThePointer) {
+TEST_F(Cameras, FreezeKeyStopsTurningAndNeverLocksThePointer) {
     auto& cam = w.engine->createObject("Cam").addComponent<CameraOrbitCar>();
     cam.keyControllerScript = keys;
     cam.craneCam = &target->node();
@@ -94,13 +95,12 @@ TEST_F(Cameras, FreezeKeyStopsTurningAndFreesThePointer) {
     frame();
     in().keyDown(key::Mouse1);
     frame();
-    EXPECT_FALSE(in().cursorLocked);
     float x = cam.x;
     look(5, 0);
     EXPECT_FLOAT_EQ(cam.x, x);
     in().keyUp(key::Mouse1);
     frame();
-    EXPECT_TRUE(in().cursorLocked);
+    EXPECT_FALSE(in().cursorLocked);
     EXPECT_FLOAT_EQ(cam.xSpeed, 250) << "restored to the standard, not the old value";
     EXPECT_FLOAT_EQ(cam.ySpeed, 120);
 }
@@ -124,6 +124,59 @@ TEST_F(Cameras, CabinHasNoZoomAndTheLoaderCameraUsesRightShiftOnly) {
     frame();
     EXPECT_FLOAT_EQ(ex.ySpeed, 120);
     EXPECT_FALSE(in().cursorLocked) << "the loader camera leaves the pointer alone";
+}
+
+// Fingers through the touch router, as the window and scripts deliver them.
+TEST_F(Cameras, AFingerDragTurnsAndAPinchZoomsButAFingerOnAButtonDoesNeither) {
+    auto& cam = w.engine->createObject("Cam").addComponent<CameraOrbitCar>();
+    cam.craneCam = &target->node();
+    cam.distance = 20;
+    auto& button = w.engine->createObject("Button").addComponent<UiButton>();
+    button.anchor = button.pivot = {0, 1};
+    button.size = {200, 200};  // the bottom-left corner
+    frame();
+    TouchRouter& touch = TouchRouter::of(*w.engine);
+    const Vec2 screen{2340, 1080};  // a tall phone: 1.5 screen pixels to the reference pixel
+    auto drag = [&](std::int64_t f, Vec2 from, Vec2 to) {
+        touch.fingerDown(f, from, screen);
+        for (int i = 1; i <= 10; ++i) {
+            touch.fingerMove(f, from + (to - from) * (i / 10.0f), screen);
+            frame();
+        }
+        touch.fingerUp(f, to, screen);
+        frame();
+    };
+
+    float x0 = cam.x, y0 = cam.y;
+    drag(1, {1200, 500}, {1500, 500});  // 200 reference pixels to the right
+    EXPECT_NEAR(cam.x - x0, 200 * TouchRouter::kFingerLook * 0.1f * 250 * 0.02f, 0.5f);
+    EXPECT_FLOAT_EQ(cam.y, y0);
+    EXPECT_FALSE(in().cursorLocked) << "a finger never locks the pointer";
+
+    x0 = cam.x;
+    drag(2, {100, 1000}, {600, 1000});  // starts on the button
+    EXPECT_FLOAT_EQ(cam.x, x0);
+
+    // Two fingers spread to twice their distance: half the distance; pinched back: as before.
+    touch.fingerDown(3, {1000, 500}, screen);
+    touch.fingerDown(4, {1200, 500}, screen);
+    touch.fingerMove(4, {1400, 500}, screen);
+    frame();
+    EXPECT_NEAR(cam.distance, 10, 1e-3f);
+    touch.fingerMove(3, {1200, 500}, screen);
+    frame();
+    EXPECT_NEAR(cam.distance, 20, 1e-3f);
+    EXPECT_NEAR(cam.x, x0, 1e-4f) << "pinching does not turn the view";
+    touch.releaseAll();
+
+    // The mouse dragged on empty screen turns the view and locks the pointer while it drags.
+    touch.fingerDown(TouchRouter::kMouse, {1200, 500}, screen);
+    EXPECT_TRUE(in().cursorLocked);
+    touch.fingerMove(TouchRouter::kMouse, {1210, 500}, screen);
+    frame();
+    EXPECT_NEAR(cam.x - x0, 10 * 0.1f * 250 * 0.02f, 1e-3f);
+    touch.fingerUp(TouchRouter::kMouse, {1210, 500}, screen);
+    EXPECT_FALSE(in().cursorLocked);
 }
 
 TEST_F(Cameras, ChaseCameraSettlesBehindAndAboveAndTakesTheChosenDistance) {
@@ -152,6 +205,56 @@ TEST_F(Cameras, ChaseCameraSettlesBehindAndAboveAndTakesTheChosenDistance) {
     EXPECT_GT(chase.node().position().x, -4);
     w.run(5);
     EXPECT_NEAR(chase.node().position().x, -8, 0.1f);
+}
+
+// The look-back button is an on-screen key: a tap turns the view round at once, another back.
+TEST_F(Cameras, TheLookBackButtonShowsWhatIsBehindTheVehicle) {
+    SceneObject& car = w.engine->createObject("Car");
+    car.node().setPosition({0, 1, 0});  // facing +z
+    auto& chase = w.engine->createObject("Chase").addComponent<ChaseCamera>();
+    chase.target = &car.node();
+    chase.lookBackKey = key::letter('b');
+    auto& button = w.engine->createObject("Rear").addComponent<UiButton>();
+    button.holdsKey = key::letter('b');
+    frame();
+    TouchRouter& touch = TouchRouter::of(*w.engine);
+    const Vec2 screen{1280, 720};
+    Vec2 at{640, 56 + 332};  // the button's centre, below the banner's strip
+    auto tap = [&] {
+        touch.fingerDown(1, at, screen);
+        frame();
+        touch.fingerUp(1, at, screen);
+        frame();
+    };
+    EXPECT_LT(chase.node().position().z, -10) << "behind the car";
+    tap();
+    EXPECT_GT(chase.node().position().z, 10) << "ahead of it";
+    EXPECT_LT(dot(chase.node().forward(), Vec3{0, 0, 1}), -0.9f) << "looking back over it";
+    tap();
+    EXPECT_LT(chase.node().position().z, -10);
+    EXPECT_GT(dot(chase.node().forward(), Vec3{0, 0, 1}), 0.9f);
+}
+
+TEST_F(Cameras, AFixedCameraLooksBackOverItsVehicleAndReturns) {
+    SceneObject& car = w.engine->createObject("Car");
+    car.node().setPosition({5, 0, 5});
+    car.node().setRotation(Quat::euler(0, 90, 0));  // facing +x
+    SceneObject& camObj = w.engine->createObject("Cam");
+    camObj.setParent(&car, false);
+    camObj.node().setLocalPosition({0, 6, -11});
+    camObj.node().setLocalRotation(Quat::euler(22, 0, 0));
+    auto& view = camObj.addComponent<LookBackView>();
+    view.key = key::letter('b');
+    in().keyDown(view.key);
+    frame();
+    in().keyUp(view.key);
+    EXPECT_GT(camObj.node().position().x, 10) << "ahead of the vehicle";
+    EXPECT_LT(camObj.node().forward().x, -0.8f) << "facing back along it";
+    in().keyDown(view.key);
+    frame();
+    in().keyUp(view.key);
+    EXPECT_NEAR(distance(camObj.node().localPosition(), {0, 6, -11}), 0, 1e-4f);
+    EXPECT_GT(camObj.node().forward().x, 0.8f);
 }
 
 TEST_F(Cameras, SensorShowsItsCameraWhileThePlayerStays) {

@@ -220,6 +220,30 @@ TEST_F(Switchboard, AShortHeadlightListEndsTheStepWithoutFailing) {
     EXPECT_TRUE(board->headlights_Crane[0]->enabled());
 }
 
+// The crane levels' board has no truck lamps and no truck material.
+TEST_F(Switchboard, ACraneOnlyBoardStillSwitchesItsHeadlightsOff) {
+    board->headlights_Truck.clear();
+    board->materialTruck = nullptr;
+    board->StartCrane();
+    tap(keys->headlinghts);
+    ASSERT_TRUE(board->headlights_Crane[0]->enabled());
+    tap(keys->headlinghts);
+    EXPECT_FALSE(board->headlights_Crane[0]->enabled());
+    EXPECT_FALSE(board->headlights_Crane[1]->enabled());
+    EXPECT_FALSE(craneMat.isKeywordEnabled("_EMISSION"));
+    EXPECT_FLOAT_EQ(alpha(board->headlightsImage), 50 / 255.0f);
+}
+
+TEST_F(Switchboard, TheCraneEngineKeyStartsAndStopsTheCraneEngine) {
+    keys->craneEngine = key::Return;
+    tap(key::Return);
+    EXPECT_FALSE(board->startCrane_Bool);
+    EXPECT_TRUE(car->enabled());
+    tap(key::Return);
+    EXPECT_TRUE(board->startCrane_Bool);
+    EXPECT_FALSE(car->enabled());
+}
+
 TEST_F(Switchboard, IndicatorsBlinkEvery035SecondsWhileAnEngineRuns) {
     tap(keys->turning);
     EXPECT_TRUE(board->keyTurnIndicator_Bool) << "no engine: nothing starts";

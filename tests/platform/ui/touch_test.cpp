@@ -7,14 +7,15 @@
 namespace cy {
 namespace {
 
-// Two hold buttons side by side, a slider below, on a 1280 x 720 screen.
+// Two hold buttons side by side, a slider below, on a 1280 x 720 screen
+// (laid out below the banner's strip, so they sit at y = 100, 400 and 500).
 const char* kScene = R"({ "scene": "t", "objects": [
-  { "name": "Left",  "components": [ { "type": "UiButton", "anchor": [0, 0], "pivot": [0, 0], "position": [100, 100], "size": [200, 100] } ] },
-  { "name": "Right", "components": [ { "type": "UiButton", "anchor": [0, 0], "pivot": [0, 0], "position": [400, 100], "size": [200, 100] } ] },
-  { "name": "Slider", "components": [ { "type": "UiSlider", "anchor": [0, 0], "pivot": [0, 0], "position": [100, 400], "size": [400, 40], "value": 0 } ] },
+  { "name": "Left",  "components": [ { "type": "UiButton", "anchor": [0, 0], "pivot": [0, 0], "position": [100, 44], "size": [200, 100] } ] },
+  { "name": "Right", "components": [ { "type": "UiButton", "anchor": [0, 0], "pivot": [0, 0], "position": [400, 44], "size": [200, 100] } ] },
+  { "name": "Slider", "components": [ { "type": "UiSlider", "anchor": [0, 0], "pivot": [0, 0], "position": [100, 344], "size": [400, 40], "value": 0 } ] },
   { "name": "Modal", "active": false, "components": [ { "type": "UiImage", "order": 5, "anchor": [0, 0], "pivot": [0, 0],
       "position": [0, 0], "size": [1280, 720], "color": "#00000080" } ],
-    "children": [ { "name": "Ok", "components": [ { "type": "UiButton", "anchor": [0, 0], "pivot": [0, 0], "position": [500, 500], "size": [100, 50] } ] } ] }
+    "children": [ { "name": "Ok", "components": [ { "type": "UiButton", "anchor": [0, 0], "pivot": [0, 0], "position": [500, 444], "size": [100, 50] } ] } ] }
 ] })";
 
 const Vec2 kScreen{1280, 720};
@@ -155,6 +156,25 @@ TEST_F(TouchTest, AFingerThatComesDownAgainWithoutLiftingStartsAfresh) {
     EXPECT_TRUE(right->held());
     EXPECT_EQ(leftCount.clicks, 0);
     EXPECT_EQ(touch.activeFingers(), 1u);
+}
+
+// An on-screen key (the hand brake, the horn) is the key itself to the game.
+TEST_F(TouchTest, AButtonThatHoldsAKeyHoldsItWhileTheFingerStays) {
+    InputState& in = world.engine->input();
+    left->holdsKey = key::Space;
+    touch.fingerDown(1, {150, 150}, kScreen);
+    EXPECT_TRUE(in.held(key::Space));
+    EXPECT_TRUE(in.pressed(key::Space));
+    world.frames(3);
+    EXPECT_TRUE(in.held(key::Space));
+    EXPECT_FALSE(in.pressed(key::Space)) << "pressed once, not every frame";
+    touch.fingerUp(1, {150, 150}, kScreen);
+    EXPECT_FALSE(in.held(key::Space));
+    EXPECT_TRUE(in.released(key::Space));
+    // Hidden while held: the key lets go too.
+    touch.fingerDown(2, {150, 150}, kScreen);
+    world.find("Left")->setActive(false);
+    EXPECT_FALSE(in.held(key::Space));
 }
 
 TEST_F(TouchTest, ADestroyedControlIsForgotten) {
