@@ -223,7 +223,13 @@ struct OpInfo {
 struct FieldOpts {
     const char* unit = "";
     float min = 0, max = 0;  // a range is checked when min < max
+    bool secret = false;     // a key or token: every printer sees it masked
 };
+inline constexpr FieldOpts kSecret{.secret = true};
+
+// How a secret reads wherever it is printed: "****" and at most its last four
+// characters (only when it is long enough that four give nothing away).
+std::string maskSecret(std::string_view s);
 
 struct FieldInfo {
     std::string name;
@@ -270,7 +276,13 @@ public:
                                     " and " + std::to_string(opts.max));
             }
         };
-        f.write = [member](const Component& c) { return FieldCodec<M>::write(static_cast<const T&>(c).*member); };
+        if (opts.secret)
+            f.write = [member](const Component& c) {
+                if constexpr (std::is_same_v<M, std::string>) return Json(maskSecret(static_cast<const T&>(c).*member));
+                else return Json("****");
+            };
+        else
+            f.write = [member](const Component& c) { return FieldCodec<M>::write(static_cast<const T&>(c).*member); };
         if constexpr (requires(M& m, const DeadSet& d) { FieldCodec<M>::clear(m, d); })
             f.clear = [member](Component& c, const DeadSet& d) { FieldCodec<M>::clear(static_cast<T&>(c).*member, d); };
         info_.fields.push_back(std::move(f));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 
 #include "platform/core/text.h"
 
@@ -36,12 +37,6 @@ std::size_t MainThreadQueue::pending() const {
 }
 
 // ---- names -----------------------------------------------------------------------------
-
-std::string maskSecret(const std::string& s) {
-    if (s.empty()) return "(none)";
-    if (s.size() < 12) return "****";
-    return "****" + s.substr(s.size() - 4);
-}
 
 const char* appStateName(AppState s) { return s == AppState::Foreground ? "Foreground" : "Background"; }
 
@@ -162,22 +157,52 @@ ServiceSettings readServiceSettings(const GameSettings& s, std::vector<std::stri
         else out.*field = v;
     }
 
-    // The sandbox: a bad value switches the local ad providers off.
-    auto rate = [&](const char* key, double& field, double lo, double hi, const char* range) {
+    // A number in a range; false when set and refused.
+    auto numberIn = [&](const char* key, double& field, double lo, double hi, const char* range, const char* consequence) {
         std::string v = s.get(key);
-        if (v.empty()) return;
+        if (v.empty()) return true;
         double d = 0;
         if (!number(v, d) || !(d >= lo && d <= hi)) {
-            refuse(key, std::string("must be a number ") + range, "the game goes on without the sandbox ads");
-            out.adsEnabled = false;
-        } else {
-            field = d;
+            refuse(key, std::string("must be a number ") + range, consequence);
+            return false;
         }
+        field = d;
+        return true;
+    };
+    numberIn("ads.interstitial_interval", out.interstitialInterval, 0, 3600, "of seconds from 0 to 3600",
+             "interstitials keep the default interval of 90 s");
+    double outboxMb = static_cast<double>(out.outboxMaxBytes) / (1024 * 1024);
+    if (numberIn("outbox.max_size_mb", outboxMb, 0.001, 1024, "of megabytes from 0.001 to 1024",
+                 "the outbox is rotated at the default 10 MB"))
+        out.outboxMaxBytes = static_cast<std::uint64_t>(outboxMb * 1024 * 1024);
+
+    // The sandbox: a bad value switches the local ad providers off.
+    auto rate = [&](const char* key, double& field, double lo, double hi, const char* range) {
+        if (!numberIn(key, field, lo, hi, range, "the game goes on without the sandbox ads")) out.adsEnabled = false;
     };
     rate("sandbox.load_failure_rate", out.loadFailureRate, 0, 1, "from 0 to 1");
+    rate("sandbox.show_failure_rate", out.showFailureRate, 0, 1, "from 0 to 1");
     rate("sandbox.latency_min", out.latencyMin, 0, 60, "of seconds from 0 to 60");
     rate("sandbox.latency_max", out.latencyMax, 0, 60, "of seconds from 0 to 60");
     rate("sandbox.ad_seconds", out.adSeconds, 0, 120, "of seconds from 0 to 120");
+    rate("sandbox.reward_delay", out.rewardDelay, 0, 60, "of seconds from 0 to 60");
+    double repeats = out.rewardRepeats;
+    rate("sandbox.reward_repeats", repeats, 1, 5, "from 1 to 5");
+    if (repeats != std::floor(repeats)) {
+        refuse("sandbox.reward_repeats", "must be a whole number from 1 to 5", "the game goes on without the sandbox ads");
+        out.adsEnabled = false;
+    }
+    out.rewardRepeats = static_cast<int>(repeats);
+    if (std::string v = s.get("sandbox.reward_order"); !v.empty()) {
+        if (v == "earned_first" || v == "closed_first")
+            out.rewardOrder = v == "earned_first" ? ServiceSettings::RewardOrder::EarnedFirst
+                                                  : ServiceSettings::RewardOrder::ClosedFirst;
+        else {
+            refuse("sandbox.reward_order", "must be \"earned_first\" or \"closed_first\"",
+                   "the game goes on without the sandbox ads");
+            out.adsEnabled = false;
+        }
+    }
     if (out.adsEnabled && out.latencyMax < out.latencyMin) {
         refuse("sandbox.latency_max", "must not be below \"sandbox.latency_min\"",
                "the game goes on without the sandbox ads");
@@ -196,6 +221,10 @@ ServiceSettings readServiceSettings(const GameSettings& s, std::vector<std::stri
     if (std::string v = s.get("sandbox.facade_debug"); !v.empty()) {
         if (v == "true" || v == "false") out.facadeDebug = v == "true";
         else refuse("sandbox.facade_debug", "must be true or false", "the debug lines stay off");
+    }
+    if (std::string v = s.get("sandbox.displayed_event"); !v.empty()) {
+        if (v == "true" || v == "false") out.displayedEvent = v == "true";
+        else refuse("sandbox.displayed_event", "must be true or false", "the displayed report is sent");
     }
     return out;
 }
