@@ -277,9 +277,9 @@ struct ScriptStep {
         if (time - *state.waitSince > seconds(t, 30)) fail("timed out waiting for " + what);
         return player.failed();
     }
-    // Canvas pixels (the 720-high layout) to the screen's pixels, and back.
-    Vec2 toScreen(float x, float y) const { return Vec2{x, y} * (player.screen.y / kCanvasHeight); }
-    Vec2 toCanvas(Vec2 p) const { return p * (kCanvasHeight / player.screen.y); }
+    // Layout pixels (the UI's reference canvas, fitted to the screen) to the screen's pixels, and back.
+    Vec2 toScreen(float x, float y) const { return Vec2{x, y} * uiScale(player.screen); }
+    Vec2 toCanvas(Vec2 p) const { return p * (1 / uiScale(player.screen)); }
 };
 
 namespace {

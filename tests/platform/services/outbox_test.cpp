@@ -11,6 +11,7 @@
 
 #include "platform/services/outbox.h"
 #include "tests/platform/services/sandbox_harness.h"
+#include "tests/platform/store/small_disk.h"
 
 namespace cy {
 namespace {
@@ -136,6 +137,41 @@ TEST(Outbox, AnUnwritableFileIsReportedOnceAndTheReportsHeld) {
     EXPECT_NE(w.all.back().find("is written again"), std::string::npos);
 }
 
+// A full disk: the line that did not fit is cut off again, the reports are held,
+// and once space is free they are written, whole and in order.
+TEST(Outbox, AFullDiskHoldsTheReportsUntilThereIsRoom) {
+    test::SmallDisk disk(256 << 10);
+    if (!disk.ok()) GTEST_SKIP() << "no tmpfs can be mounted here (needs root or user namespaces)";
+    fs::path file = disk.path() / "outbox.jsonl";
+    Warnings w;
+    double now = 0;
+    std::vector<std::string> written;
+    auto line = [&](int i) { return "{\"i\":" + std::to_string(i) + ",\"pad\":\"" + std::string(900, 'x') + "\"}"; };
+    {
+        Outbox box(file, Outbox::kDefaultMaxBytes, w.sink(), [&] { return now; });
+        for (int i = 0; i < 20; ++i) box.append(written.emplace_back(line(i)));
+        disk.fill();
+        for (int i = 20; i < 40; ++i) box.append(written.emplace_back(line(i)));
+        EXPECT_FALSE(box.writable());
+        ASSERT_EQ(w.all.size(), 1u);
+        EXPECT_NE(w.all[0].find("No space left on device"), std::string::npos) << w.all[0];
+        disk.unfill();
+        now = 6;
+        box.tick();
+        EXPECT_TRUE(box.writable());
+        EXPECT_EQ(box.lost(), 0u);
+    }
+    EXPECT_EQ(linesOf(slurp(file)), written);
+    // A read-only disk is reported the same way.
+    ASSERT_TRUE(disk.setReadOnly(true));
+    Warnings ro;
+    Outbox box(disk.path() / "other.jsonl", Outbox::kDefaultMaxBytes, ro.sink());
+    box.append("{}");
+    ASSERT_EQ(ro.all.size(), 1u);
+    EXPECT_NE(ro.all[0].find("Read-only file system"), std::string::npos) << ro.all[0];
+    disk.setReadOnly(false);
+}
+
 TEST(Outbox, RotatesPastItsSizeAndKeepsFourOlderFiles) {
     TempDir dir;
     fs::path file = dir.path / "outbox.jsonl";
@@ -163,7 +199,7 @@ TEST(Outbox, RotatesPastItsSizeAndKeepsFourOlderFiles) {
     EXPECT_TRUE(std::equal(kept.begin(), kept.end(), written.end() - 10));
 }
 
-TEST(Outbox, SyncsWithinASecondAndOnClose) {
+TEST(Outbox, SyncsWithinASecondOfEachWriteNotPerLine) {
     TempDir dir;
     double now = 0;
     Outbox box(dir.path / "outbox.jsonl", Outbox::kDefaultMaxBytes, {}, [&] { return now; });
