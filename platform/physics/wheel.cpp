@@ -219,11 +219,16 @@ void WheelSolver::step(PhysicsWorld& world, std::vector<PhysicsWheel*>& wheels, 
                         dl = tl;
                         db = tb;
                         held = true;
+                    } else {
+                        // The brake slips at its torque: that much still reaches the road.
+                        db = clamp(c.jb + tb, -brakeCap, brakeCap) - c.jb;
                     }
                 }
                 if (!held) {
+                    // Rolling, with the slipping brake's impulse on the wheel in the same
+                    // solve: passed on through the wheel's small inertia in one go.
                     float k = invM + radius * radius / c.inertia;
-                    float slip = w->omega_ * radius - u;
+                    float slip = w->omega_ * radius - u + db * radius / c.inertia;
                     dl = k > 0 ? slip / k : 0;
                 }
                 float nl = clamp(c.jl + dl, -c.capL, c.capL);
