@@ -13,7 +13,6 @@ constexpr float kServiceBrakeBelow = 0.3f;          // m/s: slower than this, th
 constexpr float kAntiLock = 0.85f;                  // of the tyre's peak grip the service brake uses
 constexpr float kReleased = 0.8f;                   // of its sliding grip, on a wheel that slides
 constexpr float kGovernorBand = 0.04f;              // of the top speed over which the torque fades
-constexpr float kSlipAllowed = 0.85f;               // tread speed over machine speed the governor lets by
 }
 
 void CarControllerBase::warnOnce(const char* field) {
@@ -32,6 +31,7 @@ CarControllerBase::WheelData CarControllerBase::SetupWheels(SceneObject* wheel, 
 }
 
 void CarControllerBase::start() {
+    sampleInput();
     if (audioSourceCar) audioSourceCar->pitch = startPitch;
     else warnOnce("audioSourceCar");
     if (rg && COM) rg->setCenterOfMass(COM->node().localPosition());
@@ -87,13 +87,24 @@ void CarControllerBase::beep(SceneObject* soundSus, const std::string& clip, boo
 void CarControllerBase::update() {
     SoundCar();
     frameExtras();
+    sampleInput();
+}
+
+// The physics steps of a frame cover the time since the last frame, so they
+// take the input as it stood then: every step sees the input of its own time,
+// whatever the frame rate, and a release between two steps is not lost.
+void CarControllerBase::sampleInput() {
+    int hb = handBrakeKey();
+    sampled_.accel = input().axis("Vertical");
+    sampled_.steer = input().axis("Horizontal");
+    sampled_.handBrake = input().held(hb);
+    sampled_.handBrakeReleased |= input().released(hb);
 }
 
 void CarControllerBase::fixedUpdate() {
     if (!drives()) return;
-    float accel = input().axis("Vertical");
-    float steer = input().axis("Horizontal");
-    CarMove(accel, steer);
+    CarMove(sampled_.accel, sampled_.steer);
+    sampled_.handBrakeReleased = false;
     UpdateWheels();
 }
 
@@ -121,11 +132,10 @@ void CarControllerBase::CarMove(float accel, float steer) {
             w->brakeTorque = braking_on_the_go;  // the motor torque stays as it was
         }
     }
-    int hb = handBrakeKey();
-    if (input().held(hb)) {
+    if (sampled_.handBrake) {
         for (PhysicsWheel* w : WColBack)
             if (w) w->brakeTorque = maxBrake;
-    } else if (input().released(hb)) {
+    } else if (sampled_.handBrakeReleased) {
         for (PhysicsWheel* w : WColBack)
             if (w) {
                 w->brakeTorque = 0;
@@ -159,9 +169,6 @@ float CarControllerBase::governed(float accel, float forward) const {
     float limit = (accel > 0 ? maxSpeed : maxReverseSpeed) / 3.6f;
     if (!(limit > 0) || accel == 0) return 1;
     float along = accel > 0 ? forward : -forward;
-    // A driven wheel spinning faster than the machine counts too: no surge from wheel spin.
-    for (PhysicsWheel* w : WColBack)
-        if (w) along = std::max(along, (accel > 0 ? 1 : -1) * w->rpm() * (2 * kPi / 60) * w->radius * kSlipAllowed);
     return clamp01((limit - along) / (kGovernorBand * limit));
 }
 

@@ -92,7 +92,13 @@ protected:
     }
 
 private:
+    struct Sampled {
+        float accel = 0, steer = 0;
+        bool handBrake = false, handBrakeReleased = false;
+    };
+    void sampleInput();
     bool stillThere(std::size_t k) const;
+    Sampled sampled_;
     std::vector<std::string> warned_;
     // Where each entry of `wheels` came from (steered list or not, index), so an
     // entry whose wheel or mesh has been destroyed is skipped, never followed.

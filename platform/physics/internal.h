@@ -111,6 +111,7 @@ struct PhysicsWorld::Impl {
 // The wheels' step, run before each Bullet step.
 struct WheelSolver {
     static void step(PhysicsWorld& world, std::vector<PhysicsWheel*>& wheels, float dt);
+    struct Parts;  // its steps, in wheel.cpp
 };
 
 // Joints: made, refreshed and dropped by the world's sync.
