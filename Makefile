@@ -39,7 +39,7 @@ sanitize:
 FUZZ_SECONDS ?= 300
 fuzz-build: deps
 	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" -DCMAKE_CXX_COMPILER=clang++ -DCY_FUZZ=ON -DCY_TESTS=OFF -DCY_BENCH=OFF > build-fuzz.configure.log 2>&1 || (cat build-fuzz.configure.log; exit 1)
-	@cmake --build build-fuzz -j$(JOBS) --target fuzz_scene fuzz_settings fuzz_script
+	@cmake --build build-fuzz -j$(JOBS) --target fuzz_scene fuzz_settings fuzz_script fuzz_events
 
 fuzz-smoke: fuzz-build
 	@./scripts/fuzz.sh build-fuzz 5

@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "ads/ads.h"
+#include "ads/rewards.h"
 #include "analytics/analytics.h"
 #include "platform/core/engine.h"
+#include "platform/core/text.h"
 
 namespace cy {
 
@@ -132,14 +134,36 @@ void AdsManagerApplovin::LoadRewardedAd() {
 
 void AdsManagerApplovin::ShowIntersLovin() {
     log().info("Show Inters AppLovin");
+    ++interstitialRequests_;
     MediationAds* m = mediation();
-    if (m && m->isInterstitialReady(LovinInters)) m->showInterstitial(LovinInters);
+    if (!m || !m->isInterstitialReady(LovinInters) || !interstitialWelcome()) return;
+    lastInterstitialAt_ = clock().realtime;
+    m->showInterstitial(LovinInters);
+}
+
+// A player who has just finished a level once, or saw a full-screen ad a moment
+// ago, is not shown another; an interval of 0 shows one at every request.
+bool AdsManagerApplovin::interstitialWelcome() {
+    double interval = services()->settings.interstitialInterval;
+    if (interval <= 0) return true;
+    if (interstitialRequests_ == 1) {
+        log().info("Interstitial held back: first completion of the session");
+        return false;
+    }
+    if (lastInterstitialAt_ && clock().realtime - *lastInterstitialAt_ < interval) {
+        log().info("Interstitial held back: the last one was " + floatText(clock().realtime - *lastInterstitialAt_) +
+                   " s ago (interval " + floatText(static_cast<float>(interval)) + " s)");
+        return false;
+    }
+    return true;
 }
 
 void AdsManagerApplovin::ShowRewardLovin() {
     log().info("Show Reward AppLovin");
     MediationAds* m = mediation();
-    if (m && m->isRewardedAdReady(LovinReward)) m->showRewardedAd(LovinReward);
+    if (!m || !m->isRewardedAdReady(LovinReward)) return;
+    lovinreward::shownByManager(engine(), LovinReward);
+    m->showRewardedAd(LovinReward);
 }
 
 void AdsManagerApplovin::addtime() {

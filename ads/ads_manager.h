@@ -2,6 +2,8 @@
 // and one rewarded ad of the mediation service loaded, and reports paid impressions.
 #pragma once
 
+#include <optional>
+
 #include "platform/core/object.h"
 #include "platform/services/services.h"
 
@@ -57,10 +59,10 @@ public:
     void OnRewardedAdRevenuePaidEvent(const std::string& adUnitId, const AdImpressionInfo& info);
 
     template <class B> static void describe(B& t) {
-        t.field("LovinBanner", &AdsManagerApplovin::LovinBanner)
-            .field("LovinInters", &AdsManagerApplovin::LovinInters)
-            .field("LovinReward", &AdsManagerApplovin::LovinReward)
-            .field("LovinSdk", &AdsManagerApplovin::LovinSdk);
+        t.field("LovinBanner", &AdsManagerApplovin::LovinBanner, kSecret)
+            .field("LovinInters", &AdsManagerApplovin::LovinInters, kSecret)
+            .field("LovinReward", &AdsManagerApplovin::LovinReward, kSecret)
+            .field("LovinSdk", &AdsManagerApplovin::LovinSdk, kSecret);
         t.op("ShowIntersLovin", &AdsManagerApplovin::ShowIntersLovin)
             .op("ShowRewardLovin", &AdsManagerApplovin::ShowRewardLovin)
             .op("addtime", &AdsManagerApplovin::addtime)
@@ -77,8 +79,12 @@ private:
     Services* services() const { return Services::of(engine()); }
     MediationAds* mediation() const;
 
+    bool interstitialWelcome();
+
     Lifetime life_ = makeLifetime();
     bool duplicate_ = false;
+    int interstitialRequests_ = 0;              // this session's
+    std::optional<float> lastInterstitialAt_;  // real time, s
 };
 
 }  // namespace cy

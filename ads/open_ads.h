@@ -37,7 +37,7 @@ public:
     void HandlePaidEvent(const AdValue& v);
 
     template <class B> static void describe(B& t) {
-        t.field("isShowingAd", &openads::isShowingAd).field("idOpen", &openads::idOpen);
+        t.field("isShowingAd", &openads::isShowingAd).field("idOpen", &openads::idOpen, kSecret);
         t.op("adShowing", &openads::adShowing);
     }
 

@@ -57,13 +57,8 @@ void lovinreward::InitializeRewardedAds() {
 }
 
 void lovinreward::Admobads() {
-    Services* s = services();
-    if (!s || !s->secondNetwork) return;
-    rewardedAd = s->secondNetwork->createRewardedAd(adUnitIdAdmob);  // the old object goes with its callbacks
-    secondRewardDue_ = false;
-    if (!rewardedAd) return;
-    subscribeRewardedAd(this, *rewardedAd, life_);
-    rewardedAd->load(AdRequest{});
+    // The old ad object stays in `secondShows_` while it may still pay.
+    rewardedAd = newRewardedAd(this, services(), adUnitIdAdmob, life_);
 }
 
 void lovinreward::LoadRewardedAd() {
@@ -75,26 +70,23 @@ void lovinreward::ShowRewardedAd(REWARD_TYPE type) {
     Services* s = services();
     if (!s || !s->mediation || !s->mediation->isRewardedAdReady(adUnitId)) return;
     currentType = type;
-    for (lovinreward* other : engine().findComponents<lovinreward>(true)) other->askedLast_ = false;
-    askedLast_ = true;
+    mediationShows_.shown(adUnitId, type);
     s->mediation->showRewardedAd(adUnitId);
+}
+
+void lovinreward::shownByManager(Engine& e, const std::string& unit) {
+    if (lovinreward* r = instance(e)) r->mediationShows_.shown(unit, r->currentType);
 }
 
 void lovinreward::ShowRewardedAdAdmob(REWARD_TYPE type) {
     if (!rewardedAd) return;
     currentType = type;
-    secondRewardDue_ = true;
+    secondShows_.shown(rewardedAd.get(), type, rewardedAd);
     rewardedAd->show();
 }
 
-lovinreward* lovinreward::mediationGrantee() const {
-    for (lovinreward* c : engine().findComponents<lovinreward>(true))
-        if (c->askedLast_) return c;
-    return instance(engine());
-}
-
-void lovinreward::grant() {
-    switch (currentType) {
+void lovinreward::grant(REWARD_TYPE kind) {
+    switch (kind) {
         case REWARD_COIN:
             if (rreward) rreward->interactable = false;
             addToKey(prefs(), "Coins", kCoins);
@@ -116,20 +108,23 @@ void lovinreward::OnRewardedAdLoadFailedEvent(const std::string&, const AdErrorI
     invoke("LoadRewardedAd", retryDelay(retryAttempt), [this] { LoadRewardedAd(); });
 }
 
-void lovinreward::OnRewardedAdDisplayedEvent(const std::string&, const AdImpressionInfo&) { mediationRewardDue_ = true; }
+void lovinreward::OnRewardedAdFailedToDisplayEvent(const std::string& unit, const AdErrorInfo&, const AdImpressionInfo&) {
+    mediationShows_.failed(unit);
+    LoadRewardedAd();
+}
 
-void lovinreward::OnRewardedAdReceivedRewardEvent(const std::string&, const MediationReward&, const AdImpressionInfo&) {
-    // One grant per displayed ad, by one component; a repeated report is dropped.
-    if (!mediationRewardDue_) return;
-    mediationRewardDue_ = false;
-    if (mediationGrantee() != this) return;
-    askedLast_ = false;
-    grant();
+void lovinreward::OnRewardedAdReceivedRewardEvent(const std::string& unit, const MediationReward&, const AdImpressionInfo&) {
+    auto kind = mediationShows_.earned(unit);
+    if (!kind) return;  // not shown from here, failed, or already paid
+    grant(static_cast<REWARD_TYPE>(*kind));
     OnAdReceivedRewardEvent.invoke();
 }
 
-void lovinreward::OnRewardedAdRevenuePaidEvent(const std::string& adUnitId_, const AdImpressionInfo&) {
-    sendMediationRevenue(services(), adUnitId_);
+// The ad manager records every paid impression; without it the recorded instance
+// does, so one impression is one record.
+void lovinreward::OnRewardedAdRevenuePaidEvent(const std::string& unit, const AdImpressionInfo&) {
+    if (AdsManagerApplovin::Instance(engine()) || instance(engine()) != this) return;
+    sendMediationRevenue(services(), unit);
 }
 
 void lovinreward::HandleRewardedAdLoaded() { log().info("HandleRewardedAdLoaded event received"); }
@@ -140,20 +135,23 @@ void lovinreward::HandleRewardedAdFailedToLoad(const AdError&) {
 
 void lovinreward::HandleRewardedAdOpening() { log().info("HandleRewardedAdOpening event received"); }
 
-void lovinreward::HandleRewardedAdFailedToShow(const AdError& e) {
+void lovinreward::HandleRewardedAdFailedToShow(const SecondNetworkRewardedAd* ad, const AdError& e) {
+    secondShows_.failed(ad);
     log().info("HandleRewardedAdFailedToShow event received with message: " + e.message);
 }
 
-void lovinreward::HandleUserEarnedReward(const NetworkReward&) {
-    if (!secondRewardDue_) return;  // one grant per shown ad object
-    secondRewardDue_ = false;
-    grant();
+void lovinreward::HandleUserEarnedReward(const SecondNetworkRewardedAd* ad, const NetworkReward&) {
+    auto kind = secondShows_.earned(ad);
+    if (!kind) return;
+    grant(static_cast<REWARD_TYPE>(*kind));
     OnUserEarnedRewardEvent.invoke();
 }
 
-void lovinreward::HandleRewardedAdClosed() {
+// Only the close of the current ad renews it: a late close of an older one
+// must not throw away the ad that has just loaded.
+void lovinreward::HandleRewardedAdClosed(const SecondNetworkRewardedAd* ad) {
     log().info("HandleRewardedAdClosed event received");
-    setUp();
+    if (ad == rewardedAd.get()) setUp();
 }
 
 void lovinreward::HandleAdPaidEvent(const AdValue& v) { sendRevenue(services(), rewardedPaidRecord(v)); }
@@ -165,24 +163,21 @@ void admobrwrd::setUp() {
     if (s && adUnitId.empty()) adUnitId = s->settings.secondRewardedUnit;
     if (s && s->secondNetwork) s->secondNetwork->initialize();
     if (AdsManagerApplovin* m = AdsManagerApplovin::Instance(engine())) m->ShowBannerLovin();
-    if (!s || !s->secondNetwork) return;
-    rewardedAd = s->secondNetwork->createRewardedAd(adUnitId);
-    rewardDue_ = false;
-    if (!rewardedAd) return;
-    subscribeRewardedAd(this, *rewardedAd, life_);
-    rewardedAd->load(AdRequest{});
+    rewardedAd = newRewardedAd(this, s, adUnitId, life_);
 }
 
 void admobrwrd::ShowRewardedAd(REWARD_TYPE type) {
     if (!rewardedAd) return;
     currentType = type;
-    rewardDue_ = true;
-    rewardedAd->show();
+    show(type);
 }
 
 void admobrwrd::coin2x() {
-    if (!rewardedAd || !rewardedAd->isLoaded()) return;
-    rewardDue_ = true;
+    if (rewardedAd && rewardedAd->isLoaded()) show(currentType);
+}
+
+void admobrwrd::show(REWARD_TYPE kind) {
+    shows_.shown(rewardedAd.get(), kind, rewardedAd);
     rewardedAd->show();
 }
 
@@ -191,8 +186,8 @@ void admobrwrd::resumeGame() {
     clock().timeScale = 1;
 }
 
-void admobrwrd::grant() {
-    switch (currentType) {
+void admobrwrd::grant(REWARD_TYPE kind) {
+    switch (kind) {
         case SPEED:
             if (buttonspeed) buttonspeed->setActive(true);
             if (watchads) watchads->setActive(false);
@@ -234,19 +229,18 @@ void admobrwrd::HandleRewardedAdFailedToLoad(const AdError&) {
 
 void admobrwrd::HandleRewardedAdOpening() { log().info("HandleRewardedAdOpening event received"); }
 
-void admobrwrd::HandleRewardedAdFailedToShow(const AdError& e) {
+void admobrwrd::HandleRewardedAdFailedToShow(const SecondNetworkRewardedAd* ad, const AdError& e) {
+    shows_.failed(ad);
     log().info("HandleRewardedAdFailedToShow event received with message: " + e.message);
 }
 
-void admobrwrd::HandleUserEarnedReward(const NetworkReward&) {
-    if (!rewardDue_) return;
-    rewardDue_ = false;
-    grant();
+void admobrwrd::HandleUserEarnedReward(const SecondNetworkRewardedAd* ad, const NetworkReward&) {
+    if (auto kind = shows_.earned(ad)) grant(static_cast<REWARD_TYPE>(*kind));
 }
 
-void admobrwrd::HandleRewardedAdClosed() {
+void admobrwrd::HandleRewardedAdClosed(const SecondNetworkRewardedAd* ad) {
     log().info("HandleRewardedAdClosed event received");
-    setUp();
+    if (ad == rewardedAd.get()) setUp();
 }
 
 void admobrwrd::HandleAdPaidEvent(const AdValue& v) { sendRevenue(services(), rewardedPaidRecord(v)); }

@@ -3,7 +3,9 @@
 // mediation service or the second network; `admobrwrd` from the second network alone.
 #pragma once
 
+#include <deque>
 #include <memory>
+#include <optional>
 
 #include "platform/core/event.h"
 #include "platform/core/object.h"
@@ -14,6 +16,53 @@ namespace cy {
 class UiButton;
 class TextLabel;
 class SoundEmitter;
+
+// The shows that may still pay, each with the kind it was shown for. An ad pays
+// once, whatever order or how often its network reports; a late report from an
+// older ad still pays that ad's kind. Keyed by ad object, or by ad unit where the
+// service has no objects (then the newest open show of the unit pays).
+template <class Key> class RewardLedger {
+public:
+    static constexpr std::size_t kKept = 4;
+
+    // `hold` keeps an ad object alive, and so listened to, while it may still pay.
+    void shown(const Key& key, int kind, std::shared_ptr<const void> hold = {}) {
+        entries_.push_back({key, kind, false, false, std::move(hold)});
+        if (entries_.size() > kKept) entries_.pop_front();
+    }
+    // The show never reached the screen: it pays nothing.
+    void failed(const Key& key) {
+        if (Entry* e = open(key)) e->failed = true;
+    }
+    // The kind to grant for an "earned" report, once per show.
+    std::optional<int> earned(const Key& key) {
+        Entry* e = open(key);
+        if (!e) return std::nullopt;
+        e->paid = true;
+        return e->kind;
+    }
+
+private:
+    struct Entry {
+        Key key;
+        int kind;
+        bool paid, failed;
+        std::shared_ptr<const void> hold;
+    };
+    Entry* open(const Key& key) {
+        for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
+            if (it->key == key && !it->paid && !it->failed) return &*it;
+        return nullptr;
+    }
+    std::deque<Entry> entries_;
+};
+
+using AdObjectLedger = RewardLedger<const SecondNetworkRewardedAd*>;
+
+// A new second-network rewarded ad for `unit`, its reports bound to `self` with the ad
+// they come from, and loading. Null when there is no second network.
+template <class C>
+std::shared_ptr<SecondNetworkRewardedAd> newRewardedAd(C* self, Services* s, const std::string& unit, const Lifetime& life);
 
 class lovinreward : public Component {
 public:
@@ -55,9 +104,9 @@ public:
     // Mediation callbacks.
     void OnRewardedAdLoadedEvent(const std::string&, const AdImpressionInfo&) { retryAttempt = 0; }
     void OnRewardedAdLoadFailedEvent(const std::string&, const AdErrorInfo&);
-    void OnRewardedAdDisplayedEvent(const std::string&, const AdImpressionInfo&);
+    void OnRewardedAdDisplayedEvent(const std::string&, const AdImpressionInfo&) {}
     void OnRewardedAdClickedEvent(const std::string&, const AdImpressionInfo&) {}
-    void OnRewardedAdFailedToDisplayEvent(const std::string&, const AdErrorInfo&, const AdImpressionInfo&) { LoadRewardedAd(); }
+    void OnRewardedAdFailedToDisplayEvent(const std::string& adUnitId, const AdErrorInfo&, const AdImpressionInfo&);
     void OnRewardedAdHiddenEvent(const std::string&, const AdImpressionInfo&) { LoadRewardedAd(); }
     void OnRewardedAdReceivedRewardEvent(const std::string& adUnitId, const MediationReward&, const AdImpressionInfo&);
     void OnRewardedAdRevenuePaidEvent(const std::string& adUnitId, const AdImpressionInfo&);
@@ -66,10 +115,13 @@ public:
     void HandleRewardedAdLoaded();
     void HandleRewardedAdFailedToLoad(const AdError&);
     void HandleRewardedAdOpening();
-    void HandleRewardedAdFailedToShow(const AdError& e);
-    void HandleUserEarnedReward(const NetworkReward&);
-    void HandleRewardedAdClosed();
+    void HandleRewardedAdFailedToShow(const SecondNetworkRewardedAd* ad, const AdError& e);
+    void HandleUserEarnedReward(const SecondNetworkRewardedAd* ad, const NetworkReward&);
+    void HandleRewardedAdClosed(const SecondNetworkRewardedAd* ad);
     void HandleAdPaidEvent(const AdValue& v);
+
+    // A rewarded show of the ad manager: the recorded instance grants its reward.
+    static void shownByManager(Engine& e, const std::string& unit);
 
     template <class B> static void describe(B& t) {
         t.field("rreward", &lovinreward::rreward)
@@ -77,7 +129,7 @@ public:
             .field("currentType", &lovinreward::currentType)
             .field("notifwarn", &lovinreward::notifwarn)
             .field("adCurrent", &lovinreward::adCurrent)
-            .field("adUnitIdAdmob", &lovinreward::adUnitIdAdmob)
+            .field("adUnitIdAdmob", &lovinreward::adUnitIdAdmob, kSecret)
             .field("OnAdLoadedEvent", &lovinreward::OnAdLoadedEvent)
             .field("OnAdFailedToLoadEvent", &lovinreward::OnAdFailedToLoadEvent)
             .field("OnAdOpeningEvent", &lovinreward::OnAdOpeningEvent)
@@ -85,7 +137,7 @@ public:
             .field("OnUserEarnedRewardEvent", &lovinreward::OnUserEarnedRewardEvent)
             .field("OnAdClosedEvent", &lovinreward::OnAdClosedEvent)
             .field("OnAdReceivedRewardEvent", &lovinreward::OnAdReceivedRewardEvent)
-            .field("adUnitId", &lovinreward::adUnitId);
+            .field("adUnitId", &lovinreward::adUnitId, kSecret);
         t.op("RewardCoin", &lovinreward::RewardCoin)
             .op("RewardTime", &lovinreward::RewardTime)
             .op("RewardSkiip", &lovinreward::RewardSkiip)
@@ -99,17 +151,13 @@ public:
 private:
     void showRewardedAdByNumber(int type) { ShowRewardedAd(static_cast<REWARD_TYPE>(type)); }
     void showRewardedAdAdmobByNumber(int type) { ShowRewardedAdAdmob(static_cast<REWARD_TYPE>(type)); }
-    void grant();
-    // Which live component grants a mediation reward: the one whose show went
-    // ahead last, else the recorded instance. One reward, one grant.
-    lovinreward* mediationGrantee() const;
+    void grant(REWARD_TYPE kind);
     Services* services() const { return Services::of(engine()); }
 
     Lifetime life_ = makeLifetime();
     bool mediationSubscribed_ = false;
-    bool mediationRewardDue_ = false;  // a displayed rewarded ad may grant once
-    bool askedLast_ = false;           // this component's show went ahead last
-    bool secondRewardDue_ = false;      // the current ad object may grant once
+    RewardLedger<std::string> mediationShows_;  // by ad unit
+    AdObjectLedger secondShows_;
 };
 
 class admobrwrd : public Component {
@@ -143,9 +191,9 @@ public:
     void HandleRewardedAdLoaded();
     void HandleRewardedAdFailedToLoad(const AdError&);
     void HandleRewardedAdOpening();
-    void HandleRewardedAdFailedToShow(const AdError& e);
-    void HandleUserEarnedReward(const NetworkReward&);
-    void HandleRewardedAdClosed();
+    void HandleRewardedAdFailedToShow(const SecondNetworkRewardedAd* ad, const AdError& e);
+    void HandleUserEarnedReward(const SecondNetworkRewardedAd* ad, const NetworkReward&);
+    void HandleRewardedAdClosed(const SecondNetworkRewardedAd* ad);
     void HandleAdPaidEvent(const AdValue& v);
 
     template <class B> static void describe(B& t) {
@@ -155,7 +203,7 @@ public:
             .field("buttonspeed", &admobrwrd::buttonspeed)
             .field("timer", &admobrwrd::timer)
             .field("watchads", &admobrwrd::watchads)
-            .field("adUnitId", &admobrwrd::adUnitId)
+            .field("adUnitId", &admobrwrd::adUnitId, kSecret)
             .field("currentType", &admobrwrd::currentType)
             .field("adCurrent", &admobrwrd::adCurrent);
         t.op("speedadd", &admobrwrd::speedadd)
@@ -170,24 +218,34 @@ public:
 
 private:
     void showRewardedAdByNumber(int type) { ShowRewardedAd(static_cast<REWARD_TYPE>(type)); }
-    void grant();
+    void show(REWARD_TYPE kind);
+    void grant(REWARD_TYPE kind);
     void resumeGame();
     Services* services() const { return Services::of(engine()); }
 
     Lifetime life_ = makeLifetime();
-    bool rewardDue_ = false;  // the current ad object may grant once
+    AdObjectLedger shows_;
 };
 
-// Subscribes a component's second-network handlers to a new ad object, in the
-// order loaded, failed to load, opening, failed to show, earned, closed, paid.
-template <class C> void subscribeRewardedAd(C* self, SecondNetworkRewardedAd& ad, const Lifetime& life) {
-    ad.onAdLoaded.connect(life, slotOf(self, &C::HandleRewardedAdLoaded));
-    ad.onAdFailedToLoad.connect(life, slotOf(self, &C::HandleRewardedAdFailedToLoad));
-    ad.onAdOpening.connect(life, slotOf(self, &C::HandleRewardedAdOpening));
-    ad.onAdFailedToShow.connect(life, slotOf(self, &C::HandleRewardedAdFailedToShow));
-    ad.onUserEarnedReward.connect(life, slotOf(self, &C::HandleUserEarnedReward));
-    ad.onAdClosed.connect(life, slotOf(self, &C::HandleRewardedAdClosed));
-    ad.onPaidEvent.connect(life, slotOf(self, &C::HandleAdPaidEvent));
+template <class C>
+std::shared_ptr<SecondNetworkRewardedAd> newRewardedAd(C* self, Services* s, const std::string& unit, const Lifetime& life) {
+    if (!s || !s->secondNetwork) return nullptr;
+    std::shared_ptr<SecondNetworkRewardedAd> ad = s->secondNetwork->createRewardedAd(unit);
+    if (!ad) return nullptr;
+    const SecondNetworkRewardedAd* key = ad.get();
+    auto bound = [self, key](auto fn) {
+        return [self, key, fn](const auto&... a) { if (!self->destroyed()) (self->*fn)(key, a...); };
+    };
+    // In the order loaded, failed to load, opening, failed to show, earned, closed, paid.
+    ad->onAdLoaded.connect(life, slotOf(self, &C::HandleRewardedAdLoaded));
+    ad->onAdFailedToLoad.connect(life, slotOf(self, &C::HandleRewardedAdFailedToLoad));
+    ad->onAdOpening.connect(life, slotOf(self, &C::HandleRewardedAdOpening));
+    ad->onAdFailedToShow.connect(life, bound(&C::HandleRewardedAdFailedToShow));
+    ad->onUserEarnedReward.connect(life, bound(&C::HandleUserEarnedReward));
+    ad->onAdClosed.connect(life, bound(&C::HandleRewardedAdClosed));
+    ad->onPaidEvent.connect(life, slotOf(self, &C::HandleAdPaidEvent));
+    ad->load(AdRequest{});
+    return ad;
 }
 
 }  // namespace cy

@@ -32,7 +32,7 @@ int runHeadless(Game& game, RunOptions& run) {
     double time = 0;
     // Without a script or a limit, a headless run plays ten seconds.
     if (!run.script && !run.frames && !run.seconds) run.seconds = 10;
-    OffscreenShooter shooter(e, run.width, run.height);
+    OffscreenShooter shooter(e, run.width, run.height, run.gles);
     if (run.script) run.script->screen = {static_cast<float>(run.width), static_cast<float>(run.height)};
     if (run.script)
         run.script->screenshot = [&](const std::string& file) {

@@ -29,7 +29,7 @@ fs::path findAssets(const char* argv0) {
 
 // What the command line says, before it is checked.
 struct CommandLine {
-    bool headless = false, windowed = false, fullscreen = false, version = false, quiet = false, scriptHelp = false;
+    bool headless = false, windowed = false, fullscreen = false, version = false, quiet = false, scriptHelp = false, gles = false;
     std::string scene = "giris", scriptFile, dataDir, assets, settings, screensize, screenshot;
     long frames = -1;
     long monkeySeed = -1;
@@ -48,6 +48,7 @@ void addOptions(CLI::App& app, CommandLine& c) {
     app.add_option("--settings", c.settings, "Settings file (TOML)");
     app.add_option("--screenshot", c.screenshot, "Write the last frame to this PNG file");
     app.add_flag("--fullscreen", c.fullscreen, "Start in fullscreen");
+    app.add_flag("--gles", c.gles, "Render through OpenGL ES 3.0, as a phone does");
     app.add_flag("--windowed", c.windowed, "Start in a window");
     app.add_option("--screensize", c.screensize, "Window size, WxH");
     app.add_flag("--quiet", c.quiet, "Do not echo the log to stderr");
@@ -70,6 +71,7 @@ bool runOptions(const CLI::App& app, const CommandLine& c, cy::RunOptions& run) 
         run.dt = c.dt;
     }
     run.fullscreen = c.fullscreen && !c.windowed;
+    run.gles = c.gles;
     run.screenshot = c.screenshot;
     if (!c.screensize.empty()) {
         int w = 0, h = 0;

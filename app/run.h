@@ -23,6 +23,7 @@ struct RunOptions {
     // time and the drawable size), so a test can push the events a player would make.
     std::function<void(double time, Vec2 screen)> beforeEvents;
     bool fullscreen = false;
+    bool gles = false;  // render through OpenGL ES 3.0 (window and screenshots)
     int width = 1280, height = 720;
 };
 

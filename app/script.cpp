@@ -277,9 +277,9 @@ struct ScriptStep {
         if (time - *state.waitSince > seconds(t, 30)) fail("timed out waiting for " + what);
         return player.failed();
     }
-    // Canvas pixels (the 720-high layout) to the screen's pixels, and back.
-    Vec2 toScreen(float x, float y) const { return Vec2{x, y} * (player.screen.y / kCanvasHeight); }
-    Vec2 toCanvas(Vec2 p) const { return p * (kCanvasHeight / player.screen.y); }
+    // Layout pixels (the UI's reference canvas, fitted to the screen) to the screen's pixels, and back.
+    Vec2 toScreen(float x, float y) const { return Vec2{x, y} * uiScale(player.screen); }
+    Vec2 toCanvas(Vec2 p) const { return p * (1 / uiScale(player.screen)); }
 };
 
 namespace {
@@ -391,9 +391,8 @@ bool touchElement(Step& s) {
     UiElement* top = router.hit(c, screen);
     bool reaches = false;  // the element itself, or a label or image on the control it belongs to
     for (const SceneObject* p = o; top && p && !reaches; p = p->parent()) reaches = p == &top->object();
-    if (!reaches)
-        return s.fail("\"" + s.arg(0) + "\" is covered at " + where + " by " +
-                      (top ? "\"" + top->object().path() + "\"" : std::string("nothing that takes a touch")));
+    if (!top) return s.fail("nothing at the centre of \"" + s.arg(0) + "\" takes a touch, at " + where);
+    if (!reaches) return s.fail("\"" + s.arg(0) + "\" is covered at " + where + " by \"" + top->object().path() + "\"");
     if (auto* b = dynamic_cast<UiButton*>(top); b && !b->interactable)
         return s.fail("button \"" + s.arg(0) + "\" is not interactable");
     std::int64_t id = s.state.nextTouchFinger++;
@@ -474,13 +473,10 @@ bool expectNoLog(Step& s) {
 }
 bool expectOutbox(Step& s) {
     // A report line containing TEXT, after the one the previous "expect outbox" matched.
-    if (SandboxServices* sb = SandboxServices::of(s.e)) {
-        const auto& lines = sb->outbox().lines();
-        for (std::size_t i = s.state.outboxAt; i < lines.size(); ++i)
-            if (lines[i].find(s.arg(0)) != std::string::npos) {
-                s.state.outboxAt = i + 1;
-                return true;
-            }
+    SandboxServices* sb = SandboxServices::of(s.e);
+    if (auto at = sb ? sb->outbox().find(s.state.outboxAt, s.arg(0)) : std::nullopt) {
+        s.state.outboxAt = *at + 1;
+        return true;
     }
     return s.fail("no outbox line contains \"" + s.arg(0) + "\" (after the last one matched)");
 }

@@ -32,7 +32,7 @@ bool renderToPng(Renderer& r, UiRenderer& ui, int w, int h, const std::filesyste
     return true;
 }
 
-OffscreenShooter::OffscreenShooter(Engine& e, int w, int h) : engine_(e), width_(w), height_(h) {}
+OffscreenShooter::OffscreenShooter(Engine& e, int w, int h, bool gles) : engine_(e), width_(w), height_(h), gles_(gles) {}
 
 OffscreenShooter::~OffscreenShooter() {
     if (context_) context_->makeCurrent();
@@ -44,7 +44,7 @@ OffscreenShooter::~OffscreenShooter() {
 bool OffscreenShooter::shoot(const std::filesystem::path& file, std::string& error) {
     if (!tried_) {
         tried_ = true;
-        context_ = OffscreenContext::create(initError_);
+        context_ = OffscreenContext::create(initError_, gles_);
         if (context_) {
             try {
                 renderer_ = std::make_unique<Renderer>(engine_);

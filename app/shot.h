@@ -22,13 +22,15 @@ bool renderToPng(Renderer& r, UiRenderer& ui, int w, int h, const std::filesyste
 // shot, outside the engine's systems so frames without a shot cost nothing.
 class OffscreenShooter {
 public:
-    explicit OffscreenShooter(Engine& e, int w, int h);
+    // `gles`: draw through an OpenGL ES 3.0 context, as a phone would.
+    OffscreenShooter(Engine& e, int w, int h, bool gles = false);
     ~OffscreenShooter();
     bool shoot(const std::filesystem::path& file, std::string& error);
 
 private:
     Engine& engine_;
     int width_, height_;
+    bool gles_;
     bool tried_ = false;
     std::string initError_;
     std::unique_ptr<OffscreenContext> context_;

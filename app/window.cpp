@@ -99,8 +99,8 @@ int runWindowed(Game& game, RunOptions& run) {
     }
     Window w;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, run.gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, run.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the renderer has its own depth buffer
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -299,7 +299,7 @@ int runWindowed(Game& game, RunOptions& run) {
         Uint64 now = SDL_GetPerformanceCounter();
         float real = static_cast<float>((now - last) / freq);
         last = now;
-        float dt = run.dt.value_or(real);
+        double dt = run.dt.value_or(real);  // a double, so the script clock does not drift
         if (run.script) {
             run.script->screen = drawable();
             run.script->beforeFrame(e, frame, time);
@@ -309,7 +309,7 @@ int runWindowed(Game& game, RunOptions& run) {
         screen = drawable();
         renderer.setTarget(0, static_cast<int>(screen.x), static_cast<int>(screen.y));
         ui.setTarget(0, static_cast<int>(screen.x), static_cast<int>(screen.y));
-        e.frame(dt);
+        e.frame(static_cast<float>(dt));
         SDL_GL_SwapWindow(w.window);
         ++frame;
         time += dt;

@@ -2,7 +2,7 @@
 // headless speed of every level scene, the physics layer against plain Bullet,
 // scene loads, start-up to the first frame, store write latency and peak
 // resident size (the last two from child runs of the game itself).
-//   bench_table [--frames N]
+//   bench_table [--frames N] [--speed-only] [--scene NAME]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -211,14 +211,21 @@ void startupAndMemory() {
 
 int main(int argc, char** argv) {
     long frames = 3000;  // a minute of game time per scene
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::string(argv[i]) == "--frames") frames = std::max(1L, std::atol(argv[i + 1]));
+    bool speedOnly = false;
+    std::string only;  // one scene's speed, for a profiler
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--frames" && i + 1 < argc) frames = std::max(1L, std::atol(argv[i + 1]));
+        if (std::string(argv[i]) == "--speed-only") speedOnly = true;
+        if (std::string(argv[i]) == "--scene" && i + 1 < argc) only = argv[i + 1], speedOnly = true;
+    }
     for (const char* s : {"oyun", "harbour", "oyun2", "vinc", "traktor", "yard", "Garage", "giris"})
-        sceneSpeed(s, frames);
-    physicsRatio();
-    sceneLoads();
-    startupAndMemory();
-    storeLatency();
+        if (only.empty() || only == s) sceneSpeed(s, frames);
+    if (!speedOnly) {
+        physicsRatio();
+        sceneLoads();
+        startupAndMemory();
+        storeLatency();
+    }
 
     std::size_t w[3] = {11, 5, 6};
     for (auto& r : rows) {

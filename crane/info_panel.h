@@ -55,24 +55,24 @@ public:
     bool startCraneText_Bool = true;  // StartCraneText writes "D"
 
     template <class B> static void describe(B& t) {
-        t.field("panelCraneIm", &InfoPanelCrane::panelCraneIm)
-            .field("panelCraneRot", &InfoPanelCrane::panelCraneRot)
-            .field("panelArrowPos1", &InfoPanelCrane::panelArrowPos1)
-            .field("panelArrowPos2", &InfoPanelCrane::panelArrowPos2)
-            .field("panelCraneImage", &InfoPanelCrane::panelCraneImage)
-            .field("panelCraneBot", &InfoPanelCrane::panelCraneBot)
+        t.field("panelCraneIm", &InfoPanelCrane::panelCraneIm, {.required = true})
+            .field("panelCraneRot", &InfoPanelCrane::panelCraneRot, {.required = true})
+            .field("panelArrowPos1", &InfoPanelCrane::panelArrowPos1, {.required = true})
+            .field("panelArrowPos2", &InfoPanelCrane::panelArrowPos2, {.required = true})
+            .field("panelCraneImage", &InfoPanelCrane::panelCraneImage, {.required = true})
+            .field("panelCraneBot", &InfoPanelCrane::panelCraneBot, {.required = true})
             .field("rotZ", &InfoPanelCrane::rotZ, {.unit = "degrees"})
             .field("speesRotation", &InfoPanelCrane::speesRotation, {.unit = "degrees/s"})
-            .field("textRotation", &InfoPanelCrane::textRotation)
-            .field("textPosition1", &InfoPanelCrane::textPosition1)
+            .field("textRotation", &InfoPanelCrane::textRotation, {.required = true})
+            .field("textPosition1", &InfoPanelCrane::textPosition1, {.required = true})
             .field("meterArrowPos1", &InfoPanelCrane::meterArrowPos1)
             .field("arrowPos1", &InfoPanelCrane::arrowPos1, {.unit = "px"})
             .field("speesArrowPos1", &InfoPanelCrane::speesArrowPos1, {.unit = "px/s"})
-            .field("textPosition2", &InfoPanelCrane::textPosition2)
+            .field("textPosition2", &InfoPanelCrane::textPosition2, {.required = true})
             .field("meterArrowPos2", &InfoPanelCrane::meterArrowPos2)
             .field("arrowPos2", &InfoPanelCrane::arrowPos2, {.unit = "px"})
             .field("speesArrowPos2", &InfoPanelCrane::speesArrowPos2, {.unit = "px/s"})
-            .field("textStartCrane", &InfoPanelCrane::textStartCrane);
+            .field("textStartCrane", &InfoPanelCrane::textStartCrane, {.required = true});
         t.op("PanelCrane", &InfoPanelCrane::PanelCrane)
             .op("IconPanelCrane", &InfoPanelCrane::IconPanelCrane)
             .op("StartCraneText", &InfoPanelCrane::StartCraneText);

@@ -43,18 +43,18 @@ public:
     bool lineHook_Bool = false; // the slings are drawn
 
     template <class B> static void describe(B& t) {
-        t.field("keyControllerScript", &Props::keyControllerScript)
-            .field("imageHook", &Props::imageHook)
+        t.field("keyControllerScript", &Props::keyControllerScript, {.required = true})
+            .field("imageHook", &Props::imageHook, {.required = true})
             .field("cargoCapture_Bool", &Props::cargoCapture_Bool)
-            .field("hookCraneR", &Props::hookCraneR)
-            .field("pointHook", &Props::pointHook)
-            .field("pointHookCargo", &Props::pointHookCargo)
-            .field("pointCargo1", &Props::pointCargo1)
-            .field("pointCargo2", &Props::pointCargo2)
-            .field("pointCargo3", &Props::pointCargo3)
-            .field("pointCargo4", &Props::pointCargo4)
+            .field("hookCraneR", &Props::hookCraneR, {.required = true})
+            .field("pointHook", &Props::pointHook, {.required = true})
+            .field("pointHookCargo", &Props::pointHookCargo, {.required = true})
+            .field("pointCargo1", &Props::pointCargo1, {.required = true})
+            .field("pointCargo2", &Props::pointCargo2, {.required = true})
+            .field("pointCargo3", &Props::pointCargo3, {.required = true})
+            .field("pointCargo4", &Props::pointCargo4, {.required = true})
             .field("matLineRen", &Props::matLineRen)
-            .field("butonac", &Props::butonac);
+            .field("butonac", &Props::butonac, {.required = true});
         t.op("bagla", &Props::bagla).op("kes", &Props::kes);
     }
 

@@ -77,11 +77,11 @@ void FrontArrow::update() {
 }
 
 void FrontArrow::lateUpdate() {
-    hydraulics::aimCylinder(Pis1T, Pis2T);
-    hydraulics::aimCylinder(Pis1J, Pis2J);
-    hydraulics::aimCylinder(Pis1H, Pis2H);
-    hydraulics::aimCylinder(Pis1K, Pis2K);
-    hydraulics::aimCylinder(Pis1C, Pis2C);
+    hydraulics::aimCylinder(Pis1T, Pis2T, aims_[0]);
+    hydraulics::aimCylinder(Pis1J, Pis2J, aims_[1]);
+    hydraulics::aimCylinder(Pis1H, Pis2H, aims_[2]);
+    hydraulics::aimCylinder(Pis1K, Pis2K, aims_[3]);
+    hydraulics::aimCylinder(Pis1C, Pis2C, aims_[4]);
 }
 
 // ---- FrontBucket / Ticks ------------------------------------------------------
@@ -116,7 +116,7 @@ void RotaryJoint::update() {
     }
 }
 
-void RotaryJoint::lateUpdate() { hydraulics::aimCylinder(piston1, piston2); }
+void RotaryJoint::lateUpdate() { hydraulics::aimCylinder(piston1, piston2, aim_); }
 
 // ---- FrontLift --------------------------------------------------------------------
 
@@ -288,13 +288,13 @@ void RearArron::update() {
 }
 
 void RearArron::lateUpdate() {
-    hydraulics::aimCylinder(Piston1F, Piston2F);
-    hydraulics::aimCylinder(Piston1G, Piston2G);
-    hydraulics::aimCylinder(Piston1B, Piston2B);
-    hydraulics::aimCylinder(Piston1C, Piston2C);
-    hydraulics::aimCylinder(Piston1D, Piston2D);
-    hydraulics::aimCylinder(Det1D, Det2D);
-    hydraulics::aimCylinder(Det1C, Det2C);
+    hydraulics::aimCylinder(Piston1F, Piston2F, aims_[0]);
+    hydraulics::aimCylinder(Piston1G, Piston2G, aims_[1]);
+    hydraulics::aimCylinder(Piston1B, Piston2B, aims_[2]);
+    hydraulics::aimCylinder(Piston1C, Piston2C, aims_[3]);
+    hydraulics::aimCylinder(Piston1D, Piston2D, aims_[4]);
+    hydraulics::aimCylinder(Det1D, Det2D, aims_[5]);
+    hydraulics::aimCylinder(Det1C, Det2C, aims_[6]);
 }
 
 // ---- Cabin --------------------------------------------------------------------------

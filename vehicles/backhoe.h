@@ -80,6 +80,7 @@ public:
 private:
     bool tiltStep(float delta);
     bool armStep(float delta);
+    hydraulics::CylinderAim aims_[5];  // T, J, H, K, C
 };
 
 // ---- single-axis rotary joints ----------------------------------------------
@@ -117,6 +118,9 @@ protected:
             .field("myRotAxis", &T::myRotAxis)
             .field(snd, &T::sound);
     }
+
+private:
+    hydraulics::CylinderAim aim_;
 };
 
 class FrontBucket : public RotaryJoint {
@@ -288,6 +292,7 @@ private:
     // One joint's keys: up step, then independently the down step, each with the pitch rule.
     template <class Up, class Down>
     void keys(KeyCode mod, KeyCode fwd, KeyCode back, Up up, Down down);
+    hydraulics::CylinderAim aims_[7];  // F, G, B, C, D, det D, det C
 };
 
 // ---- cabin ------------------------------------------------------------------------

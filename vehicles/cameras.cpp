@@ -58,14 +58,23 @@ void ChaseCamera::start() { Snap(); }
 
 void ChaseCamera::Snap() { place(0, true); }
 
-void ChaseCamera::lateUpdate() { place(clock().deltaTime, !placed_); }
+void ChaseCamera::lateUpdate() {
+    if (input().pressed(lookBackKey)) LookBack();
+    place(clock().deltaTime, !placed_);
+}
+
+// The view turns round at once, as a mirror would show it, not in a slow swing.
+void ChaseCamera::LookBack() {
+    lookingBack = !lookingBack;
+    Snap();
+}
 
 void ChaseCamera::place(float dt, bool snap) {
     if (!target) return;
     Vec3 pivot = target->position();
     Vec3 fwd = target->forward();
     // A vehicle pointing straight up or down keeps the last yaw.
-    float wantYaw = (std::abs(fwd.x) + std::abs(fwd.z) > 1e-3f) ? yawOf(fwd) : yaw_;
+    float wantYaw = (std::abs(fwd.x) + std::abs(fwd.z) > 1e-3f) ? yawOf(fwd) + (lookingBack ? 180.0f : 0.0f) : yaw_;
     float wantHeight = pivot.y + height;
     if (snap) {
         yaw_ = wantYaw;
@@ -83,6 +92,17 @@ void ChaseCamera::place(float dt, bool snap) {
     Vec3 look = pivot + Vec3{0, lookAtHeight, 0};
     node().setPosition(pos);
     if ((look - pos).sqrMagnitude() > 1e-6f) node().lookAt(look);
+}
+
+void LookBackView::update() {
+    if (input().pressed(key)) Toggle();
+}
+
+void LookBackView::Toggle() {
+    lookingBack = !lookingBack;
+    Vec3 p = node().localPosition();
+    node().setLocalPosition({-p.x, p.y, -p.z});
+    node().setLocalRotation(Quat::euler(0, 180, 0) * node().localRotation());
 }
 
 void kameraacisi::update() {
@@ -110,6 +130,7 @@ void registerCameraTypes() {
     r.add<CameraOrbitEx>("CameraOrbitEx");
     r.add<ChaseCamera>("ChaseCamera");
     r.add<kameraacisi>("kameraacisi");
+    r.add<LookBackView>("LookBackView");
     r.add<kamerasensor>("kamerasensor");
 }
 

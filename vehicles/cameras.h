@@ -114,7 +114,8 @@ protected:
 
 // Follows a vehicle from behind and above, easing into place: the yaw and the
 // height trail the vehicle's, the view leads slightly into turns, and the
-// camera never drops below the height floor.
+// camera never drops below the height floor. Looking back, it sits ahead of
+// the vehicle and looks over it at what lies behind (reversing into a bay).
 class ChaseCamera : public Component {
 public:
     Node* target = nullptr;
@@ -125,11 +126,14 @@ public:
     float heightDamping = 2;      // 1/s
     float distanceDamping = 4;    // 1/s, eases distance changes from the slider
     float minHeightAboveTarget = 0.5f;  // m
+    KeyCode lookBackKey;          // toggles the look-back view; 0: none
+    bool lookingBack = false;
 
     void start() override;
     void lateUpdate() override;
     // Puts the camera in place at once (level start, target change).
     void Snap();
+    void LookBack();  // toggles the look-back view
 
     template <class B> static void describe(B& t) {
         t.field("target", &ChaseCamera::target)
@@ -139,14 +143,32 @@ public:
             .field("rotationDamping", &ChaseCamera::rotationDamping, {.unit = "1/s", .min = 0, .max = 100})
             .field("heightDamping", &ChaseCamera::heightDamping, {.unit = "1/s", .min = 0, .max = 100})
             .field("distanceDamping", &ChaseCamera::distanceDamping, {.unit = "1/s", .min = 0, .max = 100})
-            .field("minHeightAboveTarget", &ChaseCamera::minHeightAboveTarget, {.unit = "m"});
-        t.op("Snap", &ChaseCamera::Snap);
+            .field("minHeightAboveTarget", &ChaseCamera::minHeightAboveTarget, {.unit = "m"})
+            .field("lookBackKey", &ChaseCamera::lookBackKey)
+            .field("lookingBack", &ChaseCamera::lookingBack);
+        t.op("Snap", &ChaseCamera::Snap).op("LookBack", &ChaseCamera::LookBack);
     }
 
 private:
     void place(float dt, bool snap);
     bool placed_ = false;
     float yaw_ = 0, camHeight_ = 0, camDistance_ = 0;
+};
+
+// A camera fixed on its vehicle (the tractor's) that a key turns round to
+// look back over the vehicle: mirrored ahead of it and facing backwards.
+class LookBackView : public Component {
+public:
+    KeyCode key;
+    bool lookingBack = false;
+
+    void update() override;
+    void Toggle();
+
+    template <class B> static void describe(B& t) {
+        t.field("key", &LookBackView::key).field("lookingBack", &LookBackView::lookingBack);
+        t.op("Toggle", &LookBackView::Toggle);
+    }
 };
 
 // Copies the chosen follow distance (and height) into two chase cameras every frame.

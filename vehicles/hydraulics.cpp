@@ -17,10 +17,29 @@ void slideStep(Node* target, Vec3 goal, float step) {
     target->setLocalPosition(moveToward(target->localPosition(), goal, step));
 }
 
-void aimCylinder(Node* a, Node* b) {
+namespace {
+
+// `to` in the space of `from`'s parent, relative to `from`.
+Vec3 seenFrom(const Node& from, const Node& to) {
+    const Node* p = from.parent();
+    Vec3 local = p ? p->inverseTransformPoint(to.position()) : to.position();
+    return local - from.localPosition();
+}
+
+// Below a tenth of a millimetre the cylinder would not turn visibly.
+bool same(Vec3 a, Vec3 b) { return (a - b).sqrMagnitude() < 1e-8f; }
+
+}  // namespace
+
+void aimCylinder(Node* a, Node* b, CylinderAim& last) {
     if (!a || !b) return;
+    Vec3 bFromA = seenFrom(*a, *b), aFromB = seenFrom(*b, *a);
+    if (last.aimed && same(bFromA, last.bFromA) && same(aFromB, last.aFromB) && a->localRotation() == last.aTurn &&
+        b->localRotation() == last.bTurn)
+        return;
     a->lookAt(b->position(), a->up());
     b->lookAt(a->position(), b->up());
+    last = {bFromA, aFromB, a->localRotation(), b->localRotation(), true};
 }
 
 }  // namespace cy::hydraulics

@@ -35,8 +35,17 @@ void rotaryStep(Node* target, Vec3& angles, RotAxis axis, float delta, float lo,
 // Moves the node's local position straight towards `goal` by at most `step`.
 void slideStep(Node* target, Vec3 goal, float step);
 
-// A looks at B with its own up as the hint, then B at A. Skipped when either is missing.
-void aimCylinder(Node* a, Node* b);
+// Where a cylinder's ends stood when it was last aimed: a machine standing
+// still, or moving as one piece, costs no re-aim.
+struct CylinderAim {
+    Vec3 bFromA, aFromB;  // each end as seen from the other end's parent
+    Quat aTurn, bTurn;    // the local rotations the aim wrote
+    bool aimed = false;
+};
+
+// A looks at B with its own up as the hint, then B at A, unless neither end has
+// moved against the other since `last`. Skipped when either is missing.
+void aimCylinder(Node* a, Node* b, CylinderAim& last);
 
 }  // namespace hydraulics
 }  // namespace cy

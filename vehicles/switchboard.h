@@ -93,12 +93,12 @@ public:
     bool turnIndicatorIE_Start_Bool = false;  // an engine runs
 
     template <class B> static void describe(B& t) {
-        t.field("keyControllerScript", &ONOFFTruckCrane::keyControllerScript)
+        t.field("keyControllerScript", &ONOFFTruckCrane::keyControllerScript, {.required = true})
             .field("startEngine", &ONOFFTruckCrane::startEngine)
             .field("stopEngine", &ONOFFTruckCrane::stopEngine)
-            .field("cameraCranTruck", &ONOFFTruckCrane::cameraCranTruck)
-            .field("camCabine", &ONOFFTruckCrane::camCabine)
-            .field("cameraOrbitCarScript", &ONOFFTruckCrane::cameraOrbitCarScript)
+            .field("cameraCranTruck", &ONOFFTruckCrane::cameraCranTruck, {.required = true})
+            .field("camCabine", &ONOFFTruckCrane::camCabine, {.required = true})
+            .field("cameraOrbitCarScript", &ONOFFTruckCrane::cameraOrbitCarScript, {.required = true})
             .field("materialTruck", &ONOFFTruckCrane::materialTruck)
             .field("headlights_Truck", &ONOFFTruckCrane::headlights_Truck)
             .field("turnIndicatorTruck", &ONOFFTruckCrane::turnIndicatorTruck)

@@ -16,43 +16,58 @@ void Node::setLocalPosition(Vec3 p) {
     if (!p.isFinite()) return;  // a NaN never reaches a transform
     pos_ = p;
     ++version_;
+    invalidateWorld();
 }
 
 void Node::setLocalRotation(Quat q) {
     if (!q.isFinite()) return;
     rot_ = q.normalized();
     ++version_;
+    invalidateWorld();
 }
 
 void Node::setLocalScale(Vec3 s) {
     if (!s.isFinite()) return;
     scale_ = s;
     ++version_;
+    invalidateWorld();
 }
 
-namespace {
-
-// World position, rotation and scale in one walk up the parents (the three
-// separate recursions cost depth squared on deep rigs); the same arithmetic, in
-// the same order, as composing them one parent at a time.
-struct WorldPose {
-    Vec3 pos;
-    Quat rot;
-    Vec3 scale;
-};
-
-WorldPose worldPose(const Node& n) {
-    const Node* p = n.parent();
-    if (!p) return {n.localPosition(), n.localRotation(), n.localScale()};
-    WorldPose w = worldPose(*p);
-    return {w.pos + w.rot * scale(w.scale, n.localPosition()), w.rot * n.localRotation(), scale(w.scale, n.localScale())};
+void Node::invalidateWorld() {
+    if (worldStale_) return;  // its subtree is stale already
+    worldStale_ = true;
+    ++worldVersion_;
+    for (auto& c : owner_->children()) c->node().invalidateWorld();
 }
 
-}  // namespace
+// Composes one parent at a time, the parent refreshed first when stale.
+void Node::refreshWorld() const {
+    const Node* p = parent();
+    if (!p) {
+        worldPos_ = pos_;
+        worldRot_ = rot_;
+        worldScale_ = scale_;
+    } else {
+        if (p->worldStale_) p->refreshWorld();
+        worldPos_ = p->worldPos_ + p->worldRot_ * scale(p->worldScale_, pos_);
+        worldRot_ = p->worldRot_ * rot_;
+        worldScale_ = scale(p->worldScale_, scale_);
+    }
+    worldStale_ = false;
+}
 
-Vec3 Node::position() const { return worldPose(*this).pos; }
-Quat Node::rotation() const { return worldPose(*this).rot; }
-Vec3 Node::lossyScale() const { return worldPose(*this).scale; }
+Vec3 Node::position() const {
+    if (worldStale_) refreshWorld();
+    return worldPos_;
+}
+Quat Node::rotation() const {
+    if (worldStale_) refreshWorld();
+    return worldRot_;
+}
+Vec3 Node::lossyScale() const {
+    if (worldStale_) refreshWorld();
+    return worldScale_;
+}
 
 void Node::setPosition(Vec3 p) {
     Node* par = parent();
@@ -70,14 +85,14 @@ void Node::setPositionAndRotation(Vec3 p, Quat q) {
 }
 
 Vec3 Node::transformPoint(Vec3 local) const {
-    WorldPose w = worldPose(*this);
-    return w.pos + w.rot * scale(w.scale, local);
+    if (worldStale_) refreshWorld();
+    return worldPos_ + worldRot_ * scale(worldScale_, local);
 }
 
 Vec3 Node::inverseTransformPoint(Vec3 world) const {
-    WorldPose w = worldPose(*this);
-    Vec3 d = w.rot.inverse() * (world - w.pos);
-    Vec3 s = w.scale;
+    if (worldStale_) refreshWorld();
+    Vec3 d = worldRot_.inverse() * (world - worldPos_);
+    Vec3 s = worldScale_;
     auto safe = [](float v, float k) { return k == 0 ? 0.0f : v / k; };
     return {safe(d.x, s.x), safe(d.y, s.y), safe(d.z, s.z)};
 }
@@ -199,6 +214,8 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorldPose) {
     parent_ = newParent;
     if (newParent) newParent->children_.push_back(std::move(self));
     else engine_->attachRoot(std::move(self));
+    node_.invalidateWorld();
+    ++node_.version_;  // the local values now mean another place
     if (keepWorldPose) node_.setPositionAndRotation(wp, wr);
     if (inWorld_) propagateActive(parent_ ? parent_->activeInHierarchy_ : true);
 }
@@ -206,6 +223,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorldPose) {
 SceneObject& SceneObject::addChild(std::unique_ptr<SceneObject> c) {
     SceneObject& ref = *c;
     c->parent_ = this;
+    c->node_.invalidateWorld();
     children_.push_back(std::move(c));
     if (inWorld_) engine_->objectEntered(ref);
     return ref;

@@ -24,7 +24,8 @@ class PrefsStore;
 class Log;
 
 // Placement of a scene object: local position, rotation and scale under its
-// parent, and the world values derived from them.
+// parent, and the world values derived from them. The world pose is cached and
+// dropped for the whole subtree whenever a local value changes.
 class Node {
 public:
     explicit Node(SceneObject& owner) : owner_(&owner) {}
@@ -70,13 +71,29 @@ public:
     // Bumped on every change of this node (not its parents): lets physics tell
     // a scripted move from its own.
     std::uint64_t version() const { return version_; }
+    // Bumped whenever the world pose may have changed (this node or a parent
+    // moved, or it was reparented): lets a reader skip work for still nodes.
+    std::uint64_t worldVersion() const { return worldVersion_; }
+
+    // Drops the cached world pose of this node and everything below it (a
+    // changed local value or parent does it).
+    void invalidateWorld();
 
 private:
+    friend class SceneObject;
+    void refreshWorld() const;
+
     SceneObject* owner_;
     Vec3 pos_;
     Quat rot_;
     Vec3 scale_ = Vec3::one();
     std::uint64_t version_ = 0;
+    // Stale here means stale in the whole subtree, so invalidation stops early.
+    mutable Vec3 worldPos_;
+    mutable Quat worldRot_;
+    mutable Vec3 worldScale_ = Vec3::one();
+    mutable bool worldStale_ = true;
+    std::uint64_t worldVersion_ = 0;
 };
 
 // What a trigger volume or a collision reports to the components of an object.

@@ -76,6 +76,12 @@ Material* LoadContext::material(const std::string& name, const std::string& json
     fail(jsonPath, "no material named \"" + name + "\"");
 }
 
+std::string maskSecret(std::string_view s) {
+    if (s.empty()) return "(none)";
+    if (s.size() < 12) return "****";
+    return "****" + std::string(s.substr(s.size() - 4));
+}
+
 const std::string& registeredName(std::type_index type) {
     static const std::string none;
     const TypeInfo* t = TypeRegistry::global().find(type);

@@ -223,7 +223,30 @@ struct OpInfo {
 struct FieldOpts {
     const char* unit = "";
     float min = 0, max = 0;  // a range is checked when min < max
+    bool required = false;   // a reference the component cannot work without: reported at scene load
+    bool secret = false;     // a key or token: every printer sees it masked
 };
+inline constexpr FieldOpts kSecret{.secret = true};
+
+// How a secret reads wherever it is printed: "****" and at most its last four
+// characters (only when it is long enough that four give nothing away).
+std::string maskSecret(std::string_view s);
+
+// Fields that hold references (to objects, placements, components, materials).
+template <class M> constexpr bool isReference = std::is_pointer_v<M>;
+template <class E> constexpr bool isReference<std::vector<E>> = std::is_pointer_v<E>;
+
+// An unset required reference: a null pointer, or an empty list or one with a gap.
+template <class M> bool referenceMissing(const M& m) {
+    if constexpr (std::is_pointer_v<M>) {
+        return m == nullptr;
+    } else {
+        if (m.empty()) return true;
+        for (auto* e : m)
+            if (!e) return true;
+        return false;
+    }
+}
 
 struct FieldInfo {
     std::string name;
@@ -232,6 +255,7 @@ struct FieldInfo {
     std::function<void(Component&, const Json&, LoadContext&, const std::string&)> read;
     std::function<Json(const Component&)> write;
     std::function<void(Component&, const DeadSet&)> clear;  // empty for plain values
+    std::function<bool(const Component&)> missing;          // set for required references
 };
 
 struct TypeInfo {
@@ -270,7 +294,19 @@ public:
                                     " and " + std::to_string(opts.max));
             }
         };
-        f.write = [member](const Component& c) { return FieldCodec<M>::write(static_cast<const T&>(c).*member); };
+        if (opts.secret)
+            f.write = [member](const Component& c) {
+                if constexpr (std::is_same_v<M, std::string>) return Json(maskSecret(static_cast<const T&>(c).*member));
+                else return Json("****");
+            };
+        else
+            f.write = [member](const Component& c) { return FieldCodec<M>::write(static_cast<const T&>(c).*member); };
+        if constexpr (isReference<M>) {
+            if (opts.required)
+                f.missing = [member](const Component& c) { return referenceMissing(static_cast<const T&>(c).*member); };
+        } else if (opts.required) {
+            throw std::logic_error(std::string("field \"") + name + "\": only references can be required");
+        }
         if constexpr (requires(M& m, const DeadSet& d) { FieldCodec<M>::clear(m, d); })
             f.clear = [member](Component& c, const DeadSet& d) { FieldCodec<M>::clear(static_cast<T&>(c).*member, d); };
         info_.fields.push_back(std::move(f));

@@ -35,6 +35,12 @@ struct SceneLoader::Build {
     std::deque<LoadScope> scopes;  // stable addresses for deferred fixups
     std::map<std::string, Json> prefabs;
     std::map<std::string, std::unique_ptr<Material>> materials;
+    struct Placed {
+        Component* comp;
+        const LoadScope* scope;
+        std::string path;
+    };
+    std::vector<Placed> placed;  // every component read, for the required-reference report
     int objects = 0;
     std::vector<std::string> placing;  // the prefabs being expanded, outermost first
     LoadScope* newScope(std::string file) {
@@ -285,6 +291,7 @@ void SceneLoader::readComponent(Build& b, SceneObject& o, const Json& j, const s
     const TypeInfo* type = TypeRegistry::global().find(typeName);
     if (!type) LoadContext::fail(scope, p + "/type", "unknown component type \"" + typeName + "\"");
     Component& comp = o.addComponent(type->instantiate());
+    b.placed.push_back({&comp, scope, p});
     b.ctx.owner = &o;
     readFields(b, comp, j, p, scope, true);
 }
@@ -337,12 +344,26 @@ std::unique_ptr<Scene> SceneLoader::loadJson(const Json& doc, const std::string&
         for (std::size_t i = 0; i < objects->size(); ++i)
             scene->roots.push_back(buildObject(b, (*objects)[i], "/objects/" + std::to_string(i), scope, 0));
     b.ctx.runFixups();
+    reportMissing(b);
     if (doc.contains("sky")) {
         b.ctx.scope = scope;
         FieldCodec<Material*>::read(scene->sky, doc["sky"], b.ctx, "/sky");
     }
     scene->materials = std::move(b.materials);
     return scene;
+}
+
+// One line per unset required reference, naming where the component was written; the
+// scene still loads (the component copes at run time), but the designer hears of it now.
+void SceneLoader::reportMissing(const Build& b) {
+    for (auto& pl : b.placed) {
+        const TypeInfo* type = pl.comp->type();
+        if (!type) continue;
+        for (auto& f : type->fields)
+            if (f.missing && f.missing(*pl.comp))
+                engine_.log().warning(pl.scope->file + ": " + pl.path + "/" + f.name + ": " + type->name + " on \"" +
+                                      pl.comp->object().path() + "\" needs \"" + f.name + "\" (a required reference)");
+    }
 }
 
 std::unique_ptr<SceneObject> SceneLoader::instantiate(const std::string& prefabName, Scene* into) {

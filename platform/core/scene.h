@@ -13,6 +13,8 @@
 //               where "Child/Path" may also take "position", "rotation", "scale" and "active"
 // References are paths: "A/B" from the file's root (the scene's top-level objects, or the
 // prefab's root object), "/" the prefab root itself, "./B" and "../B" from the owning object.
+// A reference marked required in describe() that is still unset once the whole scene is
+// built (prefab overrides included) is logged as a warning naming the file and JSON path.
 #pragma once
 
 #include <filesystem>
@@ -67,6 +69,7 @@ private:
     void readComponent(Build& b, SceneObject& o, const Json& j, const std::string& p, LoadScope* scope);
     void readFields(Build& b, Component& c, const Json& j, const std::string& p, LoadScope* scope, bool skipType);
     void readMaterials(Build& b, const Json& j, const std::string& p, LoadScope* scope, bool replace);
+    void reportMissing(const Build& b);
     const Json& prefab(Build& b, const std::string& name, const std::string& p, LoadScope* scope);
 
     Engine& engine_;

@@ -10,7 +10,6 @@
 
 #include <map>
 #include <memory>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -50,6 +49,15 @@ struct Actor {
     Quat lastRot;
     btTransform lastGood;
     bool rebuild = false;
+    // What the last step saw, so still things cost nothing.
+    std::uint64_t seenWorld = ~std::uint64_t{0};  // world version of the node followed
+    Vec3 seenCenter;                               // a static's or trigger's centre then
+    bool fixedInPlace = false;                     // a height field: never follows its node
+    bool still = false;                            // a kinematic body that did not move
+    Vec3 lastScale;                                // the body's scale when members were placed
+    std::vector<std::uint64_t> memberChain;        // per member: versions between it and the body
+    std::vector<std::uint64_t> memberWorld;        // per member: its world version then
+    std::vector<Vec3> memberCenter;                // per member: its collider's centre then
 };
 
 struct JointRecord {
@@ -94,8 +102,13 @@ struct PhysicsWorld::Impl {
     bool dirty = false;
     bool nanWarned = false;
 
+    // Contact bookkeeping, sorted pairs of components; every container is kept
+    // from step to step so a steady scene allocates nothing.
     using Pair = std::pair<Component*, Component*>;
-    std::set<Pair> triggerPairs, collisionPairs;
+    struct Hit { Pair key; Vec3 point, normal, relVel; float impulse; };
+    std::vector<Pair> triggerPairs, collisionPairs;  // as of the last step
+    std::vector<Pair> triggersNow, touchingNow, triggersBefore, touchingBefore;
+    std::vector<Hit> newHits;                        // pairs that began touching this step
 
     Impl();
     ~Impl();
@@ -112,6 +125,13 @@ struct PhysicsWorld::Impl {
 struct WheelSolver {
     static void step(PhysicsWorld& world, std::vector<PhysicsWheel*>& wheels, float dt);
     struct Parts;  // its steps, in wheel.cpp
+};
+
+// The world's links into its components, for the sync and step helpers.
+struct WorldLinks {
+    static void own(PhysicsBody& b, Actor* a) { b.actor_ = a; }
+    static void own(Collider& c, Actor* a) { c.actor_ = a; }
+    static void markBroken(Joint& j) { j.broken_ = true; }
 };
 
 // Joints: made, refreshed and dropped by the world's sync.

@@ -67,6 +67,7 @@ public:
 
 private:
     friend class PhysicsWorld;
+    friend struct WorldLinks;
     void* actor_ = nullptr;  // the world's record
 };
 
@@ -92,6 +93,7 @@ public:
 
 protected:
     friend class PhysicsWorld;
+    friend struct WorldLinks;
     void* actor_ = nullptr;
 };
 
@@ -287,6 +289,7 @@ public:
 protected:
     friend class PhysicsWorld;
     friend struct JointBuilder;
+    friend struct WorldLinks;
     void* record_ = nullptr;
     Vec3 connectedAnchor_;
     bool broken_ = false;
@@ -421,6 +424,8 @@ public:
     void sync();
     std::size_t bodyCount() const;
     std::uint64_t stepCount() const { return steps_; }
+    // Wall time spent inside Bullet's own step, against which the bench weighs the layer.
+    double bulletSeconds() const { return bulletSeconds_; }
 
     struct Impl;
     Impl& impl() { return *impl_; }
@@ -430,6 +435,7 @@ private:
     std::unique_ptr<Impl> impl_;
     Vec3 gravity_{0, -9.81f, 0};
     std::uint64_t steps_ = 0;
+    double bulletSeconds_ = 0;
 };
 
 void registerPhysicsTypes();

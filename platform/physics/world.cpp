@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/core/scene.h"
@@ -298,14 +299,13 @@ void PhysicsWorld::sceneUnloading(Scene&) {
 
 // ---- sync: components to Bullet objects ---------------------------------------------
 
-void PhysicsWorld::sync() {
-    Impl& m = *impl_;
-    if (!m.dirty) return;
-    m.dirty = false;
+namespace {
 
-    // Who owns each collider now.
-    std::map<PhysicsBody*, std::vector<Collider*>> members;
-    std::vector<std::pair<Collider*, PhysicsBody*>> loose;  // statics and triggers
+using Members = std::map<PhysicsBody*, std::vector<Collider*>>;
+using Loose = std::vector<std::pair<Collider*, PhysicsBody*>>;  // statics and triggers, with their body
+
+// Who owns each collider now: the nearest registered body above it.
+void gatherOwners(PhysicsWorld::Impl& m, Members& members, Loose& loose) {
     for (PhysicsBody* b : m.bodies) members[b];
     for (Collider* c : m.colliders) {
         PhysicsBody* owner = nullptr;
@@ -314,8 +314,10 @@ void PhysicsWorld::sync() {
         if (c->isTrigger || !owner) loose.emplace_back(c, owner);
         else members[owner].push_back(c);
     }
+}
 
-    // Drop actors that no longer match.
+// Drops actors that no longer match their components, keeping a body's motion for its rebuild.
+void dropStale(PhysicsWorld::Impl& m, Members& members, const Loose& loose) {
     std::vector<Actor*> stale;
     for (auto& a : m.actors) {
         Actor* x = a.get();
@@ -332,185 +334,212 @@ void PhysicsWorld::sync() {
         }
         if (!keep) stale.push_back(x);
     }
-    auto& kept = m.carried;
     for (Actor* x : stale) {
         if (x->rigid && x->body && !x->single && x->dynamic && m.registered(x->body))
-            kept[x->body] = {x->rigid->getLinearVelocity(), x->rigid->getAngularVelocity()};
+            m.carried[x->body] = {x->rigid->getLinearVelocity(), x->rigid->getAngularVelocity()};
         m.destroyActor(x);
     }
+}
 
-    auto addObject = [&](Actor& a, int group) {
-        a.object->setUserPointer(&a);
-        if (a.rigid) m.world.addRigidBody(a.rigid, group, -1);
-        else m.world.addCollisionObject(a.object.get(), group, -1);
-    };
+void addObject(PhysicsWorld::Impl& m, Actor& a, int group) {
+    a.object->setUserPointer(&a);
+    if (a.rigid) m.world.addRigidBody(a.rigid, group, -1);
+    else m.world.addCollisionObject(a.object.get(), group, -1);
+}
 
-    // Bodies with their compounds.
-    for (auto& [b, list] : members) {
-        if (m.actorOf(b)) continue;
-        auto a = std::make_unique<Actor>();
-        Actor& A = *a;
-        A.body = b;
-        A.dynamic = !b->isKinematic;
-        A.layer = b->object().layer;
-        A.members = list;
-        Node& bn = b->node();
-        Vec3 bs = bn.lossyScale();
-        // Centre of mass: the designer's, or the volume-weighted middle of the shapes.
-        std::vector<btCollisionShape*> made;
-        std::vector<Vec3> localPos;
-        std::vector<Quat> localRot;
-        Vec3 sum;
-        float vol = 0;
-        for (Collider* c : list) {
-            btCollisionShape* s = makeShape(*c, A, true);
-            made.push_back(s);
-            Vec3 p;
-            Quat q;
-            colliderPose(*c, p, q);
-            localPos.push_back(bn.inverseTransformPoint(p));
-            localRot.push_back(bn.rotation().inverse() * q);
-            if (s) {
-                btVector3 lo, hi;
-                s->getAabb(btTransform::getIdentity(), lo, hi);
-                btVector3 e = hi - lo;
-                float v = std::max(1e-6f, float(e.x() * e.y() * e.z()));
-                sum += localPos.back() * v;
-                vol += v;
-            }
-        }
-        A.com = b->automaticCenterOfMass ? (vol > 0 ? sum / vol : Vec3{}) : b->centerOfMass;
-        Vec3 comScaled = scale(A.com, bs);
-        int usable = static_cast<int>(std::count_if(made.begin(), made.end(), [](auto* s) { return s != nullptr; }));
-        bool direct = usable == 1 && list.size() == 1 && (scale(localPos[0], bs) - comScaled).sqrMagnitude() < 1e-10f &&
-                      std::fabs(std::fabs(localRot[0].w) - 1) < 1e-6f;
-        if (direct) {
-            A.shapes.emplace_back(made[0]);
-            A.shape = made[0];
-            A.memberLocal.push_back(btTransform::getIdentity());
-        } else {
-            A.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(list.size()));
-            for (std::size_t i = 0; i < list.size(); ++i) {
-                btTransform t = toBt(scale(localPos[i], bs) - comScaled, localRot[i]);
-                A.memberLocal.push_back(t);
-                if (made[i]) {
-                    A.shapes.emplace_back(made[i]);
-                    A.compound->addChildShape(t, made[i]);
-                } else {
-                    // Keep child indices aligned with members: an empty placeholder.
-                    auto* empty = new btCompoundShape(false, 0);
-                    A.shapes.emplace_back(empty);
-                    A.compound->addChildShape(t, empty);
-                }
-            }
-            A.shape = A.compound.get();
-        }
-        float mass = A.dynamic ? std::max(0.001f, b->mass) : 0.0f;
-        btVector3 inertia(0, 0, 0);
-        if (A.dynamic) {
-            if (usable > 0) A.shape->calculateLocalInertia(mass, inertia);
-            if (!(inertia.x() > 0 && inertia.y() > 0 && inertia.z() > 0)) inertia = btVector3(1, 1, 1) * (0.1f * mass);
-        }
-        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, A.shape, inertia);
-        Collider* first = list.empty() ? nullptr : list.front();
-        info.m_friction = combineRoot(first ? first->friction : 0.6f);
-        info.m_restitution = combineRoot(first ? first->bounciness : 0.0f);
-        auto* rb = new btRigidBody(info);
-        A.rigid = rb;
-        A.object.reset(rb);
-        Vec3 wp = bn.transformPoint(A.com);
-        Quat wq = bn.rotation();
-        rb->setWorldTransform(toBt(wp, wq));
-        rb->setInterpolationWorldTransform(rb->getWorldTransform());
-        A.lastGood = rb->getWorldTransform();
-        A.lastPos = wp;
-        A.lastRot = wq;
-        A.nodeVersion = bn.version();
-        if (A.dynamic) {
-            rb->setSleepingThresholds(0.05f, 0.05f);
-            if (b->continuousDetection && usable > 0) {
-                btVector3 lo, hi;
-                A.shape->getAabb(btTransform::getIdentity(), lo, hi);
-                btVector3 e = hi - lo;
-                float smallest = float(std::min({e.x(), e.y(), e.z()}));
-                rb->setCcdMotionThreshold(std::max(0.001f, smallest * 0.5f));
-                rb->setCcdSweptSphereRadius(std::max(0.001f, smallest * 0.4f));
-            }
-        } else {
-            rb->setCollisionFlags(rb->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-            rb->setActivationState(DISABLE_DEACTIVATION);
-        }
-        A.mass = b->mass;
-        b->actor_ = &A;
-        for (Collider* c : list) c->actor_ = &A;
-        addObject(A, A.dynamic ? btBroadphaseProxy::DefaultFilter : btBroadphaseProxy::KinematicFilter);
-        if (A.dynamic) {
-            A.useGravity = !b->useGravity;  // forces the first apply below
-            A.drag = A.angularDrag = -1;
-        }
-        if (auto it = kept.find(b); it != kept.end()) {
-            if (A.dynamic) {
-                rb->setLinearVelocity(it->second.first);
-                rb->setAngularVelocity(it->second.second);
-            }
-            kept.erase(it);
-        }
-        m.actors.push_back(std::move(a));
-    }
-
-    // Static colliders and triggers.
-    for (auto& [c, owner] : loose) {
-        if (c->actor_) continue;
-        if (owner && !m.actorOf(owner)) continue;  // next sync
-        auto a = std::make_unique<Actor>();
-        Actor& A = *a;
-        A.single = c;
-        A.trigger = c->isTrigger;
-        A.body = owner;
-        A.layer = c->object().layer;
-        A.members = {c};
-        btCollisionShape* s = makeShape(*c, A, false);
-        if (!s) continue;  // nothing to collide with
-        A.shapes.emplace_back(s);
-        A.shape = s;
+// The body's shape: its one collider directly when that sits on the centre of
+// mass, else a compound of them all. Sets the centre of mass; returns how many
+// colliders have a volume.
+int buildBodyShape(Actor& A, PhysicsBody& b, const std::vector<Collider*>& list) {
+    Node& bn = b.node();
+    Vec3 bs = bn.lossyScale();
+    // Centre of mass: the designer's, or the volume-weighted middle of the shapes.
+    std::vector<btCollisionShape*> made;
+    std::vector<Vec3> localPos;
+    std::vector<Quat> localRot;
+    Vec3 sum;
+    float vol = 0;
+    for (Collider* c : list) {
+        btCollisionShape* s = makeShape(*c, A, true);
+        made.push_back(s);
         Vec3 p;
         Quat q;
         colliderPose(*c, p, q);
-        if (auto* hf = dynamic_cast<HeightFieldCollider*>(c)) {
-            // Bullet centres a height field between its extremes; put its zero back on the node.
-            float lo = *std::min_element(A.heightData.back().begin(), A.heightData.back().end());
-            float hi = *std::max_element(A.heightData.back().begin(), A.heightData.back().end());
-            if (hi - lo < 0.001f) hi = lo + 0.001f;
-            p = p + q * Vec3{0, (lo + hi) * 0.5f * hf->node().lossyScale().y, 0};
+        localPos.push_back(bn.inverseTransformPoint(p));
+        localRot.push_back(bn.rotation().inverse() * q);
+        if (s) {
+            btVector3 lo, hi;
+            s->getAabb(btTransform::getIdentity(), lo, hi);
+            btVector3 e = hi - lo;
+            float v = std::max(1e-6f, float(e.x() * e.y() * e.z()));
+            sum += localPos.back() * v;
+            vol += v;
         }
-        A.lastPos = p;
-        A.lastRot = q;
-        A.memberLocal.push_back(btTransform::getIdentity());
-        if (A.trigger) {
-            auto* o = new btCollisionObject();
-            o->setCollisionShape(s);
-            int flags = btCollisionObject::CF_NO_CONTACT_RESPONSE;
-            flags |= owner ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
-            o->setCollisionFlags(o->getCollisionFlags() | flags);
-            o->setActivationState(DISABLE_DEACTIVATION);
-            o->setWorldTransform(toBt(p, q));
-            A.object.reset(o);
-            c->actor_ = &A;
-            addObject(A, owner ? btBroadphaseProxy::SensorTrigger : btBroadphaseProxy::StaticFilter);
-        } else {
-            btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, s);
-            info.m_friction = combineRoot(c->friction);
-            info.m_restitution = combineRoot(c->bounciness);
-            auto* rb = new btRigidBody(info);
-            rb->setWorldTransform(toBt(p, q));
-            A.rigid = rb;
-            A.object.reset(rb);
-            c->actor_ = &A;
-            addObject(A, btBroadphaseProxy::StaticFilter);
-        }
-        m.actors.push_back(std::move(a));
     }
+    A.com = b.automaticCenterOfMass ? (vol > 0 ? sum / vol : Vec3{}) : b.centerOfMass;
+    Vec3 comScaled = scale(A.com, bs);
+    int usable = static_cast<int>(std::count_if(made.begin(), made.end(), [](auto* s) { return s != nullptr; }));
+    bool direct = usable == 1 && list.size() == 1 && (scale(localPos[0], bs) - comScaled).sqrMagnitude() < 1e-10f &&
+                  std::fabs(std::fabs(localRot[0].w) - 1) < 1e-6f;
+    if (direct) {
+        A.shapes.emplace_back(made[0]);
+        A.shape = made[0];
+        A.memberLocal.push_back(btTransform::getIdentity());
+    } else {
+        A.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(list.size()));
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            btTransform t = toBt(scale(localPos[i], bs) - comScaled, localRot[i]);
+            A.memberLocal.push_back(t);
+            // Keep child indices aligned with members: an empty placeholder for a shapeless one.
+            btCollisionShape* s = made[i] ? made[i] : new btCompoundShape(false, 0);
+            A.shapes.emplace_back(s);
+            A.compound->addChildShape(t, s);
+        }
+        A.shape = A.compound.get();
+    }
+    // Compared on the first step.
+    A.memberChain.assign(list.size(), ~std::uint64_t{0});
+    A.memberWorld.assign(list.size(), ~std::uint64_t{0});
+    A.memberCenter.assign(list.size(), Vec3{});
+    A.lastScale = bs;
+    return usable;
+}
 
+// Mass, inertia, sleeping and continuous detection of a new body's Bullet side.
+btRigidBody* makeRigid(Actor& A, PhysicsBody& b, const std::vector<Collider*>& list, int usable) {
+    float mass = A.dynamic ? std::max(0.001f, b.mass) : 0.0f;
+    btVector3 inertia(0, 0, 0);
+    if (A.dynamic) {
+        if (usable > 0) A.shape->calculateLocalInertia(mass, inertia);
+        if (!(inertia.x() > 0 && inertia.y() > 0 && inertia.z() > 0)) inertia = btVector3(1, 1, 1) * (0.1f * mass);
+    }
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, A.shape, inertia);
+    Collider* first = list.empty() ? nullptr : list.front();
+    info.m_friction = combineRoot(first ? first->friction : 0.6f);
+    info.m_restitution = combineRoot(first ? first->bounciness : 0.0f);
+    auto* rb = new btRigidBody(info);
+    if (A.dynamic) {
+        rb->setSleepingThresholds(0.05f, 0.05f);
+        if (b.continuousDetection && usable > 0) {
+            btVector3 lo, hi;
+            A.shape->getAabb(btTransform::getIdentity(), lo, hi);
+            btVector3 e = hi - lo;
+            float smallest = float(std::min({e.x(), e.y(), e.z()}));
+            rb->setCcdMotionThreshold(std::max(0.001f, smallest * 0.5f));
+            rb->setCcdSweptSphereRadius(std::max(0.001f, smallest * 0.4f));
+        }
+    } else {
+        rb->setCollisionFlags(rb->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        rb->setActivationState(DISABLE_DEACTIVATION);
+    }
+    return rb;
+}
+
+void buildBody(PhysicsWorld::Impl& m, PhysicsBody& b, const std::vector<Collider*>& list) {
+    auto a = std::make_unique<Actor>();
+    Actor& A = *a;
+    A.body = &b;
+    A.dynamic = !b.isKinematic;
+    A.layer = b.object().layer;
+    A.members = list;
+    int usable = buildBodyShape(A, b, list);
+    btRigidBody* rb = makeRigid(A, b, list, usable);
+    A.rigid = rb;
+    A.object.reset(rb);
+    Node& bn = b.node();
+    Vec3 wp = bn.transformPoint(A.com);
+    Quat wq = bn.rotation();
+    rb->setWorldTransform(toBt(wp, wq));
+    rb->setInterpolationWorldTransform(rb->getWorldTransform());
+    A.lastGood = rb->getWorldTransform();
+    A.lastPos = wp;
+    A.lastRot = wq;
+    A.nodeVersion = bn.version();
+    A.mass = b.mass;
+    WorldLinks::own(b, &A);
+    for (Collider* c : list) WorldLinks::own(*c, &A);
+    addObject(m, A, A.dynamic ? btBroadphaseProxy::DefaultFilter : btBroadphaseProxy::KinematicFilter);
+    if (A.dynamic) {
+        A.useGravity = !b.useGravity;  // forces the first apply in the step
+        A.drag = A.angularDrag = -1;
+    }
+    if (auto it = m.carried.find(&b); it != m.carried.end()) {
+        if (A.dynamic) {
+            rb->setLinearVelocity(it->second.first);
+            rb->setAngularVelocity(it->second.second);
+        }
+        m.carried.erase(it);
+    }
+    m.actors.push_back(std::move(a));
+}
+
+// A static collider, or a trigger (riding on `owner` when it has one).
+void buildLoose(PhysicsWorld::Impl& m, Collider& c, PhysicsBody* owner) {
+    auto a = std::make_unique<Actor>();
+    Actor& A = *a;
+    A.single = &c;
+    A.trigger = c.isTrigger;
+    A.body = owner;
+    A.layer = c.object().layer;
+    A.members = {&c};
+    btCollisionShape* s = makeShape(c, A, false);
+    if (!s) return;  // nothing to collide with
+    A.shapes.emplace_back(s);
+    A.shape = s;
+    Vec3 p;
+    Quat q;
+    colliderPose(c, p, q);
+    if (auto* hf = dynamic_cast<HeightFieldCollider*>(&c)) {
+        // Bullet centres a height field between its extremes; put its zero back on the node.
+        float lo = *std::min_element(A.heightData.back().begin(), A.heightData.back().end());
+        float hi = *std::max_element(A.heightData.back().begin(), A.heightData.back().end());
+        if (hi - lo < 0.001f) hi = lo + 0.001f;
+        p = p + q * Vec3{0, (lo + hi) * 0.5f * hf->node().lossyScale().y, 0};
+        A.fixedInPlace = true;  // ground does not move
+    }
+    A.lastPos = p;
+    A.lastRot = q;
+    A.seenWorld = c.node().worldVersion();
+    A.memberLocal.push_back(btTransform::getIdentity());
+    if (A.trigger) {
+        auto* o = new btCollisionObject();
+        o->setCollisionShape(s);
+        int flags = btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        flags |= owner ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+        o->setCollisionFlags(o->getCollisionFlags() | flags);
+        o->setActivationState(DISABLE_DEACTIVATION);
+        o->setWorldTransform(toBt(p, q));
+        A.object.reset(o);
+        WorldLinks::own(c, &A);
+        addObject(m, A, owner ? btBroadphaseProxy::SensorTrigger : btBroadphaseProxy::StaticFilter);
+    } else {
+        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, s);
+        info.m_friction = combineRoot(c.friction);
+        info.m_restitution = combineRoot(c.bounciness);
+        auto* rb = new btRigidBody(info);
+        rb->setWorldTransform(toBt(p, q));
+        A.rigid = rb;
+        A.object.reset(rb);
+        WorldLinks::own(c, &A);
+        addObject(m, A, btBroadphaseProxy::StaticFilter);
+    }
+    m.actors.push_back(std::move(a));
+}
+
+}  // namespace
+
+void PhysicsWorld::sync() {
+    Impl& m = *impl_;
+    if (!m.dirty) return;
+    m.dirty = false;
+    Members members;
+    Loose loose;
+    gatherOwners(m, members, loose);
+    dropStale(m, members, loose);
+    for (auto& [b, list] : members)
+        if (!m.actorOf(b)) buildBody(m, *b, list);
+    for (auto& [c, owner] : loose)
+        if (!c->actor_ && (!owner || m.actorOf(owner))) buildLoose(m, *c, owner);  // a trigger waits for its body
     // Joints whose bodies are ready.
     for (auto& j : m.joints)
         if (!j->constraint) JointBuilder::build(m, *j, engine_.log());
@@ -520,47 +549,65 @@ void PhysicsWorld::sync() {
 
 namespace {
 
-void syncIn(PhysicsWorld& w, Actor& a, float dt) {
-    if (a.single) {
-        // Statics and triggers follow their node when a script moves it.
-        Vec3 p;
-        Quat q;
-        colliderPose(*a.single, p, q);
-        if (auto* hf = dynamic_cast<HeightFieldCollider*>(a.single)) {
-            (void)hf;
-            return;  // ground does not move
-        }
-        if (p == a.lastPos && q == a.lastRot) return;
-        a.lastPos = p;
-        a.lastRot = q;
-        a.object->setWorldTransform(toBt(p, q));
-        a.object->setInterpolationWorldTransform(a.object->getWorldTransform());
-        return;
-    }
+// Sum of the local versions from a collider's node up to its body's node: it
+// changes exactly when the collider moved against the body.
+std::uint64_t chainVersion(const Node& from, const Node& body) {
+    std::uint64_t sum = 0;
+    for (const Node* n = &from; n && n != &body; n = n->parent()) sum += n->version();
+    return sum;
+}
+
+// The world version of a node with its pose brought up to date first, so that
+// any later change shows as a new version.
+std::uint64_t currentWorldVersion(const Node& n) {
+    n.position();
+    return n.worldVersion();
+}
+
+// Statics and triggers follow their node when a script moves it.
+void followNode(Actor& a) {
+    const Node& n = a.single->node();
+    if (a.fixedInPlace || (n.worldVersion() == a.seenWorld && a.single->center == a.seenCenter)) return;
+    Vec3 p;
+    Quat q;
+    colliderPose(*a.single, p, q);
+    a.seenWorld = n.worldVersion();
+    a.seenCenter = a.single->center;
+    if (p == a.lastPos && q == a.lastRot) return;
+    a.lastPos = p;
+    a.lastRot = q;
+    a.object->setWorldTransform(toBt(p, q));
+    a.object->setInterpolationWorldTransform(a.object->getWorldTransform());
+}
+
+// A kinematic body takes its node's pose, with the velocities of the move so
+// dynamic bodies riding on it are carried.
+void followKinematic(Actor& a, float dt) {
+    Node& n = a.body->node();
+    btRigidBody* rb = a.rigid;
+    if (a.still && n.worldVersion() == a.seenWorld) return;
+    btTransform t = toBt(n.transformPoint(a.com), n.rotation());
+    a.seenWorld = n.worldVersion();
+    if (!finite(t)) return;
+    btVector3 v = (t.getOrigin() - rb->getWorldTransform().getOrigin()) / dt;
+    btQuaternion dq = t.getRotation() * rb->getWorldTransform().getRotation().inverse();
+    btVector3 axis = dq.getAxis();
+    btScalar ang = dq.getAngle();
+    if (ang > SIMD_PI) ang -= SIMD_2_PI;
+    bool moved = std::fabs(ang) > 1e-7f;
+    rb->setLinearVelocity(v);
+    rb->setAngularVelocity(moved ? axis * (ang / dt) : btVector3(0, 0, 0));
+    // Bullet works a kinematic body's velocity out again from the pose it
+    // had before: leave that pose there, or the velocity reads zero.
+    rb->setInterpolationWorldTransform(rb->getWorldTransform());
+    rb->setWorldTransform(t);
+    a.still = !moved && v.length2() == 0;
+}
+
+// Field changes made by scripts: mass, drag, gravity.
+void applyBodyFields(PhysicsWorld& w, Actor& a) {
     PhysicsBody* b = a.body;
     btRigidBody* rb = a.rigid;
-    if (!b || !rb) return;
-    Node& n = b->node();
-    if (!a.dynamic) {
-        Vec3 p = n.transformPoint(a.com);
-        Quat q = n.rotation();
-        btTransform t = toBt(p, q);
-        if (!finite(t)) return;
-        // Velocities from the move, so dynamic bodies riding on it are carried.
-        btVector3 v = (t.getOrigin() - rb->getWorldTransform().getOrigin()) / dt;
-        btQuaternion dq = t.getRotation() * rb->getWorldTransform().getRotation().inverse();
-        btVector3 axis = dq.getAxis();
-        btScalar ang = dq.getAngle();
-        if (ang > SIMD_PI) ang -= SIMD_2_PI;
-        rb->setLinearVelocity(v);
-        rb->setAngularVelocity(std::fabs(ang) > 1e-7f ? axis * (ang / dt) : btVector3(0, 0, 0));
-        // Bullet works a kinematic body's velocity out again from the pose it
-        // had before: leave that pose there, or the velocity reads zero.
-        rb->setInterpolationWorldTransform(rb->getWorldTransform());
-        rb->setWorldTransform(t);
-        return;
-    }
-    // Field changes made by scripts.
     if (b->mass != a.mass) {
         float mass = std::max(0.001f, b->mass);
         btVector3 inertia(1, 1, 1);
@@ -580,43 +627,69 @@ void syncIn(PhysicsWorld& w, Actor& a, float dt) {
         rb->setGravity(b->useGravity ? toBt(w.gravity()) : btVector3(0, 0, 0));
         a.useGravity = b->useGravity;
     }
-    // A script moved the node: teleport, keeping the velocity.
-    if (n.version() != a.nodeVersion) {
-        btTransform t = toBt(n.transformPoint(a.com), n.rotation());
-        if (finite(t)) {
-            rb->setWorldTransform(t);
-            rb->setInterpolationWorldTransform(t);
-            rb->activate(true);
-        }
-        a.nodeVersion = n.version();
+}
+
+// Children that moved against the body (a boom, an outrigger) move their shapes.
+// Only members with something changed above them are looked at.
+void moveCompoundChildren(Actor& a) {
+    PhysicsBody* b = a.body;
+    Node& n = b->node();
+    Vec3 bs = n.lossyScale();
+    if (bs != a.lastScale) {
+        a.lastScale = bs;
+        std::fill(a.memberChain.begin(), a.memberChain.end(), ~std::uint64_t{0});
+        std::fill(a.memberWorld.begin(), a.memberWorld.end(), ~std::uint64_t{0});
     }
-    // Children that moved against the body (a boom, an outrigger) move their shapes.
-    if (a.compound) {
-        Vec3 bs = n.lossyScale();
-        Quat inv = n.rotation().inverse();
-        Vec3 comScaled = scale(a.com, bs);
-        for (std::size_t i = 0; i < a.members.size(); ++i) {
-            Collider* c = a.members[i];
-            if (&c->object() == &b->object()) continue;
+    bool changed = false;
+    for (std::size_t i = 0; i < a.members.size(); ++i) {
+        Collider* c = a.members[i];
+        const Node& cn = c->node();
+        if (&c->object() == &b->object() || cn.worldVersion() == a.memberWorld[i]) continue;
+        std::uint64_t chain = chainVersion(cn, n);
+        if (chain != a.memberChain[i] || c->center != a.memberCenter[i]) {
+            a.memberChain[i] = chain;
+            a.memberCenter[i] = c->center;
             Vec3 p;
             Quat q;
             colliderPose(*c, p, q);
-            btTransform t = toBt(scale(n.inverseTransformPoint(p), bs) - comScaled, inv * q);
+            btTransform t = toBt(scale(n.inverseTransformPoint(p), bs) - scale(a.com, bs), n.rotation().inverse() * q);
             const btTransform& old = a.memberLocal[i];
             if ((t.getOrigin() - old.getOrigin()).length2() > 1e-10f ||
                 std::fabs(std::fabs(t.getRotation().dot(old.getRotation())) - 1) > 1e-7f) {
                 a.memberLocal[i] = t;
                 a.compound->updateChildTransform(static_cast<int>(i), t, false);
-                rb->activate(true);
+                a.rigid->activate(true);
+                changed = true;
             }
         }
-        a.compound->recalculateLocalAabb();
+        a.memberWorld[i] = currentWorldVersion(cn);
     }
+    if (changed) a.compound->recalculateLocalAabb();
+}
+
+void syncIn(PhysicsWorld& w, Actor& a, float dt) {
+    if (a.single) return followNode(a);
+    if (!a.body || !a.rigid) return;
+    if (!a.dynamic) return followKinematic(a, dt);
+    applyBodyFields(w, a);
+    // A script moved the node: teleport, keeping the velocity.
+    Node& n = a.body->node();
+    if (n.version() != a.nodeVersion) {
+        btTransform t = toBt(n.transformPoint(a.com), n.rotation());
+        if (finite(t)) {
+            a.rigid->setWorldTransform(t);
+            a.rigid->setInterpolationWorldTransform(t);
+            a.rigid->activate(true);
+        }
+        a.nodeVersion = n.version();
+    }
+    if (a.compound) moveCompoundChildren(a);
 }
 
 void syncOut(Actor& a, bool& warned, Log& log) {
     if (!a.dynamic || !a.rigid || !a.body || a.single) return;
     btRigidBody* rb = a.rigid;
+    if (!rb->isActive() && a.nodeVersion == a.body->node().version()) return;  // asleep: nothing moved
     if (!finite(rb->getWorldTransform()) || !finite(rb->getLinearVelocity()) || !finite(rb->getAngularVelocity())) {
         // Never let a blown-up body reach its node: back to the last good pose, at rest.
         rb->setWorldTransform(a.lastGood);
@@ -630,7 +703,6 @@ void syncOut(Actor& a, bool& warned, Log& log) {
         }
     }
     a.lastGood = rb->getWorldTransform();
-    if (!rb->isActive() && a.nodeVersion == a.body->node().version()) return;
     const btTransform& t = rb->getWorldTransform();
     Node& n = a.body->node();
     Quat q = fromBt(t.getRotation());
@@ -639,23 +711,16 @@ void syncOut(Actor& a, bool& warned, Log& log) {
     a.nodeVersion = n.version();
 }
 
-}  // namespace
-
-void PhysicsWorld::fixedStep(float dt) {
-    if (!(dt > 0)) return;
-    Impl& m = *impl_;
-    m.step = dt;
-    // A body switched between kinematic and dynamic by a script is rebuilt.
+// A body switched between kinematic and dynamic by a script is rebuilt.
+void markSwitchedBodies(PhysicsWorld::Impl& m) {
     for (auto& a : m.actors)
         if (a->body && !a->single && a->dynamic == a->body->isKinematic) {
             a->rebuild = true;
             m.dirty = true;
         }
-    sync();
-    for (auto& a : m.actors) syncIn(*this, *a, dt);
+}
 
-    // Wheels, then constant pushes, then one Bullet step of exactly dt.
-    WheelSolver::step(*this, m.wheels, dt);
+void applyPushes(PhysicsWorld::Impl& m) {
     for (PushForce* p : m.pushes) {
         if (!p->isActiveAndEnabled()) continue;
         PhysicsBody* b = p->object().getComponentInParent<PhysicsBody>();
@@ -667,121 +732,167 @@ void PhysicsWorld::fixedStep(float dt) {
         a->rigid->applyCentralForce(toBt(f));
         a->rigid->applyTorque(toBt(p->torque));
     }
-    slideJointFrames(m);
-    m.world.stepSimulation(dt, 0, dt);
-    ++steps_;
-    for (auto& a : m.actors) syncOut(*a, m.nanWarned, engine_.log());
+}
 
-    // Joints that broke.
+void dropBrokenJoints(PhysicsWorld::Impl& m) {
     for (auto& j : m.joints)
         if (j->constraint && !j->constraint->isEnabled()) {
             m.world.removeConstraint(j->constraint.get());
             j->constraint.reset();
-            j->joint->broken_ = true;
+            WorldLinks::markBroken(*j->joint);
         }
+}
 
-    // Contacts: gather first, report after, so callbacks may change anything.
-    std::set<Impl::Pair> triggers, touching;
-    struct Hit { Impl::Pair key; Vec3 point, normal, relVel; float impulse; };
-    std::vector<Hit> newHits;
+using Pair = PhysicsWorld::Impl::Pair;
+Pair ordered(Component* a, Component* b) { return a < b ? Pair{a, b} : Pair{b, a}; }
+bool contains(const std::vector<Pair>& sorted, const Pair& p) { return std::binary_search(sorted.begin(), sorted.end(), p); }
+void sortUnique(std::vector<Pair>& v) {
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+}
+
+// Trigger overlaps of one manifold, by collider.
+void gatherTriggerPairs(PhysicsWorld::Impl& m, btPersistentManifold& man, const Actor& A, const Actor& B) {
+    for (int k = 0; k < man.getNumContacts(); ++k) {
+        const btManifoldPoint& pt = man.getContactPoint(k);
+        if (pt.getDistance() > 0) continue;
+        Collider* ca = m.colliderAt(A, pt.m_index0);
+        Collider* cb = m.colliderAt(B, pt.m_index1);
+        if (ca && cb) m.triggersNow.push_back(ordered(ca, cb));
+    }
+}
+
+// A touching pair of bodies (or a body and a static), and its first contact when it is new.
+void gatherTouch(PhysicsWorld::Impl& m, btPersistentManifold& man, const Actor& A, const Actor& B) {
+    if (!A.dynamic && !B.dynamic) return;
+    Component* ka = A.body ? static_cast<Component*>(A.body) : A.single;
+    Component* kb = B.body ? static_cast<Component*>(B.body) : B.single;
+    if (!ka || !kb) return;
+    float impulse = 0;
+    int touchingAt = -1;
+    for (int k = 0; k < man.getNumContacts(); ++k) {
+        const btManifoldPoint& pt = man.getContactPoint(k);
+        if (pt.getDistance() < 0.01f) {
+            impulse += float(pt.getAppliedImpulse());
+            if (touchingAt < 0) touchingAt = k;
+        }
+    }
+    if (touchingAt < 0) return;
+    Pair key = ordered(ka, kb);
+    m.touchingNow.push_back(key);
+    if (contains(m.collisionPairs, key)) return;
+    for (const auto& h : m.newHits)
+        if (h.key == key) return;  // the first manifold of the pair reports
+    const btManifoldPoint& pt = man.getContactPoint(touchingAt);
+    auto velocityAt = [](const Actor& x, const btVector3& at) {
+        return x.rigid ? x.rigid->getVelocityInLocalPoint(at - x.rigid->getCenterOfMassPosition()) : btVector3(0, 0, 0);
+    };
+    Vec3 n = fromBt(pt.m_normalWorldOnB);
+    Vec3 rv = fromBt(velocityAt(A, pt.getPositionWorldOnA()) - velocityAt(B, pt.getPositionWorldOnB()));
+    if (key.first != ka) { n = -n; rv = -rv; }
+    m.newHits.push_back({key, fromBt(pt.getPositionWorldOnB()), n, rv, impulse});
+}
+
+// Contacts are gathered first and reported after, so callbacks may change anything.
+void gatherContacts(PhysicsWorld::Impl& m) {
+    m.triggersNow.clear();
+    m.touchingNow.clear();
+    m.newHits.clear();
     int nm = m.dispatcher.getNumManifolds();
     for (int i = 0; i < nm; ++i) {
         btPersistentManifold* man = m.dispatcher.getManifoldByIndexInternal(i);
         Actor* A = actorOfObject(man->getBody0());
         Actor* B = actorOfObject(man->getBody1());
         if (!A || !B) continue;
-        int np = man->getNumContacts();
-        if (A->trigger || B->trigger) {
-            for (int k = 0; k < np; ++k) {
-                const btManifoldPoint& pt = man->getContactPoint(k);
-                if (pt.getDistance() > 0) continue;
-                Collider* ca = m.colliderAt(*A, pt.m_index0);
-                Collider* cb = m.colliderAt(*B, pt.m_index1);
-                if (!ca || !cb) continue;
-                Impl::Pair key = ca < cb ? Impl::Pair{ca, cb} : Impl::Pair{cb, ca};
-                triggers.insert(key);
-            }
-            continue;
-        }
-        if (!A->dynamic && !B->dynamic) continue;
-        Component* ka = A->body ? static_cast<Component*>(A->body) : A->single;
-        Component* kb = B->body ? static_cast<Component*>(B->body) : B->single;
-        if (!ka || !kb) continue;
-        float impulse = 0;
-        int touchingAt = -1;
-        for (int k = 0; k < np; ++k) {
-            const btManifoldPoint& pt = man->getContactPoint(k);
-            if (pt.getDistance() < 0.01f) {
-                impulse += float(pt.getAppliedImpulse());
-                if (touchingAt < 0) touchingAt = k;
-            }
-        }
-        if (touchingAt < 0) continue;
-        Impl::Pair key = ka < kb ? Impl::Pair{ka, kb} : Impl::Pair{kb, ka};
-        if (!touching.insert(key).second || m.collisionPairs.count(key)) continue;
-        const btManifoldPoint& pt = man->getContactPoint(touchingAt);
-        btVector3 va = A->rigid ? A->rigid->getVelocityInLocalPoint(pt.getPositionWorldOnA() - A->rigid->getCenterOfMassPosition()) : btVector3(0, 0, 0);
-        btVector3 vb = B->rigid ? B->rigid->getVelocityInLocalPoint(pt.getPositionWorldOnB() - B->rigid->getCenterOfMassPosition()) : btVector3(0, 0, 0);
-        Vec3 n = fromBt(pt.m_normalWorldOnB);
-        Vec3 rv = fromBt(va - vb);
-        if (key.first != ka) { n = -n; rv = -rv; }
-        newHits.push_back({key, fromBt(pt.getPositionWorldOnB()), n, rv, impulse});
+        if (A->trigger || B->trigger) gatherTriggerPairs(m, *man, *A, *B);
+        else gatherTouch(m, *man, *A, *B);
     }
+    sortUnique(m.triggersNow);
+    sortUnique(m.touchingNow);
+}
 
-    auto alive = [&](Component* c) {
-        if (auto* col = dynamic_cast<Collider*>(c)) return m.registered(col);
-        if (auto* b = dynamic_cast<PhysicsBody*>(c)) return m.registered(b);
-        return false;
-    };
-    // A report goes to the collider's object, and to its body's object when that is another.
-    auto sendTrigger = [&](int kind, Collider* self, Collider* other) {
-        TriggerInfo info{&other->object(), other};
-        std::vector<SceneObject*> targets{&self->object()};
-        if (PhysicsBody* b = self->attachedBody(); b && &b->object() != &self->object()) targets.push_back(&b->object());
-        for (SceneObject* o : targets) {
-            if (!alive(self) || !alive(other)) return;
-            if (kind == 0) o->sendTriggerEnter(info);
-            else if (kind == 1) o->sendTriggerStay(info);
-            else o->sendTriggerExit(info);
-        }
-    };
-    auto report = [&](int kind, const Impl::Pair& p) {
+bool alive(const PhysicsWorld::Impl& m, Component* c) {
+    if (auto* col = dynamic_cast<Collider*>(c)) return m.registered(col);
+    if (auto* b = dynamic_cast<PhysicsBody*>(c)) return m.registered(b);
+    return false;
+}
+
+// A report goes to the collider's object, and to its body's object when that is another.
+void sendTrigger(const PhysicsWorld::Impl& m, int kind, Collider* self, Collider* other) {
+    TriggerInfo info{&other->object(), other};
+    PhysicsBody* b = self->attachedBody();
+    SceneObject* targets[2] = {&self->object(), b && &b->object() != &self->object() ? &b->object() : nullptr};
+    for (SceneObject* o : targets) {
+        if (!o || !alive(m, self) || !alive(m, other)) return;
+        if (kind == 0) o->sendTriggerEnter(info);
+        else if (kind == 1) o->sendTriggerStay(info);
+        else o->sendTriggerExit(info);
+    }
+}
+
+void reportTriggers(PhysicsWorld::Impl& m) {
+    // Callbacks may drop pairs from the kept set; the reports walk copies of their own.
+    m.triggersBefore.swap(m.triggerPairs);
+    m.triggerPairs = m.triggersNow;
+    auto report = [&](int kind, const Pair& p) {
         auto* a = static_cast<Collider*>(p.first);
         auto* b = static_cast<Collider*>(p.second);
-        if (!alive(a) || !alive(b)) return;
-        sendTrigger(kind, a, b);
-        sendTrigger(kind, b, a);
+        if (!alive(m, a) || !alive(m, b)) return;
+        sendTrigger(m, kind, a, b);
+        sendTrigger(m, kind, b, a);
     };
-    std::set<Impl::Pair> before = std::move(m.triggerPairs);
-    m.triggerPairs = triggers;
-    for (auto& p : triggers) report(before.count(p) ? 1 : 0, p);
-    for (auto& p : before)
-        if (!triggers.count(p)) report(2, p);
+    for (auto& p : m.triggersNow) report(contains(m.triggersBefore, p) ? 1 : 0, p);
+    for (auto& p : m.triggersBefore)
+        if (!contains(m.triggersNow, p)) report(2, p);
+}
 
-    auto objectOf = [](Component* c) { return &c->object(); };
-    std::set<Impl::Pair> was = std::move(m.collisionPairs);
-    m.collisionPairs = touching;
-    for (auto& h : newHits) {
-        if (was.count(h.key)) continue;
+void reportCollisions(PhysicsWorld::Impl& m) {
+    m.touchingBefore.swap(m.collisionPairs);
+    m.collisionPairs = m.touchingNow;
+    for (auto& h : m.newHits) {
         for (int side = 0; side < 2; ++side) {
             Component* self = side == 0 ? h.key.first : h.key.second;
             Component* other = side == 0 ? h.key.second : h.key.first;
-            if (!alive(self) || !alive(other)) break;
-            CollisionInfo info{objectOf(other), other, h.point, side == 0 ? h.normal : -h.normal,
+            if (!alive(m, self) || !alive(m, other)) break;
+            CollisionInfo info{&other->object(), other, h.point, side == 0 ? h.normal : -h.normal,
                                side == 0 ? h.relVel : -h.relVel, h.impulse};
-            objectOf(self)->sendCollisionEnter(info);
+            self->object().sendCollisionEnter(info);
         }
     }
-    for (auto& p : was) {
-        if (touching.count(p)) continue;
+    for (auto& p : m.touchingBefore) {
+        if (contains(m.touchingNow, p)) continue;
         for (int side = 0; side < 2; ++side) {
             Component* self = side == 0 ? p.first : p.second;
             Component* other = side == 0 ? p.second : p.first;
-            if (!alive(self) || !alive(other)) break;
-            CollisionInfo info{objectOf(other), other, {}, {}, {}, 0};
-            objectOf(self)->sendCollisionExit(info);
+            if (!alive(m, self) || !alive(m, other)) break;
+            CollisionInfo info{&other->object(), other, {}, {}, {}, 0};
+            self->object().sendCollisionExit(info);
         }
     }
+}
+
+}  // namespace
+
+void PhysicsWorld::fixedStep(float dt) {
+    if (!(dt > 0)) return;
+    Impl& m = *impl_;
+    m.step = dt;
+    markSwitchedBodies(m);
+    sync();
+    for (auto& a : m.actors) syncIn(*this, *a, dt);
+    // Wheels, then constant pushes, then one Bullet step of exactly dt.
+    WheelSolver::step(*this, m.wheels, dt);
+    applyPushes(m);
+    slideJointFrames(m);
+    auto t0 = std::chrono::steady_clock::now();
+    m.world.stepSimulation(dt, 0, dt);
+    bulletSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    ++steps_;
+    for (auto& a : m.actors) syncOut(*a, m.nanWarned, engine_.log());
+    dropBrokenJoints(m);
+    gatherContacts(m);
+    reportTriggers(m);
+    reportCollisions(m);
 }
 
 // ---- queries --------------------------------------------------------------------------

@@ -9,7 +9,7 @@
 
 namespace cy {
 
-std::unique_ptr<OffscreenContext> OffscreenContext::create(std::string& error) {
+std::unique_ptr<OffscreenContext> OffscreenContext::create(std::string& error, bool gles) {
     if (!epoxy_has_egl()) {
         error = "no EGL library";
         return nullptr;
@@ -24,22 +24,24 @@ std::unique_ptr<OffscreenContext> OffscreenContext::create(std::string& error) {
         error = "EGL surfaceless display did not initialise";
         return nullptr;
     }
-    if (!eglBindAPI(EGL_OPENGL_API)) {
+    if (!eglBindAPI(gles ? EGL_OPENGL_ES_API : EGL_OPENGL_API)) {
         eglTerminate(dpy);
-        error = "EGL cannot bind OpenGL";
+        error = gles ? "EGL cannot bind OpenGL ES" : "EGL cannot bind OpenGL";
         return nullptr;
     }
-    const EGLint configAttrs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_NONE};
+    const EGLint configAttrs[] = {EGL_RENDERABLE_TYPE, gles ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_BIT, EGL_SURFACE_TYPE,
+                                  EGL_PBUFFER_BIT, EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
     if (!eglChooseConfig(dpy, configAttrs, &config, 1, &count) || count == 0) config = nullptr;
-    const EGLint ctxAttrs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
-                               EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
-    EGLContext ctx = eglCreateContext(dpy, config ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, ctxAttrs);
+    const EGLint glAttrs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+                              EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+    const EGLint esAttrs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
+    EGLContext ctx = eglCreateContext(dpy, config ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, gles ? esAttrs : glAttrs);
     if (ctx == EGL_NO_CONTEXT || !eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, ctx)) {
         if (ctx != EGL_NO_CONTEXT) eglDestroyContext(dpy, ctx);
         eglTerminate(dpy);
-        error = "EGL could not make an OpenGL 3.3 core context";
+        error = gles ? "EGL could not make an OpenGL ES 3.0 context" : "EGL could not make an OpenGL 3.3 core context";
         return nullptr;
     }
     std::unique_ptr<OffscreenContext> out(new OffscreenContext);

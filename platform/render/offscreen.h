@@ -12,9 +12,10 @@ namespace cy {
 
 class OffscreenContext {
 public:
-    // An OpenGL 3.3 core context with no surface, made current. Null (with
-    // the reason in `error`) when the machine has no EGL that can do it.
-    static std::unique_ptr<OffscreenContext> create(std::string& error);
+    // An OpenGL 3.3 core context (or, with `gles`, an OpenGL ES 3.0 one, as a
+    // phone has) with no surface, made current. Null (with the reason in
+    // `error`) when the machine has no EGL that can do it.
+    static std::unique_ptr<OffscreenContext> create(std::string& error, bool gles = false);
     ~OffscreenContext();
     OffscreenContext(const OffscreenContext&) = delete;
     OffscreenContext& operator=(const OffscreenContext&) = delete;

@@ -7,9 +7,11 @@
 
 namespace cy::gl {
 
-namespace {
-const char* const kHeader = "#version 330 core\nprecision highp float;\nprecision highp sampler2DShadow;\n";
-}  // namespace
+const char* shaderHeader() {
+    // The same sources run on desktop GL and on a phone's GL ES.
+    return epoxy_is_desktop_gl() ? "#version 330 core\nprecision highp float;\nprecision highp sampler2DShadow;\n"
+                                 : "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n";
+}
 
 const char* const kLitVS = R"(
 layout(location = 0) in vec3 aPos;
@@ -183,7 +185,7 @@ namespace {
 
 unsigned compile(GLenum kind, const char* body, const char* what) {
     unsigned s = glCreateShader(kind);
-    const char* parts[2] = {kHeader, body};
+    const char* parts[2] = {shaderHeader(), body};
     glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;

@@ -1,55 +1,15 @@
 #include "platform/services/sandbox.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include "platform/services/sandbox_providers.h"
 
 namespace cy {
 
 using OJson = nlohmann::ordered_json;
-
-// ---- outbox -------------------------------------------------------------------------------
-
-Outbox::Outbox(std::optional<std::filesystem::path> file) : file_(std::move(file)) {
-    if (!file_) return;
-    std::error_code ec;
-    std::filesystem::create_directories(file_->parent_path(), ec);
-    out_.open(*file_, std::ios::app | std::ios::binary);
-}
-
-void Outbox::append(const std::string& line) {
-    lines_.push_back(line);
-    if (out_) {
-        out_ << line << '\n';
-        out_.flush();  // each report is whole on disk as soon as it is made
-    }
-}
-
-// ---- event checks ------------------------------------------------------------------------------
-
-std::vector<std::string> checkAnalyticsEvent(const std::string& name, const std::vector<AnalyticsParameter>& params) {
-    std::vector<std::string> out;
-    auto checkName = [&](const std::string& n, const char* what) {
-        bool ok = !n.empty() && n.size() <= 40 && std::isalpha(static_cast<unsigned char>(n[0]));
-        for (unsigned char c : n) ok = ok && (std::isalnum(c) || c == '_');
-        if (!ok) out.push_back(std::string(what) + " \"" + n.substr(0, 60) +
-                               "\" must be 1 to 40 letters, digits and underscores, starting with a letter");
-        for (const char* prefix : {"firebase_", "google_", "ga_"})
-            if (n.rfind(prefix, 0) == 0)
-                out.push_back(std::string(what) + " \"" + n.substr(0, 60) + "\" uses the reserved prefix \"" + prefix + "\"");
-    };
-    checkName(name, "event name");
-    if (params.size() > 25) out.push_back("event \"" + name.substr(0, 60) + "\" has " + std::to_string(params.size()) +
-                                          " parameters; at most 25 are kept");
-    for (auto& p : params) {
-        checkName(p.name, "parameter name");
-        if (auto* s = std::get_if<std::string>(&p.value); s && s->size() > 100)
-            out.push_back("parameter \"" + p.name.substr(0, 60) + "\" has a text of " + std::to_string(s->size()) +
-                          " characters; at most 100 are kept");
-    }
-    return out;
-}
 
 // ---- analytics, attribution, push ------------------------------------------------------------
 
@@ -64,13 +24,15 @@ public:
         if (!ready_) s_.engine().log().info("sandbox analytics: ready");
         ready_ = true;
     }
+    // An event the backend would refuse never reaches the outbox: it goes, with the
+    // reasons, to the rejected file, and the log says so.
     void logEvent(const std::string& name, const std::vector<AnalyticsParameter>& params) override {
-        for (auto& problem : checkAnalyticsEvent(name, params))
-            s_.engine().log().warning("analytics: the service would reject this: " + problem);
-        OJson p = OJson::object();
-        for (auto& a : params)
-            std::visit([&](auto& v) { p[a.name] = v; }, a.value);
-        s_.writeRecord(OJson{{"service", "analytics"}, {"event", name}, {"params", p}});
+        auto problems = checkAnalyticsEvent(name, params);
+        if (problems.empty()) return s_.writeRecord(analyticsRecord(name, params));
+        std::string why;
+        for (auto& p : problems) why += (why.empty() ? "" : "; ") + p;
+        s_.engine().log().warning("analytics: rejected event \"" + printable(name) + "\": " + why);
+        s_.writeRejected(rejectedRecord(name, params, problems));
     }
 
 private:
@@ -149,9 +111,41 @@ private:
 
 // ---- the sandbox itself ----------------------------------------------------------------------------
 
+namespace {
+
+// Unique across runs whatever the sandbox's seed: the seed repeats runs, not ids.
+std::string newRunId() {
+    std::random_device device;
+    std::mt19937_64 mix((static_cast<std::uint64_t>(device()) << 32) ^ device() ^
+                        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(mix()));
+    return buf;
+}
+
+std::string utcText(std::chrono::system_clock::time_point t) {
+    using namespace std::chrono;
+    auto ms = duration_cast<milliseconds>(t.time_since_epoch()).count();
+    std::time_t secs = static_cast<std::time_t>(ms / 1000);
+    std::tm tm{};
+    gmtime_r(&secs, &tm);
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms % 1000));
+    return buf;
+}
+
+}  // namespace
+
 SandboxServices::SandboxServices(Engine& e, const ServiceSettings& cfg, std::optional<std::filesystem::path> outboxFile)
-    : Services(e), outbox_(std::move(outboxFile)), rng_(cfg.seed) {
+    : Services(e), runId_(newRunId()), rng_(cfg.seed) {
     settings = cfg;
+    Log* log = &e.log();
+    auto warn = [log](const std::string& w) { log->warning(w); };
+    std::optional<std::filesystem::path> rejectedFile;
+    if (outboxFile) rejectedFile = outboxFile->parent_path() / "rejected.jsonl";
+    outbox_ = std::make_unique<Outbox>(std::move(outboxFile), cfg.outboxMaxBytes, warn);
+    rejected_ = std::make_unique<Outbox>(std::move(rejectedFile), cfg.outboxMaxBytes, warn);
     ownedAnalytics_ = std::make_unique<SandboxAnalytics>(*this);
     ownedPush_ = std::make_unique<SandboxPush>(*this);
     analytics = ownedAnalytics_.get();
@@ -211,6 +205,24 @@ bool SandboxServices::showOverlay(std::string kind, std::string network, bool re
     return true;
 }
 
+bool SandboxServices::showRewarded(std::string kind, std::string network, std::function<void()> earned,
+                                   std::function<void()> closed) {
+    auto reportEarned = [this, earned] {
+        for (int i = 0; i < std::max(1, settings.rewardRepeats); ++i) later(earned, settings.rewardDelay);
+    };
+    bool closedFirst = settings.rewardOrder == ServiceSettings::RewardOrder::ClosedFirst;
+    return showOverlay(std::move(kind), std::move(network), true,
+        [reportEarned, closedFirst] { if (!closedFirst) reportEarned(); },
+        [this, reportEarned, closed, closedFirst](bool watched) {
+            later(closed);
+            if (closedFirst && watched) reportEarned();
+        });
+}
+
+bool SandboxServices::nextShowFails() {
+    return settings.showFailureRate > 0 && std::uniform_real_distribution<double>(0, 1)(rng_) < settings.showFailureRate;
+}
+
 void SandboxServices::finishCountdown() {
     if (overlay_.countdownDone) return;
     overlay_.countdownDone = true;
@@ -237,6 +249,8 @@ void SandboxServices::frameStep() {
         if (autoClose) closeAd();
     }
     Services::frameStep();
+    outbox_->tick();
+    rejected_->tick();
 }
 
 void SandboxServices::deliverTestMessage(const std::string& from, const std::string& data) {
@@ -244,7 +258,15 @@ void SandboxServices::deliverTestMessage(const std::string& from, const std::str
     later([p, m = PushMessage{from, data}] { p->messages_.emit(m); });
 }
 
-void SandboxServices::writeRecord(const nlohmann::ordered_json& line) { outbox_.append(line.dump()); }
+OJson SandboxServices::stamped(const OJson& record) const {
+    OJson line{{"time", utcText(utcNow())}, {"run", runId_}};
+    for (auto& [k, v] : record.items()) line[k] = v;
+    return line;
+}
+
+void SandboxServices::writeRecord(const OJson& record) { outbox_->append(jsonLine(stamped(record))); }
+
+void SandboxServices::writeRejected(const OJson& record) { rejected_->append(jsonLine(stamped(record))); }
 
 void SandboxServices::warnOnce(const std::string& key, const std::string& text) {
     if (std::find(warned_.begin(), warned_.end(), key) != warned_.end()) return;

@@ -1,7 +1,8 @@
 // The shipped providers: a local sandbox that behaves like the ad SDKs' own test
 // modes. Loads succeed or fail at a set rate after a seeded random latency; a shown
 // ad is a full-screen test overlay with a countdown and a close button; every
-// analytics event and attribution record becomes one JSON line in the outbox.
+// analytics event and attribution record becomes one JSON line in the outbox,
+// and an event the analytics backend would refuse goes to the rejected file.
 #pragma once
 
 #include <deque>
@@ -11,26 +12,11 @@
 #include <optional>
 #include <random>
 
+#include "platform/services/event_rules.h"
+#include "platform/services/outbox.h"
 #include "platform/services/services.h"
 
 namespace cy {
-
-// One JSON line per report: in the data folder, or kept in memory.
-class Outbox {
-public:
-    explicit Outbox(std::optional<std::filesystem::path> file);
-    void append(const std::string& jsonLine);
-    const std::vector<std::string>& lines() const { return lines_; }  // this run's lines
-    const std::optional<std::filesystem::path>& file() const { return file_; }
-
-private:
-    std::optional<std::filesystem::path> file_;
-    std::ofstream out_;
-    std::vector<std::string> lines_;
-};
-
-// Why the common analytics services would reject an event; empty when it passes.
-std::vector<std::string> checkAnalyticsEvent(const std::string& name, const std::vector<AnalyticsParameter>& params);
 
 // The test ad on screen. The UI layer draws it; headless it closes by itself. While
 // it is up the game is paused (time scale 0, silent), as on a device.
@@ -56,7 +42,7 @@ struct TestBanner {
 
 class SandboxServices : public Services {
 public:
-    // `outboxFile` empty keeps the outbox in memory.
+    // `outboxFile` empty keeps the outbox in memory; the rejected file sits beside it.
     SandboxServices(Engine& e, const ServiceSettings& settings, std::optional<std::filesystem::path> outboxFile);
     ~SandboxServices() override;
 
@@ -74,7 +60,9 @@ public:
     bool autoClose = true;
 
     // ---- test hooks --------------------------------------------------------------------------
-    Outbox& outbox() { return outbox_; }
+    Outbox& outbox() { return *outbox_; }
+    Outbox& rejected() { return *rejected_; }
+    const std::string& runId() const { return runId_; }
     void setLoadFailureRate(double r) { settings.loadFailureRate = r; }
     // A failure rate for one ad unit alone.
     void setUnitFailureRate(const std::string& unit, double r) { unitFailureRate_[unit] = r; }
@@ -95,7 +83,14 @@ public:
     // countdown of a rewarded ad ends, `closed(watched)` when it goes.
     bool showOverlay(std::string kind, std::string network, bool rewarded, std::function<void()> watched,
                      std::function<void(bool)> closed);
-    void writeRecord(const nlohmann::ordered_json& line);
+    // Appends the record to the outbox, after its time and the run id.
+    // A rewarded test ad: `earned` and `closed` are reported in the order, with the
+    // delay and the repeats the settings give. False when another ad is up.
+    bool showRewarded(std::string kind, std::string network, std::function<void()> earned,
+                      std::function<void()> closed);
+    bool nextShowFails();  // by the show failure rate
+    void writeRecord(const nlohmann::ordered_json& record);
+    void writeRejected(const nlohmann::ordered_json& record);
     void warnOnce(const std::string& key, const std::string& text);
 
 private:
@@ -107,7 +102,10 @@ private:
     friend class SandboxPush;
     void finishCountdown();
 
-    Outbox outbox_;
+    nlohmann::ordered_json stamped(const nlohmann::ordered_json& record) const;
+
+    std::string runId_;
+    std::unique_ptr<Outbox> outbox_, rejected_;
     std::mt19937 rng_;
     TestAdOverlay overlay_;
     std::function<void()> onWatched_;

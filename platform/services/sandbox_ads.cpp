@@ -13,6 +13,7 @@ namespace {
 AdErrorInfo noFill() { return {204, "NoFill", "No fill (sandbox)"}; }
 AdErrorInfo notReady() { return {-24, "AdNotReady", "The ad is not ready (sandbox)"}; }
 AdErrorInfo busy() { return {-23, "FullscreenAdAlreadyShowing", "Another ad is showing (sandbox)"}; }
+AdErrorInfo displayError() { return {-4205, "AdDisplayFailed", "The ad failed to display (sandbox)"}; }
 
 // A real network refuses an empty unit; the sandbox serves its test ads anyway, so
 // the game can be played without settings, and says so once.
@@ -135,21 +136,23 @@ private:
         Slot& slot = slots_[format + "/" + unit];
         AdImpressionInfo info = adInfo(unit);
         info.placement = placement;
-        if (!slot.ready) {
-            s_.later([&ev, unit, info] { ev.displayFailed.emit(unit, notReady(), info); });
-            return;
+        auto failed = [&](AdErrorInfo why) { s_.later([&ev, unit, info, why] { ev.displayFailed.emit(unit, why, info); }); };
+        if (!slot.ready) return failed(notReady());
+        if (s_.nextShowFails()) {
+            slot.ready = false;  // as on a device: a failed display needs a new load
+            return failed(displayError());
         }
-        bool up = s_.showOverlay(isRewarded ? "Rewarded" : "Interstitial", "Mediation sandbox", isRewarded,
-            [this, &ev, unit] { s_.later([this, &ev, unit] { ev.rewardReceived.emit(unit, {"coins", 1}, adInfo(unit)); }); },
-            [this, &ev, unit](bool) { s_.later([this, &ev, unit] { ev.hidden.emit(unit, adInfo(unit)); }); });
-        if (!up) {
-            s_.later([&ev, unit, info] { ev.displayFailed.emit(unit, busy(), info); });
-            return;
-        }
+        auto hidden = [this, &ev, unit] { ev.hidden.emit(unit, adInfo(unit)); };
+        bool up = isRewarded
+            ? s_.showRewarded("Rewarded", "Mediation sandbox",
+                              [this, &ev, unit] { ev.rewardReceived.emit(unit, {"coins", 1}, adInfo(unit)); }, hidden)
+            : s_.showOverlay("Interstitial", "Mediation sandbox", false, {}, [this, hidden](bool) { s_.later(hidden); });
+        if (!up) return failed(busy());
         slot.ready = false;
         info_[unit] = info;
-        s_.later([&ev, unit, info] {
-            ev.displayed.emit(unit, info);
+        bool displayed = s_.settings.displayedEvent;
+        s_.later([&ev, unit, info, displayed] {
+            if (displayed) ev.displayed.emit(unit, info);
             ev.revenuePaid.emit(unit, info);
         });
     }
@@ -182,26 +185,26 @@ public:
         }, s_.latency());
     }
     bool isLoaded() const override { return loaded_; }
+    // A shown ad reports to its end even when the game has let go of it, as the
+    // network keeps its ads alive while they are on screen.
     void show() override {
-        std::weak_ptr<SandboxRewardedAd> self = shared_from_this();
-        auto fail = [&](const char* why) {
-            s_.later([self, why] { if (auto ad = self.lock()) ad->onAdFailedToShow.emit(AdError{0, why}); });
-        };
+        std::shared_ptr<SandboxRewardedAd> self = shared_from_this();
+        auto fail = [&](const char* why) { s_.later([self, why] { self->onAdFailedToShow.emit(AdError{0, why}); }); };
         if (!loaded_) return fail("The ad is not ready");
         if (shown_) return fail("The ad has already been shown");
-        // The overlay may outlive the ad object: its callbacks hold the sandbox, never the ad.
-        SandboxServices* s = &s_;
-        bool up = s_.showOverlay("Rewarded", "Second network sandbox", true,
-            [s, self] { s->later([self] { if (auto ad = self.lock()) ad->onUserEarnedReward.emit(NetworkReward{"Reward", 1}); }); },
-            [s, self](bool) { s->later([self] { if (auto ad = self.lock()) ad->onAdClosed.emit(); }); });
+        if (s_.nextShowFails()) {
+            shown_ = true;
+            return fail("The ad failed to show (sandbox)");
+        }
+        bool up = s_.showRewarded("Rewarded", "Second network sandbox",
+                                  [self] { self->onUserEarnedReward.emit(NetworkReward{"Reward", 1}); },
+                                  [self] { self->onAdClosed.emit(); });
         if (!up) return fail("Another ad is showing");
         shown_ = true;
         AdValue v{"USD", static_cast<std::int64_t>(s_.randomRevenue() * 1e6)};
         s_.later([self, v] {
-            if (auto ad = self.lock()) {
-                ad->onAdOpening.emit();
-                ad->onPaidEvent.emit(v);
-            }
+            self->onAdOpening.emit();
+            self->onPaidEvent.emit(v);
         });
     }
 

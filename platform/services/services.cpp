@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 
 #include "platform/core/text.h"
 
@@ -36,12 +37,6 @@ std::size_t MainThreadQueue::pending() const {
 }
 
 // ---- names -----------------------------------------------------------------------------
-
-std::string maskSecret(const std::string& s) {
-    if (s.empty()) return "(none)";
-    if (s.size() < 12) return "****";
-    return "****" + s.substr(s.size() - 4);
-}
 
 const char* appStateName(AppState s) { return s == AppState::Foreground ? "Foreground" : "Background"; }
 
@@ -116,14 +111,53 @@ bool number(const std::string& v, double& out) {
     return true;
 }
 
-}  // namespace
+constexpr const char* kNoSandbox = "the game goes on without the sandbox ads";
 
-ServiceSettings readServiceSettings(const GameSettings& s, std::vector<std::string>& problems) {
+// Each problem names the setting and never repeats its value.
+struct SettingsReader {
+    const GameSettings& s;
+    std::vector<std::string>& problems;
     ServiceSettings out;
-    auto refuse = [&](const std::string& key, const std::string& what, const char* consequence) {
+
+    void refuse(const std::string& key, const std::string& what, const char* consequence) {
         problems.push_back("setting \"" + key + "\" " + what + "; " + consequence);
-    };
-    // Ids and keys: a bad one is left empty, so the ads of that unit stay off.
+    }
+    // A number in a range; false when set and refused.
+    bool numberIn(const char* key, double& field, double lo, double hi, const char* range, const char* consequence) {
+        std::string v = s.get(key);
+        if (v.empty()) return true;
+        double d = 0;
+        if (!number(v, d) || !(d >= lo && d <= hi)) {
+            refuse(key, std::string("must be a number ") + range, consequence);
+            return false;
+        }
+        field = d;
+        return true;
+    }
+    void flag(const char* key, bool& field, const char* consequence) {
+        std::string v = s.get(key);
+        if (v.empty()) return;
+        if (v == "true" || v == "false") field = v == "true";
+        else refuse(key, "must be true or false", consequence);
+    }
+    // The sandbox: a bad value switches the local ad providers off.
+    void sandboxOff(const char* key, const std::string& what) {
+        refuse(key, what, kNoSandbox);
+        out.adsEnabled = false;
+    }
+    void rate(const char* key, double& field, double lo, double hi, const char* range) {
+        if (!numberIn(key, field, lo, hi, range, kNoSandbox)) out.adsEnabled = false;
+    }
+
+    void ids();
+    void links();
+    void limits();
+    void sandbox();
+    void rewardReports();
+};
+
+// Ids and keys: a bad one is left empty, so the ads of that unit stay off.
+void SettingsReader::ids() {
     struct Id { const char* key; std::string ServiceSettings::*field; };
     const Id ids[] = {
         {"ads.sdk_key", &ServiceSettings::sdkKey},
@@ -148,12 +182,14 @@ ServiceSettings readServiceSettings(const GameSettings& s, std::vector<std::stri
             out.appToken = v;
         }
     }
+}
+
+void SettingsReader::links() {
     if (std::string v = s.get("store.rate_page"); !v.empty()) {
         if (!storePage(v)) refuse("store.rate_page", "must be an https:// store address with ?id= and no spaces",
                                   "the rating button opens nothing");
         else out.storePage = v;
     }
-
     for (auto [key, field] : {std::pair{"store.rate_app_id", &ServiceSettings::rateAppId},
                               std::pair{"store.more_games_id", &ServiceSettings::moreGamesId}}) {
         std::string v = s.get(key);
@@ -161,43 +197,60 @@ ServiceSettings readServiceSettings(const GameSettings& s, std::vector<std::stri
         if (!applicationId(v)) refuse(key, "must be an application id such as com.example.game", "that store button opens nothing");
         else out.*field = v;
     }
+}
 
-    // The sandbox: a bad value switches the local ad providers off.
-    auto rate = [&](const char* key, double& field, double lo, double hi, const char* range) {
-        std::string v = s.get(key);
-        if (v.empty()) return;
-        double d = 0;
-        if (!number(v, d) || !(d >= lo && d <= hi)) {
-            refuse(key, std::string("must be a number ") + range, "the game goes on without the sandbox ads");
-            out.adsEnabled = false;
-        } else {
-            field = d;
-        }
-    };
+void SettingsReader::limits() {
+    numberIn("ads.interstitial_interval", out.interstitialInterval, 0, 3600, "of seconds from 0 to 3600",
+             "interstitials keep the default interval of 90 s");
+    double outboxMb = static_cast<double>(out.outboxMaxBytes) / (1024 * 1024);
+    if (numberIn("outbox.max_size_mb", outboxMb, 0.001, 1024, "of megabytes from 0.001 to 1024",
+                 "the outbox is rotated at the default 10 MB"))
+        out.outboxMaxBytes = static_cast<std::uint64_t>(outboxMb * 1024 * 1024);
+}
+
+void SettingsReader::sandbox() {
     rate("sandbox.load_failure_rate", out.loadFailureRate, 0, 1, "from 0 to 1");
+    rate("sandbox.show_failure_rate", out.showFailureRate, 0, 1, "from 0 to 1");
     rate("sandbox.latency_min", out.latencyMin, 0, 60, "of seconds from 0 to 60");
     rate("sandbox.latency_max", out.latencyMax, 0, 60, "of seconds from 0 to 60");
     rate("sandbox.ad_seconds", out.adSeconds, 0, 120, "of seconds from 0 to 120");
-    if (out.adsEnabled && out.latencyMax < out.latencyMin) {
-        refuse("sandbox.latency_max", "must not be below \"sandbox.latency_min\"",
-               "the game goes on without the sandbox ads");
-        out.adsEnabled = false;
-    }
+    if (out.adsEnabled && out.latencyMax < out.latencyMin)
+        sandboxOff("sandbox.latency_max", "must not be below \"sandbox.latency_min\"");
     if (std::string v = s.get("sandbox.seed"); !v.empty()) {
         std::uint32_t seed = 0;
         auto r = std::from_chars(v.data(), v.data() + v.size(), seed);
-        if (r.ec != std::errc() || r.ptr != v.data() + v.size()) {
-            refuse("sandbox.seed", "must be a whole number from 0 to 4294967295", "the game goes on without the sandbox ads");
-            out.adsEnabled = false;
-        } else {
+        if (r.ec != std::errc() || r.ptr != v.data() + v.size())
+            sandboxOff("sandbox.seed", "must be a whole number from 0 to 4294967295");
+        else
             out.seed = seed;
-        }
     }
-    if (std::string v = s.get("sandbox.facade_debug"); !v.empty()) {
-        if (v == "true" || v == "false") out.facadeDebug = v == "true";
-        else refuse("sandbox.facade_debug", "must be true or false", "the debug lines stay off");
+    flag("sandbox.facade_debug", out.facadeDebug, "the debug lines stay off");
+    rewardReports();
+}
+
+void SettingsReader::rewardReports() {
+    rate("sandbox.reward_delay", out.rewardDelay, 0, 60, "of seconds from 0 to 60");
+    double repeats = out.rewardRepeats;
+    rate("sandbox.reward_repeats", repeats, 1, 5, "from 1 to 5");
+    if (repeats != std::floor(repeats)) sandboxOff("sandbox.reward_repeats", "must be a whole number from 1 to 5");
+    else out.rewardRepeats = static_cast<int>(repeats);
+    if (std::string v = s.get("sandbox.reward_order"); !v.empty()) {
+        if (v == "earned_first") out.rewardOrder = ServiceSettings::RewardOrder::EarnedFirst;
+        else if (v == "closed_first") out.rewardOrder = ServiceSettings::RewardOrder::ClosedFirst;
+        else sandboxOff("sandbox.reward_order", "must be \"earned_first\" or \"closed_first\"");
     }
-    return out;
+    flag("sandbox.displayed_event", out.displayedEvent, "the displayed report is sent");
+}
+
+}  // namespace
+
+ServiceSettings readServiceSettings(const GameSettings& s, std::vector<std::string>& problems) {
+    SettingsReader r{s, problems, {}};
+    r.ids();
+    r.links();
+    r.limits();
+    r.sandbox();
+    return r.out;
 }
 
 }  // namespace cy

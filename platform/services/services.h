@@ -16,6 +16,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/math.h"
+#include "platform/core/reflect.h"
 
 namespace cy {
 
@@ -120,8 +121,8 @@ private:
     std::uint64_t seq_ = 0;
 };
 
-// Secrets and ids never reach a log in the clear: "****" and at most the last four.
-std::string maskSecret(const std::string& s);
+// Secrets and ids never reach a log in the clear: maskSecret (reflect.h) gives
+// "****" and at most the last four.
 
 // ---- the ad-mediation SDK -----------------------------------------------------------
 
@@ -295,19 +296,28 @@ struct ServiceSettings {
     std::string appToken;
     std::string storePage;  // the rating button's store page (https)
     std::string rateAppId, moreGamesId;  // application ids of the menu's store links
+    double interstitialInterval = 90;    // s of real time between interstitials; 0: every request
+    std::uint64_t outboxMaxBytes = 10u * 1024 * 1024;  // the outbox is rotated past this size
     // The local sandbox.
     double loadFailureRate = 0;
+    double showFailureRate = 0;
     double latencyMin = 0.2, latencyMax = 1.0;  // s, real time
     std::uint32_t seed = 1;
     double adSeconds = 5;  // s, countdown of a shown test ad
     bool facadeDebug = false;
+    // How a rewarded ad reports, to play every order a real network may use.
+    enum class RewardOrder { EarnedFirst, ClosedFirst };
+    RewardOrder rewardOrder = RewardOrder::EarnedFirst;
+    double rewardDelay = 0;   // s of real time the "earned" report comes late
+    int rewardRepeats = 1;    // how many times "earned" is reported
+    bool displayedEvent = true;  // the mediation service reports "displayed" before anything else
     // False when a setting of that service was refused: the game goes on without it.
     bool adsEnabled = true;
     bool attributionEnabled = true;
 };
 
 // Reads and checks the service settings ("ads.*", "attribution.*", "store.*",
-// "sandbox.*"). Each problem names the setting and never repeats its value.
+// "outbox.*", "sandbox.*"). Each problem names the setting and never repeats its value.
 ServiceSettings readServiceSettings(const GameSettings& s, std::vector<std::string>& problems);
 
 // ---- the hub ----------------------------------------------------------------------------------

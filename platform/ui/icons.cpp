@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 
 namespace cy {
@@ -37,6 +38,14 @@ void turnArrow(ImDrawList* dl, ImVec2 c, float r, ImU32 col, bool clockwise) {
     ImVec2 d{-m * std::sin(a), std::cos(a)}, nrm{-d.y, d.x};  // along the motion, and across
     dl->AddTriangleFilled({e.x + d.x * r * 0.4f, e.y + d.y * r * 0.4f}, {e.x + nrm.x * r * 0.36f, e.y + nrm.y * r * 0.36f},
                           {e.x - nrm.x * r * 0.36f, e.y - nrm.y * r * 0.36f}, col);
+}
+
+// Wheels along the bottom of a machine icon, cut out of it with a dark hub.
+void wheels(ImDrawList* dl, ImVec2 c, float r, ImU32 col, std::initializer_list<float> xs, float y, float radius) {
+    for (float x : xs) {
+        dl->AddCircleFilled(at(c, r, x, y), r * radius, col, 16);
+        dl->AddCircleFilled(at(c, r, x, y), r * radius * 0.4f, IM_COL32(0, 0, 0, 90), 12);
+    }
 }
 
 void speaker(ImDrawList* dl, ImVec2 c, float r, ImU32 col) {
@@ -160,6 +169,42 @@ const std::vector<std::pair<std::string, Painter>>& painters() {
              dl->PathArcTo(at(c, r, -0.15f, 0.15f), r * 0.3f, 0, 3.3f, 16);
              dl->PathStroke(col, 0, r * 0.2f);
              dl->AddCircle(at(c, r, 0.15f, -0.85f), r * 0.13f, col, 12, r * 0.1f);
+         }},
+        // The machine families, side on and facing right.
+        {"truck", [](ImDrawList* dl, ImVec2 c, float r, ImU32 col) {
+             dl->AddRectFilled(at(c, r, 0.25f, -0.6f), at(c, r, 0.9f, 0.35f), col, r * 0.1f);    // cab
+             dl->AddRectFilled(at(c, r, -0.95f, 0.05f), at(c, r, 0.25f, 0.35f), col);             // frame
+             wheels(dl, c, r, col, {-0.6f, -0.25f, 0.6f}, 0.5f, 0.2f);
+         }},
+        {"forklift", [](ImDrawList* dl, ImVec2 c, float r, ImU32 col) {
+             dl->AddRectFilled(at(c, r, -0.75f, -0.1f), at(c, r, 0.3f, 0.4f), col, r * 0.08f);    // body
+             dl->AddRect(at(c, r, -0.55f, -0.75f), at(c, r, 0.15f, -0.1f), col, 0, 0, r * 0.1f);   // guard
+             dl->AddRectFilled(at(c, r, 0.42f, -0.85f), at(c, r, 0.52f, 0.5f), col);              // mast
+             dl->AddRectFilled(at(c, r, 0.52f, 0.4f), at(c, r, 0.98f, 0.5f), col);               // forks
+             wheels(dl, c, r, col, {-0.5f, 0.15f}, 0.5f, 0.22f);
+         }},
+        {"crane", [](ImDrawList* dl, ImVec2 c, float r, ImU32 col) {
+             dl->AddRectFilled(at(c, r, -0.95f, 0.1f), at(c, r, 0.95f, 0.4f), col, r * 0.05f);    // carrier
+             dl->AddRectFilled(at(c, r, 0.55f, -0.25f), at(c, r, 0.95f, 0.1f), col, r * 0.06f);   // cab
+             dl->AddRectFilled(at(c, r, -0.7f, -0.2f), at(c, r, -0.1f, 0.1f), col, r * 0.05f);    // house
+             dl->AddLine(at(c, r, -0.4f, -0.15f), at(c, r, 0.75f, -0.9f), col, r * 0.16f);         // boom
+             dl->AddLine(at(c, r, 0.75f, -0.9f), at(c, r, 0.75f, -0.45f), col, r * 0.05f);         // rope
+             dl->AddRectFilled(at(c, r, 0.68f, -0.48f), at(c, r, 0.82f, -0.36f), col);
+             wheels(dl, c, r, col, {-0.65f, -0.3f, 0.35f, 0.7f}, 0.52f, 0.15f);
+         }},
+        {"tractor", [](ImDrawList* dl, ImVec2 c, float r, ImU32 col) {
+             dl->AddRectFilled(at(c, r, -0.05f, -0.15f), at(c, r, 0.85f, 0.2f), col, r * 0.08f);  // bonnet
+             dl->AddRect(at(c, r, -0.55f, -0.8f), at(c, r, 0.0f, -0.1f), col, r * 0.05f, 0, r * 0.1f);  // cab
+             dl->AddRectFilled(at(c, r, -0.6f, -0.15f), at(c, r, 0.0f, 0.2f), col);
+             dl->AddCircleFilled(at(c, r, -0.45f, 0.35f), r * 0.45f, col, 24);                   // big wheel
+             dl->AddCircleFilled(at(c, r, 0.6f, 0.5f), r * 0.28f, col, 20);
+         }},
+        {"excavator", [](ImDrawList* dl, ImVec2 c, float r, ImU32 col) {
+             dl->AddRectFilled(at(c, r, -0.9f, 0.25f), at(c, r, 0.2f, 0.55f), col, r * 0.15f);    // tracks
+             dl->AddRectFilled(at(c, r, -0.75f, -0.3f), at(c, r, 0.1f, 0.22f), col, r * 0.06f);   // house
+             dl->AddLine(at(c, r, 0.05f, -0.1f), at(c, r, 0.55f, -0.75f), col, r * 0.14f);         // boom
+             dl->AddLine(at(c, r, 0.55f, -0.75f), at(c, r, 0.85f, 0.05f), col, r * 0.12f);         // stick
+             dl->AddTriangleFilled(at(c, r, 0.7f, 0.0f), at(c, r, 1.0f, 0.0f), at(c, r, 0.8f, 0.35f), col);  // bucket
          }},
     };
     return list;

@@ -27,7 +27,7 @@ ImU32 col32(Color c, float alphaScale = 1) {
 
 Color shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 
-const char* kVS = R"(#version 330 core
+const char* kVS = R"(
 precision highp float;
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUV;
@@ -37,7 +37,7 @@ out vec2 vUV;
 out vec4 vColor;
 void main() { vUV = aUV; vColor = aColor; gl_Position = uProj * vec4(aPos, 0.0, 1.0); }
 )";
-const char* kFS = R"(#version 330 core
+const char* kFS = R"(
 precision highp float;
 in vec2 vUV;
 in vec4 vColor;
@@ -48,7 +48,8 @@ void main() { fragColor = vColor * texture(uTex, vUV); }
 
 unsigned shader(GLenum kind, const char* src) {
     unsigned s = glCreateShader(kind);
-    glShaderSource(s, 1, &src, nullptr);
+    const char* parts[2] = {epoxy_is_desktop_gl() ? "#version 330 core" : "#version 300 es", src};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     return s;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ads/rewards.h"
 #include "tests/ads/ads_world.h"
 
 namespace cy {
@@ -110,6 +111,32 @@ TEST(AdsManager, ShowWithNothingLoadedOnlyLogs) {
     EXPECT_FALSE(w.services->overlay().shown);
 }
 
+// At most one interstitial per interval of real time, and none at the session's first completion.
+TEST(AdsManager, InterstitialsKeepTheirIntervalAndSkipTheFirstCompletion) {
+    auto s = sandboxSettings();
+    s.interstitialInterval = 90;
+    AdsWorld w(s);
+    w.load("ads_menu");
+    w.frames(1);
+    auto* m = AdsManagerApplovin::Instance(w.e());
+    auto request = [&] {
+        m->ShowIntersLovin();
+        bool shown = w.services->overlay().shown;
+        w.seconds(2);  // the 1 s test ad closes and the next one loads
+        return shown;
+    };
+    EXPECT_FALSE(request());
+    EXPECT_TRUE(w.logHas("Interstitial held back: first completion of the session"));
+    EXPECT_TRUE(request());
+    EXPECT_FALSE(request());
+    EXPECT_TRUE(w.logHas("Interstitial held back: the last one was 2 s ago (interval 90 s)"));
+    w.seconds(84);  // 88 s after the last one
+    EXPECT_FALSE(request());
+    w.seconds(2);
+    EXPECT_TRUE(request());
+    EXPECT_EQ(w.logCount("Show Inters AppLovin"), 5u);
+}
+
 TEST(AdsManager, AClosedInterstitialIsReloadedAtOnce) {
     AdsWorld w;
     std::vector<float> loads;  // real time: the game stands still under the ad
@@ -135,7 +162,7 @@ TEST(AdsManager, PaidInterstitialSendsTheEventThenTheRecord) {
     w.frames(1);
     AdImpressionInfo info = w.services->mediation->adInfo("unit-inters-2222");
     std::vector<std::string> lines;
-    for (auto& l : w.services->outbox().lines())
+    for (auto& l : w.lines())
         if (l.find("unit-inters-2222") != std::string::npos) lines.push_back(l);
     ASSERT_EQ(lines.size(), 2u);
     OJson event{{"service", "analytics"}, {"event", "ad_impression"},
@@ -195,6 +222,38 @@ TEST(AdsManager, NoIdKeyOrTokenReachesTheLog) {
         for (auto* secret : {&s.sdkKey, &s.bannerUnit, &s.interstitialUnit, &s.rewardedUnit, &s.secondRewardedUnit,
                              &s.appOpenUnit, &s.appToken})
             EXPECT_EQ(l.find(*secret), std::string::npos) << l;
+}
+
+// Keys and ids print masked wherever a field is printed: the script's print, field dumps, logs.
+TEST(AdsManager, SecretFieldsPrintMasked) {
+    AdsWorld w;
+    w.load("ads_level");
+    w.frames(1);
+    struct Case {
+        const char* type;
+        const char* field;
+    };
+    const Case secrets[] = {
+        {"AdsManagerApplovin", "LovinSdk"}, {"AdsManagerApplovin", "LovinBanner"},
+        {"AdsManagerApplovin", "LovinInters"}, {"AdsManagerApplovin", "LovinReward"},
+        {"lovinreward", "adUnitId"}, {"lovinreward", "adUnitIdAdmob"},
+        {"admobrwrd", "adUnitId"}, {"openads", "idOpen"},
+    };
+    for (auto& c : secrets) {
+        SCOPED_TRACE(std::string(c.type) + "." + c.field);
+        const TypeInfo* t = TypeRegistry::global().find(c.type);
+        ASSERT_NE(t, nullptr);
+        const FieldInfo* f = t->field(c.field);
+        ASSERT_NE(f, nullptr);
+        EXPECT_TRUE(f->opts.secret);
+    }
+    auto* m = AdsManagerApplovin::Instance(w.e());
+    EXPECT_EQ(m->LovinSdk, "sdkkey-0123456789abcdef");  // the setting reached the field
+    EXPECT_EQ(m->type()->field("LovinSdk")->write(*m), "****cdef");
+    m->LovinSdk = "short";
+    EXPECT_EQ(m->type()->field("LovinSdk")->write(*m), "****");
+    auto* r = w.find<lovinreward>("Rewards");
+    EXPECT_EQ(r->type()->field("adUnitId")->write(*r), "****3333");
 }
 
 TEST(AdsManager, WithoutServicesItOnlyLogs) {

@@ -111,17 +111,88 @@ TEST(LovinReward, AShowThatCannotGoAheadKeepsTheKindForTheManagersAd) {
     EXPECT_EQ(w.find<TimeDown>("Countdown")->minutes, 0);  // 1:30 run down, no time added
 }
 
-TEST(LovinReward, PaidRewardedAdGivesOneEventAndTwoRecords) {
-    Level w;
-    w.r->RewardCoin();
-    w.frames(1);
-    int events = 0, records = 0;
-    for (auto& j : w.records()) {
-        if (j["service"] == "analytics" && j["params"]["ad_format"] == "REWARDED") ++events;
-        if (j["service"] == "attribution" && j.value("ad_unit", "") == "unit-reward-3333") ++records;
+TEST(LovinReward, PaidRewardedAdGivesOneEventAndOneRecord) {
+    auto count = [](Level& w) {
+        w.r->RewardCoin();
+        w.frames(1);
+        int events = 0, records = 0;
+        for (auto& j : w.records()) {
+            if (j["service"] == "analytics" && j["params"]["ad_format"] == "REWARDED") ++events;
+            if (j["service"] == "attribution" && j.value("ad_unit", "") == "unit-reward-3333") ++records;
+        }
+        return std::pair{events, records};
+    };
+    Level withManager;
+    EXPECT_EQ(count(withManager), std::pair(1, 1));
+    // Without the manager the reward component records the impression itself.
+    Level alone;
+    alone.e().destroy(AdsManagerApplovin::Instance(alone.e())->object());
+    alone.frames(1);
+    alone.e().find("CoinButton")->addComponent<lovinreward>();  // a second one records nothing
+    alone.frames(1);
+    EXPECT_EQ(count(alone).second, 1);
+}
+
+// Each shown ad pays once, by the kind it was shown for, whatever order its
+// network reports in, however often, however late, and from whichever ad object.
+TEST(LovinReward, EachShownAdPaysOnceInEveryReportOrder) {
+    using Order = ServiceSettings::RewardOrder;
+    struct Case {
+        const char* name;
+        Order order;
+        double delay;  // s the "earned" report comes late
+        int repeats;
+        bool displayed;
+        std::function<void(Level&)> play;
+        int coins, minutes;
+    };
+    auto coin = [](Level& w) { w.r->RewardCoin(); w.seconds(5); };
+    auto coinAdmob = [](Level& w) { w.r->RewardCoinAdmob(); w.seconds(5); };
+    const std::vector<Case> cases = {
+        {"mediation, earned then closed", Order::EarnedFirst, 0, 1, true, coin, 1000, 1},
+        {"mediation, closed then earned", Order::ClosedFirst, 0, 1, true, coin, 1000, 1},
+        {"mediation, earned three times", Order::EarnedFirst, 0, 3, true, coin, 1000, 1},
+        {"mediation, earned 2 s after closing", Order::ClosedFirst, 2, 1, true, coin, 1000, 1},
+        {"mediation, no displayed report", Order::EarnedFirst, 0, 1, false, coin, 1000, 1},
+        {"mediation, closed before the end", Order::ClosedFirst, 0, 1, true,
+         [](Level& w) { w.r->RewardCoin(); w.frames(1); w.services->closeAd(); w.seconds(5); }, 0, 1},
+        {"second network, earned then closed", Order::EarnedFirst, 0, 1, true, coinAdmob, 1000, 1},
+        {"second network, closed then earned", Order::ClosedFirst, 0, 1, true, coinAdmob, 1000, 1},
+        {"second network, earned three times", Order::ClosedFirst, 0, 3, true, coinAdmob, 1000, 1},
+        {"second network, earned 2 s after closing", Order::ClosedFirst, 2, 1, true, coinAdmob, 1000, 1},
+        {"second network, failed show", Order::EarnedFirst, 0, 1, true,
+         [](Level& w) { w.services->settings.showFailureRate = 1; w.r->RewardCoinAdmob(); w.seconds(5); }, 0, 1},
+        {"second network, old ad repeats after a new show failed", Order::EarnedFirst, 0, 1, true,
+         [](Level& w) {
+             auto old = w.r->rewardedAd;
+             w.r->RewardCoinAdmob();
+             w.seconds(3);
+             w.services->settings.showFailureRate = 1;
+             w.r->RewardCoinAdmob();
+             w.frames(1);
+             old->onUserEarnedReward.emit(NetworkReward{"Reward", 1});
+             w.seconds(2);
+         }, 1000, 1},
+        {"second network, old ad's late reward beside a new ad's", Order::ClosedFirst, 2, 1, true,
+         [](Level& w) {
+             w.r->RewardCoinAdmob();
+             w.seconds(1.5);  // watched and closed; the reward is still on its way
+             w.r->RewardTimeAdmob();
+             w.seconds(5);
+         }, 1000, 3},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = sandboxSettings();
+        s.rewardOrder = c.order;
+        s.rewardDelay = c.delay;
+        s.rewardRepeats = c.repeats;
+        s.displayedEvent = c.displayed;
+        Level w(s);
+        c.play(w);
+        EXPECT_EQ(w.prefs().getInt("Coins"), c.coins);
+        EXPECT_EQ(w.find<TimeDown>("Countdown")->minutes, c.minutes);
     }
-    EXPECT_EQ(events, 1);
-    EXPECT_EQ(records, 2);
 }
 
 TEST(LovinReward, SecondNetworkRewardRenewsTheAdObject) {
@@ -160,7 +231,7 @@ TEST(LovinReward, PaidSecondNetworkAdIsSentInUnitsNotMicros) {
     auto r = w.records("attribution").back();
     EXPECT_EQ(r.dump(), R"({"service":"attribution","record":"ad_revenue","source":"admob_sdk","revenue":2.5e-05,"currency":"EUR"})");
     w.r->HandleRewardedAdFailedToLoad(AdError{3, "No fill"});
-    w.r->HandleRewardedAdFailedToShow(AdError{0, "not ready"});
+    w.r->HandleRewardedAdFailedToShow(nullptr, AdError{0, "not ready"});
     EXPECT_EQ(w.logCount("HandleRewardedAdFailedToLoad event received with message: "), 1u);
     EXPECT_EQ(w.logCount("HandleRewardedAdFailedToShow event received with message: not ready"), 1u);
 }
@@ -241,6 +312,24 @@ TEST(Admobrwrd, TimeRewardAddsTwoMinutesAndHidesThePanel) {
     w.watch();
     EXPECT_EQ(w.find<TimeDown>("Countdown")->minutes, 2);
     EXPECT_FALSE(w.e().find("TimerPanel")->activeSelf());
+}
+
+TEST(Admobrwrd, ARewardReportedLateAndTwiceAfterTheCloseStillPaysOnce) {
+    auto s = sandboxSettings();
+    s.rewardOrder = ServiceSettings::RewardOrder::ClosedFirst;
+    s.rewardDelay = 2;
+    s.rewardRepeats = 2;
+    AdsWorld w(s);
+    w.load("ads_race");
+    w.frames(1);
+    auto* r = w.find<admobrwrd>("Race");
+    auto first = r->rewardedAd;
+    r->reward1000();
+    w.seconds(1.5);
+    EXPECT_NE(r->rewardedAd, first);  // closed: a new ad object already
+    EXPECT_EQ(w.prefs().getInt("Coins"), 0);
+    w.seconds(4);
+    EXPECT_EQ(w.prefs().getInt("Coins"), 1000);
 }
 
 TEST(Admobrwrd, ShowWithoutAnAdObjectDoesNothing) {

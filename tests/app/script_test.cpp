@@ -261,7 +261,7 @@ TEST(ScriptTouch, FingersReachOnlyWhatIsDrawnWhereTheyLand) {
         Vec2 screen;
         bool passes;
         const char* why;
-        Presses left, right, under, wide;
+        Presses left = {}, right = {}, under = {}, wide = {};
     };
     const Case cases[] = {
         // A tap clicks once and lets go; a hold keeps the button down for its time only.

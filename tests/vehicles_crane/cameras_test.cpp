@@ -207,6 +207,56 @@ TEST_F(Cameras, ChaseCameraSettlesBehindAndAboveAndTakesTheChosenDistance) {
     EXPECT_NEAR(chase.node().position().x, -8, 0.1f);
 }
 
+// The look-back button is an on-screen key: a tap turns the view round at once, another back.
+TEST_F(Cameras, TheLookBackButtonShowsWhatIsBehindTheVehicle) {
+    SceneObject& car = w.engine->createObject("Car");
+    car.node().setPosition({0, 1, 0});  // facing +z
+    auto& chase = w.engine->createObject("Chase").addComponent<ChaseCamera>();
+    chase.target = &car.node();
+    chase.lookBackKey = key::letter('b');
+    auto& button = w.engine->createObject("Rear").addComponent<UiButton>();
+    button.holdsKey = key::letter('b');
+    frame();
+    TouchRouter& touch = TouchRouter::of(*w.engine);
+    const Vec2 screen{1280, 720};
+    Vec2 at{640, 56 + 332};  // the button's centre, below the banner's strip
+    auto tap = [&] {
+        touch.fingerDown(1, at, screen);
+        frame();
+        touch.fingerUp(1, at, screen);
+        frame();
+    };
+    EXPECT_LT(chase.node().position().z, -10) << "behind the car";
+    tap();
+    EXPECT_GT(chase.node().position().z, 10) << "ahead of it";
+    EXPECT_LT(dot(chase.node().forward(), Vec3{0, 0, 1}), -0.9f) << "looking back over it";
+    tap();
+    EXPECT_LT(chase.node().position().z, -10);
+    EXPECT_GT(dot(chase.node().forward(), Vec3{0, 0, 1}), 0.9f);
+}
+
+TEST_F(Cameras, AFixedCameraLooksBackOverItsVehicleAndReturns) {
+    SceneObject& car = w.engine->createObject("Car");
+    car.node().setPosition({5, 0, 5});
+    car.node().setRotation(Quat::euler(0, 90, 0));  // facing +x
+    SceneObject& camObj = w.engine->createObject("Cam");
+    camObj.setParent(&car, false);
+    camObj.node().setLocalPosition({0, 6, -11});
+    camObj.node().setLocalRotation(Quat::euler(22, 0, 0));
+    auto& view = camObj.addComponent<LookBackView>();
+    view.key = key::letter('b');
+    in().keyDown(view.key);
+    frame();
+    in().keyUp(view.key);
+    EXPECT_GT(camObj.node().position().x, 10) << "ahead of the vehicle";
+    EXPECT_LT(camObj.node().forward().x, -0.8f) << "facing back along it";
+    in().keyDown(view.key);
+    frame();
+    in().keyUp(view.key);
+    EXPECT_NEAR(distance(camObj.node().localPosition(), {0, 6, -11}), 0, 1e-4f);
+    EXPECT_GT(camObj.node().forward().x, 0.8f);
+}
+
 TEST_F(Cameras, SensorShowsItsCameraWhileThePlayerStays) {
     SceneObject& camObj = w.engine->createObject("SiteCam");
     camObj.setActive(false);

@@ -218,6 +218,47 @@ TEST_F(SceneFiles, ABadSceneNeverReplacesTheRunningOne) {
     EXPECT_EQ(w.engine->findComponents<Holder>().size(), 1u);
 }
 
+class Needy : public Component {
+public:
+    SceneObject* target = nullptr;
+    std::vector<SceneObject*> parts;
+    template <class B> static void describe(B& t) {
+        t.field("target", &Needy::target, {.required = true}).field("parts", &Needy::parts, {.required = true});
+    }
+};
+
+TEST_F(SceneFiles, UnsetRequiredReferencesAreReportedWithFileAndPath) {
+    TypeRegistry::global().add<Needy>("Needy");
+    // The prefab leaves its reference to the scene that places it.
+    w.prefab("needy", R"({"root": {"name": "N", "components": [{"type": "Needy", "parts": ["/"]}]}})");
+    struct Case {
+        const char* what;
+        const char* json;
+        std::vector<std::string> reports;  // parts of each warning, in order
+    };
+    const Case cases[] = {
+        {"all set", R"({"objects": [{"name": "A", "components": [{"type": "Needy", "target": "A", "parts": ["A"]}]}]})",
+         {}},
+        {"unset", R"({"objects": [{"name": "A", "components": [{"type": "Needy", "parts": ["A", null]}]}]})",
+         {"s.json: /objects/0/components/0/target: Needy on \"A\" needs \"target\"",
+          "s.json: /objects/0/components/0/parts: Needy on \"A\" needs \"parts\""}},
+        {"set by the placing scene", R"({"objects": [{"prefab": "needy", "name": "P", "set": {"/": {"Needy": {"target": "P"}}}}]})",
+         {}},
+        {"left unset by the placing scene", R"({"objects": [{"prefab": "needy", "name": "P"}]})",
+         {"needy.json: /root/components/0/target: Needy on \"P\" needs \"target\""}},
+    };
+    for (auto& c : cases) {
+        w.log().clear();
+        ASSERT_TRUE(w.load("s", c.json)) << c.what;
+        std::vector<std::string> warnings;
+        for (auto& line : w.log().lines())
+            if (line.find("required reference") != std::string::npos) warnings.push_back(line);
+        ASSERT_EQ(warnings.size(), c.reports.size()) << c.what;
+        for (std::size_t i = 0; i < warnings.size(); ++i)
+            EXPECT_NE(warnings[i].find(c.reports[i]), std::string::npos) << c.what << ": " << warnings[i];
+    }
+}
+
 TEST_F(SceneFiles, OperationsCalledByName) {
     ASSERT_TRUE(w.load("s", R"({"objects": [{"name": "H", "components": [{"type": "Holder"}]}]})"));
     std::string err;
@@ -237,7 +278,10 @@ TEST(GameScenes, EveryShippedSceneLoads) {
     int n = 0;
     for (auto& f : std::filesystem::directory_iterator(std::string(CY_SOURCE_ASSETS) + "/scenes")) {
         std::string name = f.path().stem().string();
+        e.log().clear();
         EXPECT_TRUE(e.loadSceneNow(name)) << name << ": " << (e.log().lines().empty() ? "" : e.log().lines().back());
+        for (auto& line : e.log().lines())
+            EXPECT_EQ(line.find("required reference"), std::string::npos) << name << ": " << line;
         e.frame(0.02f);
         ++n;
     }

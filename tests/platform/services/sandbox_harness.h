@@ -25,6 +25,7 @@ inline ServiceSettings sandboxSettings() {
     s.latencyMin = s.latencyMax = 0;
     s.adSeconds = 1;
     s.seed = 7;
+    s.interstitialInterval = 0;  // every request, so each test asks for exactly what it shows
     return s;
 }
 
@@ -45,19 +46,20 @@ struct SandboxWorld {
         for (int i = 0; i < n; ++i) engine->frame(dt);
     }
     void seconds(double s, float dt = 0.25f) { frames(static_cast<int>(s / dt + 0.5), dt); }
-    // The outbox lines of one service, parsed.
+    // The outbox lines of one service (all when empty), parsed, without the time and run id.
     std::vector<nlohmann::ordered_json> records(const std::string& service = {}) const {
         std::vector<nlohmann::ordered_json> out;
-        for (auto& l : services->outbox().lines()) {
+        for (auto& l : services->outbox().recent()) {
             auto j = nlohmann::ordered_json::parse(l);
+            j.erase("time");
+            j.erase("run");
             if (service.empty() || j["service"] == service) out.push_back(j);
         }
         return out;
     }
-    std::vector<std::string> lines(const std::string& service) const {
+    std::vector<std::string> lines(const std::string& service = {}) const {
         std::vector<std::string> out;
-        for (auto& l : services->outbox().lines())
-            if (l.find("\"service\":\"" + service + "\"") != std::string::npos) out.push_back(l);
+        for (auto& j : records(service)) out.push_back(j.dump());
         return out;
     }
     bool logHas(const std::string& text) const { return engine->log().contains(text); }

@@ -250,39 +250,78 @@ TEST(Sandbox, AnalyticsEventsAreCheckedAsTheServicesDo) {
     struct Case {
         std::string name;
         std::vector<AnalyticsParameter> params;
-        const char* warning;  // nullptr: passes
+        const char* reason;  // nullptr: accepted
     };
     std::vector<AnalyticsParameter> many;
     for (int i = 0; i < 26; ++i) many.emplace_back("p" + std::to_string(i), i);
+    const std::string e9 = "\xC3\xA9";  // é: two bytes, one character
     const std::vector<Case> cases = {
         {"level_start", {{"level_name", 2}}, nullptr},
         {"a", {}, nullptr},
         {std::string(40, 'e'), {}, nullptr},
+        {"ad_impression", {{"value", 0.01}, {"currency", "USD"}}, nullptr},
         {"", {}, "must be 1 to 40 letters"},
         {std::string(41, 'e'), {}, "must be 1 to 40 letters"},
         {"1st_level", {}, "starting with a letter"},
         {"level-up", {}, "must be 1 to 40 letters"},
+        {"lev" + e9 + "l", {}, "must be 1 to 40 letters"},
         {"firebase_level", {}, "reserved prefix \"firebase_\""},
         {"google_x", {}, "reserved prefix \"google_\""},
         {"ga_x", {}, "reserved prefix \"ga_\""},
+        {"first_open", {}, "\"first_open\" is reserved"},
+        {"session_start", {}, "\"session_start\" is reserved"},
+        {"app_remove", {}, "\"app_remove\" is reserved"},
+        {"error", {}, "\"error\" is reserved"},
+        {"user_engagement", {}, "\"user_engagement\" is reserved"},
+        {"screen_view", {}, "\"screen_view\" is reserved"},
         {"ok", {{"ga_source", "x"}}, "parameter name \"ga_source\" uses the reserved prefix"},
+        {"ok", {{"level", 1}, {"level", 2}}, "parameter \"level\" is given twice"},
         {"ok", many, "has 26 parameters; at most 25"},
         {"ok", {{"text", std::string(100, 'x')}}, nullptr},
         {"ok", {{"text", std::string(101, 'x')}}, "text of 101 characters; at most 100"},
+        {"ok", {{"text", [&] { std::string t; for (int i = 0; i < 100; ++i) t += e9; return t; }()}}, nullptr},
+        {"ok", {{"text", "bad \xC3 byte"}}, "not valid UTF-8"},
+        {"ok", {{"text", "\xED\xA0\x80"}}, "not valid UTF-8"},        // a surrogate
+        {"ok", {{"text", "\xC0\xAF"}}, "not valid UTF-8"},            // an overlong '/'
+        {"ok", {{"x", std::nan("")}}, "not a finite number"},
+        {"ok", {{"value", "12"}}, "\"value\" must be a number"},
+        {"ok", {{"value", 1.5}, {"currency", "usd"}}, "three-letter currency code"},
+        {"ok", {{"currency", 840}}, "three-letter currency code"},
     };
     for (auto& c : cases) {
-        SCOPED_TRACE(c.name.substr(0, 45));
+        SCOPED_TRACE(c.name.substr(0, 45) + (c.params.empty() ? "" : " / " + c.params.front().name));
         auto problems = checkAnalyticsEvent(c.name, c.params);
-        if (!c.warning) {
+        if (!c.reason) {
             EXPECT_TRUE(problems.empty()) << problems.front();
             continue;
         }
         ASSERT_FALSE(problems.empty());
-        EXPECT_NE(problems.front().find(c.warning), std::string::npos) << problems.front();
+        std::string all;
+        for (auto& p : problems) all += p + "\n";
+        EXPECT_NE(all.find(c.reason), std::string::npos) << all;
     }
+}
+
+TEST(Sandbox, RejectedEventsGoToTheRejectedFileNeverTheOutbox) {
     SandboxWorld w;
-    w.services->analytics->logEvent("google_thing", {});
-    EXPECT_TRUE(w.logHas("analytics: the service would reject this: event name \"google_thing\" uses the reserved prefix"));
+    w.services->analytics->logEvent("level_up", {{"level", 3}});
+    w.services->analytics->logEvent("first_open", {{"a", 1}, {"a", "two"}});
+    w.services->analytics->logEvent("ok", {{"name", "torn \xE2\x82"}});  // not UTF-8: must not throw
+    // A network name that is not UTF-8 reaches the reports through a callback, inside the frame step.
+    w.services->mainThread().post([&] { w.services->analytics->logEvent("ad_impression", {{"ad_source", "\xFF\xFE"}}); });
+    EXPECT_NO_THROW(w.frames(1));
+    ASSERT_EQ(w.lines("analytics").size(), 1u);
+    EXPECT_NE(w.lines("analytics")[0].find("\"level_up\""), std::string::npos);
+    auto& rejected = w.services->rejected().recent();
+    ASSERT_EQ(rejected.size(), 3u);
+    auto first = nlohmann::ordered_json::parse(rejected[0]);
+    EXPECT_EQ(first["event"], "first_open");
+    EXPECT_EQ(first["params"].dump(), R"([{"name":"a","value":1},{"name":"a","value":"two"}])");
+    ASSERT_EQ(first["reasons"].size(), 2u);
+    EXPECT_EQ(first["run"], w.services->runId());
+    for (auto& l : rejected) EXPECT_TRUE(nlohmann::json::accept(l)) << l;
+    EXPECT_TRUE(w.logHas("analytics: rejected event \"first_open\": event name \"first_open\" is reserved for the "
+                         "service's own events; parameter \"a\" is given twice"));
 }
 
 TEST(Sandbox, OutboxKeepsParametersInOrderWithTheirTypes) {

@@ -37,6 +37,13 @@ TEST(ServiceSettings, GoodValuesAreTaken) {
         {"sandbox.latency_max", "2"},
         {"sandbox.seed", "42"},
         {"sandbox.facade_debug", "true"},
+        {"ads.interstitial_interval", "45"},
+        {"outbox.max_size_mb", "0.5"},
+        {"sandbox.reward_order", "closed_first"},
+        {"sandbox.reward_delay", "1.5"},
+        {"sandbox.reward_repeats", "3"},
+        {"sandbox.displayed_event", "false"},
+        {"sandbox.show_failure_rate", "0.25"},
     }), problems);
     EXPECT_TRUE(problems.empty()) << problems.front();
     EXPECT_EQ(s.sdkKey, "Key_abc-123");
@@ -49,6 +56,29 @@ TEST(ServiceSettings, GoodValuesAreTaken) {
     EXPECT_DOUBLE_EQ(s.latencyMax, 2);
     EXPECT_EQ(s.seed, 42u);
     EXPECT_TRUE(s.facadeDebug);
+    EXPECT_DOUBLE_EQ(s.interstitialInterval, 45);
+    EXPECT_EQ(s.outboxMaxBytes, 512u * 1024);
+    EXPECT_EQ(s.rewardOrder, ServiceSettings::RewardOrder::ClosedFirst);
+    EXPECT_DOUBLE_EQ(s.rewardDelay, 1.5);
+    EXPECT_EQ(s.rewardRepeats, 3);
+    EXPECT_FALSE(s.displayedEvent);
+    EXPECT_DOUBLE_EQ(s.showFailureRate, 0.25);
+}
+
+TEST(ServiceSettings, DefaultsOfTheIntervalTheOutboxAndTheRewardReports) {
+    std::vector<std::string> problems;
+    ServiceSettings s = readServiceSettings(GameSettings{}, problems);
+    EXPECT_DOUBLE_EQ(s.interstitialInterval, 90);
+    EXPECT_EQ(s.outboxMaxBytes, 10u * 1024 * 1024);
+    EXPECT_EQ(s.rewardOrder, ServiceSettings::RewardOrder::EarnedFirst);
+    EXPECT_EQ(s.rewardRepeats, 1);
+    EXPECT_TRUE(s.displayedEvent);
+    // A bad interval or size keeps its default and leaves the ads on.
+    s = readServiceSettings(settingsOf({{"ads.interstitial_interval", "-5"}, {"outbox.max_size_mb", "huge"}}), problems);
+    EXPECT_EQ(problems.size(), 2u);
+    EXPECT_DOUBLE_EQ(s.interstitialInterval, 90);
+    EXPECT_EQ(s.outboxMaxBytes, 10u * 1024 * 1024);
+    EXPECT_TRUE(s.adsEnabled);
 }
 
 // A refused value: the message names the setting, never repeats the value, and
@@ -69,6 +99,13 @@ TEST(ServiceSettings, BadValuesAreNamedAndTheirServiceStaysOff) {
         {"sandbox.load_failure_rate", "often", false, true},
         {"sandbox.latency_max", "100", false, true},
         {"sandbox.seed", "-3", false, true},
+        {"sandbox.reward_order", "random", false, true},
+        {"sandbox.reward_repeats", "2.5", false, true},
+        {"sandbox.reward_repeats", "9", false, true},
+        {"sandbox.reward_delay", "-1", false, true},
+        {"sandbox.show_failure_rate", "2", false, true},
+        {"ads.interstitial_interval", "-5", true, true},
+        {"outbox.max_size_mb", "-2", true, true},
         {"ads.rewarded_unit", "unit with spaces", true, true},
         {"store.rate_page", "javascript:alert(1)?id=x", true, true},
         {"store.rate_page", "https://store.example/details?id=x y", true, true},

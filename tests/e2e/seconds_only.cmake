@@ -1,0 +1,12 @@
+# Scripts are timed in seconds: a frame count ("@120", "+30") means something else at every --dt.
+file(GLOB_RECURSE scripts ${SRC}/tests/*.script ${SRC}/bench/scenes/*.script ${SRC}/scripts/*.script)
+set(found "")
+foreach(script IN LISTS scripts)
+  file(STRINGS ${script} lines REGEX "^[ \t]*[@+][0-9]+([ \t]|$)")
+  foreach(line IN LISTS lines)
+    string(APPEND found "\n  ${script}: ${line}")
+  endforeach()
+endforeach()
+if(found)
+  message(FATAL_ERROR "time these lines in seconds (@2.4s, +0.6s), not frames:${found}")
+endif()
