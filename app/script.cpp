@@ -456,6 +456,17 @@ bool expectLoadingScreen(Step& s) {
         s.fail(std::string("the loading screen is ") + (s.flag(0) ? "not shown" : "shown"));
     return true;
 }
+// A pause stops both; every way out of it must bring both back.
+bool expectTimeScale(Step& s) {
+    float got = s.e.clock().timeScale;
+    if (std::fabs(got - s.number(0)) > 1e-4f) s.fail("time scale is " + floatText(got) + ", expected " + s.arg(0));
+    return true;
+}
+bool expectVolume(Step& s) {
+    float got = s.e.audioVolume();
+    if (std::fabs(got - s.number(0)) > 1e-4f) s.fail("sound volume is " + floatText(got) + ", expected " + s.arg(0));
+    return true;
+}
 bool expectText(Step& s) {
     SceneObject* o = s.e.find(s.arg(0));
     auto* t = o ? o->getComponent<TextLabel>() : nullptr;
@@ -563,6 +574,22 @@ bool expectField(Step& s) {
         s.fail("\"" + s.arg(0) + "\" is " + floatText(static_cast<float>(*got)) + ", expected " + s.arg(1) + " " + s.arg(2));
     return true;
 }
+// Test set-up of a plain number or flag on a component (a hit count, a countdown).
+bool setField(Step& s) {
+    FieldRef r = findField(s.e, s.arg(0));
+    if (!r.field || !r.element.empty()) return s.fail("no plain field \"" + s.arg(0) + "\"");
+    Json now = r.field->write(*r.comp);
+    if (!now.is_number() && !now.is_boolean()) return s.fail("\"" + s.arg(0) + "\" is not a number or a flag");
+    Json v = now.is_boolean() ? Json(s.flag(1)) : Json(s.number(1));
+    if (now.is_number_integer()) v = static_cast<int>(s.number(1));
+    LoadContext ctx(s.e);
+    try {
+        r.field->read(*r.comp, v, ctx, "");
+    } catch (const std::exception& e) {
+        return s.fail(e.what());
+    }
+    return true;
+}
 bool print(Step& s) {
     // "PATH/Type.field": the field's value; a plain path: the object's world position and heading.
     const std::string& a = s.arg(0);
@@ -639,6 +666,8 @@ const ScriptCommand kCommands[] = {
     {"expect visible", "PATH true|false", expectVisible, "the object is active with all its parents"},
     {"expect scene", "NAME", expectScene, "the scene running now"},
     {"expect loading-screen", "true|false", expectLoadingScreen, "whether the loading screen shows"},
+    {"expect time-scale", "VALUE", expectTimeScale, "the game's time scale (0 while paused)"},
+    {"expect volume", "VALUE", expectVolume, "the global sound volume (0 while paused)"},
     {"expect text", "PATH TEXT...", expectText, "the text of the label at PATH"},
     {"expect log", "TEXT...", expectLog, "a log line contains TEXT"},
     {"expect no-log", "TEXT...", expectNoLog, "no log line contains TEXT"},
@@ -656,6 +685,7 @@ const ScriptCommand kCommands[] = {
     {"print", "PATH", print, "log an object's world position and heading, or a field's value (`PATH/Type.field`)"},
     {"set int", "NAME N", setInt, "write a saved key (test set-up)"},
     {"set float", "NAME VALUE", setFloat, "write a saved key (test set-up)"},
+    {"set field", "PATH/Type.field VALUE", setField, "set a number or flag of a component (test set-up)"},
     {"screenshot", "FILE", screenshot, "write the screen as PNG, where a renderer runs"},
     {"close-ad", "", closeAd, "close the shown test ad early"},
     {"app-paused", "true|false", appPausedLine, "send the game to the background and back"},

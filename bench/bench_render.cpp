@@ -21,7 +21,7 @@ cy::GameOptions options(const std::string& scene = "render_test") {
     return o;
 }
 
-void BM_Frame(benchmark::State& state, const std::string& scene) {
+void BM_Frame(benchmark::State& state, const std::string& scene, bool boxes) {
     std::string why;
     auto ctx = cy::OffscreenContext::create(why);
     if (!ctx) {
@@ -36,6 +36,7 @@ void BM_Frame(benchmark::State& state, const std::string& scene) {
         }
         game.engine().setQualityLevel(static_cast<int>(state.range(0)));
         game.addRenderSystems();
+        game.renderer()->setModelsAsBoxes(boxes);
         cy::ColorTarget target(1280, 720);
         game.renderer()->setTarget(target.framebuffer(), 1280, 720);
         game.ui()->setTarget(target.framebuffer(), 1280, 720);
@@ -51,13 +52,20 @@ void BM_Frame(benchmark::State& state, const std::string& scene) {
     }
 }
 void registerFrames() {
-    for (const char* scene : {"render_test", "giris", "oyun", "harbour", "oyun2", "vinc", "traktor", "yard", "Garage"})
+    for (const char* scene : {"render_test", "giris", "oyun", "harbour", "oyun2", "vinc", "traktor", "yard", "Garage"}) {
         benchmark::RegisterBenchmark((std::string("Frame/") + scene).c_str(),
-                                     [s = std::string(scene)](benchmark::State& st) { BM_Frame(st, s); })
+                                     [s = std::string(scene)](benchmark::State& st) { BM_Frame(st, s, false); })
             ->Arg(1)
             ->Arg(2)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+        // The same scene with every model drawn as its bounding box: what the models cost.
+        benchmark::RegisterBenchmark((std::string("FrameBoxes/") + scene).c_str(),
+                                     [s = std::string(scene)](benchmark::State& st) { BM_Frame(st, s, true); })
+            ->Arg(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
 }
 
 // Context, game, scene, renderer, UI fonts and one frame read back.

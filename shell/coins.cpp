@@ -7,6 +7,8 @@
 namespace cy {
 
 void paraekle::start() {
+    // A delivery after the countdown ran out earns nothing.
+    if (sure && sure->timedOut()) return;
     startRoutine("delay", delay());
     addTo(prefs(), "Coins", kCompletionBonus);
     if (sure) sure->setEnabled(false);  // a won level can no longer time out
@@ -49,13 +51,19 @@ void modkontrol::buys() {
     if (prefs().getInt("map2") == 1) return;
     PrefsStore& s = prefs();
     if (s.getInt("Coins") < kSecondMapPrice) {
-        if (shopac) shopac->setActive(true);
+        if (!shopac) return;
+        shopac->setActive(true);
+        // The notice goes again by itself; a new press starts its time over.
+        cancelInvoke("hideShop");
+        invoke("hideShop", kNoticeSeconds, [this] { if (shopac) shopac->setActive(false); });
         return;
     }
     s.setInt("Coins", s.getInt("Coins") - kSecondMapPrice);
     s.flush();
     if (ses) ses->play();
     s.setInt("map2", 1);
+    // The harbour keeps its own progress, starting at its first level.
+    if (s.getInt(kHarbourFamily.countKey) < 1) s.setInt(kHarbourFamily.countKey, 1);
 }
 
 void registerCoinTypes() {

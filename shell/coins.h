@@ -11,6 +11,7 @@ namespace cy {
 
 inline constexpr int kCompletionBonus = 1000;  // coins
 inline constexpr int kSecondMapPrice = 20000;  // coins
+inline constexpr float kNoticeSeconds = 2.5f;  // "Not enough coins" stays this long
 
 // On a completion screen: pays the bonus, stops the countdown, shows the coins.
 class paraekle : public Component {

@@ -4,6 +4,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/store/prefs_store.h"
+#include "shell/timer.h"
 
 namespace cy {
 
@@ -11,7 +12,17 @@ void requestInterstitial(Engine& e) {
     if (auto* ads = AdsManagerApplovin::Instance(e)) ads->ShowIntersLovin();
 }
 
-void CompletionScreen::start() { startRoutine("setup", setup()); }
+void CompletionScreen::start() {
+    if (rules_.recordsWin) {
+        // A delivery after the countdown ran out is no win: the failed panel stands.
+        if (auto* countdown = TimeDown::instance(engine()); countdown && countdown->timedOut()) {
+            object().setActive(false);
+            return;
+        }
+        recordWin(prefs(), family());
+    }
+    startRoutine("setup", setup());
+}
 
 Routine CompletionScreen::setup() {
     co_await WaitEndOfFrame{};
@@ -19,38 +30,44 @@ Routine CompletionScreen::setup() {
 }
 
 void CompletionScreen::ActiveHelper() {
+    // The hint button works before the panel has ever shown (its set-up finds the manager then).
+    if (!manager) manager = findLevelManager(engine());
     if (manager && manager->Helper) manager->Helper->setActive(!manager->Helper->activeSelf());
 }
 
 void CompletionScreen::Continue() {
+    resumePlay(engine());
     if (rules_.interstitials) requestInterstitial(engine());
-    addOne(prefs(), rules_.family.indexKey);
-    addOne(prefs(), rules_.family.countKey);
+    addOne(prefs(), family().indexKey);
+    addOne(prefs(), family().countKey);
     engine().reloadActiveScene();
-    if (rules_.logsLevel) log().info("levelsuan" + std::to_string(prefs().getInt(rules_.family.countKey)));
+    if (rules_.logsLevel) log().info("levelsuan" + std::to_string(prefs().getInt(family().countKey)));
 }
 
 void CompletionScreen::Retry() {
+    resumePlay(engine());
     if (rules_.interstitials) requestInterstitial(engine());
     if (rules_.loadingTextOnRetry && LoadingTXT) LoadingTXT->text = "Loading...";
     engine().reloadActiveScene();
 }
 
 void CompletionScreen::Exit() {
+    resumePlay(engine());
     if (rules_.interstitials) requestInterstitial(engine());
     engine().loadScene("giris");
 }
 
 void Success::contunieoyun2() {
+    resumePlay(engine());
     requestInterstitial(engine());
     addOne(prefs(), kForkliftFamily.countKey);
     addOne(prefs(), kForkliftFamily.indexKey);
     engine().reloadActiveScene();
 }
 
-void Success::levelkayit() {
-    addOne(prefs(), kTruckFamily.indexKey);
-    addOne(prefs(), kTruckFamily.countKey);
+void CompletionScreen::levelkayit() {
+    addOne(prefs(), family().indexKey);
+    addOne(prefs(), family().countKey);
 }
 
 void Success::levelkayit2() {
@@ -58,15 +75,8 @@ void Success::levelkayit2() {
     addOne(prefs(), kForkliftFamily.indexKey);
 }
 
-void Success::dur() {
-    clock().timeScale = 0;
-    engine().setAudioVolume(0);
-}
-
-void Success::devam() {
-    clock().timeScale = 1;
-    engine().setAudioVolume(1);
-}
+void Success::dur() { pausePlay(engine()); }
+void Success::devam() { resumePlay(engine()); }
 
 void Success::low() { engine().setQualityLevel(0); }
 void Success::med() { engine().setQualityLevel(1); }

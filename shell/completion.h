@@ -23,6 +23,7 @@ public:
     void Continue();
     void Retry();
     void Exit();
+    void levelkayit();  // the family's index and count +1, no scene change
 
     template <class B> static void describe(B& t) {
         t.field("LoadingTXT", &CompletionScreen::LoadingTXT).field("manager", &CompletionScreen::manager);
@@ -40,9 +41,11 @@ protected:
         bool findsManager = true;       // looks the level manager up; the truck's is set on the scene
         bool loadingTextOnRetry = false;
         bool logsLevel = false;         // truck: "levelsuan" + the new count
+        bool recordsWin = true;         // the parking manager records the truck's wins itself
     };
     explicit CompletionScreen(Rules r) : rules_(r) {}
     const Rules& rules() const { return rules_; }
+    virtual const LevelFamily& family() const { return rules_.family; }
 
 private:
     Routine setup();
@@ -51,10 +54,13 @@ private:
 
 class Success : public CompletionScreen {
 public:
-    Success() : CompletionScreen({kTruckFamily, true, false, false, true}) {}
+    Success() : CompletionScreen({kTruckFamily, true, false, false, true, false}) {}
+
+    bool harbourKeys = false;  // on the bought harbour map: continue and levelkayit on its own keys
+
+    const LevelFamily& family() const override { return harbourKeys ? kHarbourFamily : kTruckFamily; }
 
     void contunieoyun2();
-    void levelkayit();
     void levelkayit2();
     void dur();   // pause: time and sound stop
     void devam(); // resume
@@ -64,8 +70,9 @@ public:
 
     template <class B> static void describe(B& t) {
         CompletionScreen::describe(t);
-        t.op("contunieoyun2", &Success::contunieoyun2)
-            .op("levelkayit", &Success::levelkayit)
+        t.field("harbourKeys", &Success::harbourKeys);
+        t.op("levelkayit", &Success::levelkayit)
+            .op("contunieoyun2", &Success::contunieoyun2)
             .op("levelkayit2", &Success::levelkayit2)
             .op("dur", &Success::dur)
             .op("devam", &Success::devam)
@@ -80,14 +87,23 @@ public:
     successforklift() : CompletionScreen({kForkliftFamily, false, true, true, false}) {}
 };
 
+// The crane and tractor screens also keep a won level when the player leaves by Menu.
 class successvinc : public CompletionScreen {
 public:
     successvinc() : CompletionScreen({kCraneFamily, false, true, false, false}) {}
+    template <class B> static void describe(B& t) {
+        CompletionScreen::describe(t);
+        t.op("levelkayit", &successvinc::levelkayit);
+    }
 };
 
 class SuccessTraktor : public CompletionScreen {
 public:
     SuccessTraktor() : CompletionScreen({kTractorFamily, false, true, true, false}) {}
+    template <class B> static void describe(B& t) {
+        CompletionScreen::describe(t);
+        t.op("levelkayit", &SuccessTraktor::levelkayit);
+    }
 };
 
 void registerCompletionTypes();

@@ -10,10 +10,19 @@ void unlockLocks(const std::vector<SceneObject*>& locks, int count) {
         if (locks[i]) locks[i]->setActive(false);
 }
 
+int LevelSelectBase::openCount() { return prefs().getInt(family_.countKey); }
+
+int LevelSelectHarbour::openCount() {
+    // A bought map opens at its first level (also for maps bought before it kept its own keys).
+    if (prefs().getInt("map2") == 1 && LevelSelectBase::openCount() < 1) prefs().setInt(kHarbourFamily.countKey, 1);
+    return LevelSelectBase::openCount();
+}
+
 void LevelSelectBase::unlockDisplay() {
-    temp = prefs().getInt(family_.countKey);
+    temp = openCount();
     unlockLocks(Locks, temp);
-    if (completeBadge) completeBadge->setActive(!Locks.empty() && temp > static_cast<int>(Locks.size()));
+    // Replays raise the count too: only a win of the last level shows the badge.
+    if (completeBadge) completeBadge->setActive(lastLevelWon(prefs(), family_, static_cast<int>(Locks.size())));
 }
 
 void LevelSelectBase::start() { unlockDisplay(); }
@@ -83,12 +92,14 @@ void registerLevelTypes() {
     r.add<LevelSelectForklift>("LevelSelectForklift");
     r.add<LevelSelectvinc>("LevelSelectvinc");
     r.add<LevelSelectTraktor>("LevelSelectTraktor");
+    r.add<LevelSelectHarbour>("LevelSelectHarbour");
     r.add<check>("check");
     r.add<LevelLoader>("LevelLoader");
     r.add<LevelLoaderDozer>("LevelLoaderDozer");
     r.add<LevelLoaderForklift>("LevelLoaderForklift");
     r.add<LevelLoaderTraktor>("LevelLoaderTraktor");
     r.add<LevelLoadervinc>("LevelLoadervinc");
+    r.add<LevelLoaderHarbour>("LevelLoaderHarbour");
 }
 
 }  // namespace cy

@@ -33,6 +33,8 @@ public:
 protected:
     LevelSelectBase(LevelFamily family, const char* levelScene) : family_(family), levelScene_(levelScene) {}
     void unlockDisplay();
+    // The open-level count as this screen sees it.
+    virtual int openCount();
     const char* countKey() const { return family_.countKey; }
 
 private:
@@ -56,6 +58,20 @@ public:
         LevelSelectBase::describe(t);
         t.op("check", &LevelSelectForklift::check);
     }
+};
+
+// The harbour map's grid, in the shop's map entry: its own keys, and its first level
+// open once the map is bought.
+class LevelSelectHarbour : public LevelSelectBase {
+public:
+    LevelSelectHarbour() : LevelSelectBase(kHarbourFamily, "harbour") {}
+    template <class B> static void describe(B& t) {
+        LevelSelectBase::describe(t);
+        t.op("check", &LevelSelectHarbour::check);
+    }
+
+protected:
+    int openCount() override;
 };
 
 // The crane and tractor screens also show each level's stars and best time.
@@ -141,6 +157,10 @@ public:
 class LevelLoader : public LevelLoaderBase {
 public:
     LevelLoader() : LevelLoaderBase(kCraneFamily.indexKey) {}
+};
+class LevelLoaderHarbour : public LevelLoaderBase {
+public:
+    LevelLoaderHarbour() : LevelLoaderBase(kHarbourFamily.indexKey) {}
 };
 
 void registerLevelTypes();

@@ -29,7 +29,8 @@ void tint(MeshRenderer* r, Color c) {
 std::string padded(const std::string& text, float value) { return value < 10 ? "0" + text : text; }
 // "02:05": the minutes' float text and the whole seconds, each padded.
 std::string clockText(float minutes, float seconds) {
-    float whole = std::floor(seconds);
+    // The frame that crosses a minute may leave the seconds just below zero: never "0-1".
+    float whole = std::floor(std::max(seconds, 0.0f));
     return padded(floatText(minutes), minutes) + ":" + padded(std::to_string(static_cast<long long>(whole)), whole);
 }
 
@@ -95,18 +96,19 @@ void ParkingManager::finishCheck() {
         addTo(s, "Coins", award);
         setText(FinishScoreText, "Awarded Coins : " + std::to_string(award));
         show(stars[n], true);
-        if (n < 3) s.setInt(indexedKey("Star", s.getInt(kTruckFamily.indexKey)), 3 - n);
+        if (n < 3) s.setInt(levelKey("Star"), 3 - n);
         playClip(n < 3 ? clipSucces : clipLost);
         bestTimeUpdate();
         addTo(s, "LevelXP", award);
         setText(bestTime, ReadBestTime());
         setText(currentTime, ReadCurrentTIme());
         freezePlayer(engine());
+        recordWin(s, family());
     }
     addOne(s, "TotalPassed");
     // Finishing the newest open level opens the next one; replaying an older one does not.
-    if (s.getInt(kTruckFamily.indexKey) + 1 == s.getInt(kTruckFamily.countKey)) {
-        addOne(s, kTruckFamily.countKey);
+    if (s.getInt(family().indexKey) + 1 == s.getInt(family().countKey)) {
+        addOne(s, family().countKey);
         addOne(s, "PassedLevels");
     }
     show(FinishMenu, true);
@@ -115,10 +117,13 @@ void ParkingManager::finishCheck() {
     show(Controller, false);
 }
 
+std::string ParkingManager::levelKey(const char* prefix) {
+    return indexedKey((std::string(prefix) + family().keySuffix).c_str(), prefs().getInt(family().indexKey));
+}
+
 void ParkingManager::bestTimeUpdate() {
     PrefsStore& s = prefs();
-    int i = s.getInt(kTruckFamily.indexKey);
-    std::string mk = indexedKey("TruckMinutes", i), sk = indexedKey("TruckSeconds", i);
+    std::string mk = levelKey("TruckMinutes"), sk = levelKey("TruckSeconds");
     float m = s.getFloat(mk), sec = s.getFloat(sk);
     if (m == minutes && sec < seconds) s.setFloat(sk, seconds);
     if (m < minutes) {
@@ -128,9 +133,8 @@ void ParkingManager::bestTimeUpdate() {
 }
 
 std::string ParkingManager::ReadBestTime() {
-    int i = prefs().getInt(kTruckFamily.indexKey);
-    return "Best Time : " + bestTimeText(prefs().getFloat(indexedKey("TruckMinutes", i)),
-                                         prefs().getFloat(indexedKey("TruckSeconds", i)));
+    return "Best Time : " + bestTimeText(prefs().getFloat(levelKey("TruckMinutes")),
+                                         prefs().getFloat(levelKey("TruckSeconds")));
 }
 
 std::string ParkingManager::ReadCurrentTIme() { return "CurrentTime : " + clockText(minutes, seconds); }
@@ -169,7 +173,8 @@ void ParkingManager::finishx() {
 }
 
 void ParkingManager::levelbasarili() {
-    addOne(prefs(), kTruckFamily.indexKey);
+    resumePlay(engine());
+    addOne(prefs(), family().indexKey);
     engine().reloadActiveScene();
 }
 
@@ -251,10 +256,12 @@ void registerParkingTypes() {
 
 namespace cy {
 
-void freezePlayer(Engine& e) {
+void setPlayerFrozen(Engine& e, bool frozen) {
     SceneObject* player = e.findWithTag("Player");
     PhysicsBody* body = player ? player->getComponentInParent<PhysicsBody>() : nullptr;
-    if (body) body->isKinematic = true;
+    if (body) body->isKinematic = frozen;
 }
+
+void freezePlayer(Engine& e) { setPlayerFrozen(e, true); }
 
 }  // namespace cy

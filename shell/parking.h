@@ -10,6 +10,7 @@
 #include "platform/core/reflect.h"
 #include "platform/render/render_components.h"
 #include "platform/ui/ui.h"
+#include "shell/progress.h"
 
 namespace cy {
 
@@ -47,6 +48,7 @@ public:
     TextLabel* _text = nullptr;
     float seconds = 59;  // countdown seconds within the minute
     float minutes = 0;
+    bool harbourKeys = false;  // the bought harbour map keeps its own progress
 
     void start() override;
     void update() override;
@@ -84,12 +86,18 @@ public:
             .field("timeLimit", &ParkingManager::timeLimit).field("TimeDownMenu", &ParkingManager::TimeDownMenu)
             .field("bestTime", &ParkingManager::bestTime).field("currentTime", &ParkingManager::currentTime)
             .field("_text", &ParkingManager::_text).field("seconds", &ParkingManager::seconds, {.unit = "s"})
-            .field("minutes", &ParkingManager::minutes, {.unit = "min"});
+            .field("minutes", &ParkingManager::minutes, {.unit = "min"})
+            .field("harbourKeys", &ParkingManager::harbourKeys);
         t.op("finishx", &ParkingManager::finishx).op("levelbasarili", &ParkingManager::levelbasarili);
     }
 
+    // The level keys this manager scores under: the truck's, or the harbour map's.
+    const LevelFamily& family() const { return harbourKeys ? kHarbourFamily : kTruckFamily; }
+
 private:
     Routine setup();
+    // "Star" + the level index, with the family's suffix: "Star2", "Stariki2".
+    std::string levelKey(const char* prefix);
     void finishCheck();
     void bestTimeUpdate();
     void playClip(const std::string& clip);
@@ -99,6 +107,7 @@ private:
 ParkingManager* findLevelManager(Engine& e);
 // Freezes the vehicle: the body of the object tagged "Player" turns kinematic.
 void freezePlayer(Engine& e);
+void setPlayerFrozen(Engine& e, bool frozen);
 
 // A corner of the spot: sets its flag while the truck or trailer stays inside.
 class ParkingTrigger : public Component {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/engine.h"
 #include "platform/core/text.h"
 #include "platform/store/prefs_store.h"
 
@@ -9,6 +10,25 @@ namespace cy {
 
 void addTo(PrefsStore& store, const char* key, int amount) { store.setInt(key, store.getInt(key) + amount); }
 void addOne(PrefsStore& store, const char* key) { addTo(store, key, 1); }
+
+void recordWin(PrefsStore& s, const LevelFamily& f) {
+    int won = s.getInt(f.indexKey) + 1;
+    if (won > s.getInt(f.wonKey)) s.setInt(f.wonKey, won);
+}
+
+bool lastLevelWon(PrefsStore& s, const LevelFamily& f, int levels) {
+    return levels > 0 && s.getInt(f.wonKey) >= levels;
+}
+
+void resumePlay(Engine& e) {
+    e.clock().timeScale = 1;
+    e.setAudioVolume(1);
+}
+
+void pausePlay(Engine& e) {
+    e.clock().timeScale = 0;
+    e.setAudioVolume(0);
+}
 
 bool runFirstRunInitialiser(PrefsStore& s, int startingScore) {
     if (s.getInt("FirstRun") == 3) return false;

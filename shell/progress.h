@@ -7,16 +7,24 @@
 namespace cy {
 
 class PrefsStore;
+class Engine;
 
 // Each family keeps how many levels are open (count) and which one to play (index).
+// The won key holds the number (from 1) of the furthest level ever won: the counts also
+// grow on replays, so only it tells whether the family's last level has been won.
 struct LevelFamily {
     const char* countKey;
     const char* indexKey;
+    const char* wonKey;
+    const char* keySuffix = "";  // after "Star", "TruckMinutes", "TruckSeconds" (parking maps)
 };
-inline constexpr LevelFamily kTruckFamily{"TruckLevelNum", "TruckLevelID"};
-inline constexpr LevelFamily kForkliftFamily{"TruckLevelNumforklift", "TruckLevelIDforklift"};
-inline constexpr LevelFamily kCraneFamily{"TruckLevelNumvinc", "TruckLevelIDvinc"};
-inline constexpr LevelFamily kTractorFamily{"TruckLevelNumTraktor", "TruckLevelIDTraktor"};
+inline constexpr LevelFamily kTruckFamily{"TruckLevelNum", "TruckLevelID", "TruckLevelWon"};
+inline constexpr LevelFamily kForkliftFamily{"TruckLevelNumforklift", "TruckLevelIDforklift",
+                                             "TruckLevelWonforklift"};
+inline constexpr LevelFamily kCraneFamily{"TruckLevelNumvinc", "TruckLevelIDvinc", "TruckLevelWonvinc"};
+inline constexpr LevelFamily kTractorFamily{"TruckLevelNumTraktor", "TruckLevelIDTraktor", "TruckLevelWonTraktor"};
+// The harbour map, bought in the shop: truck levels with progress of their own.
+inline constexpr LevelFamily kHarbourFamily{"TruckLevelNumiki", "TruckLevelIDiki", "TruckLevelWoniki", "iki"};
 
 // "Star" + 4 -> "Star4".
 inline std::string indexedKey(const char* prefix, int index) { return prefix + std::to_string(index); }
@@ -24,6 +32,15 @@ inline std::string indexedKey(const char* prefix, int index) { return prefix + s
 // Reads the integer key and writes it back plus 1.
 void addOne(PrefsStore& store, const char* key);
 void addTo(PrefsStore& store, const char* key, int amount);
+
+// Notes that the family's level at its index key has been won.
+void recordWin(PrefsStore& store, const LevelFamily& family);
+// Whether the family's last level (of `levels`) has ever been won.
+bool lastLevelWon(PrefsStore& store, const LevelFamily& family, int levels);
+
+// Time scale and sound back to normal: every way out of a pause or a level runs it first.
+void resumePlay(Engine& e);
+void pausePlay(Engine& e);
 
 // Writes the defaults of a fresh install unless "FirstRun" is already 3.
 // Returns true when it wrote them.

@@ -4,6 +4,7 @@
 #include "shell/menu.h"
 #include "shell/menu_visuals.h"
 #include "shell/parking.h"
+#include "shell/pause.h"
 #include "shell/settings_screen.h"
 #include "shell/shell.h"
 #include "shell/timer.h"
@@ -19,6 +20,7 @@ void registerShellTypes() {
     registerMenuVisualTypes();
     registerTimerTypes();
     registerCoinTypes();
+    registerPauseTypes();
 }
 
 }  // namespace cy

@@ -5,6 +5,24 @@
 
 namespace cy {
 
+namespace {
+constexpr const char* kMusicVolume = "music_volume";
+}
+
+void ayar::start() {
+    // Start from what the player chose earlier in this run, else from what the music
+    // already plays at: opening the screen must not change the volume.
+    auto& session = engine().sessionValues;
+    if (auto it = session.find(kMusicVolume); it != session.end()) musicvolume = it->second;
+    else if (muzik) musicvolume = muzik->volume;
+    if (sesdeger) sesdeger->value = musicvolume;
+}
+
+void ayar::setvolume(float vol) {
+    musicvolume = vol;
+    engine().sessionValues[kMusicVolume] = vol;
+}
+
 void ayar::update() {
     // Re-applied every frame: the slider's value wins over any other change.
     if (muzik) muzik->volume = musicvolume;
@@ -35,12 +53,22 @@ void sistem::start() {
     if (get) get->kapat();
 }
 
+void FirstTimeHint::start() {
+    if (key.empty()) return;
+    if (prefs().getInt(key) == 1) {
+        if (hider) hider->setEnabled(true);
+        return;
+    }
+    prefs().setInt(key, 1);
+}
+
 void registerSettingsTypes() {
     auto& r = TypeRegistry::global();
     r.add<ayar>("ayar");
     r.add<kontrol>("kontrol");
     r.add<skys>("skys");
     r.add<sistem>("sistem");
+    r.add<FirstTimeHint>("FirstTimeHint");
 }
 
 }  // namespace cy

@@ -14,10 +14,11 @@ public:
     UiSlider* sesdeger = nullptr;  // music volume slider
     SoundEmitter* muzik = nullptr;
     SoundEmitter* muzik2 = nullptr;
-    float musicvolume = 1;  // 0..1, not saved
+    float musicvolume = 1;  // 0..1, not saved; kept across scene loads for this run
 
+    void start() override;
     void update() override;
-    void setvolume(float vol) { musicvolume = vol; }
+    void setvolume(float vol);
     void yuksek();
     void med();
     void low();
@@ -66,6 +67,20 @@ public:
     kapatyeni* get = nullptr;
     void start() override;
     template <class B> static void describe(B& t) { t.field("get", &sistem::get); }
+};
+
+// The first-time hints of a level scene: shown on the scene's first start; from then on
+// `hider` (a `sistem`, left disabled in the scene) hides them at start.
+class FirstTimeHint : public Component {
+public:
+    std::string key;          // saved once the hints have been seen ("HintSeenoyun")
+    sistem* hider = nullptr;
+
+    void start() override;
+
+    template <class B> static void describe(B& t) {
+        t.field("key", &FirstTimeHint::key).field("hider", &FirstTimeHint::hider);
+    }
 };
 
 void registerSettingsTypes();

@@ -6,6 +6,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/text.h"
 #include "platform/ui/ui.h"
+#include "shell/parking.h"
 
 namespace cy {
 
@@ -49,7 +50,20 @@ void TimeDown::update() {
             if (_text) _text->text = noDecimals(minutes) + ":0" + noDecimals(seconds);
         }
     }
-    if (minutes <= 0 && seconds <= 0 && failed) failed->setActive(true);
+    if (!timedOut()) {
+        frozen_ = false;
+        return;
+    }
+    if (failed) failed->setActive(true);
+    // Time is up: the machine stops where it is (extra time lets it go again).
+    if (!frozen_) setPlayerFrozen(engine(), true);
+    frozen_ = true;
+}
+
+void TimeDown::addTime() {
+    minutes += kAddedMinutes;
+    if (frozen_) setPlayerFrozen(engine(), false);
+    frozen_ = false;
 }
 
 TimeDown* TimeDown::instance(Engine& e) { return e.instance<TimeDown>(); }

@@ -47,7 +47,8 @@ public:
     void update() override;
     void warn();     // the warning check of every frame
     void warnfal();  // button: hides the warning once time is out
-    void addTime() { minutes += kAddedMinutes; }
+    void addTime();
+    bool timedOut() const { return minutes <= 0 && seconds <= 0; }
 
     // The countdown of the current scene, or null when it has none.
     static TimeDown* instance(Engine& e);
@@ -63,6 +64,9 @@ public:
             .field("seconds", &TimeDown::seconds, {.unit = "s"});
         t.op("warnfal", &TimeDown::warnfal).op("addTime", &TimeDown::addTime);
     }
+
+private:
+    bool frozen_ = false;  // the player's machine was stopped at the time-out
 };
 
 void registerTimerTypes();

@@ -150,6 +150,9 @@ public:
     float audioVolume() const { return audioVolume_; }  // the global listener volume
     void setAudioVolume(float v) { audioVolume_ = clamp01(v); }
     Material* skyMaterial = nullptr;  // set by the scene or a sky component
+    // Choices that last for this run of the game across scene loads, never saved
+    // (the menu's music volume).
+    std::map<std::string, float, std::less<>> sessionValues;
 
 private:
     struct RoutineSlot {

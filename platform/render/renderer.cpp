@@ -182,14 +182,14 @@ unsigned Renderer::texture(const std::string& name) {
     return t;
 }
 
-const Renderer::Mesh& Renderer::mesh(const MeshRenderer& mr, float& capsuleYScale) {
-    int key = static_cast<int>(mr.shape);
+const Renderer::Mesh& Renderer::mesh(Shape shape, Vec3 size, float& capsuleYScale) {
+    int key = static_cast<int>(shape);
     if (key < 0 || key > 5) key = 0;
     float aspect = 1;
     capsuleYScale = 1;
-    if (mr.shape == Shape::Capsule) {
-        float d = std::max(std::fabs(mr.size.x), std::fabs(mr.size.z));
-        aspect = d > 1e-5f ? std::clamp(std::fabs(mr.size.y) / d, 1.0f, 20.0f) : 1.0f;
+    if (shape == Shape::Capsule) {
+        float d = std::max(std::fabs(size.x), std::fabs(size.z));
+        aspect = d > 1e-5f ? std::clamp(std::fabs(size.y) / d, 1.0f, 20.0f) : 1.0f;
         aspect = std::round(aspect * 10) / 10;
         key = 100 + static_cast<int>(aspect * 10);
         capsuleYScale = 1 / aspect;
@@ -239,6 +239,7 @@ const Renderer::Mesh* Renderer::modelMesh(const MeshRenderer& mr) {
     glBindVertexArray(0);
     m.count = static_cast<int>(data.indices.size());
     m.center = (node->boundsMin + node->boundsMax) * 0.5f;
+    m.extent = node->boundsMax - node->boundsMin;
     m.radius = (node->boundsMax - node->boundsMin).magnitude() * 0.5f;
     m.material = &node->material;
     return &m;
@@ -327,14 +328,22 @@ void Renderer::collect(Pass& p) {
         if (c->destroyed() || !c->isActiveAndEnabled()) continue;
         if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
             if (!mr->size.isFinite() || !mr->offset.isFinite()) continue;
-            Item it{mr, {}, 0, false, true, mr->material};
+            Item it{mr, {}, 0, false, true, mr->material, nullptr};
             const Mesh* model = mr->model.empty() ? nullptr : modelMesh(*mr);
             if (!mr->model.empty() && !model) continue;
             float capsuleY = 1;
-            if (!model) mesh(*mr, capsuleY);
-            Vec3 size = mr->size;
+            Vec3 size = mr->size, offset = mr->offset;
+            if (model && modelsAsBoxes_) {
+                // The model's bounds as a box.
+                it.mesh = &mesh(Shape::Box, size, capsuleY);
+                offset = offset + model->center;
+                size = Vec3{size.x * model->extent.x, size.y * model->extent.y, size.z * model->extent.z};
+                model = nullptr;
+            } else {
+                it.mesh = model ? model : &mesh(mr->shape, mr->size, capsuleY);
+            }
             size.y *= capsuleY;
-            Mat4 local = Mat4::trs(toGL(mr->offset), toGL(mr->turn.normalized()), size);
+            Mat4 local = Mat4::trs(toGL(offset), toGL(mr->turn.normalized()), size);
             it.model = worldMatrix(mr->object()) * local;
             if (model && !it.material) it.material = model->material;
             Vec3 ax{it.model.at(0, 0), it.model.at(1, 0), it.model.at(2, 0)};
@@ -512,8 +521,7 @@ void Renderer::drawShadows(Pass& p) {
     glUseProgram(depthProgram_);
     for (const Item& it : p.items) {
         if (!it.mr->castShadows || it.blend) continue;
-        float capsuleY = 1;
-        const Mesh& m = it.mr->model.empty() ? mesh(*it.mr, capsuleY) : *modelMesh(*it.mr);
+        const Mesh& m = *it.mesh;
         Mat4 mvp = p.shadowVP * it.model;
         glUniformMatrix4fv(depthMVP_, 1, GL_FALSE, mvp.m);
         glBindVertexArray(m.vao);
@@ -620,8 +628,7 @@ void Renderer::drawItems(Pass& p, bool blended) {
             current = it->material;
             useMaterial(current, Color::white());
         }
-        float capsuleY = 1;
-        const Mesh& m = it->mr->model.empty() ? mesh(*it->mr, capsuleY) : *modelMesh(*it->mr);
+        const Mesh& m = *it->mesh;
         float nm[9];
         gl::normalMatrix(it->model, nm);
         glUniformMatrix4fv(L.model, 1, GL_FALSE, it->model.m);

@@ -56,6 +56,9 @@ public:
     int height() const { return height_; }
 
     void render() override;
+    // Draws every model as the box of its bounds: the look before the models, for
+    // measuring what they cost.
+    void setModelsAsBoxes(bool on) { modelsAsBoxes_ = on; }
     void sceneLoaded(Scene& s) override;
     // Frees every GL object while the context is still current; from then on
     // render() draws nothing (the window closes before the engine goes).
@@ -72,14 +75,14 @@ public:
 
 private:
     // A model mesh keeps its bounding sphere (engine space, its own frame).
-    struct Mesh { unsigned vao = 0, vbo = 0, ibo = 0; int count = 0; Vec3 center; float radius = 0;
+    struct Mesh { unsigned vao = 0, vbo = 0, ibo = 0; int count = 0; Vec3 center, extent; float radius = 0;
                   const Material* material = nullptr; };
     struct Item { const MeshRenderer* mr; gl::Mat4 model; float dist; bool blend; bool inView;
-                  const Material* material; };
+                  const Material* material; const Mesh* mesh; };
     struct LitProgram;
     struct Pass;
 
-    const Mesh& mesh(const MeshRenderer& mr, float& capsuleYScale);
+    const Mesh& mesh(Shape shape, Vec3 size, float& capsuleYScale);
     const Mesh* modelMesh(const MeshRenderer& mr);
     gl::Mat4 worldMatrix(const SceneObject& o);
     void ensureTargets(int w, int h, int samples);
@@ -119,6 +122,7 @@ private:
     Environment env_;
     bool released_ = false;
     bool softwareGL_ = false;
+    bool modelsAsBoxes_ = false;
 };
 
 }  // namespace cy

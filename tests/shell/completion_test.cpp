@@ -86,10 +86,13 @@ TEST_F(Completion, TheHelperFlipsThroughTheManagerFoundAtSetUp) {
     ASSERT_NE(screen->manager, nullptr);
     screen->ActiveHelper();
     EXPECT_TRUE(w.find("Help")->activeSelf());
-    // The truck screen takes its manager from the scene only.
+    // The truck screen does not look its manager up at set-up; its hint button still
+    // finds the level manager the first time it is pressed.
     open("Success");
-    screen->ActiveHelper();
     EXPECT_EQ(screen->manager, nullptr);
+    screen->ActiveHelper();
+    EXPECT_NE(screen->manager, nullptr);
+    EXPECT_TRUE(w.find("Help")->activeSelf());
 }
 
 }  // namespace

@@ -1,0 +1,65 @@
+#include "shell/pause.h"
+
+#include "platform/core/engine.h"
+#include "shell/progress.h"
+
+namespace cy {
+
+bool PauseMenu::paused() const { return panel && panel->activeSelf(); }
+
+bool PauseMenu::levelEnded() const {
+    for (SceneObject* p : endPanels)
+        if (p && p->activeInHierarchy()) return true;
+    return false;
+}
+
+void PauseMenu::update() {
+    bool ended = levelEnded();
+    if (button && button->activeSelf() == ended) button->setActive(!ended);
+    // An end panel over the pause (give up from it): its buttons take over, with time running.
+    if (ended && paused()) resume();
+    if (input().pressed(key::Escape)) toggle();
+}
+
+void PauseMenu::toggle() {
+    int frame = static_cast<int>(clock().frameCount);
+    if (frame == toggledFrame_) return;
+    toggledFrame_ = frame;
+    if (paused()) resume();
+    else pause();
+}
+
+void PauseMenu::pause() {
+    if (levelEnded() || !panel) return;
+    pausePlay(engine());
+    panel->setActive(true);
+}
+
+void PauseMenu::resume() {
+    resumePlay(engine());
+    if (panel) panel->setActive(false);
+}
+
+void PauseMenu::restart() {
+    resumePlay(engine());
+    engine().reloadActiveScene();
+}
+
+void PauseMenu::menu() {
+    resumePlay(engine());
+    engine().loadScene("giris");
+}
+
+void ShowWithPanel::update() {
+    bool up = panel && panel->activeInHierarchy();
+    for (SceneObject* o : items)
+        if (o && o->activeSelf() != up) o->setActive(up);
+}
+
+void registerPauseTypes() {
+    auto& r = TypeRegistry::global();
+    r.add<PauseMenu>("PauseMenu");
+    r.add<ShowWithPanel>("ShowWithPanel");
+}
+
+}  // namespace cy

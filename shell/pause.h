@@ -1,0 +1,56 @@
+// The pause of a level: a pause button, a panel with resume, restart and menu,
+// and Escape (the phone's Back key) to open and close it. Once the level has
+// ended (won or failed panel up) there is no pause: the button hides.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/reflect.h"
+
+namespace cy {
+
+class PauseMenu : public Component {
+public:
+    SceneObject* panel = nullptr;           // the pause panel
+    SceneObject* button = nullptr;          // the on-screen pause button
+    std::vector<SceneObject*> endPanels;    // the level's won and failed panels
+
+    void update() override;
+    void pause();
+    void resume();
+    void restart();
+    void menu();
+    void toggle();
+
+    bool paused() const;
+    bool levelEnded() const;
+
+    template <class B> static void describe(B& t) {
+        t.field("panel", &PauseMenu::panel).field("button", &PauseMenu::button).field("endPanels", &PauseMenu::endPanels);
+        t.op("pause", &PauseMenu::pause)
+            .op("resume", &PauseMenu::resume)
+            .op("restart", &PauseMenu::restart)
+            .op("menu", &PauseMenu::menu);
+    }
+
+private:
+    int toggledFrame_ = -1;  // one Escape press toggles once, whatever else reads it
+};
+
+// Shows its `items` exactly while `panel` is up: buttons of a level that belong on a
+// panel shared by every level (give up on the pause panel, skip on the failed one).
+class ShowWithPanel : public Component {
+public:
+    SceneObject* panel = nullptr;
+    std::vector<SceneObject*> items;
+
+    void update() override;
+
+    template <class B> static void describe(B& t) {
+        t.field("panel", &ShowWithPanel::panel).field("items", &ShowWithPanel::items);
+    }
+};
+
+void registerPauseTypes();
+
+}  // namespace cy

@@ -1,0 +1,142 @@
+// Every component type is placed in a shipped scene or prefab, and every button
+// operation is bound to something a player can press: a component that only a
+// unit test reaches is one no player ever meets.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "app/game.h"
+#include "platform/audio/sound.h"
+#include "platform/core/reflect.h"
+#include "platform/core/scene.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render_components.h"
+#include "platform/ui/ui.h"
+
+namespace cy {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Types no shipped scene places on purpose.
+const std::set<std::string> kNotPlaced = {
+    "delete",  // erases every saved key whenever its scene starts: a developer tool, never shipped
+};
+// Operations the game calls from code only, never from a button.
+const std::set<std::string> kCalledByCode = {
+    "AdsManagerApplovin.ShowIntersLovin",  // the completion screens ask for it
+    "AdsManagerApplovin.ShowBannerLovin",  // the second network's set-up
+    "InfoPanelCrane.PanelCrane", "InfoPanelCrane.IconPanelCrane", "InfoPanelCrane.StartCraneText",  // the switchboard
+    "HookCrane.UpDownHook", "HookCrane.Imp",  // the crane, when the hook is released
+    "HookCrane.RotationHook",                 // does nothing; nothing calls it
+    "DumpTruckController.MoveDumpBed", "DumpTruckController.UpdateLevers",
+    "RotatingPart.SetMovementInput",          // the kit's keyboard input, every frame
+    "Trailer.JointTrailerTruckON", "Trailer.JointTrailerTruckOFF",  // the coupling step
+    "firebasemess.timex", "kargo.start",      // their own set-up
+    "modkontrol.guncelle",                    // every frame
+    "TimeDown.addTime",                       // the time rewards, through the countdown's instance
+    "lovinreward.ShowRewardedAd", "lovinreward.ShowRewardedAdAdmob", "admobrwrd.ShowRewardedAd",  // nothing calls them
+};
+// Not placed yet: each stays listed here until a scene has it.
+const std::set<std::string> kPending = {
+    // cameras, trailers, drive and machine choice, garage
+    "CameraOrbitEx", "Trailer2", "kameraacisi", "kamerasensor", "ChaseCamera.Snap", "ChaseCamera.LookBack",
+    "DriveSelector.Select", "DriveSelector.Report", "LookBackView.Toggle", "MachineSwitch.Select", "GarageSelect.Choose",
+    "Trailer2.Toggle", "kameraacisi.setvolume", "kameraacisi.setyuksek", "Moveliftcar.ss", "Moveliftcar.indir",
+    "Moveliftcar.kaldir", "ONOFFTruckCrane.CheckONHook", "ONOFFTruckCrane.OnTrailer2", "ONOFFTruckCrane.OnImageOnTraile",
+    // ads and messaging
+    "AdsManagerApplovin.ShowRewardLovin", "AdsManagerApplovin.addtime", "AdsManagerApplovin.skiplevell",
+    "AdsManagerApplovin.HideBannerLovin", "AdsManagerApplovin.ShowFB", "AdsManagerApplovin.RateMyGame",
+    "failrevard.bannergizle", "failrevard.gecisac", "failrevard2.bannergizle", "failrevard2.gecisac",
+    "odulsure.bannergizle", "odulsure.gecisac", "openads.adShowing", "firebasemess.start",
+    "lovinreward.RewardTime", "lovinreward.RewardSkiip", "lovinreward.RewardCoinAdmob", "lovinreward.RewardTimeAdmob",
+    "lovinreward.RewardSkiipAdmob",
+    // the menu scene
+    "LevelSelectHarbour", "check", "odulhesap", "LevelSelect.SelectLevelNow", "LevelSelect.check",
+    "LevelSelectForklift.SelectLevelNow", "LevelSelectForklift.check", "LevelSelectHarbour.SelectLevel",
+    "LevelSelectHarbour.SelectLevelNow", "LevelSelectHarbour.check", "LevelSelectTraktor.SelectLevelNow",
+    "LevelSelectvinc.SelectLevelNow", "MainMenu.Exit", "MainUtility.Exit", "MainUtility.OpenURL", "check.checkk1",
+    "check.checkk2", "admobrwrd.reward1000",
+    // the level scenes
+    "LevelLoader", "ShowWithPanel", "Timer", "ParkingManager.finishx", "ParkingManager.levelbasarili",
+    "SuccessTraktor.levelkayit", "successvinc.levelkayit", "TimeDown.warnfal", "admobrwrd.speedadd",
+    "admobrwrd.skiplev", "admobrwrd.skiplev2", "admobrwrd.skipRace", "admobrwrd.coin2x",
+};
+
+struct Placed {
+    std::set<std::string> types;
+    std::set<std::string> calls;  // "Type.op"
+};
+
+void collectCall(const std::string& call, Placed& out) {
+    auto dot = call.rfind('.');
+    if (dot == std::string::npos) return;
+    auto slash = call.rfind('/', dot);
+    std::string type = call.substr(slash == std::string::npos ? 0 : slash + 1, dot - (slash == std::string::npos ? 0 : slash + 1));
+    out.calls.insert(type + "." + call.substr(dot + 1));
+}
+
+void walk(const Json& j, const std::string& key, Placed& out) {
+    if (j.is_object()) {
+        if (key == "components" || j.contains("type")) {
+            auto t = j.find("type");
+            if (t != j.end() && t->is_string()) out.types.insert(t->get<std::string>());
+        }
+        if (key == "set")  // overrides name the types they touch: those are placed by the prefab
+            for (auto& [path, types] : j.items())
+                if (types.is_object())
+                    for (auto& [type, fields] : types.items()) out.types.insert(type);
+        for (auto& [k, v] : j.items()) {
+            if (v.is_string() && (k == "call" || k.rfind("on", 0) == 0)) collectCall(v.get<std::string>(), out);
+            walk(v, k, out);
+        }
+    } else if (j.is_array()) {
+        for (auto& v : j) walk(v, key, out);
+    }
+}
+
+Placed shipped() {
+    Placed p;
+    fs::path assets = CY_ASSETS;
+    for (const char* dir : {"scenes", "prefabs"})
+        for (auto& e : fs::directory_iterator(assets / dir))
+            if (e.path().extension() == ".json") walk(SceneLoader::parseFile(e.path(), e.path().string()), "", p);
+    return p;
+}
+
+// The engine's own building blocks (colliders, lights, buttons): scenes use what they need.
+std::set<std::string> engineTypes() {
+    registerUiTypes();
+    registerRenderTypes();
+    registerAudioTypes();
+    registerPhysicsTypes();
+    std::set<std::string> names;
+    for (const TypeInfo* t : TypeRegistry::global().all()) names.insert(t->name);
+    return names;
+}
+
+TEST(Placement, EveryComponentTypeIsPlacedAndEveryOperationBound) {
+    const std::set<std::string> engine = engineTypes();
+    registerAllTypes();
+    Placed p = shipped();
+    std::string unplaced, unbound;
+    for (const TypeInfo* t : TypeRegistry::global().all()) {
+        if (engine.count(t->name)) continue;
+        bool placed = p.types.count(t->name) > 0;
+        if (!placed && !kNotPlaced.count(t->name) && !kPending.count(t->name)) unplaced += " " + t->name;
+        if (placed && kPending.count(t->name)) unplaced += " (placed now: drop from the pending list) " + t->name;
+        for (const OpInfo& op : t->ops) {
+            std::string call = t->name + "." + op.name;
+            bool bound = p.calls.count(call) > 0;
+            if (!bound && !kCalledByCode.count(call) && !kPending.count(call)) unbound += " " + call;
+            if (bound && kPending.count(call)) unbound += " (bound now: drop from the pending list) " + call;
+        }
+    }
+    EXPECT_EQ(unplaced, "") << "component types no shipped scene or prefab places";
+    EXPECT_EQ(unbound, "") << "operations no shipped button or event binds";
+}
+
+}  // namespace
+}  // namespace cy
