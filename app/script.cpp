@@ -747,12 +747,13 @@ std::vector<ScriptLine> parseScript(const std::string& text, const std::string& 
         }
         if (i >= w.size()) bad("missing command");
         l.command = w[i++];
-        if (isFamily(l.command)) {
+        const bool family = isFamily(l.command);
+        if (family) {
             if (i >= w.size()) bad("wrong number of arguments");
             l.command += " " + w[i++];
         }
         const ScriptCommand* c = findCommand(l.command);
-        if (!c) bad((isFamily(w[i - 2]) ? "unknown expectation \"" : "unknown command \"") + l.command + "\"");
+        if (!c) bad((family ? "unknown expectation \"" : "unknown command \"") + l.command + "\"");
         try {
             l.args = fitArguments(slotsFor(*c), std::vector<std::string>(w.begin() + static_cast<long>(i), w.end()));
         } catch (const std::runtime_error& e) {

@@ -40,6 +40,7 @@ TEST(ScriptParse, RejectsBadLinesWithTheirNumber) {
         {"finger-down -1 10 10", "bad finger id"},
         {"finger-move 1 10 nan", "bad number"},
         {"expect frobs 1", "unknown expectation"},
+        {"frobnicate 1", "unknown command"},  // no time and no family word before it
         {"expect field P/T.f != 5", "usage: expect field PATH/Type.field OP VALUE"},
     };
     for (auto& [text, why] : bad) {
