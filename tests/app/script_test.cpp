@@ -313,3 +313,30 @@ TEST(ScriptTouch, FingersReachOnlyWhatIsDrawnWhereTheyLand) {
 
 }  // namespace
 }  // namespace cy
+
+namespace cy {
+namespace {
+
+// "set field" writes the value as the field's own kind, and refuses one that does not fit it.
+TEST(ScriptPlay, SetFieldTakesTheFieldsOwnKind) {
+    test::TestWorld w;
+    ASSERT_TRUE(w.load("s", R"({"objects": [{"name": "P", "components": [{"type": "UiImage", "order": 1},
+                                                                         {"type": "PhysicsBody", "mass": 5}]}]})"));
+    const std::tuple<const char*, bool, const char*> cases[] = {
+        {"set field P/UiImage.order 3\nexpect field P/UiImage.order == 3\n", true, ""},
+        {"set field P/PhysicsBody.useGravity false\nexpect field P/PhysicsBody.useGravity == 0\n", true, ""},
+        {"set field P/PhysicsBody.mass 2.5\nexpect field P/PhysicsBody.mass == 2.5\n", true, ""},
+        {"set field P/UiImage.order 1.5\n", false, "\"1.5\" does not fit \"P/UiImage.order\" (a whole number)"},
+        {"set field P/UiImage.order 99999999999\n", false, "(a whole number)"},
+        {"set field P/PhysicsBody.useGravity 1\n", false, "(true or false)"},
+        {"set field P/PhysicsBody.mass nan\n", false, "(a number)"},
+    };
+    for (auto& [script, passes, why] : cases) {
+        std::string failure;
+        EXPECT_EQ(play(w, script, &failure), passes) << script << failure;
+        EXPECT_NE(failure.find(why), std::string::npos) << script << failure;
+    }
+}
+
+}  // namespace
+}  // namespace cy
