@@ -343,7 +343,8 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& file, Warn warn, Wa
     Attempt a = tryOpen(file, warn, tell);
     if (a.store && a.readOnly) {
         warn("prefs: " + file.string() + " is in a folder the game cannot write to; its " +
-             std::to_string(a.store->size()) + " keys are read and nothing is saved this session");
+             std::to_string(a.store->size()) + " keys are read and nothing is saved this session" +
+             (a.error.empty() ? "" : " (the file is damaged: " + a.error + "; " + salvageSummary(a) + ")"));
         tell("progress will not be saved: the save folder is read-only");
         return std::move(a.store);
     }

@@ -194,15 +194,19 @@ std::string bytesOf(const fs::path& p) {
 TEST(StoreOpen, NewerSchemaAndReadOnlyFolderAreLeftAsTheyAre) {
     struct Case {
         const char* name;
-        bool newer, readOnly;
+        const char* sql;  // what happens to the file before the open
+        bool readOnly;
         int expectKeys;
         const char* toPlayer;
     };
+    const char* newer = "PRAGMA user_version = 2";
+    const char* badRow = "INSERT INTO prefs VALUES('odd', 7, 1)";
     const Case cases[] = {
-        {"newer schema", true, false, 0, "progress will not be saved: the save file is from a newer version of the game"},
-        {"read-only folder", false, true, 2, "progress will not be saved: the save folder is read-only"},
-        {"newer schema in a read-only folder", true, true, 0,
+        {"newer schema", newer, false, 0, "progress will not be saved: the save file is from a newer version of the game"},
+        {"read-only folder", nullptr, true, 2, "progress will not be saved: the save folder is read-only"},
+        {"newer schema in a read-only folder", newer, true, 0,
          "progress will not be saved: the save file is from a newer version of the game"},
+        {"a bad row in a read-only folder", badRow, true, 2, "progress will not be saved: the save folder is read-only"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,10 +218,10 @@ TEST(StoreOpen, NewerSchemaAndReadOnlyFolderAreLeftAsTheyAre) {
             s->setInt("TruckLevelNum", 4);
             s->setFloat("TruckSeconds0", 31.5f);
         }
-        if (c.newer) {
+        if (c.sql) {
             sqlite3* db = nullptr;
             sqlite3_open(file.c_str(), &db);
-            sqlite3_exec(db, "PRAGMA user_version = 2", nullptr, nullptr, nullptr);
+            EXPECT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
             sqlite3_close(db);
         }
         const std::string before = bytesOf(file);
