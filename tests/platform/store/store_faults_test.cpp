@@ -183,6 +183,36 @@ TEST_P(StoreFault, ChangesStillWaitingAtCloseAreWrittenThen) {
 INSTANTIATE_TEST_SUITE_P(Kinds, StoreFault, testing::ValuesIn(kFaults),
                          [](const testing::TestParamInfo<Fault>& info) { return info.param.name; });
 
+// No room even to create the file: the session's progress is written once there is.
+TEST(StoreOpen, AFileThatCouldNotBeMadeIsMadeLaterWithoutWritingOverAnother) {
+    for (bool anotherRunWroteFirst : {false, true}) {
+        SCOPED_TRACE(anotherRunWroteFirst ? "another run made the file meanwhile" : "nobody else");
+        test::SmallDisk disk(1 << 20);
+        if (!disk.ok()) GTEST_SKIP() << "no tmpfs can be mounted here (needs root or user namespaces)";
+        const fs::path file = disk.path() / "prefs.db";
+        disk.fill();
+        Heard heard;
+        auto store = PrefsStore::open(file, heard.logger(), heard.teller());
+        EXPECT_EQ(heard.lastToPlayer(), "progress will not be saved: disk full");
+        EXPECT_FALSE(store->saving());
+        EXPECT_FALSE(store->setInt("FirstRun", 3));
+        EXPECT_FALSE(store->setInt("Coins", 1400));
+        disk.unfill();
+        if (anotherRunWroteFirst) PrefsStore::open(file)->setInt("Coins", 9000);
+
+        bool saved = retryUntilSaved(*store, anotherRunWroteFirst ? 0.5 : 5);
+        EXPECT_EQ(saved, !anotherRunWroteFirst);
+        if (anotherRunWroteFirst)
+            EXPECT_NE(heard.log.back().find("not written over"), std::string::npos) << heard.log.back();
+        EXPECT_EQ(store->saving(), !anotherRunWroteFirst);
+        EXPECT_EQ(store->getInt("Coins"), 1400);  // this session goes on as it was
+        EXPECT_EQ(keyInFile(file, "Coins"), anotherRunWroteFirst ? 9000 : 1400);
+        EXPECT_EQ(keyInFile(file, "FirstRun"), anotherRunWroteFirst ? 0 : 3);
+        EXPECT_EQ(heard.lastToPlayer(), anotherRunWroteFirst ? "progress will not be saved: disk full" : "progress saved");
+        if (!anotherRunWroteFirst) EXPECT_TRUE(store->setInt("Coins", 2400));
+    }
+}
+
 std::string bytesOf(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream ss;
