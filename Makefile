@@ -34,12 +34,12 @@ bench: build
 sanitize:
 	@$(MAKE) --no-print-directory test BUILD=build-asan TYPE=Debug CMAKE_ARGS=-DCY_SANITIZE=ON
 
-# The three libFuzzer targets (clang), a few seconds each; `make fuzz FUZZ_SECONDS=300` for a real run.
+# The libFuzzer targets (clang), a few seconds each; `make fuzz FUZZ_SECONDS=300` for a real run.
 # Light optimisation and line tables only: quick to build on CI, asserts on, stacks still named.
 FUZZ_SECONDS ?= 300
 fuzz-build: deps
 	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" -DCMAKE_CXX_COMPILER=clang++ -DCY_FUZZ=ON -DCY_TESTS=OFF -DCY_BENCH=OFF > build-fuzz.configure.log 2>&1 || (cat build-fuzz.configure.log; exit 1)
-	@cmake --build build-fuzz -j$(JOBS) --target fuzz_scene fuzz_settings fuzz_script fuzz_events
+	@cmake --build build-fuzz -j$(JOBS) --target fuzz_scene fuzz_settings fuzz_script fuzz_events fuzz_store
 
 fuzz-smoke: fuzz-build
 	@./scripts/fuzz.sh build-fuzz 5

@@ -580,8 +580,18 @@ bool setField(Step& s) {
     if (!r.field || !r.element.empty()) return s.fail("no plain field \"" + s.arg(0) + "\"");
     Json now = r.field->write(*r.comp);
     if (!now.is_number() && !now.is_boolean()) return s.fail("\"" + s.arg(0) + "\" is not a number or a flag");
-    Json v = now.is_boolean() ? Json(s.flag(1)) : Json(s.number(1));
-    if (now.is_number_integer()) v = static_cast<int>(s.number(1));
+    // The value as the field's own kind: a flag, a whole number that fits, or a finite number.
+    const std::string& text = s.arg(1);
+    Json v;
+    int whole = 0;
+    float number = 0;
+    if (now.is_boolean() && (text == "true" || text == "false")) v = text == "true";
+    else if (now.is_number_integer() && parseInt32(text, whole)) v = whole;
+    else if (now.is_number_float() && parseNumber(text, number)) v = number;
+    else {
+        const char* want = now.is_boolean() ? "true or false" : now.is_number_integer() ? "a whole number" : "a number";
+        return s.fail("\"" + text + "\" does not fit \"" + s.arg(0) + "\" (" + want + ")");
+    }
     LoadContext ctx(s.e);
     try {
         r.field->read(*r.comp, v, ctx, "");
@@ -685,7 +695,7 @@ const ScriptCommand kCommands[] = {
     {"print", "PATH", print, "log an object's world position and heading, or a field's value (`PATH/Type.field`)"},
     {"set int", "NAME N", setInt, "write a saved key (test set-up)"},
     {"set float", "NAME VALUE", setFloat, "write a saved key (test set-up)"},
-    {"set field", "PATH/Type.field VALUE", setField, "set a number or flag of a component (test set-up)"},
+    {"set field", "PATH/Type.field NUMBER|true|false", setField, "set a number or flag of a component (test set-up)"},
     {"screenshot", "FILE", screenshot, "write the screen as PNG, where a renderer runs"},
     {"close-ad", "", closeAd, "close the shown test ad early"},
     {"app-paused", "true|false", appPausedLine, "send the game to the background and back"},
@@ -747,12 +757,13 @@ std::vector<ScriptLine> parseScript(const std::string& text, const std::string& 
         }
         if (i >= w.size()) bad("missing command");
         l.command = w[i++];
-        if (isFamily(l.command)) {
+        const bool family = isFamily(l.command);
+        if (family) {
             if (i >= w.size()) bad("wrong number of arguments");
             l.command += " " + w[i++];
         }
         const ScriptCommand* c = findCommand(l.command);
-        if (!c) bad((isFamily(w[i - 2]) ? "unknown expectation \"" : "unknown command \"") + l.command + "\"");
+        if (!c) bad((family ? "unknown expectation \"" : "unknown command \"") + l.command + "\"");
         try {
             l.args = fitArguments(slotsFor(*c), std::vector<std::string>(w.begin() + static_cast<long>(i), w.end()));
         } catch (const std::runtime_error& e) {

@@ -1,8 +1,11 @@
 // The measurements `make bench` prints as one table, each against its target:
-// headless speed of every level scene, the physics layer against plain Bullet,
-// scene loads, start-up to the first frame, store write latency and peak
-// resident size (the last two from child runs of the game itself).
-//   bench_table [--frames N] [--speed-only] [--scene NAME]
+// headless speed of every level scene (and with more soil in the yard), heap
+// allocations per steady frame, the physics layer against plain Bullet, scene
+// loads, frame times per scene and preset on 2, 4 and all llvmpipe threads (child
+// runs, one per thread count), start-up to the first drawn menu frame, store
+// write latency and peak resident size.
+//   bench_table [--frames N] [--speed-only] [--scene NAME] [--no-render]
+//   bench_table --alloc-trace SCENE [N]   stacks of the next N allocations in its steady frames
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,11 +20,19 @@
 #include <string>
 #include <vector>
 
+#include <epoxy/gl.h>
+
 #include "app/game.h"
 #include "app/script.h"
+#include "bench/alloc_count.h"
 #include "bench/physics_pile.h"
 #include "platform/core/engine.h"
+#include "platform/core/scene.h"
+#include "platform/render/offscreen.h"
+#include "platform/render/renderer.h"
 #include "platform/store/prefs_store.h"
+#include "platform/ui/ui_draw.h"
+#include "shell/parking.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -52,34 +63,96 @@ std::string fmt(const char* f, double v) {
     return b;
 }
 
-// A level scene reached from the menu the way a player would (bench/scenes/NAME.script
-// shows a level and holds the throttle), then `frames` frames at 20 ms timed.
-void sceneSpeed(const std::string& name, long frames) {
-    std::ifstream in(std::string(CY_BENCH_SCENES) + "/" + name + ".script");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    cy::ScriptPlayer script(cy::parseScript(ss.str(), name), name);
+cy::GameOptions gameOptions(const std::string& firstScene = "giris") {
     cy::GameOptions o;
     o.assets = CY_SOURCE_ASSETS;
     o.dataDir = ":memory:";
     o.echoLog = false;
-    cy::Game game(std::move(o));
-    if (!game.start()) { add("speed " + name, "did not start", ">= 300x", 0); return; }
-    cy::Engine& e = game.engine();
-    long frame = 0;
-    for (; frame < 2000 && !script.finished(); ++frame) {
+    o.firstScene = firstScene;
+    return o;
+}
+
+// A level scene reached from the menu the way a player would (bench/scenes/NAME.script
+// shows a level and holds the throttle). Null, with a MISSED row, when it is not reached.
+std::unique_ptr<cy::Game> reach(const std::string& name, const std::string& row) {
+    std::ifstream in(std::string(CY_BENCH_SCENES) + "/" + name + ".script");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    cy::ScriptPlayer script(cy::parseScript(ss.str(), name), name);
+    auto game = std::make_unique<cy::Game>(gameOptions());
+    if (!game->start()) { add(row, "did not start", "", 0); return nullptr; }
+    cy::Engine& e = game->engine();
+    for (long frame = 0; frame < 2000 && !script.finished(); ++frame) {
         script.beforeFrame(e, frame, frame * kDt);
         e.frame(kDt);
     }
     if (script.failed() || e.sceneName() != name) {
-        add("speed " + name, "not reached: " + (script.failed() ? script.failure() : e.sceneName()), ">= 300x", 0);
-        return;
+        add(row, "not reached: " + (script.failed() ? script.failure() : e.sceneName()), "", 0);
+        return nullptr;
     }
+    return game;
+}
+
+bool isLevel(const std::string& name) { return name != "giris" && name != "Garage"; }
+
+// Times `frames` frames at 20 ms, then counts the heap allocations of 100 more.
+void sceneSpeed(const std::string& name, long frames) {
+    std::string row = "speed " + name + " (x real time)";
+    std::string target = name == "yard" ? ">= 750x" : isLevel(name) ? ">= 1000x" : "";
+    auto game = reach(name, row);
+    if (!game) return;
+    cy::Engine& e = game->engine();
     auto t0 = Clock::now();
     for (long i = 0; i < frames; ++i) e.frame(kDt);
-    double wall = seconds(t0, Clock::now());
-    double x = frames * kDt / wall;
-    add("speed " + name + " (x real time)", fmt("%.0fx", x), ">= 300x", x >= 300);
+    double x = frames * kDt / seconds(t0, Clock::now());
+    add(row, fmt("%.0fx", x), target, target.empty() ? -1 : x >= (name == "yard" ? 750 : 1000));
+    long a0 = alloc_count::total();
+    for (int i = 0; i < 100; ++i) e.frame(kDt);
+    double per = (alloc_count::total() - a0) / 100.0;
+    add("allocations per steady frame, " + name, fmt("%.1f", per), isLevel(name) ? "0" : "", isLevel(name) ? per == 0 : -1);
+}
+
+// The yard with extra soil lumps on its pile, timed like the scene row.
+void soilScaling(int lumps, long frames, double target) {
+    std::string row = "speed yard, " + std::to_string(lumps) + " soil pieces (x real time)";
+    auto game = reach("yard", row);
+    if (!game) return;
+    cy::Engine& e = game->engine();
+    cy::SceneObject* pile = e.find("DirtPile");
+    int have = 0;
+    if (pile)
+        for (auto& c : pile->children()) have += c->tag == "Dirt";
+    cy::SceneLoader loader(e);
+    for (int i = have; pile && i < lumps; ++i) {
+        auto lump = loader.instantiate("dirt_lump", e.scene());
+        if (!lump) break;
+        // Stacked rings over the pile, a little apart so they settle.
+        int ring = i / 12, k = i % 12;
+        float a = k * 0.5236f + ring * 0.26f, r = 0.6f + (ring % 4) * 0.55f;
+        lump->node().setLocalPosition({r * std::cos(a), 1.3f + (ring / 4) * 0.55f, r * std::sin(a)});
+        pile->addChild(std::move(lump));
+    }
+    for (int i = 0; i < 250; ++i) e.frame(kDt);  // the new lumps settle
+    auto t0 = Clock::now();
+    for (long i = 0; i < frames; ++i) e.frame(kDt);
+    double x = frames * kDt / seconds(t0, Clock::now());
+    add(row, fmt("%.0fx", x), target > 0 ? fmt(">= %.0fx", target) : "", target > 0 ? x >= target : -1);
+}
+
+// Our whole fixed step against the Bullet step inside it, on the yard's own
+// bodies with the machines' wheels and joints.
+void yardPhysicsRatio() {
+    auto game = reach("yard", "physics layer / plain Bullet (yard)");
+    if (!game) return;
+    auto* world = game->engine().system<cy::PhysicsWorld>();
+    if (!world) return;
+    double bullet0 = world->bulletSeconds();
+    auto t0 = Clock::now();
+    for (int i = 0; i < 1500; ++i) world->fixedStep(kDt);
+    double all = seconds(t0, Clock::now()), bullet = world->bulletSeconds() - bullet0;
+    double r = all / std::max(bullet, 1e-9);
+    add("physics layer / plain Bullet (yard's bodies)",
+        fmt("%.2f", r) + " (" + fmt("%.1f", all * 1000) + " / " + fmt("%.1f ms)", bullet * 1000), "<= 1.15", r <= 1.15);
 }
 
 void physicsRatio() {
@@ -92,6 +165,7 @@ void physicsRatio() {
     add("physics layer / plain Bullet (" + std::to_string(pile::kSide * pile::kSide * pile::kLayers) + " boxes)",
         fmt("%.2f", r) + " (" + fmt("%.1f", median(ours) * 1000) + " / " + fmt("%.1f ms)", median(plain) * 1000),
         "<= 1.30", r <= 1.3);
+    yardPhysicsRatio();
 }
 
 void sceneLoads() {
@@ -140,24 +214,117 @@ void storeLatency() {
     add("store write p99", fmt("%.1f us", p99), "< 100 us", p99 < 100);
 }
 
+// ---- drawn frames (child runs: llvmpipe reads LP_NUM_THREADS once) ---------------------
+
+const char* const kScenes[] = {"giris", "oyun", "harbour", "oyun2", "vinc", "traktor", "yard", "Garage"};
+
+// Parked cars added to the truck level until it has `total`, in rows beside the road.
+void parkCars(cy::Engine& e, int total) {
+    int have = static_cast<int>(e.findComponents<cy::CollisionItemCar>().size());
+    cy::SceneObject& lot = e.createObject("BenchCarPark");
+    cy::SceneLoader loader(e);
+    for (int i = have; i < total; ++i) {
+        auto car = loader.instantiate("parked_car", e.scene());
+        if (!car) break;
+        int k = i - have;
+        float side = k % 2 ? 1.0f : -1.0f;
+        car->node().setLocalPosition({side * (9.0f + (k / 2 % 5) * 3.0f), 0, -10.0f + (k / 10) * 6.0f});
+        lot.addChild(std::move(car));
+    }
+}
+
+// Mean frame time (ms) and the draw calls of one frame: scene and UI at 1280 x 720.
+std::pair<double, int> frameTime(const std::string& scene, int preset, int cars) {
+    cy::Game game(gameOptions(scene));
+    if (!game.start()) return {-1, 0};
+    game.engine().setQualityLevel(preset);
+    if (cars > 0) parkCars(game.engine(), cars);
+    game.addRenderSystems();
+    cy::ColorTarget target(1280, 720);
+    game.renderer()->setTarget(target.framebuffer(), 1280, 720);
+    game.ui()->setTarget(target.framebuffer(), 1280, 720);
+    for (int i = 0; i < 15; ++i) game.engine().frame(1.0f / 60);  // level shown, machines settled
+    glFinish();
+    const int n = 20;
+    auto t0 = Clock::now();
+    for (int i = 0; i < n; ++i) {
+        game.engine().frame(1.0f / 60);
+        glFinish();  // drawn, not just queued
+    }
+    double ms = seconds(t0, Clock::now()) * 1000 / n;
+    int draws = game.renderer()->stats().drawCalls;
+    game.releaseRenderSystems();
+    return {ms, draws};
+}
+
+int frameChild(const std::string& only) {
+    std::string why;
+    auto ctx = cy::OffscreenContext::create(why);
+    if (!ctx) { std::printf("none %s\n", why.c_str()); return 1; }
+    for (const char* scene : kScenes)
+        for (int preset = 0; preset < 3 && (only.empty() || only == scene); ++preset) {
+            auto [ms, draws] = frameTime(scene, preset, 0);
+            std::printf("frame %s %d %.2f %d\n", scene, preset, ms, draws);
+            std::fflush(stdout);
+        }
+    for (int cars : {10, 100}) {
+        if (!only.empty()) break;
+        auto [ms, draws] = frameTime("oyun", 2, cars);
+        std::printf("cars %d 2 %.2f %d\n", cars, ms, draws);
+    }
+    return 0;
+}
+
+// Context, game, menu scene, renderer, UI and the first frame drawn (no PNG): the
+// parent times the whole child process, start to exit.
+int firstFrameChild() {
+    std::string why;
+    auto ctx = cy::OffscreenContext::create(why);
+    if (!ctx) return 1;
+    cy::Game game(gameOptions());
+    if (!game.start()) return 1;
+    game.addRenderSystems();
+    cy::ColorTarget target(1280, 720);
+    game.renderer()->setTarget(target.framebuffer(), 1280, 720);
+    game.ui()->setTarget(target.framebuffer(), 1280, 720);
+    game.engine().frame(1.0f / 60);
+    glFinish();
+    std::fflush(stdout);
+    _exit(0);  // start-up ends at the frame; tearing down is not part of it
+}
+
 struct Child {
     double wall = 0;
     long maxRssKb = 0;
     int status = -1;
 };
 
-Child runGame(std::vector<std::string> args) {
-    args.insert(args.begin(), CY_GAME_BIN);
+Child runProcess(std::vector<std::string> args, const char* threads = nullptr, std::string* out = nullptr) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     Child c;
+    int pipeFd[2] = {-1, -1};
+    if (out && pipe(pipeFd) != 0) return c;
     auto t0 = Clock::now();
     pid_t pid = fork();
     if (pid == 0) {
-        if (!std::freopen("/dev/null", "w", stdout)) _exit(127);
+        if (threads) setenv("LP_NUM_THREADS", threads, 1);
+        else unsetenv("LP_NUM_THREADS");
+        if (out) {
+            dup2(pipeFd[1], 1);
+            close(pipeFd[0]);
+        } else if (!std::freopen("/dev/null", "w", stdout)) {
+            _exit(127);
+        }
         execv(argv[0], argv.data());
         _exit(127);
+    }
+    if (out) {
+        close(pipeFd[1]);
+        char buf[4096];
+        for (ssize_t n; pid > 0 && (n = read(pipeFd[0], buf, sizeof buf)) > 0;) out->append(buf, static_cast<std::size_t>(n));
+        close(pipeFd[0]);
     }
     int status = 0;
     rusage ru{};
@@ -166,6 +333,57 @@ Child runGame(std::vector<std::string> args) {
     c.maxRssKb = ru.ru_maxrss;
     c.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return c;
+}
+
+Child runGame(std::vector<std::string> args) {
+    args.insert(args.begin(), CY_GAME_BIN);
+    return runProcess(std::move(args));
+}
+
+std::string self;  // this binary, for the child runs
+
+// Frame times per scene and preset on 2, 4 and all llvmpipe threads, and the truck
+// level with more parked cars; one child process per thread count.
+void frameTimes() {
+    struct Run { const char* threads; const char* label; };
+    const std::string all = std::to_string(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+    for (Run run : {Run{"2", "2 threads"}, Run{"4", "4 threads"}, Run{nullptr, "all threads"}}) {
+        std::string out;
+        Child c = runProcess({self, "--frame-child"}, run.threads, &out);
+        if (c.status != 0 && out.empty()) { add(std::string("frame times, ") + run.label, "failed", "", 0); continue; }
+        std::istringstream lines(out);
+        std::string kind, scene;
+        int preset = 0, draws = 0;
+        double ms = 0;
+        std::string label = run.threads ? run.label : std::string("all ") + all + " threads";
+        while (lines >> kind) {
+            if (kind == "none") { add("frame times", "no offscreen GL", "", 0); return; }
+            lines >> scene >> preset >> ms >> draws;
+            // The bars: preset 0 and 1 on 2 threads, preset 2 on 4.
+            double bar = 0;
+            if (run.threads && std::string(run.threads) == "2") bar = preset == 0 ? 16.7 : preset == 1 ? 25 : 0;
+            if (run.threads && std::string(run.threads) == "4" && preset == 2) bar = 16.7;
+            std::string what = kind == "cars" ? "frame oyun, " + scene + " parked cars, preset 2, " + label
+                                              : "frame " + scene + ", preset " + std::to_string(preset) + ", " + label;
+            std::string value = ms < 0 ? "failed" : fmt("%.1f ms", ms) + " (" + std::to_string(draws) + " draws)";
+            add(what, value, bar > 0 ? fmt("<= %.1f ms", bar) : "", bar > 0 ? ms >= 0 && ms <= bar : -1);
+            if (kind == "cars" && scene == "100" && run.threads && std::string(run.threads) == "4")
+                add("draws, truck level with 100 parked cars, preset 2", std::to_string(draws), "< 150", draws < 150);
+        }
+    }
+}
+
+void firstFrame() {
+    std::vector<double> t;
+    int status = 0;
+    for (int i = 0; i < 5; ++i) {
+        Child c = runProcess({self, "--first-frame-child"}, "2");
+        status |= c.status;
+        t.push_back(c.wall);
+    }
+    double ms = median(t) * 1000;
+    add("start-up to the first drawn menu frame (offscreen, no PNG)", status ? "failed" : fmt("%.0f ms", ms), "<= 150 ms",
+        !status && ms <= 150);
 }
 
 void startupAndMemory() {
@@ -210,19 +428,39 @@ void startupAndMemory() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    self = fs::canonical("/proc/self/exe").string();
     long frames = 3000;  // a minute of game time per scene
-    bool speedOnly = false;
+    bool speedOnly = false, render = true;
     std::string only;  // one scene's speed, for a profiler
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--frames" && i + 1 < argc) frames = std::max(1L, std::atol(argv[i + 1]));
-        if (std::string(argv[i]) == "--speed-only") speedOnly = true;
-        if (std::string(argv[i]) == "--scene" && i + 1 < argc) only = argv[i + 1], speedOnly = true;
+        std::string a = argv[i];
+        if (a == "--frame-child") return frameChild(i + 1 < argc ? argv[i + 1] : "");
+        if (a == "--first-frame-child") return firstFrameChild();
+        if (a == "--alloc-trace" && i + 1 < argc) {
+            if (auto game = reach(argv[i + 1], "trace")) {
+                for (int f = 0; f < 100; ++f) game->engine().frame(kDt);
+                alloc_count::traceNext(i + 2 < argc ? std::atoi(argv[i + 2]) : 40);
+                for (int f = 0; f < 3; ++f) game->engine().frame(kDt);
+                alloc_count::traceNext(0);
+            }
+            return 0;
+        }
+        if (a == "--frames" && i + 1 < argc) frames = std::max(1L, std::atol(argv[i + 1]));
+        if (a == "--speed-only") speedOnly = true;
+        if (a == "--no-render") render = false;
+        if (a == "--scene" && i + 1 < argc) only = argv[i + 1], speedOnly = true;
     }
     for (const char* s : {"oyun", "harbour", "oyun2", "vinc", "traktor", "yard", "Garage", "giris"})
         if (only.empty() || only == s) sceneSpeed(s, frames);
     if (!speedOnly) {
+        soilScaling(30, frames / 2, 0);
+        soilScaling(300, frames / 2, 300);
         physicsRatio();
         sceneLoads();
+        if (render) {
+            frameTimes();
+            firstFrame();
+        }
         startupAndMemory();
         storeLatency();
     }

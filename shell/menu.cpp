@@ -39,7 +39,19 @@ void MainUtility::Exit() { engine().quit(); }
 void MainUtility::SetTrue(SceneObject* t) { if (t) t->setActive(true); }
 void MainUtility::SetFalse(SceneObject* t) { if (t) t->setActive(false); }
 void MainUtility::ToggleObject(SceneObject* t) { if (t) t->setActive(!t->activeSelf()); }
-void MainUtility::OpenURL(std::string val) { engine().openURL(val); }
+void MainUtility::OpenURL(std::string val) {
+    // A plain name is the setting that holds the link ("links.help"): links come from the
+    // settings file, and the engine opens only the allowed schemes.
+    if (val.find(':') == std::string::npos) {
+        std::string url = engine().settings().get(val);
+        if (url.empty()) {
+            log().warning("link not opened: setting \"" + val + "\" is not set");
+            return;
+        }
+        val = url;
+    }
+    engine().openURL(val);
+}
 
 void giris::cik() { engine().quit(); }
 void giris::rate() { openStorePage("store.rate_app_id"); }

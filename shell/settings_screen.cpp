@@ -62,6 +62,12 @@ void FirstTimeHint::start() {
     prefs().setInt(key, 1);
 }
 
+void QualityButtons::update() {
+    int level = engine().qualityLevel();
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (buttons[i]) buttons[i]->color = static_cast<int>(i) == level ? chosen : other;
+}
+
 void registerSettingsTypes() {
     auto& r = TypeRegistry::global();
     r.add<ayar>("ayar");
@@ -69,6 +75,7 @@ void registerSettingsTypes() {
     r.add<skys>("skys");
     r.add<sistem>("sistem");
     r.add<FirstTimeHint>("FirstTimeHint");
+    r.add<QualityButtons>("QualityButtons");
 }
 
 }  // namespace cy

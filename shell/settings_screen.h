@@ -69,6 +69,20 @@ public:
     template <class B> static void describe(B& t) { t.field("get", &sistem::get); }
 };
 
+// Shows which quality preset is on: its button takes the highlight colour.
+class QualityButtons : public Component {
+public:
+    std::vector<UiButton*> buttons;  // low, medium, high
+    Color chosen = Color::bytes(242, 165, 22, 255);
+    Color other = Color::bytes(44, 58, 76, 240);
+
+    void update() override;
+
+    template <class B> static void describe(B& t) {
+        t.field("buttons", &QualityButtons::buttons).field("chosen", &QualityButtons::chosen).field("other", &QualityButtons::other);
+    }
+};
+
 // The first-time hints of a level scene: shown on the scene's first start; from then on
 // `hider` (a `sistem`, left disabled in the scene) hides them at start.
 class FirstTimeHint : public Component {

@@ -1,6 +1,7 @@
 #include "vehicles/car_controller.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "vehicles/speed_needle.h"
 
@@ -8,6 +9,10 @@ namespace cy {
 
 namespace {
 constexpr float kNeedleMin = 0, kNeedleMax = 29;  // world units per second
+constexpr float kServiceBrakeBelow = 0.3f;          // m/s: slower than this, throttle drives
+constexpr float kAntiLock = 0.85f;                  // of the tyre's peak grip the service brake uses
+constexpr float kReleased = 0.8f;                   // of its sliding grip, on a wheel that slides
+constexpr float kGovernorBand = 0.04f;              // of the top speed over which the torque fades
 }
 
 void CarControllerBase::warnOnce(const char* field) {
@@ -26,6 +31,7 @@ CarControllerBase::WheelData CarControllerBase::SetupWheels(SceneObject* wheel, 
 }
 
 void CarControllerBase::start() {
+    sampleInput();
     if (audioSourceCar) audioSourceCar->pitch = startPitch;
     else warnOnce("audioSourceCar");
     if (rg && COM) rg->setCenterOfMass(COM->node().localPosition());
@@ -81,33 +87,55 @@ void CarControllerBase::beep(SceneObject* soundSus, const std::string& clip, boo
 void CarControllerBase::update() {
     SoundCar();
     frameExtras();
+    sampleInput();
+}
+
+// The physics steps of a frame cover the time since the last frame, so they
+// take the input as it stood then: every step sees the input of its own time,
+// whatever the frame rate, and a release between two steps is not lost.
+void CarControllerBase::sampleInput() {
+    int hb = handBrakeKey();
+    sampled_.accel = input().axis("Vertical");
+    sampled_.steer = input().axis("Horizontal");
+    sampled_.handBrake = input().held(hb);
+    sampled_.handBrakeReleased |= input().released(hb);
 }
 
 void CarControllerBase::fixedUpdate() {
     if (!drives()) return;
-    float accel = input().axis("Vertical");
-    float steer = input().axis("Horizontal");
-    CarMove(accel, steer);
+    CarMove(sampled_.accel, sampled_.steer);
+    sampled_.handBrakeReleased = false;
     UpdateWheels();
 }
 
 void CarControllerBase::CarMove(float accel, float steer) {
+    float forward = forwardSpeed();
+    // Throttle against the motion brakes first (S while rolling forwards), and
+    // drives the other way only once the vehicle has all but stopped. The
+    // service brake works on every wheel, as a real one does.
+    bool service = accel * forward < 0 && std::fabs(forward) > kServiceBrakeBelow;
+    float share = governed(accel, forward);
     for (PhysicsWheel* w : WColForward)
-        if (w) w->steerAngle = maxSteer * steer;
+        if (w) {
+            w->steerAngle = maxSteer * steer;
+            w->brakeTorque = service ? serviceBrake(*w, accel) : 0;
+        }
     for (PhysicsWheel* w : WColBack) {
         if (!w) continue;
-        if (accel != 0) {
+        if (service) {
+            w->motorTorque = 0;
+            w->brakeTorque = serviceBrake(*w, accel);
+        } else if (accel != 0) {
             w->brakeTorque = 0;
-            w->motorTorque = maxAccel * accel;  // negative throttle drives backwards
+            w->motorTorque = maxAccel * accel * share;  // negative throttle drives backwards
         } else {
             w->brakeTorque = braking_on_the_go;  // the motor torque stays as it was
         }
     }
-    int hb = handBrakeKey();
-    if (input().held(hb)) {
+    if (sampled_.handBrake) {
         for (PhysicsWheel* w : WColBack)
             if (w) w->brakeTorque = maxBrake;
-    } else if (input().released(hb)) {
+    } else if (sampled_.handBrakeReleased) {
         for (PhysicsWheel* w : WColBack)
             if (w) {
                 w->brakeTorque = 0;
@@ -115,6 +143,33 @@ void CarControllerBase::CarMove(float accel, float steer) {
             }
     }
     starSCar = accel;
+}
+
+// The hand brake's torque, eased off below what locks the wheel on its load:
+// a rolling tyre stops the machine sooner than a sliding one.
+float CarControllerBase::serviceBrake(const PhysicsWheel& w, float accel) const {
+    float torque = maxBrake * std::fabs(accel);
+    if (!w.isGrounded()) return torque;
+    // A wheel that has started to slide gets less, until it rolls again.
+    bool sliding = std::fabs(w.groundHit().forwardSlip) > w.forwardExtremumSlip;
+    float mu = sliding ? w.forwardAsymptoteValue * kReleased : w.forwardExtremumValue * kAntiLock;
+    float grip = w.groundHit().force * w.radius * mu * w.forwardStiffness;
+    return std::max(0.0f, std::min(torque, grip));
+}
+
+float CarControllerBase::forwardSpeed() const {
+    if (!rg) return 0;
+    float v = dot(rg->velocity(), rg->node().forward());
+    return std::isfinite(v) ? v : 0;
+}
+
+// Full torque up to just under the set speed, none at it: the machine holds its
+// top speed without surging.
+float CarControllerBase::governed(float accel, float forward) const {
+    float limit = (accel > 0 ? maxSpeed : maxReverseSpeed) / 3.6f;
+    if (!(limit > 0) || accel == 0) return 1;
+    float along = accel > 0 ? forward : -forward;
+    return clamp01((limit - along) / (kGovernorBand * limit));
 }
 
 void CarControllerBase::UpdateWheels() {

@@ -38,6 +38,8 @@ public:
     float maxBrake = 50;              // N·m, hand brake
     float braking_on_the_go = 980;    // N·m on the driven wheels at zero throttle
     SceneObject* COM = nullptr;       // its local position becomes the centre of mass
+    float maxSpeed = 0;               // km/h the governor holds forwards (0: none)
+    float maxReverseSpeed = 0;        // km/h in reverse (0: none)
     // ---- state ----
     std::vector<WheelData> wheels;
     float startPitch = 1;
@@ -53,6 +55,7 @@ public:
     void start() override;
     void update() override;
     void fixedUpdate() override;
+    int handBrakeCode() const { return handBrakeKey(); }
 
 protected:
     // The differences between the twins.
@@ -61,6 +64,9 @@ protected:
     virtual bool showsNeedle() const { return true; }
     virtual void frameExtras() {}                           // after the engine sound
     void needle();
+    float forwardSpeed() const;                              // m/s along the vehicle, + forwards
+    float governed(float accel, float forward) const;       // share of the motor torque left
+    float serviceBrake(const PhysicsWheel& w, float accel) const;  // N·m
     void beep(SceneObject* soundSus, const std::string& clip, bool allowed);
     void warnOnce(const char* field);
 
@@ -78,13 +84,21 @@ protected:
             .field("maxBrake", &T::maxBrake, {.unit = "N·m"})
             .field("braking_on_the_go", &T::braking_on_the_go, {.unit = "N·m"})
             .field("COM", &T::COM)
+            .field("maxSpeed", &T::maxSpeed, {.unit = "km/h", .min = 0, .max = 500})
+            .field("maxReverseSpeed", &T::maxReverseSpeed, {.unit = "km/h", .min = 0, .max = 500})
             .field("minPitch", &T::minPitch)
             .field("maxPitch", &T::maxPitch)
             .field("audioSourceCar", &T::audioSourceCar);
     }
 
 private:
+    struct Sampled {
+        float accel = 0, steer = 0;
+        bool handBrake = false, handBrakeReleased = false;
+    };
+    void sampleInput();
     bool stillThere(std::size_t k) const;
+    Sampled sampled_;
     std::vector<std::string> warned_;
     // Where each entry of `wheels` came from (steered list or not, index), so an
     // entry whose wheel or mesh has been destroyed is skipped, never followed.

@@ -1,5 +1,7 @@
 #include "vehicles/trailer.h"
 
+#include <algorithm>
+
 #include "crane/key_controller.h"
 #include "platform/audio/sound.h"
 #include "platform/core/engine.h"
@@ -49,9 +51,18 @@ void Trailer::JointTrailerTruckOFF() {
     motorTrailer = 0;
 }
 
+// A coupled trailer brakes with the truck's hand brake; an uncoupled one stands
+// on its parking brake, so neither rolls away on a slope.
 void Trailer::fixedUpdate() {
-    for (PhysicsWheel* w : wCol)
-        if (w) w->motorTorque = w->isGrounded() ? motorTrailer : 0;
+    bool coupled = !key_joinTrailer_Bool;
+    bool handBrake = keyControllerScript && input().held(keyControllerScript->handBrake.value);
+    bool braked = !coupled || handBrake;
+    for (PhysicsWheel* w : wCol) {
+        if (!w) continue;
+        w->motorTorque = w->isGrounded() ? motorTrailer : 0;
+        // As much as the tyre can hold on its load.
+        w->brakeTorque = braked ? std::max(kParkingBrakeMin, w->groundHit().force * w->radius) : 0;
+    }
 }
 
 void Trailer::WheelTrailer() {

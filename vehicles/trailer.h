@@ -21,6 +21,7 @@ class Trailer : public Component {
 public:
     static constexpr float kCouplingDistance = 0.1f;  // m, strictly closer couples
     static constexpr float kCoupledMotorTorque = 0.01f;  // N·m, keeps the wheels rolling
+    static constexpr float kParkingBrakeMin = 500;       // N·m, a wheel off the ground still stops
 
     KeyController* keyControllerScript = nullptr;
     ONOFFTruckCrane* oNOFFTruckCraneScript = nullptr;

@@ -124,6 +124,7 @@ struct PhysicsWorld::Impl {
 // The wheels' step, run before each Bullet step.
 struct WheelSolver {
     static void step(PhysicsWorld& world, std::vector<PhysicsWheel*>& wheels, float dt);
+    struct Parts;  // its steps, in wheel.cpp
 };
 
 // The world's links into its components, for the sync and step helpers.

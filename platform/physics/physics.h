@@ -218,6 +218,7 @@ public:
     void GetWorldPose(Vec3& position, Quat& rotation) const;
     float spinAngle() const { return spin_; }  // degrees, [0, 360)
     float compression() const { return compression_; }  // m from full extension
+    void stopSpin() { omega_ = 0; }                       // a vehicle put down somewhere new
     PhysicsBody* attachedBody() const;
 
     void onEnable() override;

@@ -1,18 +1,19 @@
 // Raycast wheels. Before each Bullet step, per vehicle:
-//   1. each wheel casts from its centre down the suspension (the vehicle itself excluded);
-//   2. spring and damper give the load; the suspension impulse goes on a copy of
-//      the body's velocities, together with gravity for the coming step;
-//   3. motor torque spins the wheels; then a few sequential-impulse passes solve
-//      brake (wheel against its axle), rolling (wheel against the road) and side grip
-//      on the copy, each impulse capped by the slip curve times the load and the
-//      two together by the friction circle;
-//   4. the summed impulses go to Bullet as forces at the contact points, so the
-//      step ends where the solve did: no creep at rest, no jitter.
+//   1. suspension: each wheel feels the ground under its tyre (a few rays across
+//      the tread, the vehicle itself excluded); spring and damper give the load,
+//      a bump stop takes what the travel cannot; the suspension impulse goes on a
+//      copy of the body's velocities, together with gravity for the coming step;
+//   2. friction: motor torque spins the wheels; then a few sequential-impulse
+//      passes solve brake (wheel against its axle), rolling (wheel against the
+//      road) and side grip on the copy, each impulse capped by the slip curve
+//      times the load and the two together by the friction circle;
+//   3. the summed impulses go to Bullet as forces at the contact points, so the
+//      step ends where the solve did: no creep at rest, no jitter;
+//   4. spin: the drawn spin angle of every wheel.
 // Slow contacts grip with the curve's peak (static friction); a dynamic body under
-// a wheel gets the reaction.
+// a wheel gets the reaction. The containers are kept between steps.
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "platform/physics/internal.h"
 
@@ -21,6 +22,11 @@ namespace cy {
 namespace {
 
 constexpr float kRollingResistance = 0.015f;  // of the load, at the tread
+constexpr int kFrictionPasses = 8;
+// Where across the tread the rays go, as a share of the radius: a kerb lifts the
+// tyre from its leading edge on, not all at once when it reaches the axle.
+constexpr float kTread[] = {0, -0.35f, 0.35f, -0.7f, 0.7f};
+constexpr float kBumpStopCorrection = 0.2f;  // of the overrun taken out per step
 
 float slipCurve(float s, float es, float ev, float as, float av) {
     s = std::fabs(s);
@@ -30,20 +36,6 @@ float slipCurve(float s, float es, float ev, float as, float av) {
     return av;
 }
 
-struct Contact {
-    PhysicsWheel* w;
-    btVector3 point, rel, relGrip, up, fwd, side;
-    float load = 0;
-    float capL = 0, capS = 0;   // impulse caps
-    float mL = 0, mS = 0;       // effective masses
-    float inertia = 1;
-    float jl = 0, js = 0, jb = 0;  // accumulated impulses
-    btVector3 groundVel{0, 0, 0};
-    btRigidBody* ground = nullptr;
-    Collider* collider = nullptr;
-    btVector3 normal;
-};
-
 bool finite(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
 
 float effectiveMass(btRigidBody* rb, const btVector3& r, const btVector3& d) {
@@ -52,211 +44,241 @@ float effectiveMass(btRigidBody* rb, const btVector3& r, const btVector3& d) {
     return k > 1e-12f ? 1.0f / k : 0.0f;
 }
 
+float brakeOf(const PhysicsWheel& w) { return std::isfinite(w.brakeTorque) ? std::max(0.0f, w.brakeTorque) : 0.0f; }
+float radiusOf(const PhysicsWheel& w) { return std::max(0.01f, w.radius); }
+
+// The vehicle's velocities as the wheels change them within one step.
+struct Motion {
+    btRigidBody* rb = nullptr;
+    btVector3 com, v, av;
+    btMatrix3x3 invI;
+    float invMass = 0;
+    void impulse(const btVector3& J, const btVector3& r) {
+        v += J * invMass;
+        av += invI * r.cross(J);
+    }
+    btVector3 at(const btVector3& r) const { return v + av.cross(r); }
+};
+
+struct Contact {
+    PhysicsWheel* w = nullptr;
+    btVector3 point, rel, relGrip, up, fwd, side;
+    float load = 0;
+    float capL = 0, capS = 0;      // impulse caps
+    float mL = 0, mS = 0;          // effective masses
+    float inertia = 1;
+    float jl = 0, js = 0, jb = 0;  // accumulated impulses
+    btVector3 groundVel{0, 0, 0};
+    btRigidBody* ground = nullptr;
+};
+
+struct Entry {
+    Actor* actor;
+    std::size_t order;  // in the world's list
+    PhysicsWheel* wheel;
+};
+
+struct Scratch {
+    std::vector<Entry> byBody;
+    std::vector<PhysicsWheel*> group;
+    std::vector<Contact> contacts;
+};
+
 }  // namespace
 
-void WheelSolver::step(PhysicsWorld& world, std::vector<PhysicsWheel*>& wheels, float dt) {
-    auto& impl = world.impl();
-    // Group the wheels by the body they carry.
-    std::map<Actor*, std::vector<PhysicsWheel*>> byBody;
-    for (PhysicsWheel* w : wheels) {
-        if (!w->isActiveAndEnabled()) continue;
-        Actor* a = impl.actorOf(w->attachedBody());
-        if (!a || !a->rigid || !a->dynamic) {
-            w->grounded_ = false;
-            continue;
+struct WheelSolver::Parts {
+    // The ground under the tyre: of the rays across the tread, the one the tyre
+    // presses into most. `raw` is the compression from full extension.
+    static bool feelGround(PhysicsWorld& world, const PhysicsWheel& w, Vec3 top, Vec3 up, Vec3 along, const PhysicsBody* body,
+                    RaycastHit& hit, float& raw) {
+        float radius = radiusOf(w), travel = std::max(0.0f, w.suspensionDistance);
+        bool found = false;
+        for (float share : kTread) {
+            float d = share * radius;
+            float depth = std::sqrt(std::max(0.0f, radius * radius - d * d));  // tyre below the axle there
+            RaycastHit h;
+            if (!world.raycast(top + along * d, -up, travel + depth, h, kAllLayers, body, false)) continue;
+            float r = travel + depth - h.distance;
+            if (!found || r > raw) {
+                hit = h;
+                raw = r;
+                found = true;
+            }
         }
-        byBody[a].push_back(w);
+        return found;
     }
-    const btVector3 g = toBt(world.gravity());
-    for (auto& [actor, list] : byBody) {
-        btRigidBody* rb = actor->rigid;
-        PhysicsBody* body = actor->body;
-        bool driven = false;
-        for (PhysicsWheel* w : list) driven |= w->motorTorque != 0 && std::isfinite(w->motorTorque);
-        if (driven) rb->activate(true);
-        if (!rb->isActive()) continue;  // asleep: keep the last contact and spin
 
-        btVector3 com = rb->getCenterOfMassPosition();
-        btVector3 v = rb->getLinearVelocity();
-        btVector3 av = rb->getAngularVelocity();
-        if (body->useGravity) v += g * dt;
-        const btMatrix3x3& invI = rb->getInvInertiaTensorWorld();
-        float invMass = float(rb->getInvMass());
-        auto applyImpulse = [&](const btVector3& J, const btVector3& r) {
-            v += J * invMass;
-            av += invI * r.cross(J);
-        };
+    // Motor, axle losses and, in the air, the brake.
+    static float spinUp(PhysicsWheel& w, float inertia, float dt) {
+        float omega = w.omega_;
+        float motor = std::isfinite(w.motorTorque) ? w.motorTorque : 0.0f;
+        omega += motor / inertia * dt;
+        omega -= omega * std::min(1.0f, std::max(0.0f, w.wheelDampingRate) * dt / inertia);
+        return omega;
+    }
 
-        std::vector<Contact> contacts;
-        for (PhysicsWheel* w : list) {
-            float radius = std::max(0.01f, w->radius);
-            float travel = std::max(0.0f, w->suspensionDistance);
-            float inertia = std::max(1e-4f, 0.5f * std::max(0.01f, w->wheelMass) * radius * radius);
-            float omega = w->omega_;
-            float motor = std::isfinite(w->motorTorque) ? w->motorTorque : 0.0f;
-            float brake = std::isfinite(w->brakeTorque) ? std::max(0.0f, w->brakeTorque) : 0.0f;
-            // Motor and the axle's own losses.
-            omega += motor / inertia * dt;
-            omega -= omega * std::min(1.0f, std::max(0.0f, w->wheelDampingRate) * dt / inertia);
-
-            Node& n = w->node();
-            Quat q = n.rotation();
-            Vec3 up = q * Vec3::up();
-            Vec3 top = n.transformPoint(w->center);
-            RaycastHit hit;
-            bool grounded = top.isFinite() && world.raycast(top, -up, travel + radius, hit, kAllLayers, body, false);
-            w->grounded_ = grounded;
-            if (!grounded) {
-                // In the air: the brake stops the spin, nothing else acts.
-                float stop = brake * dt / inertia;
-                omega = std::fabs(omega) <= stop ? 0.0f : omega - std::copysign(stop, omega);
-                w->omega_ = clamp(omega, -2000, 2000);
-                w->compression_ = 0;
-                w->hit_ = {};
-                continue;
-            }
-            float raw = travel + radius - hit.distance;  // compression from full extension
-            btVector3 groundVel(0, 0, 0);
-            if (hit.body && hit.body != body)
-                if (Actor* ga = impl.actorOf(hit.body); ga && ga->rigid)
-                    groundVel = ga->rigid->getVelocityInLocalPoint(toBt(hit.point) - ga->rigid->getCenterOfMassPosition());
-            // The damper reads the body's own motion at the contact: smoother than
-            // differencing the ray, and it already holds this step's gravity.
-            btVector3 atWheel = v + av.cross(toBt(hit.point) - com) - groundVel;
-            float speed = -float(atWheel.dot(toBt(up)));
-            w->compression_ = clamp(raw, 0, travel);
-            float force = w->spring * (raw - w->targetPosition * travel) + w->damper * speed;
-            if (raw > travel) force += 10 * w->spring * (raw - travel);  // bump stop
-            force = std::max(0.0f, force);
-            if (!std::isfinite(force)) force = 0;
-
-            Contact c;
-            c.w = w;
-            c.up = toBt(up);
-            c.normal = toBt(hit.normal);
-            c.point = toBt(hit.point) + c.up * w->forceAppPointDistance;
-            c.rel = c.point - com;
-            // Tyre axes on the road plane, the forward one turned by the steer angle.
-            Vec3 fwd = Quat::angleAxis(w->steerAngle, up) * (q * Vec3::forward());
-            btVector3 nrm = c.normal;
-            btVector3 f = toBt(fwd);
-            f = f - nrm * f.dot(nrm);
-            if (f.length2() < 1e-8f) f = toBt(q * Vec3::forward());
-            c.fwd = f.normalized();
-            c.side = nrm.cross(c.fwd).normalized();
-            c.load = force;
-            c.inertia = inertia;
-            c.collider = hit.collider;
-            if (hit.body && hit.body != body) {
-                if (Actor* ga = impl.actorOf(hit.body); ga && ga->rigid) {
-                    c.groundVel = ga->rigid->getVelocityInLocalPoint(c.point - ga->rigid->getCenterOfMassPosition());
-                    if (ga->dynamic) c.ground = ga->rigid;
-                }
-            }
-            // Grip acts at the height of the centre of mass: it steers and drives
-            // without pitching or rolling the body (which would feed back as creep).
-            c.relGrip = c.rel - c.up * c.rel.dot(c.up);
-            c.mL = effectiveMass(rb, c.relGrip, c.fwd);
-            c.mS = effectiveMass(rb, c.relGrip, c.side);
-            applyImpulse(c.up * (force * dt), c.rel);
-
-            // Slip, from the velocities before this step's grip.
-            btVector3 vp = v + av.cross(c.relGrip) - c.groundVel;
-            float vl = float(vp.dot(c.fwd)), vs = float(vp.dot(c.side));
-            float ref = std::max(std::fabs(vl), 1.0f);
-            float slipL = (omega * radius - vl) / ref;
-            float slipS = std::atan2(std::fabs(vs), ref);
-            float planar = std::sqrt(vl * vl + vs * vs);
-            float stick = clamp01(1 - planar / 1.0f);  // slow contacts grip at the peak
-            float muL = lerp(slipCurve(slipL, w->forwardExtremumSlip, w->forwardExtremumValue, w->forwardAsymptoteSlip,
-                                       w->forwardAsymptoteValue),
-                             w->forwardExtremumValue, stick) *
-                        std::max(0.0f, w->forwardStiffness);
-            float muS = lerp(slipCurve(slipS, w->sidewaysExtremumSlip, w->sidewaysExtremumValue,
-                                       w->sidewaysAsymptoteSlip, w->sidewaysAsymptoteValue),
-                             w->sidewaysExtremumValue, stick) *
-                        std::max(0.0f, w->sidewaysStiffness);
-            c.capL = muL * force * dt;
-            c.capS = muS * force * dt;
-            w->hit_.point = hit.point;
-            w->hit_.normal = hit.normal;
-            w->hit_.forwardDir = fromBt(c.fwd);
-            w->hit_.sidewaysDir = fromBt(c.side);
-            w->hit_.force = force;
-            w->hit_.forwardSlip = slipL;
-            w->hit_.sidewaysSlip = std::copysign(slipS, vs);
-            w->hit_.collider = hit.collider;
-            w->omega_ = omega;
-            c.jb = 0;
-            contacts.push_back(c);
+    // Step 1 for one wheel: false when it is off the ground.
+    static bool suspension(PhysicsWorld& world, Motion& m, const PhysicsBody* body, PhysicsWheel& w, float dt, Contact& c) {
+        auto& impl = world.impl();
+        float radius = radiusOf(w), travel = std::max(0.0f, w.suspensionDistance);
+        c.inertia = std::max(1e-4f, 0.5f * std::max(0.01f, w.wheelMass) * radius * radius);
+        float omega = spinUp(w, c.inertia, dt);
+        Node& n = w.node();
+        Quat q = n.rotation();
+        Vec3 up = q * Vec3::up();
+        Vec3 fwd = Quat::angleAxis(w.steerAngle, up) * (q * Vec3::forward());
+        Vec3 top = n.transformPoint(w.center);
+        RaycastHit hit;
+        float raw = 0;
+        bool grounded = top.isFinite() && feelGround(world, w, top, up, fwd, body, hit, raw);
+        w.grounded_ = grounded;
+        if (!grounded) {
+            float stop = brakeOf(w) * dt / c.inertia;
+            omega = std::fabs(omega) <= stop ? 0.0f : omega - std::copysign(stop, omega);
+            w.omega_ = clamp(omega, -2000, 2000);
+            w.compression_ = 0;
+            w.hit_ = {};
+            return false;
         }
+        c.w = &w;
+        c.up = toBt(up);
+        c.point = toBt(hit.point) + c.up * w.forceAppPointDistance;
+        c.rel = c.point - m.com;
+        if (hit.body && hit.body != body)
+            if (Actor* ga = impl.actorOf(hit.body); ga && ga->rigid) {
+                c.groundVel = ga->rigid->getVelocityInLocalPoint(c.point - ga->rigid->getCenterOfMassPosition());
+                if (ga->dynamic) c.ground = ga->rigid;
+            }
+        // The damper reads the body's own motion at the contact: smoother than
+        // differencing the ray, and it already holds this step's gravity.
+        btVector3 atWheel = m.at(toBt(hit.point) - m.com) - c.groundVel;
+        float speed = -float(atWheel.dot(c.up));
+        w.compression_ = clamp(raw, 0, travel);
+        float force = w.spring * (raw - w.targetPosition * travel) + w.damper * speed;
+        if (raw > travel) {
+            // Bump stop: the travel is used up, so the wheel stops the body there
+            // like solid ground, without bouncing it off.
+            float mass = effectiveMass(m.rb, c.rel, c.up);
+            float stop = mass * (speed + kBumpStopCorrection * (raw - travel) / dt) / dt;
+            force = std::max(force, w.spring * (travel - w.targetPosition * travel) + stop);
+        }
+        force = std::max(0.0f, force);
+        if (!std::isfinite(force)) force = 0;
 
-        // Sequential impulses on the copy.
-        for (int iter = 0; iter < 8; ++iter) {
-            for (Contact& c : contacts) {
-                PhysicsWheel* w = c.w;
-                float radius = std::max(0.01f, w->radius);
-                float brake = std::isfinite(w->brakeTorque) ? std::max(0.0f, w->brakeTorque) : 0.0f;
-                // Brake and rolling resistance hold the axle, up to their torque;
-                // the road pulls the tread to its own speed, up to the grip.
-                float brakeCap = (brake + kRollingResistance * c.load * radius) * dt;
-                if (brakeCap > 0) {
-                    // The brake slows the axle first (a motor still pushing included), never reversing it.
-                    float nb = clamp(c.jb - w->omega_ * c.inertia, -brakeCap, brakeCap);
-                    w->omega_ += (nb - c.jb) / c.inertia;
-                    c.jb = nb;
-                }
-                btVector3 vp = v + av.cross(c.relGrip) - c.groundVel;
-                float u = float(vp.dot(c.fwd));
-                float invM = c.mL > 0 ? 1 / c.mL : 0;
-                float dl = 0, db = 0;
-                bool held = false;
-                if (brakeCap > 0 && invM > 0) {
-                    // Wheel held still by the brake, the road pulling on it up to the grip.
-                    float tl = clamp(c.jl - u / invM, -c.capL, c.capL) - c.jl;
-                    float tb = (tl * radius - w->omega_ * c.inertia);
-                    if (std::fabs(c.jb + tb) <= brakeCap) {
-                        dl = tl;
-                        db = tb;
-                        held = true;
-                    }
-                }
-                if (!held) {
-                    float k = invM + radius * radius / c.inertia;
-                    float slip = w->omega_ * radius - u;
-                    dl = k > 0 ? slip / k : 0;
-                }
-                float nl = clamp(c.jl + dl, -c.capL, c.capL);
-                c.jb += db;
-                w->omega_ += db / c.inertia;
-                // Side grip.
-                float vsd = float(vp.dot(c.side));
-                float ns = clamp(c.js - vsd * c.mS, -c.capS, c.capS);
-                // Friction circle (an ellipse when the curves differ).
-                if (c.capL > 0 && c.capS > 0) {
-                    float e = std::sqrt((nl / c.capL) * (nl / c.capL) + (ns / c.capS) * (ns / c.capS));
-                    if (e > 1) {
-                        nl /= e;
-                        ns /= e;
-                    }
-                }
-                dl = nl - c.jl;
-                float ds = ns - c.js;
-                c.jl = nl;
-                c.js = ns;
-                w->omega_ -= dl * radius / c.inertia;
-                if (brakeCap > 0) {
-                    float nb = clamp(c.jb - w->omega_ * c.inertia, -brakeCap, brakeCap);
-                    w->omega_ += (nb - c.jb) / c.inertia;
-                    c.jb = nb;
-                }
-                applyImpulse(c.fwd * dl + c.side * ds, c.relGrip);
+        // Tyre axes on the road plane, the forward one turned by the steer angle.
+        btVector3 nrm = toBt(hit.normal);
+        btVector3 f = toBt(fwd);
+        f = f - nrm * f.dot(nrm);
+        if (f.length2() < 1e-8f) f = toBt(q * Vec3::forward());
+        c.fwd = f.normalized();
+        c.side = nrm.cross(c.fwd).normalized();
+        c.load = force;
+        // Grip acts at the height of the centre of mass: it steers and drives
+        // without pitching or rolling the body (which would feed back as creep).
+        c.relGrip = c.rel - c.up * c.rel.dot(c.up);
+        c.mL = effectiveMass(m.rb, c.relGrip, c.fwd);
+        c.mS = effectiveMass(m.rb, c.relGrip, c.side);
+        m.impulse(c.up * (force * dt), c.rel);
+
+        // Slip, from the velocities before this step's grip.
+        btVector3 vp = m.at(c.relGrip) - c.groundVel;
+        float vl = float(vp.dot(c.fwd)), vs = float(vp.dot(c.side));
+        float ref = std::max(std::fabs(vl), 1.0f);
+        float slipL = (omega * radius - vl) / ref;
+        float slipS = std::atan2(std::fabs(vs), ref);
+        float planar = std::sqrt(vl * vl + vs * vs);
+        float stick = clamp01(1 - planar / 1.0f);  // slow contacts grip at the peak
+        float muL = lerp(slipCurve(slipL, w.forwardExtremumSlip, w.forwardExtremumValue, w.forwardAsymptoteSlip,
+                                   w.forwardAsymptoteValue),
+                         w.forwardExtremumValue, stick) *
+                    std::max(0.0f, w.forwardStiffness);
+        float muS = lerp(slipCurve(slipS, w.sidewaysExtremumSlip, w.sidewaysExtremumValue, w.sidewaysAsymptoteSlip,
+                                   w.sidewaysAsymptoteValue),
+                         w.sidewaysExtremumValue, stick) *
+                    std::max(0.0f, w.sidewaysStiffness);
+        c.capL = muL * force * dt;
+        c.capS = muS * force * dt;
+        w.hit_.point = hit.point;
+        w.hit_.normal = hit.normal;
+        w.hit_.forwardDir = fromBt(c.fwd);
+        w.hit_.sidewaysDir = fromBt(c.side);
+        w.hit_.force = force;
+        w.hit_.forwardSlip = slipL;
+        w.hit_.sidewaysSlip = std::copysign(slipS, vs);
+        w.hit_.collider = hit.collider;
+        w.omega_ = omega;
+        return true;
+    }
+
+    // The brake slows the axle first (a motor still pushing included), never reversing it.
+    static void holdAxle(Contact& c, float brakeCap) {
+        if (brakeCap <= 0) return;
+        PhysicsWheel& w = *c.w;
+        float nb = clamp(c.jb - w.omega_ * c.inertia, -brakeCap, brakeCap);
+        w.omega_ += (nb - c.jb) / c.inertia;
+        c.jb = nb;
+    }
+
+    // One pass of step 2 on one contact.
+    static void gripPass(Motion& m, Contact& c, float dt) {
+        PhysicsWheel& w = *c.w;
+        float radius = radiusOf(w);
+        // Brake and rolling resistance hold the axle, up to their torque;
+        // the road pulls the tread to its own speed, up to the grip.
+        float brakeCap = (brakeOf(w) + kRollingResistance * c.load * radius) * dt;
+        holdAxle(c, brakeCap);
+        btVector3 vp = m.at(c.relGrip) - c.groundVel;
+        float u = float(vp.dot(c.fwd));
+        float invM = c.mL > 0 ? 1 / c.mL : 0;
+        float dl = 0, db = 0;
+        bool held = false;
+        if (brakeCap > 0 && invM > 0) {
+            // Wheel held still by the brake, the road pulling on it up to the grip.
+            float tl = clamp(c.jl - u / invM, -c.capL, c.capL) - c.jl;
+            float tb = (tl * radius - w.omega_ * c.inertia);
+            if (std::fabs(c.jb + tb) <= brakeCap) {
+                dl = tl;
+                db = tb;
+                held = true;
+            } else {
+                // The brake slips at its torque: that much still reaches the road.
+                db = clamp(c.jb + tb, -brakeCap, brakeCap) - c.jb;
             }
         }
+        if (!held) {
+            // Rolling, with the slipping brake's impulse on the wheel in the same
+            // solve: passed on through the wheel's small inertia in one go.
+            float k = invM + radius * radius / c.inertia;
+            float slip = w.omega_ * radius - u + db * radius / c.inertia;
+            dl = k > 0 ? slip / k : 0;
+        }
+        float nl = clamp(c.jl + dl, -c.capL, c.capL);
+        c.jb += db;
+        w.omega_ += db / c.inertia;
+        // Side grip.
+        float vsd = float(vp.dot(c.side));
+        float ns = clamp(c.js - vsd * c.mS, -c.capS, c.capS);
+        // Friction circle (an ellipse when the curves differ).
+        if (c.capL > 0 && c.capS > 0) {
+            float e = std::sqrt((nl / c.capL) * (nl / c.capL) + (ns / c.capS) * (ns / c.capS));
+            if (e > 1) {
+                nl /= e;
+                ns /= e;
+            }
+        }
+        dl = nl - c.jl;
+        float ds = ns - c.js;
+        c.jl = nl;
+        c.js = ns;
+        w.omega_ -= dl * radius / c.inertia;
+        holdAxle(c, brakeCap);
+        m.impulse(c.fwd * dl + c.side * ds, c.relGrip);
+    }
 
+    // Step 3.
+    static void applyForces(btRigidBody* rb, std::vector<Contact>& contacts, float dt) {
         for (Contact& c : contacts) {
-            PhysicsWheel* w = c.w;
-            w->omega_ = clamp(w->omega_, -2000, 2000);
+            c.w->omega_ = clamp(c.w->omega_, -2000, 2000);
             btVector3 Fs = c.up * c.load, Fg = (c.fwd * c.jl + c.side * c.js) / dt;
             if (!finite(Fs) || !finite(Fg)) continue;
             rb->applyForce(Fs, c.rel);
@@ -267,12 +289,74 @@ void WheelSolver::step(PhysicsWorld& world, std::vector<PhysicsWheel*>& wheels, 
             }
         }
     }
-    // Spin for drawing, on every wheel (asleep ones keep their angle).
-    for (PhysicsWheel* w : wheels) {
-        float deg = w->omega_ * kRad2Deg * dt;
-        if (std::isfinite(deg)) w->spin_ = repeat(w->spin_ + deg, 360);
-        if (!(w->spin_ >= 0 && w->spin_ < 360)) w->spin_ = 0;
+
+    // One vehicle: steps 1 to 3.
+    static void stepVehicle(PhysicsWorld& world, Actor& actor, PhysicsWheel* const* list, std::size_t count, float dt,
+                     std::vector<Contact>& contacts) {
+        btRigidBody* rb = actor.rigid;
+        bool driven = false;
+        for (std::size_t i = 0; i < count; ++i) driven |= list[i]->motorTorque != 0 && std::isfinite(list[i]->motorTorque);
+        if (driven) rb->activate(true);
+        if (!rb->isActive()) return;  // asleep: keep the last contact and spin
+
+        Motion m;
+        m.rb = rb;
+        m.com = rb->getCenterOfMassPosition();
+        m.v = rb->getLinearVelocity();
+        m.av = rb->getAngularVelocity();
+        if (actor.body->useGravity) m.v += toBt(world.gravity()) * dt;
+        m.invI = rb->getInvInertiaTensorWorld();
+        m.invMass = float(rb->getInvMass());
+
+        contacts.clear();
+        for (std::size_t i = 0; i < count; ++i) {
+            Contact c;
+            if (suspension(world, m, actor.body, *list[i], dt, c)) contacts.push_back(c);
+        }
+        for (int pass = 0; pass < kFrictionPasses; ++pass)
+            for (Contact& c : contacts) gripPass(m, c, dt);
+        applyForces(rb, contacts, dt);
     }
+
+    // Step 4, on every wheel (asleep ones keep their angle).
+    static void drawSpin(std::vector<PhysicsWheel*>& wheels, float dt) {
+        for (PhysicsWheel* w : wheels) {
+            float deg = w->omega_ * kRad2Deg * dt;
+            if (std::isfinite(deg)) w->spin_ = repeat(w->spin_ + deg, 360);
+            if (!(w->spin_ >= 0 && w->spin_ < 360)) w->spin_ = 0;
+        }
+    }
+};
+
+void WheelSolver::step(PhysicsWorld& world, std::vector<PhysicsWheel*>& wheels, float dt) {
+    using P = Parts;
+    auto& impl = world.impl();
+    static Scratch scratch;  // one physics world steps at a time
+    auto& byBody = scratch.byBody;
+    byBody.clear();
+    for (std::size_t k = 0; k < wheels.size(); ++k) {
+        PhysicsWheel* w = wheels[k];
+        if (!w->isActiveAndEnabled()) continue;
+        Actor* a = impl.actorOf(w->attachedBody());
+        if (!a || !a->rigid || !a->dynamic) {
+            w->grounded_ = false;
+            continue;
+        }
+        byBody.push_back({a, k, w});
+    }
+    // Group by body, each group in the wheels' own order.
+    std::sort(byBody.begin(), byBody.end(), [](const Entry& a, const Entry& b) {
+        return a.actor != b.actor ? a.actor < b.actor : a.order < b.order;
+    });
+    auto& group = scratch.group;
+    for (std::size_t i = 0; i < byBody.size();) {
+        std::size_t j = i;
+        group.clear();
+        while (j < byBody.size() && byBody[j].actor == byBody[i].actor) group.push_back(byBody[j++].wheel);
+        P::stepVehicle(world, *byBody[i].actor, group.data(), group.size(), dt, scratch.contacts);
+        i = j;
+    }
+    P::drawSpin(wheels, dt);
 }
 
 }  // namespace cy

@@ -1,6 +1,7 @@
 // The scene's look (sun, ambient light, fog) and what the quality presets change.
 #include "platform/render/renderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace cy {
@@ -80,10 +81,17 @@ Environment Environment::fromJson(const Json& j, const std::function<void(const 
     return e;
 }
 
-QualitySettings QualitySettings::forLevel(int level) {
-    if (level <= 0) return {0.75f, 0, 0};
-    if (level == 1) return {1.0f, 2, 0};
-    return {1.0f, 4, 2048};
+QualitySettings QualitySettings::forLevel(int level, bool softwareGL) {
+    QualitySettings q = level <= 0 ? QualitySettings{0.75f, 0, 0}
+                        : level == 1 ? QualitySettings{1.0f, 2, 0}
+                                     : QualitySettings{1.0f, 4, 2048};
+    if (softwareGL) {
+        // The low preset stays the cheapest there too.
+        q.resolutionScale = level <= 0 ? 0.625f : 0.75f;
+        q.msaaSamples = 0;
+        q.shadowMapSize = std::min(q.shadowMapSize, 1024);
+    }
+    return q;
 }
 
 // ---- shaders ------------------------------------------------------------------

@@ -31,6 +31,44 @@ void bindVertexLayout() {
 }
 
 Color scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+Vec3 absV(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+using Planes = std::array<std::array<float, 4>, 6>;
+
+// Gribb-Hartmann: rows of a view-projection give its clip planes, normalised, inside >= 0.
+Planes planesOf(const Mat4& vp) {
+    Planes out{};
+    for (int i = 0; i < 6; ++i) {
+        int row = i / 2;
+        float sgn = i % 2 ? -1.0f : 1.0f;
+        auto& pl = out[i];
+        for (int c = 0; c < 4; ++c) pl[c] = vp.at(3, c) + sgn * vp.at(row, c);
+        float len = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
+        if (len > 0)
+            for (float& v : pl) v /= len;
+    }
+    return out;
+}
+
+bool outside(const Planes& planes, Vec3 c, float radius) {
+    for (const auto& pl : planes)
+        if (pl[0] * c.x + pl[1] * c.y + pl[2] * c.z + pl[3] < -radius) return true;
+    return false;
+}
+
+// The render scale the settings ask for; 0 keeps the preset's.
+float renderScaleSetting(Engine& engine) {
+    std::string text = engine.settings().get("graphics.render_scale");
+    if (text.empty()) return 0;
+    char* end = nullptr;
+    float v = std::strtof(text.c_str(), &end);
+    if (end == text.c_str() || *end != 0 || !(v >= 0.25f && v <= 1.0f)) {
+        engine.log().warning("settings: graphics.render_scale must be a number from 0.25 to 1, not \"" + text +
+                             "\" (using the preset's)");
+        return 0;
+    }
+    return v;
+}
 Color toLinear(Color c) { return {std::pow(c.r, 2.2f), std::pow(c.g, 2.2f), std::pow(c.b, 2.2f), c.a}; }
 
 }  // namespace
@@ -66,7 +104,7 @@ struct Renderer::Pass {
     Color horizon, zenith, ground, fog;
     QualitySettings quality;
     bool shadows = false;
-    std::array<std::array<float, 4>, 6> frustum{};  // normalised planes, inside >= 0
+    Planes frustum{};  // the camera's
     std::vector<Item> items;
     std::vector<const LineStrip*> lines;
     struct PointLight { Vec3 pos; float range; Color color; bool spot; Vec3 dir; float cosOuter; float dist; };
@@ -99,6 +137,7 @@ Renderer::Renderer(Engine& engine)
                   renderer.find("Software") != std::string::npos;
     engine_.log().info("renderer: " + (renderer.empty() ? std::string("unknown GL") : renderer) +
                        (softwareGL_ ? " (software: no multisampling)" : ""));
+    scaleOverride_ = renderScaleSetting(engine_);
 
     std::uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &whiteTexture_);
@@ -329,7 +368,7 @@ void Renderer::collect(Pass& p) {
         if (c->destroyed() || !c->isActiveAndEnabled()) continue;
         if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
             if (!mr->size.isFinite() || !mr->offset.isFinite()) continue;
-            Item it{mr, {}, 0, false, true, mr->material, nullptr};
+            Item it{mr, {}, 0, false, true, mr->material, nullptr, {}, 0, false};
             const Mesh* model = mr->model.empty() ? nullptr : modelMesh(*mr);
             if (!mr->model.empty() && !model) continue;
             float capsuleY = 1;
@@ -350,18 +389,25 @@ void Renderer::collect(Pass& p) {
             Vec3 ax{it.model.at(0, 0), it.model.at(1, 0), it.model.at(2, 0)};
             Vec3 ay{it.model.at(0, 1), it.model.at(1, 1), it.model.at(2, 1)};
             Vec3 az{it.model.at(0, 2), it.model.at(1, 2), it.model.at(2, 2)};
-            // A bounding sphere against the view's planes; shadows still see every caster.
+            // A bounding sphere, for the view's planes here and the shadow box's later.
             Vec3 pos = model ? it.model.transformPoint(toGL(model->center)) : it.model.origin();
             float radius = model ? model->radius * std::max({ax.magnitude(), ay.magnitude(), az.magnitude()})
                                  : 0.5f * (ax.magnitude() + ay.magnitude() + az.magnitude());
+            it.center = pos;
+            it.radius = radius;
             it.dist = (pos - p.eye).sqrMagnitude();
             it.blend = it.material && it.material->color.a < 0.999f;
-            for (const auto& plane : p.frustum)
-                if (plane[0] * pos.x + plane[1] * pos.y + plane[2] * pos.z + plane[3] < -radius) {
-                    it.inView = false;
-                    ++stats_.culled;
-                    break;
-                }
+            if (!model && (mr->shape == Shape::Box || mr->shape == Shape::Plane)) {
+                // A flat slab wider than the shadow box both ways is the ground: nothing
+                // lies under it to shade, and it would fill the whole shadow map.
+                Vec3 half = (absV(ax) + absV(ay) + absV(az)) * 0.5f;
+                float wide = std::min(half.x, half.z);
+                it.ground = wide > env_.shadowDistance * 0.5f && half.y < wide * 0.05f;
+            }
+            if (outside(p.frustum, pos, radius)) {
+                it.inView = false;
+                ++stats_.culled;
+            }
             p.items.push_back(it);
         } else if (auto* ls = dynamic_cast<LineStrip*>(c)) {
             p.lines.push_back(ls);
@@ -384,18 +430,9 @@ void Renderer::collect(Pass& p) {
     if (p.lights.size() > 8) p.lights.resize(8);
 }
 
-// Gribb-Hartmann: rows of the view-projection give the clip planes.
 void Renderer::frustumOf(Pass& p) {
     p.viewProj = p.proj * p.view;
-    for (int i = 0; i < 6; ++i) {
-        int row = i / 2;
-        float sgn = i % 2 ? -1.0f : 1.0f;
-        auto& pl = p.frustum[i];
-        for (int c = 0; c < 4; ++c) pl[c] = p.viewProj.at(3, c) + sgn * p.viewProj.at(row, c);
-        float len = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
-        if (len > 0)
-            for (float& v : pl) v /= len;
-    }
+    p.frustum = planesOf(p.viewProj);
 }
 
 // A view from a node's pose (its world matrix, GL space) with a vertical field of view.
@@ -414,7 +451,8 @@ void Renderer::render() {
     if (released_) return;
     worldCache_.clear();
     Pass p;
-    p.quality = QualitySettings::forLevel(engine_.qualityLevel());
+    p.quality = QualitySettings::forLevel(engine_.qualityLevel(), softwareGL_);
+    if (scaleOverride_ > 0) p.quality.resolutionScale = scaleOverride_;
 
     // Camera.
     Camera* cam = renderingCamera(engine_);
@@ -590,11 +628,17 @@ void Renderer::drawShadows(Pass& p) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(depthProgram_);
+    Planes box = planesOf(p.shadowVP);
     for (const Item& it : p.items) {
-        if (!it.mr->castShadows || it.blend) continue;
+        if (!it.mr->castShadows || it.blend || it.ground) continue;
+        if (outside(box, it.center, it.radius)) {
+            ++stats_.shadowCulled;
+            continue;
+        }
         const Mesh& m = *it.mesh;
         Mat4 mvp = p.shadowVP * it.model;
         glUniformMatrix4fv(depthMVP_, 1, GL_FALSE, mvp.m);
+        ++stats_.shadowCasters;
         glBindVertexArray(m.vao);
         glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
         ++stats_.drawCalls;
@@ -641,10 +685,9 @@ void Renderer::useMaterial(const Material* m, Color tint) {
     glBindTexture(GL_TEXTURE_2D, tex ? tex : whiteTexture_);
     if (m && tex) glUniform4f(lit_->uvTransform, m->textureScale.x, m->textureScale.y, m->textureOffset.x, m->textureOffset.y);
     else glUniform4f(lit_->uvTransform, 1, 1, 0, 0);
-    if (m && m->isKeywordEnabled("_EMISSION"))
-        glUniform3f(lit_->emission, m->emissionColor.r, m->emissionColor.g, m->emissionColor.b);
-    else
-        glUniform3f(lit_->emission, 0, 0, 0);
+    // Linear once here rather than in every pixel.
+    Color e = m && m->isKeywordEnabled("_EMISSION") ? toLinear(m->emissionColor) : Color{0, 0, 0, 1};
+    glUniform3f(lit_->emission, e.r, e.g, e.b);
     glUniform1f(lit_->smooth, m ? clamp01(m->smoothness) : 0.3f);
     glUniform1f(lit_->metal, m ? clamp01(m->metallic) : 0.0f);
 }
@@ -660,7 +703,8 @@ void Renderer::drawItems(Pass& p, bool blended) {
     Color sky = toLinear(env_.ambientColor), ground = toLinear(env_.groundColor);
     glUniform3f(L.ambientSky, sky.r, sky.g, sky.b);
     glUniform3f(L.ambientGround, ground.r, ground.g, ground.b);
-    glUniform3f(L.fogColor, p.fog.r, p.fog.g, p.fog.b);
+    Color fog = toLinear(p.fog);
+    glUniform3f(L.fogColor, fog.r, fog.g, fog.b);
     glUniform1f(L.fogDensity, env_.fog ? env_.fogDensity : 0.0f);
     glUniform1f(L.exposure, env_.exposure);
     float pos[32] = {}, col[32] = {}, dir[32] = {};

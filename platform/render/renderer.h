@@ -36,12 +36,14 @@ struct Environment {
     static Environment fromJson(const Json& j, const std::function<void(const std::string&)>& warn);
 };
 
-// What the quality presets change (a software rasteriser skips the multisampling).
+// What the quality presets change. A software rasteriser pays for every pixel
+// and sample: there presets 1 and 2 draw the scene at three quarters of the
+// resolution (preset 0 at five eighths), with no multisampling and a 1024 shadow map.
 struct QualitySettings {
     float resolutionScale;
     int msaaSamples;
     int shadowMapSize;  // 0: no shadows
-    static QualitySettings forLevel(int level);
+    static QualitySettings forLevel(int level, bool softwareGL = false);
 };
 
 class Renderer : public EngineSystem {
@@ -69,6 +71,7 @@ public:
 
     struct Stats {
         int meshes = 0, culled = 0, lines = 0, lights = 0, drawCalls = 0;
+        int shadowCasters = 0, shadowCulled = 0;  // drawn into the shadow map, left out of its box
         bool shadows = false;
     };
     const Stats& stats() const { return stats_; }
@@ -77,8 +80,9 @@ private:
     // A model mesh keeps its bounding sphere (engine space, its own frame).
     struct Mesh { unsigned vao = 0, vbo = 0, ibo = 0; int count = 0; Vec3 center, extent; float radius = 0;
                   const Material* material = nullptr; };
+    // `center` and `radius` bound the item in GL space; a ground slab casts no shadow.
     struct Item { const MeshRenderer* mr; gl::Mat4 model; float dist; bool blend; bool inView;
-                  const Material* material; const Mesh* mesh; };
+                  const Material* material; const Mesh* mesh; Vec3 center; float radius; bool ground; };
     struct LitProgram;
     struct Pass;
 
@@ -126,6 +130,7 @@ private:
     bool released_ = false;
     bool softwareGL_ = false;
     bool modelsAsBoxes_ = false;
+    float scaleOverride_ = 0;  // graphics.render_scale from the settings; 0: the preset's
 };
 
 }  // namespace cy

@@ -48,7 +48,7 @@ in vec4 vColor;
 out vec4 fragColor;
 uniform vec4 uColor;
 uniform sampler2D uTex;
-uniform vec3 uEmission;
+uniform vec3 uEmission;  // linear
 uniform float uSmooth;
 uniform float uMetal;
 uniform vec3 uEye;
@@ -56,7 +56,7 @@ uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
-uniform vec3 uFogColor;
+uniform vec3 uFogColor;  // linear
 uniform float uFogDensity;
 uniform float uExposure;
 uniform int uLightCount;
@@ -122,10 +122,10 @@ void main() {
         vec3 hl = normalize(L + v);
         col += uLightColor[i].rgb * att * (diffuse * nl + specK * pow(max(dot(n, hl), 0.0), specPow) * nl);
     }
-    col += toLinear(uEmission);
+    col += uEmission;
 
     float f = uFogDensity * dist;
-    col = mix(toLinear(uFogColor), col, exp(-f * f));
+    col = mix(uFogColor, col, exp(-f * f));
     fragColor = vec4(pow(tonemap(col), vec3(1.0 / 2.2)), base.a);
 }
 )";

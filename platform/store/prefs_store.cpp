@@ -34,6 +34,7 @@ struct Attempt {
     int rc = SQLITE_OK;
     bool readOnly = false;
     int version = 0;
+    bool prefsTable = false;  // a real table of that name, so reading it runs nothing else
     // What a damaged file still held.
     Cache rows;
     std::set<std::string> dropped;  // keys of rows that are not valid
@@ -85,19 +86,22 @@ Attempt& damaged(Attempt& a, sqlite3* db, int rc, std::string why) {
     a.verdict = isDamage(rc) ? Verdict::Damaged : Verdict::Failed;
     a.rc = rc;
     a.error = std::move(why);
-    if (a.verdict == Verdict::Damaged) salvageRows(db, a);
+    if (a.verdict == Verdict::Damaged && a.prefsTable) salvageRows(db, a);
     return a;
 }
 
 // Every check a file must pass before anything is written to it; fills the cache.
 Attempt& inspect(sqlite3* db, Attempt& a, bool& fresh) {
-    int tables = -1;
+    int entries = -1;
     sqlite3_stmt* s = nullptr;
-    int rc = sqlite3_prepare_v2(
-        db, "SELECT (SELECT user_version FROM pragma_user_version), count(*) FROM sqlite_schema", -1, &s, nullptr);
+    int rc = sqlite3_prepare_v2(db,
+                                "SELECT (SELECT user_version FROM pragma_user_version), count(*),"
+                                " coalesce(sum(type = 'table' AND name = 'prefs'), 0) FROM sqlite_schema",
+                                -1, &s, nullptr);
     if (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) {
         a.version = sqlite3_column_int(s, 0);
-        tables = sqlite3_column_int(s, 1);
+        entries = sqlite3_column_int(s, 1);
+        a.prefsTable = sqlite3_column_int(s, 2) == 1;
         rc = SQLITE_OK;
     } else {
         rc = sqlite3_extended_errcode(db);
@@ -108,10 +112,13 @@ Attempt& inspect(sqlite3* db, Attempt& a, bool& fresh) {
         a.verdict = Verdict::Newer;
         return a;
     }
-    fresh = a.version == 0 && tables == 0;
+    fresh = a.version == 0 && entries == 0;
     if (fresh) return a;
     if (a.version != kSchemaVersion)
         return damaged(a, db, SQLITE_FORMAT, "not a preferences store (schema version " + std::to_string(a.version) + ")");
+    // Triggers, views or other tables are none of ours and could change what a write does.
+    if (entries != 1 || !a.prefsTable)
+        return damaged(a, db, SQLITE_FORMAT, "the file holds more than the prefs table");
 
     std::string check;
     rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &s, nullptr);

@@ -40,6 +40,7 @@ TEST(ScriptParse, RejectsBadLinesWithTheirNumber) {
         {"finger-down -1 10 10", "bad finger id"},
         {"finger-move 1 10 nan", "bad number"},
         {"expect frobs 1", "unknown expectation"},
+        {"frobnicate 1", "unknown command"},  // no time and no family word before it
         {"expect field P/T.f != 5", "usage: expect field PATH/Type.field OP VALUE"},
     };
     for (auto& [text, why] : bad) {
@@ -307,6 +308,33 @@ TEST(ScriptTouch, FingersReachOnlyWhatIsDrawnWhereTheyLand) {
             EXPECT_TRUE(got[i] == *want[i]) << c.script << ": " << names[i] << " clicks " << got[i].clicks << " presses "
                                             << got[i].presses << " releases " << got[i].releases << " held " << got[i].held;
         }
+    }
+}
+
+}  // namespace
+}  // namespace cy
+
+namespace cy {
+namespace {
+
+// "set field" writes the value as the field's own kind, and refuses one that does not fit it.
+TEST(ScriptPlay, SetFieldTakesTheFieldsOwnKind) {
+    test::TestWorld w;
+    ASSERT_TRUE(w.load("s", R"({"objects": [{"name": "P", "components": [{"type": "UiImage", "order": 1},
+                                                                         {"type": "PhysicsBody", "mass": 5}]}]})"));
+    const std::tuple<const char*, bool, const char*> cases[] = {
+        {"set field P/UiImage.order 3\nexpect field P/UiImage.order == 3\n", true, ""},
+        {"set field P/PhysicsBody.useGravity false\nexpect field P/PhysicsBody.useGravity == 0\n", true, ""},
+        {"set field P/PhysicsBody.mass 2.5\nexpect field P/PhysicsBody.mass == 2.5\n", true, ""},
+        {"set field P/UiImage.order 1.5\n", false, "\"1.5\" does not fit \"P/UiImage.order\" (a whole number)"},
+        {"set field P/UiImage.order 99999999999\n", false, "(a whole number)"},
+        {"set field P/PhysicsBody.useGravity 1\n", false, "(true or false)"},
+        {"set field P/PhysicsBody.mass nan\n", false, "(a number)"},
+    };
+    for (auto& [script, passes, why] : cases) {
+        std::string failure;
+        EXPECT_EQ(play(w, script, &failure), passes) << script << failure;
+        EXPECT_NE(failure.find(why), std::string::npos) << script << failure;
     }
 }
 

@@ -51,14 +51,14 @@ const std::set<std::string> kPending = {
     "AdsManagerApplovin.HideBannerLovin", "AdsManagerApplovin.ShowFB", "AdsManagerApplovin.RateMyGame",
     "failrevard.bannergizle", "failrevard.gecisac", "failrevard2.bannergizle", "failrevard2.gecisac",
     "odulsure.bannergizle", "odulsure.gecisac", "openads.adShowing", "firebasemess.start",
-    "lovinreward.RewardTime", "lovinreward.RewardSkiip", "lovinreward.RewardCoinAdmob", "lovinreward.RewardTimeAdmob",
+    "lovinreward.RewardTime", "lovinreward.RewardSkiip", "lovinreward.RewardTimeAdmob",
     "lovinreward.RewardSkiipAdmob",
     // the menu scene
-    "LevelSelectHarbour", "check", "odulhesap", "LevelSelect.SelectLevelNow", "LevelSelect.check",
-    "LevelSelectForklift.SelectLevelNow", "LevelSelectForklift.check", "LevelSelectHarbour.SelectLevel",
-    "LevelSelectHarbour.SelectLevelNow", "LevelSelectHarbour.check", "LevelSelectTraktor.SelectLevelNow",
-    "LevelSelectvinc.SelectLevelNow", "MainMenu.Exit", "MainUtility.Exit", "MainUtility.OpenURL", "check.checkk1",
-    "check.checkk2", "admobrwrd.reward1000",
+    "LevelSelect.SelectLevelNow", 
+    "LevelSelectForklift.SelectLevelNow",  
+    "LevelSelectHarbour.SelectLevelNow",  "LevelSelectTraktor.SelectLevelNow",
+    "LevelSelectvinc.SelectLevelNow", "MainMenu.Exit", "MainUtility.Exit", 
+    
     // the level scenes
     "LevelLoader", "ShowWithPanel", "Timer", "ParkingManager.finishx", "ParkingManager.levelbasarili",
     "SuccessTraktor.levelkayit", "successvinc.levelkayit", "TimeDown.warnfal", "admobrwrd.speedadd",

@@ -119,11 +119,13 @@ TYPED_TEST(EveryController, ThrottleBrakeAndHandBrakeTable) {
     EXPECT_FLOAT_EQ(r.cols[3]->motorTorque, 600 * -1e-6f);
     // The hand brake held with no throttle is weaker than coasting.
     r.in().keyDown(hand);
+    r.frames(1);  // the physics steps take the input as the last frame left it
     c.CarMove(0, 0);
     EXPECT_FLOAT_EQ(r.cols[2]->brakeTorque, 50);
     r.frames(1);
     // Released with no throttle: for that step nothing brakes or drives; then coasting again.
     r.in().keyUp(hand);
+    r.frames(1);
     c.CarMove(0, 0);
     EXPECT_FLOAT_EQ(r.cols[2]->brakeTorque, 0);
     EXPECT_FLOAT_EQ(r.cols[2]->motorTorque, 0);

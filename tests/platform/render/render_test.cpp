@@ -136,6 +136,41 @@ TEST_F(RenderTest, OnlyObjectsOutOfViewAreSkipped) {
     EXPECT_GT(p.distinctColours(), 3) << "the ground still shows";
 }
 
+TEST_F(RenderTest, ShadowsComeOnlyFromCastersThatCanShadeTheView) {
+    (*world.engine).setQualityLevel(2);
+    // Light on everything but the box and the panel.
+    auto light = [](const Picture& p) {
+        long sum = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (!p.red(x, y) && !p.magenta(x, y))
+                    for (int c = 0; c < 3; ++c) sum += p.rgba[(y * kW + x) * 4 + c];
+        return sum;
+    };
+    long shaded = light(shoot());
+    EXPECT_EQ(renderer->stats().shadowCasters, 2) << "the box and the small ground";
+    world.find("Box")->getComponent<MeshRenderer>()->castShadows = false;
+    EXPECT_GT(light(shoot()), shaded + shaded / 2000) << "the box's shadow was on the ground";
+    world.find("Box")->getComponent<MeshRenderer>()->castShadows = true;
+    // A wide flat ground shades nothing; a box far off shades nothing in view.
+    world.find("Ground")->getComponent<MeshRenderer>()->size = {400, 1, 400};
+    SceneObject& far = world.engine->createObject("Far");
+    far.node().setPosition({300, 1, 0});
+    far.addComponent<MeshRenderer>();
+    shoot();
+    EXPECT_EQ(renderer->stats().shadowCasters, 1);
+    EXPECT_EQ(renderer->stats().shadowCulled, 1);
+}
+
+TEST(Quality, SoftwareGLDrawsFewerPixels) {
+    for (int level : {0, 1, 2}) {
+        QualitySettings hw = QualitySettings::forLevel(level), sw = QualitySettings::forLevel(level, true);
+        EXPECT_FLOAT_EQ(sw.resolutionScale, level == 0 ? 0.625f : 0.75f) << level;
+        EXPECT_EQ(sw.msaaSamples, 0) << level;
+        EXPECT_EQ(sw.shadowMapSize, hw.shadowMapSize ? 1024 : 0) << level;
+    }
+}
+
 TEST_F(RenderTest, TurnedObjectsShowTheirFrontFaces) {
     // A face culled by a wrong winding leaves a hole; every turn must still draw the box.
     int straight = shoot().count(&Picture::red);

@@ -253,6 +253,22 @@ const BadFile kBadFiles[] = {
                  " ('key-5', 0, 5), ('text', 0, 'x'), (x'6b6579', 0, 9);");
      },
      false, 3, 3},
+    {"ForeignTrigger",  // would swallow every write
+     [](const fs::path& f) {
+         execSql(f,
+                 "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, is_float INTEGER NOT NULL,"
+                 " value INTEGER NOT NULL) WITHOUT ROWID; PRAGMA user_version = 1;"
+                 "INSERT INTO prefs VALUES('key-2', 0, 2);"
+                 "CREATE TRIGGER eat AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END;");
+     },
+     false, 1, 1},
+    {"EndlessView",  // salvage must not read it
+     [](const fs::path& f) {
+         execSql(f,
+                 "PRAGMA user_version = 1; CREATE VIEW prefs AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL"
+                 " SELECT x + 1 FROM c) SELECT 'key-' || x, 0, x FROM c;");
+     },
+     false, 0, 0},
     {"OlderUnknownVersion",
      [](const fs::path& f) {
          execSql(f,

@@ -1,0 +1,72 @@
+// The test yard on the shipped assets, headless: every wheeled machine, with
+// helpers to pick one, put it somewhere clear, tilt the world into a ramp and
+// measure what it does.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/game.h"
+#include "platform/physics/physics.h"
+#include "vehicles/car_controller.h"
+#include "vehicles/drive_selector.h"
+
+namespace cy::test {
+
+class Machines : public ::testing::Test {
+protected:
+    static constexpr const char* kNames[6] = {"TruckCrane", "Truck", "Forklift", "Tractor", "BackhoeLoader", "DumpTruck"};
+
+    explicit Machines(const std::string& scene = "yard_test") {
+        GameOptions o;
+        o.assets = CY_SOURCE_ASSETS;
+        o.dataDir = ":memory:";
+        o.firstScene = scene;
+        o.echoLog = false;
+        game = std::make_unique<Game>(std::move(o));
+        started = game->start();
+    }
+    Engine& e() { return game->engine(); }
+    InputState& in() { return e().input(); }
+    PhysicsWorld& physics() { return *e().system<PhysicsWorld>(); }
+    void run(float seconds, float dt = 0.02f) {
+        for (float t = 0; t < seconds - 1e-4f; t += dt) e().frame(dt);
+    }
+    DriveSelector& selector() { return *e().find("Yard")->getComponent<DriveSelector>(); }
+    SceneObject& machine(int i) { return *e().find(kNames[i]); }
+    PhysicsBody& body(int i) { return *machine(i).getComponent<PhysicsBody>(); }
+    CarControllerBase& controller(int i) { return *machine(i).getComponent<CarControllerBase>(); }
+    // Speed along the machine's own forward axis, m/s.
+    float forwardSpeed(int i) { return dot(body(i).velocity(), machine(i).node().forward()); }
+    // Picks machine i and moves it to open ground beside the kerb and ramps
+    // (x 85..150, z -105..185), heading +z at `speed`.
+    void driveOnOpenGround(int i, float speed = 0, float z = -95) {
+        selector().Select(i);
+        Node& n = machine(i).node();
+        n.setPosition({92.0f + 11 * i, 0.05f, z});
+        n.setRotation(Quat::identity());
+        body(i).setVelocity({0, 0, speed});
+        body(i).setAngularVelocity({});
+        CarControllerBase& c = controller(i);
+        for (auto* list : {&c.WColForward, &c.WColBack})
+            for (PhysicsWheel* w : *list) w->stopSpin();
+    }
+    // A ramp of this grade (rise over run), uphill towards +z: gravity tilted.
+    void tilt(float grade) {
+        float a = std::atan(grade);
+        physics().setGravity({0, -9.81f * std::cos(a), -9.81f * std::sin(a)});
+    }
+    void key(char c, bool down) {
+        int k = key::letter(c);
+        down ? in().keyDown(k) : in().keyUp(k);
+    }
+
+    std::unique_ptr<Game> game;
+    bool started = false;
+};
+
+}  // namespace cy::test
