@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <stdexcept>
 
 #include "platform/core/scene.h"
@@ -76,13 +77,13 @@ Color toLinear(Color c) { return {std::pow(c.r, 2.2f), std::pow(c.g, 2.2f), std:
 
 struct Renderer::LitProgram {
     unsigned id = 0;
-    int model, viewProj, normalMat, shadowVP, uvTransform, color, tex, emission, smooth, metal, eye, sunDir, sunColor,
+    int viewProj, shadowVP, uvTransform, color, tex, emission, smooth, metal, eye, sunDir, sunColor,
         ambientSky, ambientGround, fogColor, fogDensity, exposure, lightCount, lightPos, lightColor, lightDir,
         shadowMap, shadowOn, shadowTexel;
     LitProgram() {
         id = gl::link(gl::kLitVS, gl::kLitFS, "lit");
         auto u = [&](const char* n) { return glGetUniformLocation(id, n); };
-        model = u("uModel"); viewProj = u("uViewProj"); normalMat = u("uNormalMat"); shadowVP = u("uShadowVP");
+        viewProj = u("uViewProj"); shadowVP = u("uShadowVP");
         uvTransform = u("uUVTransform"); color = u("uColor"); tex = u("uTex"); emission = u("uEmission");
         smooth = u("uSmooth"); metal = u("uMetal"); eye = u("uEye"); sunDir = u("uSunDir"); sunColor = u("uSunColor");
         ambientSky = u("uAmbientSky"); ambientGround = u("uAmbientGround"); fogColor = u("uFogColor");
@@ -127,7 +128,8 @@ Renderer::Renderer(Engine& engine)
     skyCloudsOn_ = glGetUniformLocation(skyProgram_, "uCloudsOn");
     skyCloudUV_ = glGetUniformLocation(skyProgram_, "uCloudUV");
     depthProgram_ = gl::link(gl::kDepthVS, gl::kDepthFS, "depth");
-    depthMVP_ = glGetUniformLocation(depthProgram_, "uMVP");
+    depthViewProj_ = glGetUniformLocation(depthProgram_, "uViewProj");
+    glGenBuffers(1, &instanceVbo_);
     glGenVertexArrays(1, &emptyVao_);
     // A software rasteriser pays for every sample (it halves the frame rate), so
     // there the presets keep their resolution and shadows but not multisampling.
@@ -176,6 +178,7 @@ void Renderer::releaseGL() {
     for (auto& [k, t] : textures_) glDeleteTextures(1, &t);
     glDeleteTextures(1, &whiteTexture_);
     glDeleteVertexArrays(1, &lineVao_);
+    glDeleteBuffers(1, &instanceVbo_);
     glDeleteBuffers(1, &lineVbo_);
     glDeleteVertexArrays(1, &emptyVao_);
     glDeleteProgram(skyProgram_);
@@ -628,19 +631,20 @@ void Renderer::drawShadows(Pass& p) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(depthProgram_);
+    glUniformMatrix4fv(depthViewProj_, 1, GL_FALSE, p.shadowVP.m);
     Planes box = planesOf(p.shadowVP);
+    std::vector<const Item*> casters;
     for (const Item& it : p.items) {
         if (!it.mr->castShadows || it.blend || it.ground) continue;
-        if (outside(box, it.center, it.radius)) {
-            ++stats_.shadowCulled;
-            continue;
-        }
-        const Mesh& m = *it.mesh;
-        Mat4 mvp = p.shadowVP * it.model;
-        glUniformMatrix4fv(depthMVP_, 1, GL_FALSE, mvp.m);
-        ++stats_.shadowCasters;
-        glBindVertexArray(m.vao);
-        glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
+        if (outside(box, it.center, it.radius)) ++stats_.shadowCulled;
+        else casters.push_back(&it);
+    }
+    stats_.shadowCasters = static_cast<int>(casters.size());
+    makeBatches(casters, true, false);
+    uploadInstances(grouped_);
+    for (const Batch& b : batches_) {
+        bindInstances(*b.mesh, b.first);
+        glDrawElementsInstanced(GL_TRIANGLES, b.mesh->count, GL_UNSIGNED_INT, nullptr, b.count);
         ++stats_.drawCalls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -737,22 +741,88 @@ void Renderer::drawItems(Pass& p, bool blended) {
     else  // near to far: the depth test then skips hidden pixels early
         std::sort(order.begin(), order.end(), [](const Item* a, const Item* b) { return a->dist < b->dist; });
 
+    // Opaque batches follow their nearest member; blended ones keep far to near.
+    makeBatches(order, !blended, true);
+    uploadInstances(grouped_);
     const Material* current = reinterpret_cast<const Material*>(1);
-    for (const Item* it : order) {
-        if (it->material != current) {
-            current = it->material;
+    for (const Batch& b : batches_) {
+        if (b.material != current) {
+            current = b.material;
             useMaterial(current, Color::white());
         }
-        const Mesh& m = *it->mesh;
-        float nm[9];
-        gl::normalMatrix(it->model, nm);
-        glUniformMatrix4fv(L.model, 1, GL_FALSE, it->model.m);
-        glUniformMatrix3fv(L.normalMat, 1, GL_FALSE, nm);
-        glBindVertexArray(m.vao);
-        glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
+        bindInstances(*b.mesh, b.first);
+        glDrawElementsInstanced(GL_TRIANGLES, b.mesh->count, GL_UNSIGNED_INT, nullptr, b.count);
         ++stats_.drawCalls;
     }
     glActiveTexture(GL_TEXTURE0);
+}
+
+// Sorts `order` into batches of one mesh (and material, when asked) in grouped_.
+// With `anyOrder` every item of a kind joins its batch, batches ranked by their
+// first item; otherwise only neighbours share one, so the order is kept.
+void Renderer::makeBatches(std::vector<const Item*>& order, bool anyOrder, bool byMaterial) {
+    batches_.clear();
+    std::vector<int> batchOf(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const Item* it = order[i];
+        const Material* mat = byMaterial ? it->material : nullptr;
+        auto same = [&](const Batch& b) { return b.mesh == it->mesh && b.material == mat; };
+        int found = -1;
+        if (anyOrder) {
+            for (std::size_t b = 0; b < batches_.size() && found < 0; ++b)
+                if (same(batches_[b])) found = static_cast<int>(b);
+        } else if (!batches_.empty() && same(batches_.back())) {
+            found = static_cast<int>(batches_.size()) - 1;
+        }
+        if (found < 0) {
+            batches_.push_back({it->mesh, mat, 0, 0});
+            found = static_cast<int>(batches_.size()) - 1;
+        }
+        batchOf[i] = found;
+        ++batches_[found].count;
+    }
+    int first = 0;
+    for (Batch& b : batches_) {
+        b.first = first;
+        first += b.count;
+        b.count = 0;
+    }
+    grouped_.resize(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        Batch& b = batches_[batchOf[i]];
+        grouped_[b.first + b.count++] = order[i];
+    }
+}
+
+// One upload per pass: every item's model and normal matrix.
+void Renderer::uploadInstances(const std::vector<const Item*>& order) {
+    instances_.resize(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        std::copy(order[i]->model.m, order[i]->model.m + 16, instances_[i].model);
+        gl::normalMatrix(order[i]->model, instances_[i].normal);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data(),
+                 GL_STREAM_DRAW);
+}
+
+// The mesh's vertex array with its per-instance matrices from item `first` on.
+void Renderer::bindInstances(const Mesh& m, int first) {
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const auto stride = static_cast<GLsizei>(sizeof(Instance));
+    const std::size_t base = static_cast<std::size_t>(first) * sizeof(Instance);
+    for (int c = 0; c < 4; ++c) {
+        glEnableVertexAttribArray(4 + c);
+        glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + c * 16));
+        glVertexAttribDivisor(4 + c, 1);
+    }
+    for (int c = 0; c < 3; ++c) {
+        glEnableVertexAttribArray(8 + c);
+        glVertexAttribPointer(8 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(Instance, normal) + c * 12));
+        glVertexAttribDivisor(8 + c, 1);
+    }
 }
 
 // Camera-facing ribbons, one quad per segment, widths eased from start to end.
@@ -760,10 +830,9 @@ void Renderer::drawLines(Pass& p) {
     if (p.lines.empty()) return;
     const LitProgram& L = *lit_;
     glUseProgram(L.id);
-    Mat4 identity;
-    float nm[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    glUniformMatrix4fv(L.model, 1, GL_FALSE, identity.m);
-    glUniformMatrix3fv(L.normalMat, 1, GL_FALSE, nm);
+    // The line arrays carry no instance data: every vertex takes these constants.
+    for (int c = 0; c < 4; ++c) glVertexAttrib4f(4 + c, c == 0, c == 1, c == 2, c == 3);
+    for (int c = 0; c < 3; ++c) glVertexAttrib3f(8 + c, c == 0, c == 1, c == 2);
     glDisable(GL_CULL_FACE);
     std::vector<gl::Vertex> verts;
     for (const LineStrip* ls : p.lines) {
