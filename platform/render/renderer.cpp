@@ -12,6 +12,7 @@
 #include "platform/render/meshes.h"
 #include "platform/render/shaders.h"
 #include "platform/render/textures.h"
+#include "platform/ui/ui.h"
 
 namespace cy {
 
@@ -432,6 +433,22 @@ void Renderer::collect(Pass& p) {
     if (p.lights.size() > 8) p.lights.resize(8);
 }
 
+void Renderer::frustumOf(Pass& p) {
+    p.viewProj = p.proj * p.view;
+    p.frustum = planesOf(p.viewProj);
+}
+
+// A view from a node's pose (its world matrix, GL space) with a vertical field of view.
+void Renderer::aim(Pass& p, const Mat4& pose, float fov, float aspect, float nearClip, float farClip) {
+    p.eye = pose.origin();
+    Vec3 fwd = pose.transformDir({0, 0, -1}).normalized(), up = pose.transformDir({0, 1, 0}).normalized();
+    p.eyeForward = fwd;
+    p.view = Mat4::lookAlong(p.eye, fwd, up);
+    float nearZ = std::max(0.01f, nearClip), farZ = std::max(nearZ + 0.1f, farClip);
+    p.proj = Mat4::perspective(std::clamp(fov, 1.0f, 179.0f), aspect, nearZ, farZ);
+    frustumOf(p);
+}
+
 void Renderer::render() {
     stats_ = {};
     if (released_) return;
@@ -445,22 +462,15 @@ void Renderer::render() {
     float aspect = static_cast<float>(width_) / height_;
     Color clear = Camera().clearColor;
     if (cam) {
-        Mat4 w = worldMatrix(cam->object());
-        p.eye = w.origin();
-        Vec3 fwd = w.transformDir({0, 0, -1}).normalized(), up = w.transformDir({0, 1, 0}).normalized();
-        p.eyeForward = fwd;
-        p.view = Mat4::lookAlong(p.eye, fwd, up);
-        float nearZ = std::max(0.01f, cam->nearClip), farZ = std::max(nearZ + 0.1f, cam->farClip);
-        p.proj = Mat4::perspective(std::clamp(cam->fieldOfView, 1.0f, 179.0f), aspect, nearZ, farZ);
+        aim(p, worldMatrix(cam->object()), cam->fieldOfView, aspect, cam->nearClip, cam->farClip);
         clear = cam->clearColor;
     } else {
         p.eye = toGL(Vec3{0, 8, -14});
         p.eyeForward = (toGL(Vec3{0, 0, 0}) - p.eye).normalized();
         p.view = Mat4::lookAlong(p.eye, p.eyeForward, {0, 1, 0});
         p.proj = Mat4::perspective(60, aspect, 0.1f, 1000);
+        frustumOf(p);
     }
-    p.viewProj = p.proj * p.view;
-    p.frustum = planesOf(p.viewProj);
 
     // Sun: a directional light of the scene, else the environment's.
     Light* sun = nullptr;
@@ -530,9 +540,70 @@ void Renderer::render() {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_);
     glBlitFramebuffer(0, 0, w, h, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, w == width_ ? GL_NEAREST : GL_LINEAR);
+    drawMirrors(p, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
     glViewport(0, 0, width_, height_);
     glBindVertexArray(0);
+}
+
+// Each side mirror draws into a corner of the plain internal target (it has a
+// depth buffer; the window's framebuffer has none), is copied to the screen
+// flipped left to right, and gets a dark frame. No shadows: a mirror is small.
+void Renderer::drawMirrors(const Pass& main, int w, int h) {
+    if (engine_.qualityLevel() < 1) return;
+    const Vec2 screen{static_cast<float>(width_), static_cast<float>(height_)};
+    const float k = uiScale(screen), top = uiSafeArea(screen).y, s = static_cast<float>(w) / width_;
+    for (MirrorView* m : engine_.findComponents<MirrorView>()) {
+        if (!m->isActiveAndEnabled() || m->size.x <= 0 || m->size.y <= 0) continue;
+        int rw = static_cast<int>(m->size.x * k), rh = static_cast<int>(m->size.y * k);
+        int x = static_cast<int>(m->rightSide ? width_ - (m->offset.x + m->size.x) * k : m->offset.x * k);
+        int y = height_ - static_cast<int>(top + m->offset.y * k) - rh;  // GL rows count from the bottom
+        int ix = static_cast<int>(x * s), iy = static_cast<int>(y * s);
+        int iw = std::max(1, static_cast<int>(rw * s)), ih = std::max(1, static_cast<int>(rh * s));
+        if (rw < 2 || rh < 2 || ix < 0 || iy < 0 || ix + iw > w || iy + ih > h) continue;
+
+        Pass p;
+        p.quality = main.quality;
+        p.sunDir = main.sunDir;
+        p.sunColor = main.sunColor;
+        p.zenith = main.zenith;
+        p.horizon = main.horizon;
+        p.ground = main.ground;
+        p.fog = main.fog;
+        aim(p, worldMatrix(m->object()), m->fieldOfView, static_cast<float>(rw) / rh, 0.1f, m->farClip);
+        collect(p);
+
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glViewport(ix, iy, iw, ih);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(ix, iy, iw, ih);
+        glDepthMask(GL_TRUE);
+        glClearColor(p.horizon.r, p.horizon.g, p.horizon.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+        drawItems(p, false);
+        drawLines(p);
+        drawSky(p);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        drawItems(p, true);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+
+        int frame = std::max(2, static_cast<int>(3 * k));
+        glBindFramebuffer(GL_FRAMEBUFFER, target_);
+        glScissor(x - frame, y - frame, rw + 2 * frame, rh + 2 * frame);
+        glClearColor(0.08f, 0.09f, 0.11f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_);
+        glBlitFramebuffer(ix, iy, ix + iw, iy + ih, x + rw, y, x, y + rh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    }
 }
 
 void Renderer::drawShadows(Pass& p) {

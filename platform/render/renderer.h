@@ -99,6 +99,9 @@ private:
     void drawSky(Pass& pass);
     void drawItems(Pass& pass, bool blended);
     void drawLines(Pass& pass);
+    void drawMirrors(const Pass& main, int w, int h);
+    static void frustumOf(Pass& p);
+    static void aim(Pass& p, const gl::Mat4& pose, float fov, float aspect, float nearClip, float farClip);
     void useMaterial(const Material* m, Color tint);
     void makeBatches(std::vector<const Item*>& order, bool anyOrder, bool byMaterial);
     void uploadInstances(const std::vector<const Item*>& order);
