@@ -4,7 +4,7 @@ namespace cy {
 
 void AxisPedal::Press() {
     held_ = true;
-    input().setPedal(axis, value);
+    input().setAnalog(axis, value);
 }
 
 void AxisPedal::Release() {
@@ -14,7 +14,7 @@ void AxisPedal::Release() {
     float rest = 0;
     for (AxisPedal* p : engine().findComponents<AxisPedal>())
         if (p != this && p->held_ && p->axis == axis) rest = p->value;
-    input().setPedal(axis, rest);
+    input().setAnalog(axis, rest);
 }
 
 }  // namespace cy

@@ -1,7 +1,6 @@
 // AxisPedal: an on-screen pedal or steering button for touch screens. Its
 // button's press and release (SceneEvents bound to Press and Release) hold the
-// named input axis ("Vertical", "Horizontal") at `value`, easing in and out as
-// the keys of that axis do.
+// named input axis ("Vertical", "Horizontal") at `value`, as a stick would.
 #pragma once
 
 #include <string>

@@ -78,14 +78,6 @@ void InputState::keyUp(int code) {
 void InputState::releaseAll() {
     for (int c = 1; c < key::Max; ++c) keyUp(c);
     analog_.clear();
-    horizontal_.pedal = vertical_.pedal = 0;
-}
-
-void InputState::setPedal(std::string_view axisName, float value) {
-    value = clamp(value, -1, 1);
-    if (axisName == "Horizontal") horizontal_.pedal = value;
-    else if (axisName == "Vertical") vertical_.pedal = value;
-    else setAnalog(axisName, value);
 }
 
 void InputState::setAnalog(std::string_view axisName, float value) {
@@ -111,7 +103,6 @@ void InputState::beginFrame(float dt) {
         bool neg = held(a->negative[0]) || held(a->negative[1]);
         bool pos = held(a->positive[0]) || held(a->positive[1]);
         float target = (pos ? 1.0f : 0.0f) - (neg ? 1.0f : 0.0f);
-        if (target == 0) target = a->pedal;
         if (target != 0) {
             if (a->value * target < 0) a->value = 0;  // snap when reversing
             a->value = moveToward(a->value, target, kSensitivity * dt);

@@ -62,10 +62,6 @@ public:
     // Analog value for an axis (a gamepad stick, or a script's "axis" line); it
     // wins over the keys while its magnitude is larger.
     void setAnalog(std::string_view axisName, float value);
-    // An on-screen pedal or steering button held at `value` (0: let go). On
-    // "Horizontal" and "Vertical" it eases in and out exactly as the keys do
-    // (the drive code expects a key's ramp, not a jump); other axes take it as is.
-    void setPedal(std::string_view axisName, float value);
 
     // Pointer capture, applied by the window.
     bool cursorLocked = false;
@@ -80,7 +76,6 @@ private:
     struct KeyAxis {
         std::array<int, 2> negative, positive;
         float value = 0;
-        float pedal = 0;  // an on-screen pedal's target, used while no key of the axis is held
     };
     std::array<bool, key::Max> held_{}, pressed_{}, released_{};
     KeyAxis horizontal_{{key::letter('a'), key::LeftArrow}, {key::letter('d'), key::RightArrow}};

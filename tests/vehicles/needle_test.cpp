@@ -73,10 +73,7 @@ TEST(KeyControllerTest, HasAllFortyNineBindingsAndTheCraneEngineKeyReadByName) {
     for (auto& f : t->fields) EXPECT_EQ(f.kind, "key") << f.name;
 }
 
-// A pedal eases the axis in and out as the key would (0.34 s from rest to full):
-// the drive code keeps its last motor torque at zero throttle, so a jump from
-// full to nothing would leave a released pedal driving.
-TEST(AxisPedalTest, PedalsEaseTheAxisLikeKeysAndLetGoInAnyOrder) {
+TEST(AxisPedalTest, PedalsHoldTheAxisAndLetGoInAnyOrder) {
     TestWorld w;
     Engine& e = *w.engine;
     auto& left = e.createObject("Left").addComponent<AxisPedal>();
@@ -85,31 +82,19 @@ TEST(AxisPedalTest, PedalsEaseTheAxisLikeKeysAndLetGoInAnyOrder) {
     auto& right = e.createObject("Right").addComponent<AxisPedal>();
     right.axis = "Horizontal";
     auto& gas = e.createObject("Gas").addComponent<AxisPedal>();
-    auto axis = [&](const char* n) { return e.input().axis(n); };
     left.Press();
     gas.Press();
-    w.frames(1);
-    EXPECT_NEAR(axis("Vertical"), 3 * 0.02f, 1e-4f) << "the first frame's share";
-    w.run(0.4f);
-    EXPECT_FLOAT_EQ(axis("Horizontal"), -1);
-    EXPECT_FLOAT_EQ(axis("Vertical"), 1);
+    EXPECT_FLOAT_EQ(e.input().axis("Horizontal"), -1);
+    EXPECT_FLOAT_EQ(e.input().axis("Vertical"), 1);
     right.Press();
-    w.frames(1);
-    EXPECT_GT(axis("Horizontal"), 0) << "turning the other way snaps through the middle";
-    w.run(0.4f);
-    EXPECT_FLOAT_EQ(axis("Horizontal"), 1);
+    EXPECT_FLOAT_EQ(e.input().axis("Horizontal"), 1);
     right.Release();
-    w.run(0.4f);
-    EXPECT_FLOAT_EQ(axis("Horizontal"), -1);  // left is still down
+    EXPECT_FLOAT_EQ(e.input().axis("Horizontal"), -1);  // left is still down
     left.Release();
     left.Release();
-    w.run(0.4f);
-    EXPECT_FLOAT_EQ(axis("Horizontal"), 0);
+    EXPECT_FLOAT_EQ(e.input().axis("Horizontal"), 0);
     gas.object().setActive(false);  // a hidden pedal lets go
-    w.frames(1);
-    EXPECT_LT(axis("Vertical"), 1);
-    w.run(0.4f);
-    EXPECT_FLOAT_EQ(axis("Vertical"), 0);
+    EXPECT_FLOAT_EQ(e.input().axis("Vertical"), 0);
 }
 
 }  // namespace
