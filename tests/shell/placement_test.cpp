@@ -38,14 +38,18 @@ const std::set<std::string> kCalledByCode = {
     "modkontrol.guncelle",                    // every frame
     "TimeDown.addTime",                       // the time rewards, through the countdown's instance
     "lovinreward.ShowRewardedAd", "lovinreward.ShowRewardedAdAdmob", "admobrwrd.ShowRewardedAd",  // nothing calls them
+    "ChaseCamera.Snap",                       // level start and the look-back view
+    "Moveliftcar.kaldir", "Moveliftcar.indir",  // the per-frame steps the held fork buttons run
+    "DriveSelector.Select", "DriveSelector.Report",  // the test yard's drive scripts
+    "MainMenu.Exit", "MainUtility.Exit",      // twins of giris.cik, which the menu's Exit button binds
+    "admobrwrd.speedadd", "admobrwrd.skipRace",  // no speed boost or race in the game to reward
 };
 // Not placed yet: each stays listed here until a scene has it.
 const std::set<std::string> kPending = {
     // cameras, trailers, drive and machine choice, garage
-    "CameraOrbitEx", "Trailer2", "kameraacisi", "kamerasensor", "ChaseCamera.Snap", "ChaseCamera.LookBack",
-    "DriveSelector.Select", "DriveSelector.Report", "LookBackView.Toggle", "MachineSwitch.Select", "GarageSelect.Choose",
-    "Trailer2.Toggle", "kameraacisi.setvolume", "kameraacisi.setyuksek", "Moveliftcar.ss", "Moveliftcar.indir",
-    "Moveliftcar.kaldir", "ONOFFTruckCrane.CheckONHook", "ONOFFTruckCrane.OnTrailer2", "ONOFFTruckCrane.OnImageOnTraile",
+    "Trailer2", "kameraacisi", "MachineSwitch.Select",
+    "Trailer2.Toggle", "kameraacisi.setvolume", "kameraacisi.setyuksek", "Moveliftcar.ss",
+    "ONOFFTruckCrane.CheckONHook", "ONOFFTruckCrane.OnTrailer2", "ONOFFTruckCrane.OnImageOnTraile",
     // ads and messaging
     "AdsManagerApplovin.ShowRewardLovin", "AdsManagerApplovin.addtime", "AdsManagerApplovin.skiplevell",
     "AdsManagerApplovin.HideBannerLovin", "AdsManagerApplovin.ShowFB", "AdsManagerApplovin.RateMyGame",
@@ -57,12 +61,7 @@ const std::set<std::string> kPending = {
     "LevelSelect.SelectLevelNow", 
     "LevelSelectForklift.SelectLevelNow",  
     "LevelSelectHarbour.SelectLevelNow",  "LevelSelectTraktor.SelectLevelNow",
-    "LevelSelectvinc.SelectLevelNow", "MainMenu.Exit", "MainUtility.Exit", 
-    
-    // the level scenes
-    
-    "admobrwrd.speedadd",
-    "admobrwrd.skipRace", 
+    "LevelSelectvinc.SelectLevelNow",
 };
 
 struct Placed {
