@@ -43,11 +43,16 @@ const std::set<std::string> kCalledByCode = {
     "DriveSelector.Select", "DriveSelector.Report",  // the test yard's drive scripts
     "MainMenu.Exit", "MainUtility.Exit",      // twins of giris.cik, which the menu's Exit button binds
     "admobrwrd.speedadd", "admobrwrd.skipRace",  // no speed boost or race in the game to reward
+    // Where a tap loads the level, choosing again would only reload the menu; where Play starts it,
+    // the saved index is the one to play (a won level's Next moves it), not the screen's last tap.
+    "LevelSelect.SelectLevelNow", "LevelSelectForklift.SelectLevelNow", "LevelSelectHarbour.SelectLevelNow",
+    "LevelSelectvinc.SelectLevelNow", "LevelSelectTraktor.SelectLevelNow",
+    "MachineSwitch.Select",                   // Next (button and Tab) reaches both machines of the yard
 };
 // Not placed yet: each stays listed here until a scene has it.
 const std::set<std::string> kPending = {
     // cameras, trailers, drive and machine choice, garage
-    "Trailer2", "kameraacisi", "MachineSwitch.Select",
+    "Trailer2", "kameraacisi",
     "Trailer2.Toggle", "kameraacisi.setvolume", "kameraacisi.setyuksek", "Moveliftcar.ss",
     "ONOFFTruckCrane.CheckONHook", "ONOFFTruckCrane.OnTrailer2", "ONOFFTruckCrane.OnImageOnTraile",
     // ads and messaging
@@ -57,11 +62,6 @@ const std::set<std::string> kPending = {
     "odulsure.bannergizle", "odulsure.gecisac", "openads.adShowing", "firebasemess.start",
     "lovinreward.RewardTime", "lovinreward.RewardSkiip", "lovinreward.RewardTimeAdmob",
     "lovinreward.RewardSkiipAdmob",
-    // the menu scene
-    "LevelSelect.SelectLevelNow", 
-    "LevelSelectForklift.SelectLevelNow",  
-    "LevelSelectHarbour.SelectLevelNow",  "LevelSelectTraktor.SelectLevelNow",
-    "LevelSelectvinc.SelectLevelNow",
 };
 
 struct Placed {
