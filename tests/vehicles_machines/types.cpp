@@ -1,0 +1,16 @@
+#include "controls/key_controller.h"
+#include "tests/support/platform_types.h"
+#include "tests/support/test_world.h"
+#include "vehicles/machines.h"
+#include "vehicles/vehicles.h"
+
+namespace cy::test {
+
+void registerTestTypes() {
+    registerPlatformTypes();
+    registerKeyControllerTypes();
+    registerVehicleTypes();
+    registerMachineTypes();
+}
+
+}  // namespace cy::test
