@@ -48,18 +48,23 @@ const std::set<std::string> kCalledByCode = {
     "LevelSelect.SelectLevelNow", "LevelSelectForklift.SelectLevelNow", "LevelSelectHarbour.SelectLevelNow",
     "LevelSelectvinc.SelectLevelNow", "LevelSelectTraktor.SelectLevelNow",
     "MachineSwitch.Select",                   // Next (button and Tab) reaches both machines of the yard
+    "ONOFFTruckCrane.CheckONHook",            // a step of the crane's start, which Crane engine runs
+    "Moveliftcar.ss",                         // the rig sets the mast's speed: the start-up step has nothing to do
+    "AdsManagerApplovin.RateMyGame",          // twin of giris.rate, which the menu's Rate button binds
+    "AdsManagerApplovin.ShowFB",              // does nothing
+    "openads.adShowing",                      // the app-open ad shows by itself when the game comes back
 };
 // Not placed yet: each stays listed here until a scene has it.
 const std::set<std::string> kPending = {
     // cameras, trailers, drive and machine choice, garage
     "CameraOrbitEx", "kamerasensor", "Trailer2", "kameraacisi",
-    "Trailer2.Toggle", "kameraacisi.setvolume", "kameraacisi.setyuksek", "Moveliftcar.ss",
-    "ONOFFTruckCrane.CheckONHook", "ONOFFTruckCrane.OnTrailer2", "ONOFFTruckCrane.OnImageOnTraile",
+    "Trailer2.Toggle", "kameraacisi.setvolume", "kameraacisi.setyuksek",
+    "ONOFFTruckCrane.OnTrailer2", "ONOFFTruckCrane.OnImageOnTraile",
     // ads and messaging
     "AdsManagerApplovin.ShowRewardLovin", "AdsManagerApplovin.addtime", "AdsManagerApplovin.skiplevell",
-    "AdsManagerApplovin.HideBannerLovin", "AdsManagerApplovin.ShowFB", "AdsManagerApplovin.RateMyGame",
+    "AdsManagerApplovin.HideBannerLovin",
     "failrevard.bannergizle", "failrevard.gecisac", "failrevard2.bannergizle", "failrevard2.gecisac",
-    "odulsure.bannergizle", "odulsure.gecisac", "openads.adShowing", "firebasemess.start",
+    "odulsure.bannergizle", "odulsure.gecisac", "firebasemess.start",
     "lovinreward.RewardTime", "lovinreward.RewardSkiip", "lovinreward.RewardTimeAdmob",
     "lovinreward.RewardSkiipAdmob",
 };
