@@ -536,8 +536,10 @@ void PhysicsWorld::sync() {
     Loose loose;
     gatherOwners(m, members, loose);
     dropStale(m, members, loose);
-    for (auto& [b, list] : members)
-        if (!m.actorOf(b)) buildBody(m, *b, list);
+    // In the order the bodies came, not by address: the solver's order must not hang on
+    // where the heap put them, or one run differs from the next.
+    for (PhysicsBody* b : m.bodies)
+        if (!m.actorOf(b)) buildBody(m, *b, members[b]);
     for (auto& [c, owner] : loose)
         if (!c->actor_ && (!owner || m.actorOf(owner))) buildLoose(m, *c, owner);  // a trigger waits for its body
     // Joints whose bodies are ready.
