@@ -346,7 +346,7 @@ void WheelSolver::step(PhysicsWorld& world, std::vector<PhysicsWheel*>& wheels, 
     }
     // Group by body, each group in the wheels' own order.
     std::sort(byBody.begin(), byBody.end(), [](const Entry& a, const Entry& b) {
-        return a.actor != b.actor ? a.actor < b.actor : a.order < b.order;
+        return a.actor != b.actor ? a.actor->serial < b.actor->serial : a.order < b.order;
     });
     auto& group = scratch.group;
     for (std::size_t i = 0; i < byBody.size();) {

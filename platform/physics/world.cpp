@@ -437,6 +437,7 @@ btRigidBody* makeRigid(Actor& A, PhysicsBody& b, const std::vector<Collider*>& l
 
 void buildBody(PhysicsWorld::Impl& m, PhysicsBody& b, const std::vector<Collider*>& list) {
     auto a = std::make_unique<Actor>();
+    a->serial = ++m.actorSerial;
     Actor& A = *a;
     A.body = &b;
     A.dynamic = !b.isKinematic;
@@ -476,6 +477,7 @@ void buildBody(PhysicsWorld::Impl& m, PhysicsBody& b, const std::vector<Collider
 // A static collider, or a trigger (riding on `owner` when it has one).
 void buildLoose(PhysicsWorld::Impl& m, Collider& c, PhysicsBody* owner) {
     auto a = std::make_unique<Actor>();
+    a->serial = ++m.actorSerial;
     Actor& A = *a;
     A.single = &c;
     A.trigger = c.isTrigger;
@@ -536,8 +538,8 @@ void PhysicsWorld::sync() {
     Loose loose;
     gatherOwners(m, members, loose);
     dropStale(m, members, loose);
-    // In the order the bodies came, not by address: the solver's order must not hang on
-    // where the heap put them, or one run differs from the next.
+    // In registration order, not the map's address order: the order bodies enter the
+    // solver shapes the result, and a run must repeat whatever the heap looks like.
     for (PhysicsBody* b : m.bodies)
         if (!m.actorOf(b)) buildBody(m, *b, members[b]);
     for (auto& [c, owner] : loose)
