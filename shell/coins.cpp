@@ -6,7 +6,7 @@
 
 namespace cy {
 
-void paraekle::start() {
+void CompletionBonus::start() {
     // A delivery after the countdown ran out earns nothing.
     if (sure && sure->timedOut()) return;
     startRoutine("delay", delay());
@@ -14,39 +14,39 @@ void paraekle::start() {
     if (sure) sure->setEnabled(false);  // a won level can no longer time out
 }
 
-Routine paraekle::delay() {
+Routine CompletionBonus::delay() {
     co_await WaitSeconds{1};
     if (paras) paras->setActive(true);
 }
 
-void paraekle::update() {
+void CompletionBonus::update() {
     if (para) para->text = std::to_string(prefs().getInt("Coins")) + "$";
 }
 
-void parax::refresh() {
+void CoinDisplay::refresh() {
     if (para) para->text = std::to_string(prefs().getInt("Coins"));
 }
 
-void odulhesap::start() {
+void BonusOfferToggle::start() {
     addOne(prefs(), "sayi");
     if (prefs().getInt("sayi") != 2) return;
     prefs().deleteKey("sayi");
     if (reward) reward->setActive(true);
 }
 
-void modkontrol::update() {
+void MapShop::update() {
     guncelle();
     if (para) para->text = std::to_string(prefs().getInt("Coins"));
 }
 
-void modkontrol::guncelle() {
+void MapShop::guncelle() {
     bool bought = prefs().getInt("map2") == 1;
     if (buy) buy->setActive(!bought);
     if (map2) map2->setActive(bought);
     if (play) play->interactable = bought;
 }
 
-void modkontrol::buys() {
+void MapShop::buys() {
     // A second press (the same frame, or after buying) must not take the price again.
     if (prefs().getInt("map2") == 1) return;
     PrefsStore& s = prefs();
@@ -68,10 +68,10 @@ void modkontrol::buys() {
 
 void registerCoinTypes() {
     auto& r = TypeRegistry::global();
-    r.add<paraekle>("paraekle");
-    r.add<parax>("parax");
-    r.add<odulhesap>("odulhesap");
-    r.add<modkontrol>("modkontrol");
+    r.add<CompletionBonus>("paraekle");
+    r.add<CoinDisplay>("parax");
+    r.add<BonusOfferToggle>("odulhesap");
+    r.add<MapShop>("modkontrol");
 }
 
 }  // namespace cy

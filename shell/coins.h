@@ -14,7 +14,7 @@ inline constexpr int kSecondMapPrice = 20000;  // coins
 inline constexpr float kNoticeSeconds = 2.5f;  // "Not enough coins" stays this long
 
 // On a completion screen: pays the bonus, stops the countdown, shows the coins.
-class paraekle : public Component {
+class CompletionBonus : public Component {
 public:
     TextLabel* para = nullptr;    // coin display, "2400$"
     SceneObject* paras = nullptr; // the bonus display, shown a second after paying
@@ -24,7 +24,7 @@ public:
     void update() override;
 
     template <class B> static void describe(B& t) {
-        t.field("para", &paraekle::para).field("paras", &paraekle::paras).field("sure", &paraekle::sure);
+        t.field("para", &CompletionBonus::para).field("paras", &CompletionBonus::paras).field("sure", &CompletionBonus::sure);
     }
 
 private:
@@ -32,7 +32,7 @@ private:
 };
 
 // A coin display refreshed on demand.
-class parax : public Component {
+class CoinDisplay : public Component {
 public:
     TextLabel* para = nullptr;
 
@@ -40,23 +40,23 @@ public:
     void refresh();
 
     template <class B> static void describe(B& t) {
-        t.field("para", &parax::para);
-        t.op("refresh", &parax::refresh);
+        t.field("para", &CoinDisplay::para);
+        t.op("refresh", &CoinDisplay::refresh);
     }
 };
 
 // Shows the bonus offer on every second start.
-class odulhesap : public Component {
+class BonusOfferToggle : public Component {
 public:
     SceneObject* reward = nullptr;
 
     void start() override;
 
-    template <class B> static void describe(B& t) { t.field("reward", &odulhesap::reward); }
+    template <class B> static void describe(B& t) { t.field("reward", &BonusOfferToggle::reward); }
 };
 
 // The second map: bought once for 20000 coins, then playable.
-class modkontrol : public Component {
+class MapShop : public Component {
 public:
     SceneObject* map2 = nullptr;   // the second map's entry, shown once bought
     SceneObject* buy = nullptr;    // the buy entry, shown while not bought
@@ -71,13 +71,13 @@ public:
     void buys();
 
     template <class B> static void describe(B& t) {
-        t.field("map2", &modkontrol::map2)
-            .field("buy", &modkontrol::buy)
-            .field("play", &modkontrol::play)
-            .field("para", &modkontrol::para)
-            .field("ses", &modkontrol::ses)
-            .field("shopac", &modkontrol::shopac);
-        t.op("guncelle", &modkontrol::guncelle).op("buys", &modkontrol::buys);
+        t.field("map2", &MapShop::map2)
+            .field("buy", &MapShop::buy)
+            .field("play", &MapShop::play)
+            .field("para", &MapShop::para)
+            .field("ses", &MapShop::ses)
+            .field("shopac", &MapShop::shopac);
+        t.op("guncelle", &MapShop::guncelle).op("buys", &MapShop::buys);
     }
 };
 

@@ -84,9 +84,9 @@ void Success::high() { engine().setQualityLevel(2); }
 void registerCompletionTypes() {
     auto& r = TypeRegistry::global();
     r.add<Success>("Success");
-    r.add<successforklift>("successforklift");
-    r.add<successvinc>("successvinc");
-    r.add<SuccessTraktor>("SuccessTraktor");
+    r.add<SuccessForklift>("successforklift");
+    r.add<SuccessCrane>("successvinc");
+    r.add<SuccessTractor>("SuccessTraktor");
 }
 
 }  // namespace cy

@@ -82,27 +82,27 @@ public:
     }
 };
 
-class successforklift : public CompletionScreen {
+class SuccessForklift : public CompletionScreen {
 public:
-    successforklift() : CompletionScreen({kForkliftFamily, false, true, true, false}) {}
+    SuccessForklift() : CompletionScreen({kForkliftFamily, false, true, true, false}) {}
 };
 
 // The crane and tractor screens also keep a won level when the player leaves by Menu.
-class successvinc : public CompletionScreen {
+class SuccessCrane : public CompletionScreen {
 public:
-    successvinc() : CompletionScreen({kCraneFamily, false, true, false, false}) {}
+    SuccessCrane() : CompletionScreen({kCraneFamily, false, true, false, false}) {}
     template <class B> static void describe(B& t) {
         CompletionScreen::describe(t);
-        t.op("levelkayit", &successvinc::levelkayit);
+        t.op("levelkayit", &SuccessCrane::levelkayit);
     }
 };
 
-class SuccessTraktor : public CompletionScreen {
+class SuccessTractor : public CompletionScreen {
 public:
-    SuccessTraktor() : CompletionScreen({kTractorFamily, false, true, true, false}) {}
+    SuccessTractor() : CompletionScreen({kTractorFamily, false, true, true, false}) {}
     template <class B> static void describe(B& t) {
         CompletionScreen::describe(t);
-        t.op("levelkayit", &SuccessTraktor::levelkayit);
+        t.op("levelkayit", &SuccessTractor::levelkayit);
     }
 };
 

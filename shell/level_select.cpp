@@ -62,12 +62,12 @@ void LevelSelectRated::start() {
     }
 }
 
-void check::checkk1() {
+void LockRefresher::checkk1() {
     temp = prefs().getInt(kTruckFamily.countKey);
     unlockLocks(Locks1, temp);
 }
 
-void check::checkk2() {
+void LockRefresher::checkk2() {
     temp = prefs().getInt(kForkliftFamily.countKey);
     unlockLocks(Locks2, temp);
 }
@@ -90,15 +90,15 @@ void registerLevelTypes() {
     auto& r = TypeRegistry::global();
     r.add<LevelSelect>("LevelSelect");
     r.add<LevelSelectForklift>("LevelSelectForklift");
-    r.add<LevelSelectvinc>("LevelSelectvinc");
-    r.add<LevelSelectTraktor>("LevelSelectTraktor");
+    r.add<LevelSelectCrane>("LevelSelectvinc");
+    r.add<LevelSelectTractor>("LevelSelectTraktor");
     r.add<LevelSelectHarbour>("LevelSelectHarbour");
-    r.add<check>("check");
+    r.add<LockRefresher>("check");
     r.add<LevelLoader>("LevelLoader");
     r.add<LevelLoaderDozer>("LevelLoaderDozer");
     r.add<LevelLoaderForklift>("LevelLoaderForklift");
-    r.add<LevelLoaderTraktor>("LevelLoaderTraktor");
-    r.add<LevelLoadervinc>("LevelLoadervinc");
+    r.add<LevelLoaderTractor>("LevelLoaderTraktor");
+    r.add<LevelLoaderCrane>("LevelLoadervinc");
     r.add<LevelLoaderHarbour>("LevelLoaderHarbour");
 }
 

@@ -94,18 +94,18 @@ protected:
     using LevelSelectBase::LevelSelectBase;
 };
 
-class LevelSelectvinc : public LevelSelectRated {
+class LevelSelectCrane : public LevelSelectRated {
 public:
-    LevelSelectvinc() : LevelSelectRated(kCraneFamily, nullptr) {}
+    LevelSelectCrane() : LevelSelectRated(kCraneFamily, nullptr) {}
 };
 
-class LevelSelectTraktor : public LevelSelectRated {
+class LevelSelectTractor : public LevelSelectRated {
 public:
-    LevelSelectTraktor() : LevelSelectRated(kTractorFamily, nullptr) {}
+    LevelSelectTractor() : LevelSelectRated(kTractorFamily, nullptr) {}
 };
 
 // The truck and forklift lock lists, refreshed by buttons.
-class check : public Component {
+class LockRefresher : public Component {
 public:
     std::vector<SceneObject*> Locks1, Locks2;
     int temp = 0;
@@ -114,8 +114,8 @@ public:
     void checkk2();
 
     template <class B> static void describe(B& t) {
-        t.field("Locks1", &check::Locks1).field("Locks2", &check::Locks2).field("temp", &check::temp);
-        t.op("checkk1", &check::checkk1).op("checkk2", &check::checkk2);
+        t.field("Locks1", &LockRefresher::Locks1).field("Locks2", &LockRefresher::Locks2).field("temp", &LockRefresher::temp);
+        t.op("checkk1", &LockRefresher::checkk1).op("checkk2", &LockRefresher::checkk2);
     }
 };
 
@@ -146,13 +146,13 @@ class LevelLoaderForklift : public LevelLoaderBase {
 public:
     LevelLoaderForklift() : LevelLoaderBase(kForkliftFamily.indexKey) {}
 };
-class LevelLoaderTraktor : public LevelLoaderBase {
+class LevelLoaderTractor : public LevelLoaderBase {
 public:
-    LevelLoaderTraktor() : LevelLoaderBase(kTractorFamily.indexKey) {}
+    LevelLoaderTractor() : LevelLoaderBase(kTractorFamily.indexKey) {}
 };
-class LevelLoadervinc : public LevelLoaderBase {
+class LevelLoaderCrane : public LevelLoaderBase {
 public:
-    LevelLoadervinc() : LevelLoaderBase(kCraneFamily.indexKey) {}
+    LevelLoaderCrane() : LevelLoaderBase(kCraneFamily.indexKey) {}
 };
 class LevelLoader : public LevelLoaderBase {
 public:

@@ -53,11 +53,11 @@ void MainUtility::OpenURL(std::string val) {
     engine().openURL(val);
 }
 
-void giris::cik() { engine().quit(); }
-void giris::rate() { openStorePage("store.rate_app_id"); }
-void giris::more() { openStorePage("store.more_games_id"); }
+void StoreLinks::cik() { engine().quit(); }
+void StoreLinks::rate() { openStorePage("store.rate_app_id"); }
+void StoreLinks::more() { openStorePage("store.more_games_id"); }
 
-void giris::openStorePage(const char* setting) {
+void StoreLinks::openStorePage(const char* setting) {
     std::string id = engine().settings().get(setting);
     // An application id is a dotted package name; anything else is not put in a link.
     bool ok = !id.empty() && id.size() <= 150;
@@ -71,24 +71,24 @@ void giris::openStorePage(const char* setting) {
     engine().openURL("market://details?id=" + id);
 }
 
-void kapatyeni::start() {
+void InfoPanelGroup::start() {
     collect();
     startRoutine("numara", numara());
 }
 
-void kapatyeni::collect() { W1P = engine().findAllWithTag("bilgi"); }
+void InfoPanelGroup::collect() { W1P = engine().findAllWithTag("bilgi"); }
 
-Routine kapatyeni::numara() {
+Routine InfoPanelGroup::numara() {
     co_await WaitSeconds{5};
     collect();
 }
 
-void kapatyeni::kapat() {
+void InfoPanelGroup::kapat() {
     for (SceneObject* o : W1P)
         if (o) o->setActive(false);
 }
 
-void kapatyeni::ac() {
+void InfoPanelGroup::ac() {
     for (SceneObject* o : W1P)
         if (o) o->setActive(true);
 }
@@ -102,8 +102,8 @@ void registerMenuTypes() {
     auto& r = TypeRegistry::global();
     r.add<MainMenu>("MainMenu");
     r.add<MainUtility>("MainUtility");
-    r.add<giris>("giris");
-    r.add<kapatyeni>("kapatyeni");
+    r.add<StoreLinks>("giris");
+    r.add<InfoPanelGroup>("kapatyeni");
     r.add<EraseAll>("delete");
 }
 

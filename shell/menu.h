@@ -54,14 +54,14 @@ public:
 };
 
 // Quit and the two store links of the menu.
-class giris : public Component {
+class StoreLinks : public Component {
 public:
     void cik();
     void rate();
     void more();
 
     template <class B> static void describe(B& t) {
-        t.op("cik", &giris::cik).op("rate", &giris::rate).op("more", &giris::more);
+        t.op("cik", &StoreLinks::cik).op("rate", &StoreLinks::rate).op("more", &StoreLinks::more);
     }
 
 private:
@@ -69,7 +69,7 @@ private:
 };
 
 // Collects the info panels (objects tagged "bilgi") to hide or show them together.
-class kapatyeni : public Component {
+class InfoPanelGroup : public Component {
 public:
     std::vector<SceneObject*> W1P;
 
@@ -78,8 +78,8 @@ public:
     void ac();     // show every collected panel
 
     template <class B> static void describe(B& t) {
-        t.field("W1P", &kapatyeni::W1P);
-        t.op("kapat", &kapatyeni::kapat).op("ac", &kapatyeni::ac);
+        t.field("W1P", &InfoPanelGroup::W1P);
+        t.op("kapat", &InfoPanelGroup::kapat).op("ac", &InfoPanelGroup::ac);
     }
 
 private:

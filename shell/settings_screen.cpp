@@ -9,7 +9,7 @@ namespace {
 constexpr const char* kMusicVolume = "music_volume";
 }
 
-void ayar::start() {
+void SettingsPanel::start() {
     // Start from what the player chose earlier in this run, else from what the music
     // already plays at: opening the screen must not change the volume.
     auto& session = engine().sessionValues;
@@ -18,38 +18,38 @@ void ayar::start() {
     if (sesdeger) sesdeger->value = musicvolume;
 }
 
-void ayar::setvolume(float vol) {
+void SettingsPanel::setvolume(float vol) {
     musicvolume = vol;
     engine().sessionValues[kMusicVolume] = vol;
 }
 
-void ayar::update() {
+void SettingsPanel::update() {
     // Re-applied every frame: the slider's value wins over any other change.
     if (muzik) muzik->volume = musicvolume;
     if (muzik2) muzik2->volume = musicvolume;
 }
 
-void ayar::yuksek() { engine().setQualityLevel(2); }
-void ayar::med() { engine().setQualityLevel(1); }
-void ayar::low() { engine().setQualityLevel(0); }
+void SettingsPanel::yuksek() { engine().setQualityLevel(2); }
+void SettingsPanel::med() { engine().setQualityLevel(1); }
+void SettingsPanel::low() { engine().setQualityLevel(0); }
 
-void ayar::erase() {
+void SettingsPanel::erase() {
     prefs().deleteAll();
     log().info("All saved data deleted");
 }
 
-void kontrol::start() {
+void QualityMenu::start() {
     if (reklamlar) reklamlar->setActive(true);
 }
-void kontrol::yuksek() { engine().setQualityLevel(2); }
-void kontrol::orta() { engine().setQualityLevel(1); }
-void kontrol::lows() { engine().setQualityLevel(0); }
+void QualityMenu::yuksek() { engine().setQualityLevel(2); }
+void QualityMenu::orta() { engine().setQualityLevel(1); }
+void QualityMenu::lows() { engine().setQualityLevel(0); }
 
-void skys::start() {
+void SkySetter::start() {
     if (bulut) engine().skyMaterial = bulut;
 }
 
-void sistem::start() {
+void InfoPanelHider::start() {
     if (get) get->kapat();
 }
 
@@ -70,10 +70,10 @@ void QualityButtons::update() {
 
 void registerSettingsTypes() {
     auto& r = TypeRegistry::global();
-    r.add<ayar>("ayar");
-    r.add<kontrol>("kontrol");
-    r.add<skys>("skys");
-    r.add<sistem>("sistem");
+    r.add<SettingsPanel>("ayar");
+    r.add<QualityMenu>("kontrol");
+    r.add<SkySetter>("skys");
+    r.add<InfoPanelHider>("sistem");
     r.add<FirstTimeHint>("FirstTimeHint");
     r.add<QualityButtons>("QualityButtons");
 }

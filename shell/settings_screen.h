@@ -9,7 +9,7 @@
 
 namespace cy {
 
-class ayar : public Component {
+class SettingsPanel : public Component {
 public:
     UiSlider* sesdeger = nullptr;  // music volume slider
     SoundEmitter* muzik = nullptr;
@@ -25,20 +25,20 @@ public:
     void erase();
 
     template <class B> static void describe(B& t) {
-        t.field("sesdeger", &ayar::sesdeger)
-            .field("muzik", &ayar::muzik)
-            .field("muzik2", &ayar::muzik2)
-            .field("musicvolume", &ayar::musicvolume, {.min = 0, .max = 1});
-        t.op("setvolume", &ayar::setvolume)
-            .op("yuksek", &ayar::yuksek)
-            .op("med", &ayar::med)
-            .op("low", &ayar::low)
-            .op("delete", &ayar::erase);
+        t.field("sesdeger", &SettingsPanel::sesdeger)
+            .field("muzik", &SettingsPanel::muzik)
+            .field("muzik2", &SettingsPanel::muzik2)
+            .field("musicvolume", &SettingsPanel::musicvolume, {.min = 0, .max = 1});
+        t.op("setvolume", &SettingsPanel::setvolume)
+            .op("yuksek", &SettingsPanel::yuksek)
+            .op("med", &SettingsPanel::med)
+            .op("low", &SettingsPanel::low)
+            .op("delete", &SettingsPanel::erase);
     }
 };
 
 // The menu's quality buttons.
-class kontrol : public Component {
+class QualityMenu : public Component {
 public:
     SceneObject* reklamlar = nullptr;
 
@@ -48,25 +48,25 @@ public:
     void lows();
 
     template <class B> static void describe(B& t) {
-        t.field("reklamlar", &kontrol::reklamlar);
-        t.op("yuksek", &kontrol::yuksek).op("orta", &kontrol::orta).op("lows", &kontrol::lows);
+        t.field("reklamlar", &QualityMenu::reklamlar);
+        t.op("yuksek", &QualityMenu::yuksek).op("orta", &QualityMenu::orta).op("lows", &QualityMenu::lows);
     }
 };
 
 // Gives the scene its sky.
-class skys : public Component {
+class SkySetter : public Component {
 public:
     Material* bulut = nullptr;
     void start() override;
-    template <class B> static void describe(B& t) { t.field("bulut", &skys::bulut); }
+    template <class B> static void describe(B& t) { t.field("bulut", &SkySetter::bulut); }
 };
 
 // Hides the info panels collected so far when the scene starts.
-class sistem : public Component {
+class InfoPanelHider : public Component {
 public:
-    kapatyeni* get = nullptr;
+    InfoPanelGroup* get = nullptr;
     void start() override;
-    template <class B> static void describe(B& t) { t.field("get", &sistem::get); }
+    template <class B> static void describe(B& t) { t.field("get", &InfoPanelHider::get); }
 };
 
 // Shows which quality preset is on: its button takes the highlight colour.
@@ -88,7 +88,7 @@ public:
 class FirstTimeHint : public Component {
 public:
     std::string key;          // saved once the hints have been seen ("HintSeenoyun")
-    sistem* hider = nullptr;
+    InfoPanelHider* hider = nullptr;
 
     void start() override;
 

@@ -40,7 +40,7 @@ TEST(Coins, TheOnDemandDisplayWaitsForRefresh) {
     w.prefs().setInt("Coins", 6);
     w.frames(1);
     EXPECT_EQ(w.component<TextLabel>("C")->text, "5");
-    w.component<parax>("C")->refresh();
+    w.component<CoinDisplay>("C")->refresh();
     EXPECT_EQ(w.component<TextLabel>("C")->text, "6");
 }
 
@@ -68,10 +68,10 @@ protected:
           {"name": "Map2"}, {"name": "Buy"}, {"name": "NotEnough", "active": false},
           {"name": "Play", "components": [{"type": "UiButton"}]}, {"name": "Coins", "components": [{"type": "TextLabel"}]}]})"));
         w.frames(1);
-        shop = w.component<modkontrol>("Shop");
+        shop = w.component<MapShop>("Shop");
     }
     test::TestWorld w;
-    modkontrol* shop = nullptr;
+    MapShop* shop = nullptr;
 };
 
 TEST_F(SecondMap, TooFewCoinsShowsTheShop) {

@@ -68,7 +68,7 @@ TEST(LevelSelection, OnlyOpenLevelsAreAccepted) {
     w.prefs().setInt("TruckLevelNumvinc", 3);
     ASSERT_TRUE(w.load("giris", craneMenu()));
     w.frames(1);
-    auto* s = w.component<LevelSelectvinc>("Screen");
+    auto* s = w.component<LevelSelectCrane>("Screen");
     s->SelectLevel(3);
     EXPECT_EQ(w.prefs().getInt("TruckLevelIDvinc"), 0);
     s->SelectLevel(2);

@@ -75,9 +75,9 @@ TEST(SettingsScreen, VolumeSliderAndQuality) {
     w.component<UiSlider>("Slider")->setValue(0.8f);
     w.frames(1);
     EXPECT_FLOAT_EQ(music->volume, 0.8f);
-    w.component<kontrol>("S")->lows();
+    w.component<QualityMenu>("S")->lows();
     EXPECT_EQ(w.engine->qualityLevel(), 0);
-    w.component<ayar>("S")->yuksek();
+    w.component<SettingsPanel>("S")->yuksek();
     EXPECT_EQ(w.engine->qualityLevel(), 2);
 }
 

@@ -75,7 +75,7 @@ TEST(MenuLinks, StorePagesComeFromTheSettings) {
     w.engine->settings().values["store.rate_app_id"] = "com.example.crane";
     w.engine->settings().values["store.more_games_id"] = "x; rm -rf /";
     ASSERT_TRUE(w.load("giris", kMenu));
-    auto* g = w.component<giris>("Menu");
+    auto* g = w.component<StoreLinks>("Menu");
     g->rate();
     g->more();  // not an application id: nothing opens
     ASSERT_EQ(opened.size(), 1u);
@@ -107,7 +107,7 @@ TEST(InfoPanels, TheSecondPassCollectsPanelsShownWithinFiveSeconds) {
       {"name": "Early", "tag": "bilgi"},
       {"name": "AtThree", "tag": "bilgi", "active": false},
       {"name": "AtSix", "tag": "bilgi", "active": false}]})"));
-    auto* k = w.component<kapatyeni>("K");
+    auto* k = w.component<InfoPanelGroup>("K");
     k->kapat();  // before the list is collected: nothing
     EXPECT_TRUE(w.find("Early")->activeSelf());
     w.frames(1);
