@@ -63,14 +63,14 @@ void AdScreen::CompleteMethod(bool completed, const std::string& advertiser) {
     log().info("on ");
 }
 
-void failrevard::grant() { skipTruckLevel(engine()); }
+void SkipTruckLevelScreen::grant() { skipTruckLevel(engine()); }
 
-void failrevard2::grant() {
+void SkipForkliftLevelScreen::grant() {
     addToKey(prefs(), "TruckLevelNumforklift", 1);
     addToKey(prefs(), "TruckLevelIDforklift", 1);
     engine().loadScene(engine().sceneName());
 }
 
-void odulsure::grant() { ExtendableCountdown::extend(engine()); }
+void ExtraTimeScreen::grant() { ExtendableCountdown::extend(engine()); }
 
 }  // namespace cy

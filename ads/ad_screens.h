@@ -32,19 +32,19 @@ private:
 };
 
 // Skips to the next truck level.
-class failrevard : public AdScreen {
+class SkipTruckLevelScreen : public AdScreen {
 protected:
     void grant() override;
 };
 
 // Skips to the next forklift level.
-class failrevard2 : public AdScreen {
+class SkipForkliftLevelScreen : public AdScreen {
 protected:
     void grant() override;
 };
 
 // Two more minutes on the level countdown.
-class odulsure : public AdScreen {
+class ExtraTimeScreen : public AdScreen {
 protected:
     void grant() override;
 };

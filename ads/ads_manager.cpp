@@ -16,23 +16,23 @@ float retryDelay(int attempt) {
     return static_cast<float>(std::pow(2.0, static_cast<double>(std::min(6, attempt))));
 }
 
-MediationAds* AdsManagerApplovin::mediation() const {
+MediationAds* AdManager::mediation() const {
     Services* s = services();
     return s ? s->mediation : nullptr;
 }
 
-void AdsManagerApplovin::awake() {
+void AdManager::awake() {
     // One manager for the whole run: a copy in a scene loaded later removes itself.
-    if (engine().findComponents<AdsManagerApplovin>(true).size() > 1) {
+    if (engine().findComponents<AdManager>(true).size() > 1) {
         duplicate_ = true;
         engine().destroy(object());
         return;
     }
-    engine().setInstance<AdsManagerApplovin>(this);
+    engine().setInstance<AdManager>(this);
     engine().setInstance<InterstitialSource>(this);
 }
 
-void AdsManagerApplovin::start() {
+void AdManager::start() {
     if (duplicate_) return;
     Services* s = services();
     if (s) {
@@ -63,7 +63,7 @@ void AdsManagerApplovin::start() {
     ShowBannerLovin();
 }
 
-void AdsManagerApplovin::InitialMaxlovin() {
+void AdManager::InitialMaxlovin() {
     log().info("Initial Max AppLovin");
     engine().markPersistent(object());
     MediationAds* m = mediation();
@@ -72,41 +72,41 @@ void AdsManagerApplovin::InitialMaxlovin() {
     m->setSdkKey(LovinSdk);
     m->initialize();
     for (MediationAds::Events* ev : {&m->interstitial, &m->rewarded, &m->banner, &m->mrec})
-        ev->revenuePaid.connect(life_, slotOf(this, &AdsManagerApplovin::OnAdRevenuePaidEvent));
+        ev->revenuePaid.connect(life_, slotOf(this, &AdManager::OnAdRevenuePaidEvent));
 }
 
-void AdsManagerApplovin::startAttribution() {
+void AdManager::startAttribution() {
     Services* s = services();
     if (!s || !s->attribution) return;
     s->attribution->start({s->settings.appToken, AttributionEnvironment::Production});
 }
 
-void AdsManagerApplovin::InitializeBannerAds() {
+void AdManager::InitializeBannerAds() {
     MediationAds* m = mediation();
     if (!m) return;
-    m->banner.loaded.connect(life_, slotOf(this, &AdsManagerApplovin::OnBannerAdLoadedEvent));
-    m->banner.loadFailed.connect(life_, slotOf(this, &AdsManagerApplovin::OnBannerAdFailedEvent));
-    m->banner.clicked.connect(life_, slotOf(this, &AdsManagerApplovin::OnBannerAdClickedEvent));
-    m->banner.revenuePaid.connect(life_, slotOf(this, &AdsManagerApplovin::OnBannerAdRevenuePaidEvent));
+    m->banner.loaded.connect(life_, slotOf(this, &AdManager::OnBannerAdLoadedEvent));
+    m->banner.loadFailed.connect(life_, slotOf(this, &AdManager::OnBannerAdFailedEvent));
+    m->banner.clicked.connect(life_, slotOf(this, &AdManager::OnBannerAdClickedEvent));
+    m->banner.revenuePaid.connect(life_, slotOf(this, &AdManager::OnBannerAdRevenuePaidEvent));
     m->createBanner(LovinBanner, BannerPosition::TopCenter);
     m->setBannerExtraParameter(LovinBanner, "adaptive_banner", "false");
     m->setBannerBackgroundColor(LovinBanner, Color(0, 0, 0, 0));
 }
 
-void AdsManagerApplovin::InitializeInterstitialAds() {
+void AdManager::InitializeInterstitialAds() {
     log().info("Initial Inters AppLovin");
     if (MediationAds* m = mediation())
-        keepLoaded(m->interstitial, &AdsManagerApplovin::LoadInterstitial, "LoadInterstitial", "Interstitial revenue paid");
+        keepLoaded(m->interstitial, &AdManager::LoadInterstitial, "LoadInterstitial", "Interstitial revenue paid");
     LoadInterstitial();
 }
 
-void AdsManagerApplovin::InitializeRewardedAds() {
+void AdManager::InitializeRewardedAds() {
     log().info("Initial Reward AppLovin");
-    if (MediationAds* m = mediation()) keepLoaded(m->rewarded, &AdsManagerApplovin::LoadRewardedAd, "LoadRewardedAd", nullptr);
+    if (MediationAds* m = mediation()) keepLoaded(m->rewarded, &AdManager::LoadRewardedAd, "LoadRewardedAd", nullptr);
     LoadRewardedAd();
 }
 
-void AdsManagerApplovin::keepLoaded(MediationAds::Events& ev, void (AdsManagerApplovin::*load)(), const char* loadName,
+void AdManager::keepLoaded(MediationAds::Events& ev, void (AdManager::*load)(), const char* loadName,
                                     const char* revenueLog) {
     auto reload = [this, load](const std::string&) { (this->*load)(); };
     listen(ev, life_, *this,
@@ -120,17 +120,17 @@ void AdsManagerApplovin::keepLoaded(MediationAds::Events& ev, void (AdsManagerAp
             }});
 }
 
-void AdsManagerApplovin::LoadInterstitial() {
+void AdManager::LoadInterstitial() {
     log().info("Load Inters AppLovin");
     if (MediationAds* m = mediation()) m->loadInterstitial(LovinInters);
 }
 
-void AdsManagerApplovin::LoadRewardedAd() {
+void AdManager::LoadRewardedAd() {
     log().info("Load Reward AppLovin");
     if (MediationAds* m = mediation()) m->loadRewardedAd(LovinReward);
 }
 
-void AdsManagerApplovin::ShowIntersLovin() {
+void AdManager::ShowIntersLovin() {
     log().info("Show Inters AppLovin");
     ++interstitialRequests_;
     MediationAds* m = mediation();
@@ -141,7 +141,7 @@ void AdsManagerApplovin::ShowIntersLovin() {
 
 // A player who has just finished a level once, or saw a full-screen ad a moment
 // ago, is not shown another; an interval of 0 shows one at every request.
-bool AdsManagerApplovin::interstitialWelcome() {
+bool AdManager::interstitialWelcome() {
     double interval = services()->settings.interstitialInterval;
     if (interval <= 0) return true;
     if (interstitialRequests_ == 1) {
@@ -156,33 +156,33 @@ bool AdsManagerApplovin::interstitialWelcome() {
     return true;
 }
 
-void AdsManagerApplovin::ShowRewardLovin() {
+void AdManager::ShowRewardLovin() {
     log().info("Show Reward AppLovin");
     MediationAds* m = mediation();
     if (!m || !m->isRewardedAdReady(LovinReward)) return;
-    lovinreward::shownByManager(engine(), LovinReward);
+    MediationRewards::shownByManager(engine(), LovinReward);
     m->showRewardedAd(LovinReward);
 }
 
-void AdsManagerApplovin::addtime() {
+void AdManager::addtime() {
     timerx = true;
     ShowRewardLovin();
 }
 
-void AdsManagerApplovin::skiplevell() {
+void AdManager::skiplevell() {
     skiplevel = true;
     ShowRewardLovin();
 }
 
-void AdsManagerApplovin::ShowBannerLovin() {
+void AdManager::ShowBannerLovin() {
     if (MediationAds* m = mediation()) m->showBanner(LovinBanner);
 }
 
-void AdsManagerApplovin::HideBannerLovin() {
+void AdManager::HideBannerLovin() {
     if (MediationAds* m = mediation()) m->hideBanner(LovinBanner);
 }
 
-void AdsManagerApplovin::RateMyGame() {
+void AdManager::RateMyGame() {
     Services* s = services();
     if (!s || s->settings.storePage.empty()) {
         log().warning("the rating button has no store page (setting \"store.rate_page\")");
@@ -191,26 +191,26 @@ void AdsManagerApplovin::RateMyGame() {
     engine().openURL(s->settings.storePage);
 }
 
-void AdsManagerApplovin::scheduleRetry(const char* name, void (AdsManagerApplovin::*load)()) {
+void AdManager::scheduleRetry(const char* name, void (AdManager::*load)()) {
     ++retryAttempt;
     invoke(name, retryDelay(retryAttempt), [this, load] { (this->*load)(); });
 }
 
 // ---- callbacks ------------------------------------------------------------------------------------
 
-void AdsManagerApplovin::OnAdRevenuePaidEvent(const std::string&, const AdImpressionInfo& impressionData) {
+void AdManager::OnAdRevenuePaidEvent(const std::string&, const AdImpressionInfo& impressionData) {
     reportAdImpression(services(), impressionData);
 }
 
-void AdsManagerApplovin::OnBannerAdLoadedEvent(const std::string&, const AdImpressionInfo&) { log().info("Banner ad loaded"); }
+void AdManager::OnBannerAdLoadedEvent(const std::string&, const AdImpressionInfo&) { log().info("Banner ad loaded"); }
 
-void AdsManagerApplovin::OnBannerAdFailedEvent(const std::string&, const AdErrorInfo& errorInfo) {
+void AdManager::OnBannerAdFailedEvent(const std::string&, const AdErrorInfo& errorInfo) {
     log().info("Banner ad failed to load with error code: " + errorInfo.codeName);
 }
 
-void AdsManagerApplovin::OnBannerAdClickedEvent(const std::string&, const AdImpressionInfo&) { log().info("Banner ad clicked"); }
+void AdManager::OnBannerAdClickedEvent(const std::string&, const AdImpressionInfo&) { log().info("Banner ad clicked"); }
 
-void AdsManagerApplovin::OnBannerAdRevenuePaidEvent(const std::string& adUnitId, const AdImpressionInfo&) {
+void AdManager::OnBannerAdRevenuePaidEvent(const std::string& adUnitId, const AdImpressionInfo&) {
     log().info("Banner ad revenue paid");
     sendMediationRevenue(services(), adUnitId);
 }

@@ -10,14 +10,14 @@
 
 namespace cy {
 
-class AdsManagerApplovin : public InterstitialSource {
+class AdManager : public InterstitialSource {
 public:
     int retryAttempt = 0;  // failed loads since the last good one, both kinds together
     std::string LovinBanner, LovinInters, LovinReward;  // ad unit ids (settings when empty)
     std::string LovinSdk;  // the mediation SDK key (the setting when empty)
     bool timerx = false, skiplevel = false;
 
-    static AdsManagerApplovin* Instance(Engine& e) { return e.instance<AdsManagerApplovin>(); }
+    static AdManager* Instance(Engine& e) { return e.instance<AdManager>(); }
 
     void awake() override;
     void start() override;
@@ -46,25 +46,25 @@ public:
     void OnBannerAdRevenuePaidEvent(const std::string& adUnitId, const AdImpressionInfo& info);
 
     template <class B> static void describe(B& t) {
-        t.field("LovinBanner", &AdsManagerApplovin::LovinBanner, kSecret)
-            .field("LovinInters", &AdsManagerApplovin::LovinInters, kSecret)
-            .field("LovinReward", &AdsManagerApplovin::LovinReward, kSecret)
-            .field("LovinSdk", &AdsManagerApplovin::LovinSdk, kSecret);
-        t.op("ShowIntersLovin", &AdsManagerApplovin::ShowIntersLovin)
-            .op("ShowRewardLovin", &AdsManagerApplovin::ShowRewardLovin)
-            .op("addtime", &AdsManagerApplovin::addtime)
-            .op("skiplevell", &AdsManagerApplovin::skiplevell)
-            .op("ShowBannerLovin", &AdsManagerApplovin::ShowBannerLovin)
-            .op("HideBannerLovin", &AdsManagerApplovin::HideBannerLovin)
-            .op("ShowFB", &AdsManagerApplovin::ShowFB)
-            .op("RateMyGame", &AdsManagerApplovin::RateMyGame);
+        t.field("LovinBanner", &AdManager::LovinBanner, kSecret)
+            .field("LovinInters", &AdManager::LovinInters, kSecret)
+            .field("LovinReward", &AdManager::LovinReward, kSecret)
+            .field("LovinSdk", &AdManager::LovinSdk, kSecret);
+        t.op("ShowIntersLovin", &AdManager::ShowIntersLovin)
+            .op("ShowRewardLovin", &AdManager::ShowRewardLovin)
+            .op("addtime", &AdManager::addtime)
+            .op("skiplevell", &AdManager::skiplevell)
+            .op("ShowBannerLovin", &AdManager::ShowBannerLovin)
+            .op("HideBannerLovin", &AdManager::HideBannerLovin)
+            .op("ShowFB", &AdManager::ShowFB)
+            .op("RateMyGame", &AdManager::RateMyGame);
     }
 
 private:
-    void scheduleRetry(const char* name, void (AdsManagerApplovin::*load)());
+    void scheduleRetry(const char* name, void (AdManager::*load)());
     // The interstitial and the rewarded ad are each kept loaded the same way; they
     // differ in their load, the retry's name and the revenue log line (none: null).
-    void keepLoaded(MediationAds::Events& ev, void (AdsManagerApplovin::*load)(), const char* loadName,
+    void keepLoaded(MediationAds::Events& ev, void (AdManager::*load)(), const char* loadName,
                     const char* revenueLog);
     void startAttribution();
     Services* services() const { return Services::of(engine()); }

@@ -5,15 +5,15 @@
 
 namespace cy {
 
-openads* openads::Instance(Engine& e) {
-    if (auto* c = e.instance<openads>()) return c;
-    auto& c = e.createObject("openads").addComponent<openads>();
-    e.setInstance<openads>(&c);
+AppOpenAds* AppOpenAds::Instance(Engine& e) {
+    if (auto* c = e.instance<AppOpenAds>()) return c;
+    auto& c = e.createObject("openads").addComponent<AppOpenAds>();
+    e.setInstance<AppOpenAds>(&c);
     return &c;
 }
 
-void openads::start() {
-    if (!engine().instance<openads>()) engine().setInstance<openads>(this);
+void AppOpenAds::start() {
+    if (!engine().instance<AppOpenAds>()) engine().setInstance<AppOpenAds>(this);
     Services* s = services();
     if (s && idOpen.empty()) idOpen = s->settings.appOpenUnit;
     if (s && s->secondNetwork) s->secondNetwork->initialize();
@@ -21,7 +21,7 @@ void openads::start() {
     openad();
 }
 
-void openads::LoadAdOpen() {
+void AppOpenAds::LoadAdOpen() {
     Services* s = services();
     if (!s || !s->secondNetwork) return;
     std::weak_ptr<const void> alive = life_;
@@ -37,12 +37,12 @@ void openads::LoadAdOpen() {
         });
 }
 
-void openads::openad() {
+void AppOpenAds::openad() {
     Services* s = services();
-    if (s && s->secondNetwork) s->secondNetwork->appStateChanged.connect(life_, slotOf(this, &openads::OnAppStateChanged));
+    if (s && s->secondNetwork) s->secondNetwork->appStateChanged.connect(life_, slotOf(this, &AppOpenAds::OnAppStateChanged));
 }
 
-void openads::OnAppStateChanged(const AppState& state) {
+void AppOpenAds::OnAppStateChanged(const AppState& state) {
     log().info(std::string("App State is ") + appStateName(state));
     Services* s = services();
     if (!s || !s->secondNetwork) return;
@@ -50,11 +50,11 @@ void openads::OnAppStateChanged(const AppState& state) {
     s->secondNetwork->dispatchToMainThread([this, alive, state] {
         if (alive.expired() || destroyed()) return;
         // With several app-open components alive, the recorded one shows: one ad per return.
-        if (state == AppState::Foreground && engine().instance<openads>() == this) ShowAdIfAvailable();
+        if (state == AppState::Foreground && engine().instance<AppOpenAds>() == this) ShowAdIfAvailable();
     });
 }
 
-bool openads::IsAdAvailable() const {
+bool AppOpenAds::IsAdAvailable() const {
     if (!ad) return false;
     Services* s = services();
     auto now = s ? s->utcNow() : std::chrono::system_clock::now();
@@ -62,19 +62,19 @@ bool openads::IsAdAvailable() const {
     return hours < kMaxAgeHours;
 }
 
-void openads::ShowAdIfAvailable() {
+void AppOpenAds::ShowAdIfAvailable() {
     if (!IsAdAvailable() || isShowingAd || showRequested_) return;
     showRequested_ = true;
     AppOpenAd& a = *ad;
-    a.onAdDidDismissFullScreenContent.connect(life_, slotOf(this, &openads::HandleAdDidDismissFullScreenContent));
-    a.onAdFailedToPresentFullScreenContent.connect(life_, slotOf(this, &openads::HandleAdFailedToPresentFullScreenContent));
-    a.onAdDidPresentFullScreenContent.connect(life_, slotOf(this, &openads::HandleAdDidPresentFullScreenContent));
-    a.onAdDidRecordImpression.connect(life_, slotOf(this, &openads::HandleAdDidRecordImpression));
-    a.onPaidEvent.connect(life_, slotOf(this, &openads::HandlePaidEvent));
+    a.onAdDidDismissFullScreenContent.connect(life_, slotOf(this, &AppOpenAds::HandleAdDidDismissFullScreenContent));
+    a.onAdFailedToPresentFullScreenContent.connect(life_, slotOf(this, &AppOpenAds::HandleAdFailedToPresentFullScreenContent));
+    a.onAdDidPresentFullScreenContent.connect(life_, slotOf(this, &AppOpenAds::HandleAdDidPresentFullScreenContent));
+    a.onAdDidRecordImpression.connect(life_, slotOf(this, &AppOpenAds::HandleAdDidRecordImpression));
+    a.onPaidEvent.connect(life_, slotOf(this, &AppOpenAds::HandlePaidEvent));
     a.show();
 }
 
-void openads::HandleAdDidDismissFullScreenContent() {
+void AppOpenAds::HandleAdDidDismissFullScreenContent() {
     log().info("Closed app open ad");
     ad.reset();
     isShowingAd = false;
@@ -82,21 +82,21 @@ void openads::HandleAdDidDismissFullScreenContent() {
     LoadAdOpen();
 }
 
-void openads::HandleAdFailedToPresentFullScreenContent(const AdError& e) {
+void AppOpenAds::HandleAdFailedToPresentFullScreenContent(const AdError& e) {
     log().info("Failed to present the ad (reason: " + e.message + ")");
     ad.reset();
     showRequested_ = false;
     LoadAdOpen();
 }
 
-void openads::HandleAdDidPresentFullScreenContent() {
+void AppOpenAds::HandleAdDidPresentFullScreenContent() {
     log().info("Displayed app open ad");
     isShowingAd = true;
 }
 
-void openads::HandleAdDidRecordImpression() { log().info("Recorded ad impression"); }
+void AppOpenAds::HandleAdDidRecordImpression() { log().info("Recorded ad impression"); }
 
-void openads::HandlePaidEvent(const AdValue& v) {
+void AppOpenAds::HandlePaidEvent(const AdValue& v) {
     log().info("Received paid event. (currency: " + v.currencyCode + ", value: " + std::to_string(v.value));
     sendRevenue(services(), appOpenPaidRecord(v));
 }

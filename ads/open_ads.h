@@ -9,7 +9,7 @@
 
 namespace cy {
 
-class openads : public Component {
+class AppOpenAds : public Component {
 public:
     using UtcTime = std::chrono::system_clock::time_point;
     static constexpr double kMaxAgeHours = 4.0;
@@ -20,7 +20,7 @@ public:
     std::string idOpen;  // the setting when empty
 
     // The recorded instance; creates one on an object of its own when there is none.
-    static openads* Instance(Engine& e);
+    static AppOpenAds* Instance(Engine& e);
 
     void start() override;
     void LoadAdOpen();
@@ -37,8 +37,8 @@ public:
     void HandlePaidEvent(const AdValue& v);
 
     template <class B> static void describe(B& t) {
-        t.field("isShowingAd", &openads::isShowingAd).field("idOpen", &openads::idOpen, kSecret);
-        t.op("adShowing", &openads::adShowing);
+        t.field("isShowingAd", &AppOpenAds::isShowingAd).field("idOpen", &AppOpenAds::idOpen, kSecret);
+        t.op("adShowing", &AppOpenAds::adShowing);
     }
 
 private:

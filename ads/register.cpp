@@ -11,13 +11,13 @@ namespace cy {
 
 void registerAdsTypes() {
     auto& r = TypeRegistry::global();
-    r.add<AdsManagerApplovin>("AdsManagerApplovin");
-    r.add<lovinreward>("lovinreward");
-    r.add<admobrwrd>("admobrwrd");
-    r.add<openads>("openads");
-    r.add<failrevard>("failrevard");
-    r.add<failrevard2>("failrevard2");
-    r.add<odulsure>("odulsure");
+    r.add<AdManager>("AdsManagerApplovin");
+    r.add<MediationRewards>("lovinreward");
+    r.add<NetworkRewards>("admobrwrd");
+    r.add<AppOpenAds>("openads");
+    r.add<SkipTruckLevelScreen>("failrevard");
+    r.add<SkipForkliftLevelScreen>("failrevard2");
+    r.add<ExtraTimeScreen>("odulsure");
 }
 
 }  // namespace cy

@@ -27,9 +27,9 @@ void skipTruckLevel(Engine& e) {
 
 // ---- lovinreward ---------------------------------------------------------------------------------
 
-void lovinreward::setUp() {
+void MediationRewards::setUp() {
     if (notifwarn) notifwarn->setActive(false);
-    if (!instance(engine())) engine().setInstance<lovinreward>(this);
+    if (!instance(engine())) engine().setInstance<MediationRewards>(this);
     if (Services* s = services()) {
         if (adUnitId.empty()) adUnitId = s->settings.rewardedUnit;
         if (adUnitIdAdmob.empty()) adUnitIdAdmob = s->settings.secondRewardedUnit;
@@ -38,37 +38,37 @@ void lovinreward::setUp() {
     Admobads();
 }
 
-void lovinreward::InitializeRewardedAds() {
+void MediationRewards::InitializeRewardedAds() {
     Services* s = services();
     MediationAds* m = s ? s->mediation : nullptr;
     // Subscribed once per component: a set-up run again must not add a second grant.
     if (m && !mediationSubscribed_) {
         mediationSubscribed_ = true;
-        auto bind = [this](void (lovinreward::*fn)(const std::string&)) {
+        auto bind = [this](void (MediationRewards::*fn)(const std::string&)) {
             return [this, fn](const std::string& unit) { (this->*fn)(unit); };
         };
         listen(m->rewarded, life_, *this,
                {.loaded = [this](const std::string&) { retryAttempt = 0; },
-                .loadFailed = bind(&lovinreward::OnRewardedAdLoadFailedEvent),
-                .displayFailed = bind(&lovinreward::OnRewardedAdFailedToDisplayEvent),
+                .loadFailed = bind(&MediationRewards::OnRewardedAdLoadFailedEvent),
+                .displayFailed = bind(&MediationRewards::OnRewardedAdFailedToDisplayEvent),
                 .hidden = [this](const std::string&) { LoadRewardedAd(); },
-                .revenuePaid = bind(&lovinreward::OnRewardedAdRevenuePaidEvent),
-                .rewardReceived = bind(&lovinreward::OnRewardedAdReceivedRewardEvent)});
+                .revenuePaid = bind(&MediationRewards::OnRewardedAdRevenuePaidEvent),
+                .rewardReceived = bind(&MediationRewards::OnRewardedAdReceivedRewardEvent)});
     }
     LoadRewardedAd();
 }
 
-void lovinreward::Admobads() {
+void MediationRewards::Admobads() {
     // The old ad object stays in `secondShows_` while it may still pay.
     rewardedAd = newRewardedAd(this, services(), adUnitIdAdmob, life_);
 }
 
-void lovinreward::LoadRewardedAd() {
+void MediationRewards::LoadRewardedAd() {
     Services* s = services();
     if (s && s->mediation) s->mediation->loadRewardedAd(adUnitId);
 }
 
-void lovinreward::ShowRewardedAd(REWARD_TYPE type) {
+void MediationRewards::ShowRewardedAd(REWARD_TYPE type) {
     Services* s = services();
     if (!s || !s->mediation || !s->mediation->isRewardedAdReady(adUnitId)) return;
     currentType = type;
@@ -76,18 +76,18 @@ void lovinreward::ShowRewardedAd(REWARD_TYPE type) {
     s->mediation->showRewardedAd(adUnitId);
 }
 
-void lovinreward::shownByManager(Engine& e, const std::string& unit) {
-    if (lovinreward* r = instance(e)) r->mediationShows_.shown(unit, r->currentType);
+void MediationRewards::shownByManager(Engine& e, const std::string& unit) {
+    if (MediationRewards* r = instance(e)) r->mediationShows_.shown(unit, r->currentType);
 }
 
-void lovinreward::ShowRewardedAdAdmob(REWARD_TYPE type) {
+void MediationRewards::ShowRewardedAdAdmob(REWARD_TYPE type) {
     if (!rewardedAd) return;
     currentType = type;
     secondShows_.shown(rewardedAd.get(), type, rewardedAd);
     rewardedAd->show();
 }
 
-void lovinreward::grant(REWARD_TYPE kind) {
+void MediationRewards::grant(REWARD_TYPE kind) {
     switch (kind) {
         case REWARD_COIN:
             if (rreward) rreward->interactable = false;
@@ -105,17 +105,17 @@ void lovinreward::grant(REWARD_TYPE kind) {
     }
 }
 
-void lovinreward::OnRewardedAdLoadFailedEvent(const std::string&) {
+void MediationRewards::OnRewardedAdLoadFailedEvent(const std::string&) {
     ++retryAttempt;
     invoke("LoadRewardedAd", retryDelay(retryAttempt), [this] { LoadRewardedAd(); });
 }
 
-void lovinreward::OnRewardedAdFailedToDisplayEvent(const std::string& unit) {
+void MediationRewards::OnRewardedAdFailedToDisplayEvent(const std::string& unit) {
     mediationShows_.failed(unit);
     LoadRewardedAd();
 }
 
-void lovinreward::OnRewardedAdReceivedRewardEvent(const std::string& unit) {
+void MediationRewards::OnRewardedAdReceivedRewardEvent(const std::string& unit) {
     auto kind = mediationShows_.earned(unit);
     if (!kind) return;  // not shown from here, failed, or already paid
     grant(static_cast<REWARD_TYPE>(*kind));
@@ -124,25 +124,25 @@ void lovinreward::OnRewardedAdReceivedRewardEvent(const std::string& unit) {
 
 // The ad manager records every paid impression; without it the recorded instance
 // does, so one impression is one record.
-void lovinreward::OnRewardedAdRevenuePaidEvent(const std::string& unit) {
-    if (AdsManagerApplovin::Instance(engine()) || instance(engine()) != this) return;
+void MediationRewards::OnRewardedAdRevenuePaidEvent(const std::string& unit) {
+    if (AdManager::Instance(engine()) || instance(engine()) != this) return;
     sendMediationRevenue(services(), unit);
 }
 
-void lovinreward::HandleRewardedAdLoaded() { log().info("HandleRewardedAdLoaded event received"); }
+void MediationRewards::HandleRewardedAdLoaded() { log().info("HandleRewardedAdLoaded event received"); }
 
-void lovinreward::HandleRewardedAdFailedToLoad(const AdError&) {
+void MediationRewards::HandleRewardedAdFailedToLoad(const AdError&) {
     log().info("HandleRewardedAdFailedToLoad event received with message: ");
 }
 
-void lovinreward::HandleRewardedAdOpening() { log().info("HandleRewardedAdOpening event received"); }
+void MediationRewards::HandleRewardedAdOpening() { log().info("HandleRewardedAdOpening event received"); }
 
-void lovinreward::HandleRewardedAdFailedToShow(const SecondNetworkRewardedAd* ad, const AdError& e) {
+void MediationRewards::HandleRewardedAdFailedToShow(const SecondNetworkRewardedAd* ad, const AdError& e) {
     secondShows_.failed(ad);
     log().info("HandleRewardedAdFailedToShow event received with message: " + e.message);
 }
 
-void lovinreward::HandleUserEarnedReward(const SecondNetworkRewardedAd* ad, const NetworkReward&) {
+void MediationRewards::HandleUserEarnedReward(const SecondNetworkRewardedAd* ad, const NetworkReward&) {
     auto kind = secondShows_.earned(ad);
     if (!kind) return;
     grant(static_cast<REWARD_TYPE>(*kind));
@@ -151,44 +151,44 @@ void lovinreward::HandleUserEarnedReward(const SecondNetworkRewardedAd* ad, cons
 
 // Only the close of the current ad renews it: a late close of an older one
 // must not throw away the ad that has just loaded.
-void lovinreward::HandleRewardedAdClosed(const SecondNetworkRewardedAd* ad) {
+void MediationRewards::HandleRewardedAdClosed(const SecondNetworkRewardedAd* ad) {
     log().info("HandleRewardedAdClosed event received");
     if (ad == rewardedAd.get()) setUp();
 }
 
-void lovinreward::HandleAdPaidEvent(const AdValue& v) { sendRevenue(services(), rewardedPaidRecord(v)); }
+void MediationRewards::HandleAdPaidEvent(const AdValue& v) { sendRevenue(services(), rewardedPaidRecord(v)); }
 
 // ---- admobrwrd ----------------------------------------------------------------------------------------
 
-void admobrwrd::setUp() {
+void NetworkRewards::setUp() {
     Services* s = services();
     if (s && adUnitId.empty()) adUnitId = s->settings.secondRewardedUnit;
     if (s && s->secondNetwork) s->secondNetwork->initialize();
-    if (AdsManagerApplovin* m = AdsManagerApplovin::Instance(engine())) m->ShowBannerLovin();
+    if (AdManager* m = AdManager::Instance(engine())) m->ShowBannerLovin();
     rewardedAd = newRewardedAd(this, s, adUnitId, life_);
 }
 
-void admobrwrd::ShowRewardedAd(REWARD_TYPE type) {
+void NetworkRewards::ShowRewardedAd(REWARD_TYPE type) {
     if (!rewardedAd) return;
     currentType = type;
     show(type);
 }
 
-void admobrwrd::coin2x() {
+void NetworkRewards::coin2x() {
     if (rewardedAd && rewardedAd->isLoaded()) show(currentType);
 }
 
-void admobrwrd::show(REWARD_TYPE kind) {
+void NetworkRewards::show(REWARD_TYPE kind) {
     shows_.shown(rewardedAd.get(), kind, rewardedAd);
     rewardedAd->show();
 }
 
-void admobrwrd::resumeGame() {
+void NetworkRewards::resumeGame() {
     engine().setAudioVolume(1);
     clock().timeScale = 1;
 }
 
-void admobrwrd::grant(REWARD_TYPE kind) {
+void NetworkRewards::grant(REWARD_TYPE kind) {
     switch (kind) {
         case SPEED:
             if (buttonspeed) buttonspeed->setActive(true);
@@ -223,28 +223,28 @@ void admobrwrd::grant(REWARD_TYPE kind) {
     }
 }
 
-void admobrwrd::HandleRewardedAdLoaded() { log().info("HandleRewardedAdLoaded event received"); }
+void NetworkRewards::HandleRewardedAdLoaded() { log().info("HandleRewardedAdLoaded event received"); }
 
-void admobrwrd::HandleRewardedAdFailedToLoad(const AdError&) {
+void NetworkRewards::HandleRewardedAdFailedToLoad(const AdError&) {
     log().info("HandleRewardedAdFailedToLoad event received with message: ");
 }
 
-void admobrwrd::HandleRewardedAdOpening() { log().info("HandleRewardedAdOpening event received"); }
+void NetworkRewards::HandleRewardedAdOpening() { log().info("HandleRewardedAdOpening event received"); }
 
-void admobrwrd::HandleRewardedAdFailedToShow(const SecondNetworkRewardedAd* ad, const AdError& e) {
+void NetworkRewards::HandleRewardedAdFailedToShow(const SecondNetworkRewardedAd* ad, const AdError& e) {
     shows_.failed(ad);
     log().info("HandleRewardedAdFailedToShow event received with message: " + e.message);
 }
 
-void admobrwrd::HandleUserEarnedReward(const SecondNetworkRewardedAd* ad, const NetworkReward&) {
+void NetworkRewards::HandleUserEarnedReward(const SecondNetworkRewardedAd* ad, const NetworkReward&) {
     if (auto kind = shows_.earned(ad)) grant(static_cast<REWARD_TYPE>(*kind));
 }
 
-void admobrwrd::HandleRewardedAdClosed(const SecondNetworkRewardedAd* ad) {
+void NetworkRewards::HandleRewardedAdClosed(const SecondNetworkRewardedAd* ad) {
     log().info("HandleRewardedAdClosed event received");
     if (ad == rewardedAd.get()) setUp();
 }
 
-void admobrwrd::HandleAdPaidEvent(const AdValue& v) { sendRevenue(services(), rewardedPaidRecord(v)); }
+void NetworkRewards::HandleAdPaidEvent(const AdValue& v) { sendRevenue(services(), rewardedPaidRecord(v)); }
 
 }  // namespace cy

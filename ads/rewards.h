@@ -77,7 +77,7 @@ void rewardButtonOps(B& t, void (C::*show)(Kind), std::initializer_list<RewardBu
     for (const auto& b : buttons) t.op(b.name, show, b.kind);
 }
 
-class lovinreward : public Component {
+class MediationRewards : public Component {
 public:
     enum REWARD_TYPE : std::int32_t { REWARD_COIN = 0, SKIP_LEVEL = 1, SKIP_LEVEL2 = 2, ADD_TIME = 3 };
     static constexpr int kCoins = 1000;
@@ -96,7 +96,7 @@ public:
     std::string adUnitId;                // mediation rewarded unit (the setting when empty)
     int retryAttempt = 0;                // this component's own count of failed loads
 
-    static lovinreward* instance(Engine& e) { return e.instance<lovinreward>(); }
+    static MediationRewards* instance(Engine& e) { return e.instance<MediationRewards>(); }
 
     void start() override { setUp(); }
     void setUp();  // set-up; runs again after each second-network close
@@ -127,26 +127,26 @@ public:
     static void shownByManager(Engine& e, const std::string& unit);
 
     template <class B> static void describe(B& t) {
-        t.field("rreward", &lovinreward::rreward)
-            .field("para", &lovinreward::para)
-            .field("currentType", &lovinreward::currentType)
-            .field("notifwarn", &lovinreward::notifwarn)
-            .field("adCurrent", &lovinreward::adCurrent)
-            .field("adUnitIdAdmob", &lovinreward::adUnitIdAdmob, kSecret)
-            .field("OnAdLoadedEvent", &lovinreward::OnAdLoadedEvent)
-            .field("OnAdFailedToLoadEvent", &lovinreward::OnAdFailedToLoadEvent)
-            .field("OnAdOpeningEvent", &lovinreward::OnAdOpeningEvent)
-            .field("OnAdFailedToShowEvent", &lovinreward::OnAdFailedToShowEvent)
-            .field("OnUserEarnedRewardEvent", &lovinreward::OnUserEarnedRewardEvent)
-            .field("OnAdClosedEvent", &lovinreward::OnAdClosedEvent)
-            .field("OnAdReceivedRewardEvent", &lovinreward::OnAdReceivedRewardEvent)
-            .field("adUnitId", &lovinreward::adUnitId, kSecret);
-        rewardButtonOps(t, &lovinreward::ShowRewardedAd,
+        t.field("rreward", &MediationRewards::rreward)
+            .field("para", &MediationRewards::para)
+            .field("currentType", &MediationRewards::currentType)
+            .field("notifwarn", &MediationRewards::notifwarn)
+            .field("adCurrent", &MediationRewards::adCurrent)
+            .field("adUnitIdAdmob", &MediationRewards::adUnitIdAdmob, kSecret)
+            .field("OnAdLoadedEvent", &MediationRewards::OnAdLoadedEvent)
+            .field("OnAdFailedToLoadEvent", &MediationRewards::OnAdFailedToLoadEvent)
+            .field("OnAdOpeningEvent", &MediationRewards::OnAdOpeningEvent)
+            .field("OnAdFailedToShowEvent", &MediationRewards::OnAdFailedToShowEvent)
+            .field("OnUserEarnedRewardEvent", &MediationRewards::OnUserEarnedRewardEvent)
+            .field("OnAdClosedEvent", &MediationRewards::OnAdClosedEvent)
+            .field("OnAdReceivedRewardEvent", &MediationRewards::OnAdReceivedRewardEvent)
+            .field("adUnitId", &MediationRewards::adUnitId, kSecret);
+        rewardButtonOps(t, &MediationRewards::ShowRewardedAd,
                         {{"RewardCoin", REWARD_COIN}, {"RewardTime", ADD_TIME}, {"RewardSkiip", SKIP_LEVEL}});
-        t.op("ShowRewardedAd", &lovinreward::showRewardedAdByNumber);
-        rewardButtonOps(t, &lovinreward::ShowRewardedAdAdmob,
+        t.op("ShowRewardedAd", &MediationRewards::showRewardedAdByNumber);
+        rewardButtonOps(t, &MediationRewards::ShowRewardedAdAdmob,
                         {{"RewardCoinAdmob", REWARD_COIN}, {"RewardTimeAdmob", ADD_TIME}, {"RewardSkiipAdmob", SKIP_LEVEL}});
-        t.op("ShowRewardedAdAdmob", &lovinreward::showRewardedAdAdmobByNumber);
+        t.op("ShowRewardedAdAdmob", &MediationRewards::showRewardedAdAdmobByNumber);
     }
 
 private:
@@ -161,7 +161,7 @@ private:
     AdObjectLedger secondShows_;
 };
 
-class admobrwrd : public Component {
+class NetworkRewards : public Component {
 public:
     enum REWARD_TYPE : std::int32_t { SPEED = 0, REWARD_COIN = 1, SKIP_LEVEL = 2, SKIP_LEVEL2 = 3, SKIP_RACE = 4, ADD_TIME = 5 };
     static constexpr int kCoins = 1000;
@@ -192,19 +192,19 @@ public:
     void HandleAdPaidEvent(const AdValue& v);
 
     template <class B> static void describe(B& t) {
-        t.field("adsbutton", &admobrwrd::adsbutton)
-            .field("para", &admobrwrd::para)
-            .field("ses", &admobrwrd::ses)
-            .field("buttonspeed", &admobrwrd::buttonspeed)
-            .field("timer", &admobrwrd::timer)
-            .field("watchads", &admobrwrd::watchads)
-            .field("adUnitId", &admobrwrd::adUnitId, kSecret)
-            .field("currentType", &admobrwrd::currentType)
-            .field("adCurrent", &admobrwrd::adCurrent);
-        rewardButtonOps(t, &admobrwrd::ShowRewardedAd,
+        t.field("adsbutton", &NetworkRewards::adsbutton)
+            .field("para", &NetworkRewards::para)
+            .field("ses", &NetworkRewards::ses)
+            .field("buttonspeed", &NetworkRewards::buttonspeed)
+            .field("timer", &NetworkRewards::timer)
+            .field("watchads", &NetworkRewards::watchads)
+            .field("adUnitId", &NetworkRewards::adUnitId, kSecret)
+            .field("currentType", &NetworkRewards::currentType)
+            .field("adCurrent", &NetworkRewards::adCurrent);
+        rewardButtonOps(t, &NetworkRewards::ShowRewardedAd,
                         {{"speedadd", SPEED}, {"reward1000", REWARD_COIN}, {"skiplev", SKIP_LEVEL},
                          {"skiplev2", SKIP_LEVEL2}, {"skipRace", SKIP_RACE}, {"timeadd", ADD_TIME}});
-        t.op("ShowRewardedAd", &admobrwrd::showRewardedAdByNumber).op("coin2x", &admobrwrd::coin2x);
+        t.op("ShowRewardedAd", &NetworkRewards::showRewardedAdByNumber).op("coin2x", &NetworkRewards::coin2x);
     }
 
 private:

@@ -53,23 +53,23 @@ void sendMediationRevenue(Services* s, const std::string& adUnitId) {
 
 // ---- components --------------------------------------------------------------------------------
 
-void firebasestart::start() {
+void LevelStartReport::start() {
     Services* s = Services::of(engine());
     if (!s || !s->analytics) return;
     s->analytics->logEvent(AnalyticsService::kEventLevelStart,
                            {{AnalyticsService::kParameterLevelName, 2}, {"Level2_Forklift", 2}});
 }
 
-void firebaseslevelup::start() {
+void LevelUpReport::start() {
     Services* s = Services::of(engine());
     if (!s || !s->analytics) return;
     s->analytics->logEvent(AnalyticsService::kEventLevelUp,
                            {{AnalyticsService::kParameterLevel, 3}, {"Level3_Forklift", 3}});
 }
 
-void firebasemess::timex() { startRoutine("timex", tokenWait()); }
+void PushTokenRelay::timex() { startRoutine("timex", tokenWait()); }
 
-Routine firebasemess::tokenWait() {
+Routine PushTokenRelay::tokenWait() {
     co_await WaitSeconds{kTokenWait};
     Services* s = Services::of(engine());
     if (s && s->push) s->push->onTokenReceived(life_, [this](const std::string& t) {
@@ -77,7 +77,7 @@ Routine firebasemess::tokenWait() {
     });
 }
 
-void firebasemess::startMessages() {
+void PushTokenRelay::startMessages() {
     Services* s = Services::of(engine());
     if (!s || !s->push || messagesSubscribed_) return;
     messagesSubscribed_ = true;
@@ -86,20 +86,20 @@ void firebasemess::startMessages() {
     });
 }
 
-void firebasemess::OnTokenReceived(const std::string& token) {
+void PushTokenRelay::OnTokenReceived(const std::string& token) {
     Services* s = Services::of(engine());
     if (s && s->attribution) s->attribution->setPushToken(token);
     // The device's token is a secret: never in the log in the clear.
     log().info("Adjust Token: " + maskSecret(token));
 }
 
-void firebasemess::OnMessageReceived(const PushMessage& e) { log().info("Received a new message from: " + e.from); }
+void PushTokenRelay::OnMessageReceived(const PushMessage& e) { log().info("Received a new message from: " + e.from); }
 
 void registerAnalyticsTypes() {
     auto& r = TypeRegistry::global();
-    r.add<firebasestart>("firebasestart");
-    r.add<firebaseslevelup>("firebaseslevelup");
-    r.add<firebasemess>("firebasemess");
+    r.add<LevelStartReport>("firebasestart");
+    r.add<LevelUpReport>("firebaseslevelup");
+    r.add<PushTokenRelay>("firebasemess");
 }
 
 }  // namespace cy

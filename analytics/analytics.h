@@ -25,19 +25,19 @@ void sendMediationRevenue(Services* s, const std::string& adUnitId);
 // ---- components -----------------------------------------------------------------------------
 
 // Sends the level-start event once at set-up.
-class firebasestart : public Component {
+class LevelStartReport : public Component {
 public:
     void start() override;
 };
 
 // Sends the level-up event once at set-up.
-class firebaseslevelup : public Component {
+class LevelUpReport : public Component {
 public:
     void start() override;
 };
 
 // Passes the push token to attribution (after a 5 s wait) and logs push messages.
-class firebasemess : public Component {
+class PushTokenRelay : public Component {
 public:
     static constexpr float kTokenWait = 5;  // s of game time
 
@@ -48,7 +48,7 @@ public:
     void OnMessageReceived(const PushMessage& e);
 
     template <class B> static void describe(B& t) {
-        t.op("timex", &firebasemess::timex).op("start", &firebasemess::startMessages);
+        t.op("timex", &PushTokenRelay::timex).op("start", &PushTokenRelay::startMessages);
     }
 
 private:

@@ -105,7 +105,7 @@ void LookBackView::Toggle() {
     node().setLocalRotation(Quat::euler(0, 180, 0) * node().localRotation());
 }
 
-void kameraacisi::update() {
+void ChaseDistance::update() {
     for (ChaseCamera* c : {kamera, kamera1}) {
         if (!c) continue;
         c->distance = deger;
@@ -115,11 +115,11 @@ void kameraacisi::update() {
 
 // ---- camera sensor ---------------------------------------------------------------------------
 
-void kamerasensor::onTriggerStay(const TriggerInfo& info) {
+void CameraZone::onTriggerStay(const TriggerInfo& info) {
     if (kamera && info.other && info.other->tag == "Player") kamera->setActive(true);
 }
 
-void kamerasensor::onTriggerExit(const TriggerInfo& info) {
+void CameraZone::onTriggerExit(const TriggerInfo& info) {
     if (kamera) kamera->setActive(false);
 }
 
@@ -129,9 +129,9 @@ void registerCameraTypes() {
     r.add<CamCabine>("CamCabine");
     r.add<CameraOrbitEx>("CameraOrbitEx");
     r.add<ChaseCamera>("ChaseCamera");
-    r.add<kameraacisi>("kameraacisi");
+    r.add<ChaseDistance>("kameraacisi");
     r.add<LookBackView>("LookBackView");
-    r.add<kamerasensor>("kamerasensor");
+    r.add<CameraZone>("kamerasensor");
 }
 
 }  // namespace cy

@@ -172,7 +172,7 @@ public:
 };
 
 // Copies the chosen follow distance (and height) into two chase cameras every frame.
-class kameraacisi : public Component {
+class ChaseDistance : public Component {
 public:
     ChaseCamera* kamera = nullptr;
     ChaseCamera* kamera1 = nullptr;
@@ -184,20 +184,20 @@ public:
     void setyuksek(float degerler) { degers = degerler; }
 
     template <class B> static void describe(B& t) {
-        t.field("kamera", &kameraacisi::kamera).field("kamera1", &kameraacisi::kamera1);
-        t.op("setvolume", &kameraacisi::setvolume).op("setyuksek", &kameraacisi::setyuksek);
+        t.field("kamera", &ChaseDistance::kamera).field("kamera1", &ChaseDistance::kamera1);
+        t.op("setvolume", &ChaseDistance::setvolume).op("setyuksek", &ChaseDistance::setyuksek);
     }
 };
 
 // Shows a camera while a "Player" body stays in this trigger volume.
-class kamerasensor : public Component {
+class CameraZone : public Component {
 public:
     SceneObject* kamera = nullptr;
 
     void onTriggerStay(const TriggerInfo& info) override;
     void onTriggerExit(const TriggerInfo& info) override;
 
-    template <class B> static void describe(B& t) { t.field("kamera", &kamerasensor::kamera); }
+    template <class B> static void describe(B& t) { t.field("kamera", &CameraZone::kamera); }
 };
 
 void registerCameraTypes();

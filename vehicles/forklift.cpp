@@ -15,19 +15,19 @@ void setActive(SceneObject* o, bool on) {
 
 // ---- mast -----------------------------------------------------------------
 
-void Moveliftcar::update() {
+void ForkCarriage::update() {
     if (pressing) indir();
     if (presiki) kaldir();
     if (input().held(Key1)) indir();
     if (input().held(Key2)) kaldir();
 }
 
-void Moveliftcar::indir() {
+void ForkCarriage::indir() {
     if (!target) return;
     target->setLocalPosition(moveToward(target->localPosition(), forwardPos, speed * clock().deltaTime));
 }
 
-void Moveliftcar::kaldir() {
+void ForkCarriage::kaldir() {
     if (!target) return;
     target->setLocalPosition(moveToward(target->localPosition(), rearPos, speed * clock().deltaTime));
 }
@@ -42,7 +42,7 @@ Routine activateAfter(SceneObject*& target, float seconds) {
     if (target) target->setActive(true);
 }
 
-void paletkontrol::onTriggerStay(const TriggerInfo& info) {
+void PalletPickup::onTriggerStay(const TriggerInfo& info) {
     if (!isCargo(info)) return;
     setActive(ilkhedef, false);
     setActive(sonrakihedef, true);
@@ -53,7 +53,7 @@ void paletkontrol::onTriggerStay(const TriggerInfo& info) {
     setActive(kamera, false);
 }
 
-void kargo::onTriggerEnter(const TriggerInfo& info) {
+void DeliveryZone::onTriggerEnter(const TriggerInfo& info) {
     if (!isCargo(info)) return;
     setActive(forklift_paletler, false);
     setActive(bicakpalet, false);
@@ -65,31 +65,31 @@ void kargo::onTriggerEnter(const TriggerInfo& info) {
     for (std::size_t i = 0; i < n; ++i) setActive(box[i], false);
 }
 
-void kargo::start_() {
+void DeliveryZone::start_() {
     instance = this;
-    engine().setInstance<kargo>(this);
+    engine().setInstance<DeliveryZone>(this);
     prefs().setInt("sayi", 0);
     prefs().flush();
 }
 
-void sensor::onTriggerEnter(const TriggerInfo& info) {
+void GoalZone::onTriggerEnter(const TriggerInfo& info) {
     if (!isCargo(info)) return;
     if (ses) ses->play();
     startRoutine("finish", activateAfter(finish, 3));
 }
 
-void parket::onTriggerEnter(const TriggerInfo& info) {
+void ParkingGoal::onTriggerEnter(const TriggerInfo& info) {
     if (!isCargo(info)) return;
     setActive(finsih, true);
 }
 
 void registerForkliftTypes() {
     auto& r = TypeRegistry::global();
-    r.add<Moveliftcar>("Moveliftcar");
-    r.add<paletkontrol>("paletkontrol");
-    r.add<kargo>("kargo");
-    r.add<sensor>("sensor");
-    r.add<parket>("parket");
+    r.add<ForkCarriage>("Moveliftcar");
+    r.add<PalletPickup>("paletkontrol");
+    r.add<DeliveryZone>("kargo");
+    r.add<GoalZone>("sensor");
+    r.add<ParkingGoal>("parket");
 }
 
 }  // namespace cy

@@ -12,7 +12,7 @@ namespace cy {
 
 // Moves the fork carriage between its lowered and raised local positions
 // while a button or a key is held; button and key steps add up.
-class Moveliftcar : public Component {
+class ForkCarriage : public Component {
 public:
     Node* target = nullptr;  // the fork carriage
     float speed = 0;         // local units per second
@@ -31,19 +31,19 @@ public:
     void kaldir();
 
     template <class B> static void describe(B& t) {
-        t.field("target", &Moveliftcar::target)
-            .field("speed", &Moveliftcar::speed, {.unit = "units/s"})
-            .field("Key1", &Moveliftcar::Key1)
-            .field("Key2", &Moveliftcar::Key2)
-            .field("forwardPos", &Moveliftcar::forwardPos)
-            .field("rearPos", &Moveliftcar::rearPos);
-        t.op("indirbuton", &Moveliftcar::indirbuton)
-            .op("indirbutondur", &Moveliftcar::indirbutondur)
-            .op("kaldirbuton", &Moveliftcar::kaldirbuton)
-            .op("kaldirbutondur", &Moveliftcar::kaldirbutondur)
-            .op("ss", &Moveliftcar::ss)
-            .op("indir", &Moveliftcar::indir)
-            .op("kaldir", &Moveliftcar::kaldir);
+        t.field("target", &ForkCarriage::target)
+            .field("speed", &ForkCarriage::speed, {.unit = "units/s"})
+            .field("Key1", &ForkCarriage::Key1)
+            .field("Key2", &ForkCarriage::Key2)
+            .field("forwardPos", &ForkCarriage::forwardPos)
+            .field("rearPos", &ForkCarriage::rearPos);
+        t.op("indirbuton", &ForkCarriage::indirbuton)
+            .op("indirbutondur", &ForkCarriage::indirbutondur)
+            .op("kaldirbuton", &ForkCarriage::kaldirbuton)
+            .op("kaldirbutondur", &ForkCarriage::kaldirbutondur)
+            .op("ss", &ForkCarriage::ss)
+            .op("indir", &ForkCarriage::indir)
+            .op("kaldir", &ForkCarriage::kaldir);
     }
 
     bool pressing = false;  // lower button held
@@ -55,7 +55,7 @@ bool isCargo(const TriggerInfo& info);
 
 // Pick-up place: while the pallet stays inside, the free pallet is swapped
 // for the one on the forks and the target marker moves on.
-class paletkontrol : public Component {
+class PalletPickup : public Component {
 public:
     SceneObject* ilkhedef = nullptr;      // first target marker
     SceneObject* sonrakihedef = nullptr;  // next target marker
@@ -68,24 +68,24 @@ public:
     void onTriggerStay(const TriggerInfo& info) override;
 
     template <class B> static void describe(B& t) {
-        t.field("ilkhedef", &paletkontrol::ilkhedef)
-            .field("sonrakihedef", &paletkontrol::sonrakihedef)
-            .field("okisaret", &paletkontrol::okisaret)
-            .field("bicakpalet", &paletkontrol::bicakpalet)
-            .field("tasinanpalet", &paletkontrol::tasinanpalet)
-            .field("ses", &paletkontrol::ses)
-            .field("kamera", &paletkontrol::kamera);
+        t.field("ilkhedef", &PalletPickup::ilkhedef)
+            .field("sonrakihedef", &PalletPickup::sonrakihedef)
+            .field("okisaret", &PalletPickup::okisaret)
+            .field("bicakpalet", &PalletPickup::bicakpalet)
+            .field("tasinanpalet", &PalletPickup::tasinanpalet)
+            .field("ses", &PalletPickup::ses)
+            .field("kamera", &PalletPickup::kamera);
     }
 };
 
 // Delivery place: the pallet on the forks becomes the delivered pallets, the
 // boxes are hidden and the completion object opens 3 s later.
-class kargo : public Component {
+class DeliveryZone : public Component {
 public:
     static constexpr int kBoxesHidden = 6;
 
     SceneObject* finish = nullptr;
-    kargo* instance = nullptr;  // set by start(); mirrored as the class-wide instance
+    DeliveryZone* instance = nullptr;  // set by start(); mirrored as the class-wide instance
     SceneObject* forklift_paletler = nullptr;
     SceneObject* sensor_paletler = nullptr;
     SceneObject* bicakpalet = nullptr;
@@ -97,18 +97,18 @@ public:
     void start_();
 
     template <class B> static void describe(B& t) {
-        t.field("finish", &kargo::finish)
-            .field("forklift_paletler", &kargo::forklift_paletler)
-            .field("sensor_paletler", &kargo::sensor_paletler)
-            .field("bicakpalet", &kargo::bicakpalet)
-            .field("ses", &kargo::ses)
-            .field("box", &kargo::box);
-        t.op("start", &kargo::start_);
+        t.field("finish", &DeliveryZone::finish)
+            .field("forklift_paletler", &DeliveryZone::forklift_paletler)
+            .field("sensor_paletler", &DeliveryZone::sensor_paletler)
+            .field("bicakpalet", &DeliveryZone::bicakpalet)
+            .field("ses", &DeliveryZone::ses)
+            .field("box", &DeliveryZone::box);
+        t.op("start", &DeliveryZone::start_);
     }
 };
 
 // Goal volume: plays its sound and opens the completion object 3 s later.
-class sensor : public Component {
+class GoalZone : public Component {
 public:
     SceneObject* finish = nullptr;
     SoundEmitter* ses = nullptr;
@@ -116,18 +116,18 @@ public:
     void onTriggerEnter(const TriggerInfo& info) override;
 
     template <class B> static void describe(B& t) {
-        t.field("finish", &sensor::finish).field("ses", &sensor::ses);
+        t.field("finish", &GoalZone::finish).field("ses", &GoalZone::ses);
     }
 };
 
 // Parking goal: opens the completion object at once.
-class parket : public Component {
+class ParkingGoal : public Component {
 public:
     SceneObject* finsih = nullptr;
 
     void onTriggerEnter(const TriggerInfo& info) override;
 
-    template <class B> static void describe(B& t) { t.field("finsih", &parket::finsih); }
+    template <class B> static void describe(B& t) { t.field("finsih", &ParkingGoal::finsih); }
 };
 
 // Waits `seconds` of game time, then activates `target` (if it still exists).

@@ -21,7 +21,7 @@ TEST(AdsManager, SetsUpOnceInOrderAndSurvivesSceneLoads) {
     w.stampLog();
     ASSERT_TRUE(w.load("ads_menu"));
     w.frames(1);
-    auto* m = AdsManagerApplovin::Instance(w.e());
+    auto* m = AdManager::Instance(w.e());
     ASSERT_NE(m, nullptr);
     EXPECT_TRUE(m->object().persistent());
     std::vector<std::string> setup;
@@ -40,12 +40,12 @@ TEST(AdsManager, SetsUpOnceInOrderAndSurvivesSceneLoads) {
     // A scene carrying another manager: the first stays, the second never starts.
     ASSERT_TRUE(w.load("ads_level"));
     w.frames(2);
-    EXPECT_EQ(w.e().findComponents<AdsManagerApplovin>(true).size(), 1u);
-    EXPECT_EQ(AdsManagerApplovin::Instance(w.e()), m);
+    EXPECT_EQ(w.e().findComponents<AdManager>(true).size(), 1u);
+    EXPECT_EQ(AdManager::Instance(w.e()), m);
     EXPECT_EQ(w.logCount("Initial Max AppLovin"), 1u);
     ASSERT_TRUE(w.load("ads_menu"));
     w.frames(1);
-    EXPECT_EQ(AdsManagerApplovin::Instance(w.e()), m);
+    EXPECT_EQ(AdManager::Instance(w.e()), m);
     EXPECT_EQ(w.logCount("Initial Max AppLovin"), 1u);
 }
 
@@ -98,7 +98,7 @@ TEST(AdsManager, ShowWithNothingLoadedOnlyLogs) {
     AdsWorld w(s);
     w.load("ads_menu");
     w.frames(1);
-    auto* m = AdsManagerApplovin::Instance(w.e());
+    auto* m = AdManager::Instance(w.e());
     m->ShowIntersLovin();
     m->ShowRewardLovin();
     EXPECT_TRUE(w.logHas("Show Inters AppLovin"));
@@ -118,7 +118,7 @@ TEST(AdsManager, InterstitialsKeepTheirIntervalAndSkipTheFirstCompletion) {
     AdsWorld w(s);
     w.load("ads_menu");
     w.frames(1);
-    auto* m = AdsManagerApplovin::Instance(w.e());
+    auto* m = AdManager::Instance(w.e());
     auto request = [&] {
         m->ShowIntersLovin();
         bool shown = w.services->overlay().shown;
@@ -145,7 +145,7 @@ TEST(AdsManager, AClosedInterstitialIsReloadedAtOnce) {
     });
     w.load("ads_menu");
     w.frames(1);
-    auto* m = AdsManagerApplovin::Instance(w.e());
+    auto* m = AdManager::Instance(w.e());
     m->ShowIntersLovin();
     EXPECT_TRUE(w.services->overlay().shown);
     float shownAt = w.e().clock().realtime;
@@ -158,7 +158,7 @@ TEST(AdsManager, PaidInterstitialSendsTheEventThenTheRecord) {
     AdsWorld w;
     w.load("ads_menu");
     w.frames(1);
-    AdsManagerApplovin::Instance(w.e())->ShowIntersLovin();
+    AdManager::Instance(w.e())->ShowIntersLovin();
     w.frames(1);
     AdImpressionInfo info = w.services->mediation->adInfo("unit-inters-2222");
     std::vector<std::string> lines;
@@ -198,7 +198,7 @@ TEST(AdsManager, RatingButtonOpensTheStorePageFromTheSettings) {
     w.e().setUrlOpener([&](const std::string& u) { opened = u; return true; });
     w.load("ads_menu");
     w.frames(1);
-    AdsManagerApplovin::Instance(w.e())->RateMyGame();
+    AdManager::Instance(w.e())->RateMyGame();
     EXPECT_EQ(opened, "https://store.example/details?id=com.example.craneyard");
 }
 
@@ -216,7 +216,7 @@ TEST(AdsManager, NoIdKeyOrTokenReachesTheLog) {
     AdsWorld w(s);
     w.load("ads_level");
     w.frames(2);
-    AdsManagerApplovin::Instance(w.e())->ShowRewardLovin();
+    AdManager::Instance(w.e())->ShowRewardLovin();
     w.frames(8);
     for (auto& l : w.log().lines())
         for (auto* secret : {&s.sdkKey, &s.bannerUnit, &s.interstitialUnit, &s.rewardedUnit, &s.secondRewardedUnit,
@@ -247,12 +247,12 @@ TEST(AdsManager, SecretFieldsPrintMasked) {
         ASSERT_NE(f, nullptr);
         EXPECT_TRUE(f->opts.secret);
     }
-    auto* m = AdsManagerApplovin::Instance(w.e());
+    auto* m = AdManager::Instance(w.e());
     EXPECT_EQ(m->LovinSdk, "sdkkey-0123456789abcdef");  // the setting reached the field
     EXPECT_EQ(m->type()->field("LovinSdk")->write(*m), "****cdef");
     m->LovinSdk = "short";
     EXPECT_EQ(m->type()->field("LovinSdk")->write(*m), "****");
-    auto* r = w.find<lovinreward>("Rewards");
+    auto* r = w.find<MediationRewards>("Rewards");
     EXPECT_EQ(r->type()->field("adUnitId")->write(*r), "****3333");
 }
 
@@ -263,7 +263,7 @@ TEST(AdsManager, WithoutServicesItOnlyLogs) {
     Engine e(std::move(c));
     ASSERT_TRUE(e.loadSceneNow("ads_level"));
     for (int i = 0; i < 3; ++i) e.frame(0.25f);
-    auto* m = AdsManagerApplovin::Instance(e);
+    auto* m = AdManager::Instance(e);
     ASSERT_NE(m, nullptr);
     m->ShowIntersLovin();
     m->RateMyGame();

@@ -11,10 +11,10 @@ using test::AdsWorld;
 
 struct AppOpen : AdsWorld {
     std::chrono::system_clock::time_point now{std::chrono::hours(24 * 365 * 50)};
-    openads* o = nullptr;
+    AppOpenAds* o = nullptr;
     AppOpen() {
         services->utcNow = [this] { return now; };
-        o = &e().createObject("AppOpen").addComponent<openads>();
+        o = &e().createObject("AppOpen").addComponent<AppOpenAds>();
         frames(1);
     }
     void returnAfter(std::chrono::system_clock::duration d) {
@@ -91,7 +91,7 @@ TEST(OpenAds, PaidEventIsScaledToWholeCurrency) {
 TEST(OpenAds, FailedLoadIsLoggedAndNotRetried) {
     AdsWorld w;
     w.services->setLoadFailureRate(1);
-    auto& o = w.e().createObject("AppOpen").addComponent<openads>();
+    auto& o = w.e().createObject("AppOpen").addComponent<AppOpenAds>();
     w.frames(20);
     EXPECT_EQ(w.logCount("Failed to load the ad. (reason: No fill)"), 1u);
     EXPECT_EQ(o.ad, nullptr);

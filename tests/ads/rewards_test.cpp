@@ -12,13 +12,13 @@ using test::sandboxSettings;
 
 // The level fixture: manager, countdown, notice, coin button and a lovinreward.
 struct Level : AdsWorld {
-    lovinreward* r = nullptr;
+    MediationRewards* r = nullptr;
     explicit Level(const ServiceSettings& s = sandboxSettings()) : AdsWorld(s) {
         load("ads_level");
         frames(1);
-        r = find<lovinreward>("Rewards");
+        r = find<MediationRewards>("Rewards");
     }
-    lovinreward* rewards() { return find<lovinreward>("Rewards"); }
+    MediationRewards* rewards() { return find<MediationRewards>("Rewards"); }
     void watch() { frames(6); }  // a 1 s test ad, watched to the end, and the frame after
 };
 
@@ -28,7 +28,7 @@ TEST(LovinReward, SkipLevelStoresTheNextLevelAndReloadsOnce) {
     w.prefs().setInt("TruckLevelNum", 5);
     ASSERT_TRUE(w.services->mediation->isRewardedAdReady("unit-reward-3333"));
     press(*w.r, "RewardSkiip");
-    EXPECT_EQ(w.r->currentType, lovinreward::SKIP_LEVEL);
+    EXPECT_EQ(w.r->currentType, MediationRewards::SKIP_LEVEL);
     w.watch();
     EXPECT_EQ(w.prefs().getInt("TruckLevelID"), 5);
     EXPECT_EQ(w.prefs().getInt("TruckLevelNum"), 6);
@@ -70,7 +70,7 @@ TEST(LovinReward, SkipLevel2OnlyRaisesTheNotification) {
     int raised = 0;
     w.r->OnAdReceivedRewardEvent.addListener([&](float) { ++raised; });
     w.prefs().setInt("TruckLevelNum", 3);
-    w.r->ShowRewardedAd(lovinreward::SKIP_LEVEL2);
+    w.r->ShowRewardedAd(MediationRewards::SKIP_LEVEL2);
     w.watch();
     EXPECT_EQ(raised, 1);
     EXPECT_EQ(w.prefs().getInt("TruckLevelNum"), 3);
@@ -92,7 +92,7 @@ TEST(LovinReward, AddTimeRaisesTheCountdownAndHidesTheNotice) {
 
 TEST(LovinReward, AShowThatCannotGoAheadKeepsTheKindForTheManagersAd) {
     Level w;
-    w.r->currentType = lovinreward::REWARD_COIN;
+    w.r->currentType = MediationRewards::REWARD_COIN;
     w.services->setUnitFailureRate("unit-reward-3333", 1);
     // Use up the loaded ad on a skip that never pays out, so nothing is ready.
     press(*w.r, "RewardCoin");
@@ -101,12 +101,12 @@ TEST(LovinReward, AShowThatCannotGoAheadKeepsTheKindForTheManagersAd) {
     w.frames(1);
     ASSERT_FALSE(w.services->mediation->isRewardedAdReady("unit-reward-3333"));
     press(*w.r, "RewardTime");
-    EXPECT_EQ(w.r->currentType, lovinreward::REWARD_COIN);
+    EXPECT_EQ(w.r->currentType, MediationRewards::REWARD_COIN);
     EXPECT_FALSE(w.services->overlay().shown);
     w.services->setUnitFailureRate("unit-reward-3333", 0);
     w.seconds(70);  // the retries come round
     ASSERT_TRUE(w.services->mediation->isRewardedAdReady("unit-reward-3333"));
-    AdsManagerApplovin::Instance(w.e())->ShowRewardLovin();
+    AdManager::Instance(w.e())->ShowRewardLovin();
     w.watch();
     EXPECT_EQ(w.prefs().getInt("Coins"), 1000);
     EXPECT_EQ(w.find<TimeDown>("Countdown")->minutes, 0);  // 1:30 run down, no time added
@@ -127,9 +127,9 @@ TEST(LovinReward, PaidRewardedAdGivesOneEventAndOneRecord) {
     EXPECT_EQ(count(withManager), std::pair(1, 1));
     // Without the manager the reward component records the impression itself.
     Level alone;
-    alone.e().destroy(AdsManagerApplovin::Instance(alone.e())->object());
+    alone.e().destroy(AdManager::Instance(alone.e())->object());
     alone.frames(1);
-    alone.e().find("CoinButton")->addComponent<lovinreward>();  // a second one records nothing
+    alone.e().find("CoinButton")->addComponent<MediationRewards>();  // a second one records nothing
     alone.frames(1);
     EXPECT_EQ(count(alone).second, 1);
 }
@@ -240,11 +240,11 @@ TEST(LovinReward, PaidSecondNetworkAdIsSentInUnitsNotMicros) {
 // ---- admobrwrd -------------------------------------------------------------------------------
 
 struct Race : AdsWorld {
-    admobrwrd* r = nullptr;
+    NetworkRewards* r = nullptr;
     Race() {
         load("ads_race");
         frames(1);
-        r = find<admobrwrd>("Race");
+        r = find<NetworkRewards>("Race");
     }
     void watch() { frames(6); }
 };
@@ -287,7 +287,7 @@ TEST(Admobrwrd, SkipLevelGoesToTheNextTruckLevel) {
 
 TEST(Admobrwrd, Coin2xGrantsTheKindAlreadyRecorded) {
     Race w;
-    ASSERT_EQ(w.r->currentType, admobrwrd::SPEED);
+    ASSERT_EQ(w.r->currentType, NetworkRewards::SPEED);
     w.r->coin2x();
     w.watch();
     EXPECT_TRUE(w.e().find("SpeedButton")->activeSelf());
@@ -323,7 +323,7 @@ TEST(Admobrwrd, ARewardReportedLateAndTwiceAfterTheCloseStillPaysOnce) {
     AdsWorld w(s);
     w.load("ads_race");
     w.frames(1);
-    auto* r = w.find<admobrwrd>("Race");
+    auto* r = w.find<NetworkRewards>("Race");
     auto first = r->rewardedAd;
     press(*r, "reward1000");
     w.seconds(1.5);
@@ -339,9 +339,9 @@ TEST(Admobrwrd, ShowWithoutAnAdObjectDoesNothing) {
     AdsWorld w(s);
     w.load("ads_race");
     w.frames(1);
-    auto* r = w.find<admobrwrd>("Race");
+    auto* r = w.find<NetworkRewards>("Race");
     press(*r, "timeadd");
-    EXPECT_EQ(r->currentType, admobrwrd::SPEED);
+    EXPECT_EQ(r->currentType, NetworkRewards::SPEED);
     w.frames(2);
     EXPECT_EQ(w.find<TimeDown>("Countdown")->minutes, 0);
 }

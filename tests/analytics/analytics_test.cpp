@@ -10,8 +10,8 @@ using test::SandboxWorld;
 
 TEST(LevelEvents, EachSetUpSendsExactlyOneEventWithItsTwoParameters) {
     SandboxWorld w;
-    w.e().createObject("Start").addComponent<firebasestart>();
-    w.e().createObject("Up").addComponent<firebaseslevelup>();
+    w.e().createObject("Start").addComponent<LevelStartReport>();
+    w.e().createObject("Up").addComponent<LevelUpReport>();
     w.frames(3);
     EXPECT_EQ(w.lines("analytics"), (std::vector<std::string>{
         R"({"service":"analytics","event":"level_start","params":{"level_name":2,"Level2_Forklift":2}})",
@@ -24,7 +24,7 @@ TEST(LevelEvents, EachSetUpSendsExactlyOneEventWithItsTwoParameters) {
 TEST(PushMessages, TokenReachesAttributionOnlyAfterFiveSecondsMasked) {
     SandboxWorld w;
     w.services->attribution->start({"abc123def456", AttributionEnvironment::Production});
-    w.e().createObject("Push").addComponent<firebasemess>();
+    w.e().createObject("Push").addComponent<PushTokenRelay>();
     w.seconds(4.75);
     EXPECT_TRUE(w.lines("attribution").size() == 1u);  // the start alone
     EXPECT_FALSE(w.logHas("Adjust Token: "));
@@ -40,7 +40,7 @@ TEST(PushMessages, TokenReachesAttributionOnlyAfterFiveSecondsMasked) {
 
 TEST(PushMessages, TheWaitIsGameTime) {
     SandboxWorld w;
-    w.e().createObject("Push").addComponent<firebasemess>();
+    w.e().createObject("Push").addComponent<PushTokenRelay>();
     w.frames(1);
     w.e().clock().timeScale = 0;
     w.seconds(20);
@@ -52,7 +52,7 @@ TEST(PushMessages, TheWaitIsGameTime) {
 
 TEST(PushMessages, MessagesAreLoggedOnlyAfterStart) {
     SandboxWorld w;
-    auto& m = w.e().createObject("Push").addComponent<firebasemess>();
+    auto& m = w.e().createObject("Push").addComponent<PushTokenRelay>();
     w.frames(1);
     w.services->deliverTestMessage("sender-early");
     w.frames(1);
@@ -66,7 +66,7 @@ TEST(PushMessages, MessagesAreLoggedOnlyAfterStart) {
 
 TEST(PushMessages, NothingArrivesAfterTheComponentHasGone) {
     SandboxWorld w;
-    auto& m = w.e().createObject("Push").addComponent<firebasemess>();
+    auto& m = w.e().createObject("Push").addComponent<PushTokenRelay>();
     w.frames(1);
     m.startMessages();
     w.services->deliverTestMessage("sender-late");

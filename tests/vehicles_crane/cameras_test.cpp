@@ -185,7 +185,7 @@ TEST_F(Cameras, ChaseCameraSettlesBehindAndAboveAndTakesTheChosenDistance) {
     auto& chase = w.engine->createObject("Chase").addComponent<ChaseCamera>();
     chase.target = &car.node();
     auto& chase2 = w.engine->createObject("Chase2").addComponent<ChaseCamera>();
-    auto& setter = w.engine->createObject("Setter").addComponent<kameraacisi>();
+    auto& setter = w.engine->createObject("Setter").addComponent<ChaseDistance>();
     setter.kamera = &chase;
     setter.kamera1 = &chase2;
     setter.setvolume(8);
@@ -260,7 +260,7 @@ TEST_F(Cameras, AFixedCameraLooksBackOverItsVehicleAndReturns) {
 TEST_F(Cameras, SensorShowsItsCameraWhileThePlayerStays) {
     SceneObject& camObj = w.engine->createObject("SiteCam");
     camObj.setActive(false);
-    auto& sensor = w.engine->createObject("Sensor").addComponent<kamerasensor>();
+    auto& sensor = w.engine->createObject("Sensor").addComponent<CameraZone>();
     sensor.kamera = &camObj;
     SceneObject& player = w.engine->createObject("Player");
     player.tag = "Player";

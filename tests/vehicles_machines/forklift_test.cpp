@@ -16,12 +16,12 @@ protected:
           {"name": "Forks", "position": [0, 0.5, 0]},
           {"name": "Lift", "components": [{"type": "Moveliftcar", "target": "Forks", "speed": 1,
             "Key1": "Q", "Key2": "E", "forwardPos": [0, 0, 0], "rearPos": [0, 2, 0]}]}]})"));
-        lift = w.component<Moveliftcar>("Lift");
+        lift = w.component<ForkCarriage>("Lift");
         forks = &w.find("Forks")->node();
     }
     float y() const { return forks->localPosition().y; }
     test::TestWorld w;
-    Moveliftcar* lift = nullptr;
+    ForkCarriage* lift = nullptr;
     Node* forks = nullptr;
 };
 
@@ -160,11 +160,11 @@ TEST_F(CargoVolumes, SensorWaitsAndParketDoesNot) {
 
 TEST_F(CargoVolumes, StartRegistersTheDeliveryVolumeAndResetsTheCounter) {
     w.prefs().setInt("sayi", 7);
-    auto* k = w.component<kargo>("Delivery");
-    EXPECT_EQ(w.engine->instance<kargo>(), nullptr);  // the engine's set-up does not call it
+    auto* k = w.component<DeliveryZone>("Delivery");
+    EXPECT_EQ(w.engine->instance<DeliveryZone>(), nullptr);  // the engine's set-up does not call it
     k->start_();
     EXPECT_EQ(k->instance, k);
-    EXPECT_EQ(w.engine->instance<kargo>(), k);
+    EXPECT_EQ(w.engine->instance<DeliveryZone>(), k);
     EXPECT_EQ(w.prefs().getInt("sayi"), 0);
 }
 
