@@ -17,11 +17,11 @@ void AppOpenAds::start() {
     Services* s = services();
     if (s && idOpen.empty()) idOpen = s->settings.appOpenUnit;
     if (s && s->secondNetwork) s->secondNetwork->initialize();
-    LoadAdOpen();
-    openad();
+    loadAd();
+    listenForAppState();
 }
 
-void AppOpenAds::LoadAdOpen() {
+void AppOpenAds::loadAd() {
     Services* s = services();
     if (!s || !s->secondNetwork) return;
     std::weak_ptr<const void> alive = life_;
@@ -37,7 +37,7 @@ void AppOpenAds::LoadAdOpen() {
         });
 }
 
-void AppOpenAds::openad() {
+void AppOpenAds::listenForAppState() {
     Services* s = services();
     if (s && s->secondNetwork) s->secondNetwork->appStateChanged.connect(life_, slotOf(this, &AppOpenAds::OnAppStateChanged));
 }
@@ -79,14 +79,14 @@ void AppOpenAds::HandleAdDidDismissFullScreenContent() {
     ad.reset();
     isShowingAd = false;
     showRequested_ = false;
-    LoadAdOpen();
+    loadAd();
 }
 
 void AppOpenAds::HandleAdFailedToPresentFullScreenContent(const AdError& e) {
     log().info("Failed to present the ad (reason: " + e.message + ")");
     ad.reset();
     showRequested_ = false;
-    LoadAdOpen();
+    loadAd();
 }
 
 void AppOpenAds::HandleAdDidPresentFullScreenContent() {

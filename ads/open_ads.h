@@ -23,8 +23,8 @@ public:
     static AppOpenAds* Instance(Engine& e);
 
     void start() override;
-    void LoadAdOpen();
-    void openad();
+    void loadAd();
+    void listenForAppState();
     void OnAppStateChanged(const AppState& state);
     bool IsAdAvailable() const;
     void ShowAdIfAvailable();

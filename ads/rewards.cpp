@@ -25,7 +25,7 @@ void skipTruckLevel(Engine& e) {
     e.log().info("levelsuan" + std::to_string(num));
 }
 
-// ---- lovinreward ---------------------------------------------------------------------------------
+// ---- MediationRewards ----------------------------------------------------------------------------
 
 void MediationRewards::setUp() {
     if (notifwarn) notifwarn->setActive(false);
@@ -35,7 +35,7 @@ void MediationRewards::setUp() {
         if (adUnitIdAdmob.empty()) adUnitIdAdmob = s->settings.secondRewardedUnit;
     }
     InitializeRewardedAds();
-    Admobads();
+    loadSecondNetworkAd();
 }
 
 void MediationRewards::InitializeRewardedAds() {
@@ -58,7 +58,7 @@ void MediationRewards::InitializeRewardedAds() {
     LoadRewardedAd();
 }
 
-void MediationRewards::Admobads() {
+void MediationRewards::loadSecondNetworkAd() {
     // The old ad object stays in `secondShows_` while it may still pay.
     rewardedAd = newRewardedAd(this, services(), adUnitIdAdmob, life_);
 }
@@ -158,7 +158,7 @@ void MediationRewards::HandleRewardedAdClosed(const SecondNetworkRewardedAd* ad)
 
 void MediationRewards::HandleAdPaidEvent(const AdValue& v) { sendRevenue(services(), rewardedPaidRecord(v)); }
 
-// ---- admobrwrd ----------------------------------------------------------------------------------------
+// ---- NetworkRewards -----------------------------------------------------------------------------------
 
 void NetworkRewards::setUp() {
     Services* s = services();
@@ -174,7 +174,7 @@ void NetworkRewards::ShowRewardedAd(REWARD_TYPE type) {
     show(type);
 }
 
-void NetworkRewards::coin2x() {
+void NetworkRewards::showAgain() {
     if (rewardedAd && rewardedAd->isLoaded()) show(currentType);
 }
 

@@ -1,6 +1,6 @@
 // Reward buttons: an ad is shown for a recorded reward kind, and the kind is granted
-// when the source reports the reward earned. `lovinreward` takes ads from the
-// mediation service or the second network; `admobrwrd` from the second network alone.
+// when the source reports the reward earned. `MediationRewards` takes ads from
+// the mediation service or the second network; `NetworkRewards` from the second network alone.
 #pragma once
 
 #include <deque>
@@ -105,7 +105,7 @@ public:
     void ShowRewardedAdAdmob(REWARD_TYPE type);  // through the second network
 
     void InitializeRewardedAds();
-    void Admobads();
+    void loadSecondNetworkAd();
     void LoadRewardedAd();
 
     // Mediation callbacks, by ad unit.
@@ -181,7 +181,7 @@ public:
     void setUp();
 
     void ShowRewardedAd(REWARD_TYPE type);
-    void coin2x();  // shows again for the last kind, when an ad is loaded
+    void showAgain();  // shows again for the last kind, when an ad is loaded
 
     void HandleRewardedAdLoaded();
     void HandleRewardedAdFailedToLoad(const AdError&);
@@ -204,7 +204,7 @@ public:
         rewardButtonOps(t, &NetworkRewards::ShowRewardedAd,
                         {{"speedadd", SPEED}, {"reward1000", REWARD_COIN}, {"skiplev", SKIP_LEVEL},
                          {"skiplev2", SKIP_LEVEL2}, {"skipRace", SKIP_RACE}, {"timeadd", ADD_TIME}});
-        t.op("ShowRewardedAd", &NetworkRewards::showRewardedAdByNumber).op("coin2x", &NetworkRewards::coin2x);
+        t.op("ShowRewardedAd", &NetworkRewards::showRewardedAdByNumber).op("coin2x", &NetworkRewards::showAgain);
     }
 
 private:

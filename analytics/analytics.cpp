@@ -67,7 +67,7 @@ void LevelUpReport::start() {
                            {{AnalyticsService::kParameterLevel, 3}, {"Level3_Forklift", 3}});
 }
 
-void PushTokenRelay::timex() { startRoutine("timex", tokenWait()); }
+void PushTokenRelay::waitForToken() { startRoutine("timex", tokenWait()); }
 
 Routine PushTokenRelay::tokenWait() {
     co_await WaitSeconds{kTokenWait};

@@ -41,14 +41,14 @@ class PushTokenRelay : public Component {
 public:
     static constexpr float kTokenWait = 5;  // s of game time
 
-    void start() override { timex(); }
-    void timex();          // starts the routine that subscribes to the token
+    void start() override { waitForToken(); }
+    void waitForToken();          // starts the routine that subscribes to the token
     void startMessages();  // the "start" operation: subscribes to incoming messages
     void OnTokenReceived(const std::string& token);
     void OnMessageReceived(const PushMessage& e);
 
     template <class B> static void describe(B& t) {
-        t.op("timex", &PushTokenRelay::timex).op("start", &PushTokenRelay::startMessages);
+        t.op("timex", &PushTokenRelay::waitForToken).op("start", &PushTokenRelay::startMessages);
     }
 
 private:

@@ -35,18 +35,18 @@ void BonusOfferToggle::start() {
 }
 
 void MapShop::update() {
-    guncelle();
+    refresh();
     if (para) para->text = std::to_string(prefs().getInt("Coins"));
 }
 
-void MapShop::guncelle() {
+void MapShop::refresh() {
     bool bought = prefs().getInt("map2") == 1;
     if (buy) buy->setActive(!bought);
     if (map2) map2->setActive(bought);
     if (play) play->interactable = bought;
 }
 
-void MapShop::buys() {
+void MapShop::purchase() {
     // A second press (the same frame, or after buying) must not take the price again.
     if (prefs().getInt("map2") == 1) return;
     PrefsStore& s = prefs();

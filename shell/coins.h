@@ -65,10 +65,10 @@ public:
     SoundEmitter* ses = nullptr;   // purchase sound
     SceneObject* shopac = nullptr; // shown when the coins do not suffice
 
-    void start() override { guncelle(); }
+    void start() override { refresh(); }
     void update() override;
-    void guncelle();
-    void buys();
+    void refresh();
+    void purchase();
 
     template <class B> static void describe(B& t) {
         t.field("map2", &MapShop::map2)
@@ -77,7 +77,7 @@ public:
             .field("para", &MapShop::para)
             .field("ses", &MapShop::ses)
             .field("shopac", &MapShop::shopac);
-        t.op("guncelle", &MapShop::guncelle).op("buys", &MapShop::buys);
+        t.op("guncelle", &MapShop::refresh).op("buys", &MapShop::purchase);
     }
 };
 

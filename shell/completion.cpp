@@ -56,7 +56,7 @@ void CompletionScreen::Exit() {
     engine().loadScene("giris");
 }
 
-void Success::contunieoyun2() {
+void Success::continueHarbour() {
     resumePlay(engine());
     requestInterstitial(engine());
     addOne(prefs(), kForkliftFamily.countKey);
@@ -64,22 +64,22 @@ void Success::contunieoyun2() {
     engine().reloadActiveScene();
 }
 
-void CompletionScreen::levelkayit() {
+void CompletionScreen::recordLevel() {
     addOne(prefs(), family().indexKey);
     addOne(prefs(), family().countKey);
 }
 
-void Success::levelkayit2() {
+void Success::recordHarbourLevel() {
     addOne(prefs(), kForkliftFamily.countKey);
     addOne(prefs(), kForkliftFamily.indexKey);
 }
 
-void Success::dur() { pausePlay(engine()); }
-void Success::devam() { resumePlay(engine()); }
+void Success::pauseGame() { pausePlay(engine()); }
+void Success::resumeGame() { resumePlay(engine()); }
 
-void Success::low() { engine().setQualityLevel(0); }
-void Success::med() { engine().setQualityLevel(1); }
-void Success::high() { engine().setQualityLevel(2); }
+void Success::lowQuality() { engine().setQualityLevel(0); }
+void Success::mediumQuality() { engine().setQualityLevel(1); }
+void Success::highQuality() { engine().setQualityLevel(2); }
 
 void registerCompletionTypes() {
     auto& r = TypeRegistry::global();

@@ -23,7 +23,7 @@ public:
     void Continue();
     void Retry();
     void Exit();
-    void levelkayit();  // the family's index and count +1, no scene change
+    void recordLevel();  // the family's index and count +1, no scene change
 
     template <class B> static void describe(B& t) {
         t.field("LoadingTXT", &CompletionScreen::LoadingTXT).field("manager", &CompletionScreen::manager);
@@ -60,25 +60,25 @@ public:
 
     const LevelFamily& family() const override { return harbourKeys ? kHarbourFamily : kTruckFamily; }
 
-    void contunieoyun2();
-    void levelkayit2();
-    void dur();   // pause: time and sound stop
-    void devam(); // resume
-    void low();
-    void med();
-    void high();
+    void continueHarbour();
+    void recordHarbourLevel();
+    void pauseGame();   // pause: time and sound stop
+    void resumeGame(); // resume
+    void lowQuality();
+    void mediumQuality();
+    void highQuality();
 
     template <class B> static void describe(B& t) {
         CompletionScreen::describe(t);
         t.field("harbourKeys", &Success::harbourKeys);
-        t.op("levelkayit", &Success::levelkayit)
-            .op("contunieoyun2", &Success::contunieoyun2)
-            .op("levelkayit2", &Success::levelkayit2)
-            .op("dur", &Success::dur)
-            .op("devam", &Success::devam)
-            .op("low", &Success::low)
-            .op("med", &Success::med)
-            .op("high", &Success::high);
+        t.op("levelkayit", &Success::recordLevel)
+            .op("contunieoyun2", &Success::continueHarbour)
+            .op("levelkayit2", &Success::recordHarbourLevel)
+            .op("dur", &Success::pauseGame)
+            .op("devam", &Success::resumeGame)
+            .op("low", &Success::lowQuality)
+            .op("med", &Success::mediumQuality)
+            .op("high", &Success::highQuality);
     }
 };
 
@@ -93,7 +93,7 @@ public:
     SuccessCrane() : CompletionScreen({kCraneFamily, false, true, false, false}) {}
     template <class B> static void describe(B& t) {
         CompletionScreen::describe(t);
-        t.op("levelkayit", &SuccessCrane::levelkayit);
+        t.op("levelkayit", &SuccessCrane::recordLevel);
     }
 };
 
@@ -102,7 +102,7 @@ public:
     SuccessTractor() : CompletionScreen({kTractorFamily, false, true, true, false}) {}
     template <class B> static void describe(B& t) {
         CompletionScreen::describe(t);
-        t.op("levelkayit", &SuccessTractor::levelkayit);
+        t.op("levelkayit", &SuccessTractor::recordLevel);
     }
 };
 

@@ -62,12 +62,12 @@ void LevelSelectRated::start() {
     }
 }
 
-void LockRefresher::checkk1() {
+void LockRefresher::refreshTruckLocks() {
     temp = prefs().getInt(kTruckFamily.countKey);
     unlockLocks(Locks1, temp);
 }
 
-void LockRefresher::checkk2() {
+void LockRefresher::refreshForkliftLocks() {
     temp = prefs().getInt(kForkliftFamily.countKey);
     unlockLocks(Locks2, temp);
 }

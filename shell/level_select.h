@@ -110,12 +110,12 @@ public:
     std::vector<SceneObject*> Locks1, Locks2;
     int temp = 0;
 
-    void checkk1();
-    void checkk2();
+    void refreshTruckLocks();
+    void refreshForkliftLocks();
 
     template <class B> static void describe(B& t) {
         t.field("Locks1", &LockRefresher::Locks1).field("Locks2", &LockRefresher::Locks2).field("temp", &LockRefresher::temp);
-        t.op("checkk1", &LockRefresher::checkk1).op("checkk2", &LockRefresher::checkk2);
+        t.op("checkk1", &LockRefresher::refreshTruckLocks).op("checkk2", &LockRefresher::refreshForkliftLocks);
     }
 };
 

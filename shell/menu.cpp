@@ -53,7 +53,7 @@ void MainUtility::OpenURL(std::string val) {
     engine().openURL(val);
 }
 
-void StoreLinks::cik() { engine().quit(); }
+void StoreLinks::quit() { engine().quit(); }
 void StoreLinks::rate() { openStorePage("store.rate_app_id"); }
 void StoreLinks::more() { openStorePage("store.more_games_id"); }
 
@@ -73,22 +73,22 @@ void StoreLinks::openStorePage(const char* setting) {
 
 void InfoPanelGroup::start() {
     collect();
-    startRoutine("numara", numara());
+    startRoutine("numara", collectLate());
 }
 
 void InfoPanelGroup::collect() { W1P = engine().findAllWithTag("bilgi"); }
 
-Routine InfoPanelGroup::numara() {
+Routine InfoPanelGroup::collectLate() {
     co_await WaitSeconds{5};
     collect();
 }
 
-void InfoPanelGroup::kapat() {
+void InfoPanelGroup::hideAll() {
     for (SceneObject* o : W1P)
         if (o) o->setActive(false);
 }
 
-void InfoPanelGroup::ac() {
+void InfoPanelGroup::showAll() {
     for (SceneObject* o : W1P)
         if (o) o->setActive(true);
 }

@@ -56,12 +56,12 @@ public:
 // Quit and the two store links of the menu.
 class StoreLinks : public Component {
 public:
-    void cik();
+    void quit();
     void rate();
     void more();
 
     template <class B> static void describe(B& t) {
-        t.op("cik", &StoreLinks::cik).op("rate", &StoreLinks::rate).op("more", &StoreLinks::more);
+        t.op("cik", &StoreLinks::quit).op("rate", &StoreLinks::rate).op("more", &StoreLinks::more);
     }
 
 private:
@@ -74,16 +74,16 @@ public:
     std::vector<SceneObject*> W1P;
 
     void start() override;
-    void kapat();  // hide every collected panel
-    void ac();     // show every collected panel
+    void hideAll();  // hide every collected panel
+    void showAll();     // show every collected panel
 
     template <class B> static void describe(B& t) {
         t.field("W1P", &InfoPanelGroup::W1P);
-        t.op("kapat", &InfoPanelGroup::kapat).op("ac", &InfoPanelGroup::ac);
+        t.op("kapat", &InfoPanelGroup::hideAll).op("ac", &InfoPanelGroup::showAll);
     }
 
 private:
-    Routine numara();
+    Routine collectLate();
     void collect();
 };
 

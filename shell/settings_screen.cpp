@@ -18,7 +18,7 @@ void SettingsPanel::start() {
     if (sesdeger) sesdeger->value = musicvolume;
 }
 
-void SettingsPanel::setvolume(float vol) {
+void SettingsPanel::setVolume(float vol) {
     musicvolume = vol;
     engine().sessionValues[kMusicVolume] = vol;
 }
@@ -29,9 +29,9 @@ void SettingsPanel::update() {
     if (muzik2) muzik2->volume = musicvolume;
 }
 
-void SettingsPanel::yuksek() { engine().setQualityLevel(2); }
-void SettingsPanel::med() { engine().setQualityLevel(1); }
-void SettingsPanel::low() { engine().setQualityLevel(0); }
+void SettingsPanel::highQuality() { engine().setQualityLevel(2); }
+void SettingsPanel::mediumQuality() { engine().setQualityLevel(1); }
+void SettingsPanel::lowQuality() { engine().setQualityLevel(0); }
 
 void SettingsPanel::erase() {
     prefs().deleteAll();
@@ -41,16 +41,16 @@ void SettingsPanel::erase() {
 void QualityMenu::start() {
     if (reklamlar) reklamlar->setActive(true);
 }
-void QualityMenu::yuksek() { engine().setQualityLevel(2); }
-void QualityMenu::orta() { engine().setQualityLevel(1); }
-void QualityMenu::lows() { engine().setQualityLevel(0); }
+void QualityMenu::highQuality() { engine().setQualityLevel(2); }
+void QualityMenu::mediumQuality() { engine().setQualityLevel(1); }
+void QualityMenu::lowQuality() { engine().setQualityLevel(0); }
 
 void SkySetter::start() {
     if (bulut) engine().skyMaterial = bulut;
 }
 
 void InfoPanelHider::start() {
-    if (get) get->kapat();
+    if (get) get->hideAll();
 }
 
 void FirstTimeHint::start() {

@@ -18,10 +18,10 @@ public:
 
     void start() override;
     void update() override;
-    void setvolume(float vol);
-    void yuksek();
-    void med();
-    void low();
+    void setVolume(float vol);
+    void highQuality();
+    void mediumQuality();
+    void lowQuality();
     void erase();
 
     template <class B> static void describe(B& t) {
@@ -29,10 +29,10 @@ public:
             .field("muzik", &SettingsPanel::muzik)
             .field("muzik2", &SettingsPanel::muzik2)
             .field("musicvolume", &SettingsPanel::musicvolume, {.min = 0, .max = 1});
-        t.op("setvolume", &SettingsPanel::setvolume)
-            .op("yuksek", &SettingsPanel::yuksek)
-            .op("med", &SettingsPanel::med)
-            .op("low", &SettingsPanel::low)
+        t.op("setvolume", &SettingsPanel::setVolume)
+            .op("yuksek", &SettingsPanel::highQuality)
+            .op("med", &SettingsPanel::mediumQuality)
+            .op("low", &SettingsPanel::lowQuality)
             .op("delete", &SettingsPanel::erase);
     }
 };
@@ -43,13 +43,13 @@ public:
     SceneObject* reklamlar = nullptr;
 
     void start() override;
-    void yuksek();
-    void orta();
-    void lows();
+    void highQuality();
+    void mediumQuality();
+    void lowQuality();
 
     template <class B> static void describe(B& t) {
         t.field("reklamlar", &QualityMenu::reklamlar);
-        t.op("yuksek", &QualityMenu::yuksek).op("orta", &QualityMenu::orta).op("lows", &QualityMenu::lows);
+        t.op("yuksek", &QualityMenu::highQuality).op("orta", &QualityMenu::mediumQuality).op("lows", &QualityMenu::lowQuality);
     }
 };
 
@@ -84,7 +84,7 @@ public:
 };
 
 // The first-time hints of a level scene: shown on the scene's first start; from then on
-// `hider` (a `sistem`, left disabled in the scene) hides them at start.
+// `hider` (an `InfoPanelHider`, left disabled in the scene) hides them at start.
 class FirstTimeHint : public Component {
 public:
     std::string key;          // saved once the hints have been seen ("HintSeenoyun")

@@ -180,12 +180,12 @@ public:
     float degers = 3.2f;  // follow height, m
 
     void update() override;
-    void setvolume(float vol) { deger = vol; }
-    void setyuksek(float degerler) { degers = degerler; }
+    void setDistance(float vol) { deger = vol; }
+    void setHeight(float degerler) { degers = degerler; }
 
     template <class B> static void describe(B& t) {
         t.field("kamera", &ChaseDistance::kamera).field("kamera1", &ChaseDistance::kamera1);
-        t.op("setvolume", &ChaseDistance::setvolume).op("setyuksek", &ChaseDistance::setyuksek);
+        t.op("setvolume", &ChaseDistance::setDistance).op("setyuksek", &ChaseDistance::setHeight);
     }
 };
 

@@ -16,18 +16,18 @@ void setActive(SceneObject* o, bool on) {
 // ---- mast -----------------------------------------------------------------
 
 void ForkCarriage::update() {
-    if (pressing) indir();
-    if (presiki) kaldir();
-    if (input().held(Key1)) indir();
-    if (input().held(Key2)) kaldir();
+    if (lowering) lowerStep();
+    if (raising) raiseStep();
+    if (input().held(Key1)) lowerStep();
+    if (input().held(Key2)) raiseStep();
 }
 
-void ForkCarriage::indir() {
+void ForkCarriage::lowerStep() {
     if (!target) return;
     target->setLocalPosition(moveToward(target->localPosition(), forwardPos, speed * clock().deltaTime));
 }
 
-void ForkCarriage::kaldir() {
+void ForkCarriage::raiseStep() {
     if (!target) return;
     target->setLocalPosition(moveToward(target->localPosition(), rearPos, speed * clock().deltaTime));
 }
@@ -65,7 +65,7 @@ void DeliveryZone::onTriggerEnter(const TriggerInfo& info) {
     for (std::size_t i = 0; i < n; ++i) setActive(box[i], false);
 }
 
-void DeliveryZone::start_() {
+void DeliveryZone::registerInstance() {
     instance = this;
     engine().setInstance<DeliveryZone>(this);
     prefs().setInt("sayi", 0);

@@ -22,13 +22,13 @@ public:
     Vec3 rearPos;            // raised
 
     void update() override;
-    void indirbuton() { pressing = true; }
-    void indirbutondur() { pressing = false; }
-    void kaldirbuton() { presiki = true; }
-    void kaldirbutondur() { presiki = false; }
-    void ss() { speed = 1; }
-    void indir();
-    void kaldir();
+    void lowerPressed() { lowering = true; }
+    void lowerReleased() { lowering = false; }
+    void raisePressed() { raising = true; }
+    void raiseReleased() { raising = false; }
+    void unitSpeed() { speed = 1; }
+    void lowerStep();
+    void raiseStep();
 
     template <class B> static void describe(B& t) {
         t.field("target", &ForkCarriage::target)
@@ -37,17 +37,17 @@ public:
             .field("Key2", &ForkCarriage::Key2)
             .field("forwardPos", &ForkCarriage::forwardPos)
             .field("rearPos", &ForkCarriage::rearPos);
-        t.op("indirbuton", &ForkCarriage::indirbuton)
-            .op("indirbutondur", &ForkCarriage::indirbutondur)
-            .op("kaldirbuton", &ForkCarriage::kaldirbuton)
-            .op("kaldirbutondur", &ForkCarriage::kaldirbutondur)
-            .op("ss", &ForkCarriage::ss)
-            .op("indir", &ForkCarriage::indir)
-            .op("kaldir", &ForkCarriage::kaldir);
+        t.op("indirbuton", &ForkCarriage::lowerPressed)
+            .op("indirbutondur", &ForkCarriage::lowerReleased)
+            .op("kaldirbuton", &ForkCarriage::raisePressed)
+            .op("kaldirbutondur", &ForkCarriage::raiseReleased)
+            .op("ss", &ForkCarriage::unitSpeed)
+            .op("indir", &ForkCarriage::lowerStep)
+            .op("kaldir", &ForkCarriage::raiseStep);
     }
 
-    bool pressing = false;  // lower button held
-    bool presiki = false;   // raise button held
+    bool lowering = false;  // lower button held
+    bool raising = false;   // raise button held
 };
 
 // True when the collider belongs to the pallet.
@@ -94,7 +94,7 @@ public:
 
     void onTriggerEnter(const TriggerInfo& info) override;
     // A button operation: the engine's set-up does not call it.
-    void start_();
+    void registerInstance();
 
     template <class B> static void describe(B& t) {
         t.field("finish", &DeliveryZone::finish)
@@ -103,7 +103,7 @@ public:
             .field("bicakpalet", &DeliveryZone::bicakpalet)
             .field("ses", &DeliveryZone::ses)
             .field("box", &DeliveryZone::box);
-        t.op("start", &DeliveryZone::start_);
+        t.op("start", &DeliveryZone::registerInstance);
     }
 };
 

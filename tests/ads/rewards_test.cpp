@@ -10,7 +10,7 @@ using test::AdsWorld;
 using test::press;
 using test::sandboxSettings;
 
-// The level fixture: manager, countdown, notice, coin button and a lovinreward.
+// The level fixture: manager, countdown, notice, coin button and a MediationRewards.
 struct Level : AdsWorld {
     MediationRewards* r = nullptr;
     explicit Level(const ServiceSettings& s = sandboxSettings()) : AdsWorld(s) {
@@ -237,7 +237,7 @@ TEST(LovinReward, PaidSecondNetworkAdIsSentInUnitsNotMicros) {
     EXPECT_EQ(w.logCount("HandleRewardedAdFailedToShow event received with message: not ready"), 1u);
 }
 
-// ---- admobrwrd -------------------------------------------------------------------------------
+// ---- NetworkRewards --------------------------------------------------------------------------
 
 struct Race : AdsWorld {
     NetworkRewards* r = nullptr;
@@ -288,7 +288,7 @@ TEST(Admobrwrd, SkipLevelGoesToTheNextTruckLevel) {
 TEST(Admobrwrd, Coin2xGrantsTheKindAlreadyRecorded) {
     Race w;
     ASSERT_EQ(w.r->currentType, NetworkRewards::SPEED);
-    w.r->coin2x();
+    w.r->showAgain();
     w.watch();
     EXPECT_TRUE(w.e().find("SpeedButton")->activeSelf());
     EXPECT_FALSE(w.e().find("WatchAds")->activeSelf());

@@ -78,7 +78,7 @@ TEST_F(SecondMap, TooFewCoinsShowsTheShop) {
     open(19999);
     EXPECT_FALSE(w.component<UiButton>("Play")->interactable);
     EXPECT_FALSE(w.find("Map2")->activeSelf());
-    shop->buys();
+    shop->purchase();
     EXPECT_TRUE(w.find("NotEnough")->activeSelf());
     EXPECT_EQ(w.prefs().getInt("Coins"), 19999);
     EXPECT_EQ(w.prefs().getInt("map2"), 0);
@@ -86,12 +86,12 @@ TEST_F(SecondMap, TooFewCoinsShowsTheShop) {
 
 TEST_F(SecondMap, BuyingTakesThePriceOnlyOnce) {
     open(45000);
-    shop->buys();
-    shop->buys();  // a second press in the same frame
+    shop->purchase();
+    shop->purchase();  // a second press in the same frame
     EXPECT_EQ(w.prefs().getInt("Coins"), 25000);
     EXPECT_EQ(w.prefs().getInt("map2"), 1);
     w.frames(1);
-    shop->buys();  // and after the purchase
+    shop->purchase();  // and after the purchase
     EXPECT_EQ(w.prefs().getInt("Coins"), 25000);
     EXPECT_TRUE(w.find("Map2")->activeSelf());
     EXPECT_FALSE(w.find("Buy")->activeSelf());
@@ -101,7 +101,7 @@ TEST_F(SecondMap, BuyingTakesThePriceOnlyOnce) {
 
 TEST_F(SecondMap, ExactlyThePriceLeavesZero) {
     open(20000);
-    shop->buys();
+    shop->purchase();
     EXPECT_EQ(w.prefs().getInt("Coins"), 0);
     EXPECT_EQ(w.prefs().getInt("map2"), 1);
 }

@@ -63,20 +63,20 @@ TEST_F(Completion, RetryAndExitKeepTheKeys) {
 TEST_F(Completion, TheTruckScreensExtras) {
     open("Success");
     auto* s = static_cast<Success*>(screen);
-    s->levelkayit();
+    s->recordLevel();
     s->Continue();
     EXPECT_EQ(w.prefs().getInt("TruckLevelID"), 2);
     EXPECT_EQ(w.prefs().getInt("TruckLevelNum"), 2);
-    s->levelkayit2();
+    s->recordHarbourLevel();
     EXPECT_EQ(w.prefs().getInt("TruckLevelIDforklift"), 1);
-    s->dur();
+    s->pauseGame();
     EXPECT_EQ(w.engine->clock().timeScale, 0);
     EXPECT_EQ(w.engine->audioVolume(), 0);
-    s->devam();
+    s->resumeGame();
     EXPECT_EQ(w.engine->clock().timeScale, 1);
-    s->low();
+    s->lowQuality();
     EXPECT_EQ(w.engine->qualityLevel(), 0);
-    s->high();
+    s->highQuality();
     EXPECT_EQ(w.engine->qualityLevel(), 2);
 }
 

@@ -148,7 +148,7 @@ TEST(Shop, TheNotEnoughCoinsNoticeGoesAgain) {
     test::TestWorld w(R"({"objects": [{"name": "Shop", "components": [{"type": "modkontrol", "shopac": "Notice"}]},
       {"name": "Notice", "active": false}]})");
     w.frames(1);
-    w.component<MapShop>("Shop")->buys();
+    w.component<MapShop>("Shop")->purchase();
     w.run(1.0f);
     EXPECT_TRUE(w.find("Notice")->activeSelf());
     w.run(kNoticeSeconds);

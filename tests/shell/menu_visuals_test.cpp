@@ -75,9 +75,9 @@ TEST(SettingsScreen, VolumeSliderAndQuality) {
     w.component<UiSlider>("Slider")->setValue(0.8f);
     w.frames(1);
     EXPECT_FLOAT_EQ(music->volume, 0.8f);
-    w.component<QualityMenu>("S")->lows();
+    w.component<QualityMenu>("S")->lowQuality();
     EXPECT_EQ(w.engine->qualityLevel(), 0);
-    w.component<SettingsPanel>("S")->yuksek();
+    w.component<SettingsPanel>("S")->highQuality();
     EXPECT_EQ(w.engine->qualityLevel(), 2);
 }
 

@@ -108,7 +108,7 @@ TEST(InfoPanels, TheSecondPassCollectsPanelsShownWithinFiveSeconds) {
       {"name": "AtThree", "tag": "bilgi", "active": false},
       {"name": "AtSix", "tag": "bilgi", "active": false}]})"));
     auto* k = w.component<InfoPanelGroup>("K");
-    k->kapat();  // before the list is collected: nothing
+    k->hideAll();  // before the list is collected: nothing
     EXPECT_TRUE(w.find("Early")->activeSelf());
     w.frames(1);
     EXPECT_EQ(k->W1P.size(), 1u);
@@ -116,11 +116,11 @@ TEST(InfoPanels, TheSecondPassCollectsPanelsShownWithinFiveSeconds) {
     w.find("AtThree")->setActive(true);
     w.run(3);
     w.find("AtSix")->setActive(true);
-    k->kapat();
+    k->hideAll();
     EXPECT_FALSE(w.find("Early")->activeSelf());
     EXPECT_FALSE(w.find("AtThree")->activeSelf());
     EXPECT_TRUE(w.find("AtSix")->activeSelf());
-    k->ac();
+    k->showAll();
     EXPECT_TRUE(w.find("AtThree")->activeSelf());
 }
 

@@ -188,8 +188,8 @@ TEST_F(Cameras, ChaseCameraSettlesBehindAndAboveAndTakesTheChosenDistance) {
     auto& setter = w.engine->createObject("Setter").addComponent<ChaseDistance>();
     setter.kamera = &chase;
     setter.kamera1 = &chase2;
-    setter.setvolume(8);
-    setter.setyuksek(2);
+    setter.setDistance(8);
+    setter.setHeight(2);
     frame();
     EXPECT_FLOAT_EQ(chase.distance, 8);
     EXPECT_FLOAT_EQ(chase2.height, 2);

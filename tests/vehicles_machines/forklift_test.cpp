@@ -36,8 +36,8 @@ TEST_F(Mast, ButtonsAndKeysAddUp) {
     };
     for (const Case& c : cases) {
         forks->setLocalPosition({0, 1, 0});
-        lift->pressing = c.lowerButton;
-        lift->presiki = c.raiseButton;
+        lift->lowering = c.lowerButton;
+        lift->raising = c.raiseButton;
         if (c.lowerKey) w.engine->input().keyDown(key::letter('q'));
         if (c.raiseKey) w.engine->input().keyDown(key::letter('e'));
         w.frames(1, kDt);
@@ -47,11 +47,11 @@ TEST_F(Mast, ButtonsAndKeysAddUp) {
 }
 
 TEST_F(Mast, StopsExactlyOnItsEnds) {
-    lift->kaldirbuton();
+    lift->raisePressed();
     w.run(3);
     EXPECT_EQ(forks->localPosition(), Vec3(0, 2, 0));
-    lift->kaldirbutondur();
-    lift->indirbuton();
+    lift->raiseReleased();
+    lift->lowerPressed();
     w.run(3);
     EXPECT_EQ(forks->localPosition(), Vec3(0, 0, 0));
     w.frames(5);
@@ -60,10 +60,10 @@ TEST_F(Mast, StopsExactlyOnItsEnds) {
 
 TEST_F(Mast, StaysStillUntilTheSpeedButtonWithoutASpeed) {
     lift->speed = 0;
-    lift->kaldirbuton();
+    lift->raisePressed();
     w.frames(10);
     EXPECT_FLOAT_EQ(y(), 0.5f);
-    lift->ss();
+    lift->unitSpeed();
     w.frames(10);
     EXPECT_NEAR(y(), 0.5f + 10 * kDt, 1e-5f);
 }
@@ -162,7 +162,7 @@ TEST_F(CargoVolumes, StartRegistersTheDeliveryVolumeAndResetsTheCounter) {
     w.prefs().setInt("sayi", 7);
     auto* k = w.component<DeliveryZone>("Delivery");
     EXPECT_EQ(w.engine->instance<DeliveryZone>(), nullptr);  // the engine's set-up does not call it
-    k->start_();
+    k->registerInstance();
     EXPECT_EQ(k->instance, k);
     EXPECT_EQ(w.engine->instance<DeliveryZone>(), k);
     EXPECT_EQ(w.prefs().getInt("sayi"), 0);
