@@ -28,7 +28,7 @@ void skipTruckLevel(Engine& e) {
 // ---- MediationRewards ----------------------------------------------------------------------------
 
 void MediationRewards::setUp() {
-    if (notifwarn) notifwarn->setActive(false);
+    if (warningNotice) warningNotice->setActive(false);
     if (!instance(engine())) engine().setInstance<MediationRewards>(this);
     if (Services* s = services()) {
         if (adUnitId.empty()) adUnitId = s->settings.rewardedUnit;
@@ -90,7 +90,7 @@ void MediationRewards::ShowRewardedAdAdmob(REWARD_TYPE type) {
 void MediationRewards::grant(REWARD_TYPE kind) {
     switch (kind) {
         case REWARD_COIN:
-            if (rreward) rreward->interactable = false;
+            if (coinButton) coinButton->interactable = false;
             addToKey(prefs(), "Coins", kCoins);
             break;
         case SKIP_LEVEL:
@@ -100,7 +100,7 @@ void MediationRewards::grant(REWARD_TYPE kind) {
             break;
         case ADD_TIME:
             ExtendableCountdown::extend(engine());
-            if (notifwarn) notifwarn->setActive(false);
+            if (warningNotice) warningNotice->setActive(false);
             break;
     }
 }
@@ -197,8 +197,8 @@ void NetworkRewards::grant(REWARD_TYPE kind) {
         case REWARD_COIN:
             if (adsbutton) adsbutton->setActive(false);
             addToKey(prefs(), "Coins", kCoins);
-            if (para) para->text = "2000";
-            if (ses) ses->play();
+            if (coinLabel) coinLabel->text = "2000";
+            if (coinSound) coinSound->play();
             break;
         case SKIP_LEVEL:
             resumeGame();

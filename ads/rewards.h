@@ -82,10 +82,10 @@ public:
     enum REWARD_TYPE : std::int32_t { REWARD_COIN = 0, SKIP_LEVEL = 1, SKIP_LEVEL2 = 2, ADD_TIME = 3 };
     static constexpr int kCoins = 1000;
 
-    UiButton* rreward = nullptr;   // the coin button; off once coins are granted
-    TextLabel* para = nullptr;     // not read here
+    UiButton* coinButton = nullptr;   // the coin button; off once coins are granted
+    TextLabel* coinLabel = nullptr;     // not read here
     REWARD_TYPE currentType = REWARD_COIN;
-    SceneObject* notifwarn = nullptr;  // the warning notice
+    SceneObject* warningNotice = nullptr;  // the warning notice
     int adCurrent = 0;                 // not read
     std::string adUnitIdAdmob;         // second-network rewarded unit (the setting when empty)
     std::shared_ptr<SecondNetworkRewardedAd> rewardedAd;
@@ -127,10 +127,10 @@ public:
     static void shownByManager(Engine& e, const std::string& unit);
 
     template <class B> static void describe(B& t) {
-        t.field("rreward", &MediationRewards::rreward)
-            .field("para", &MediationRewards::para)
+        t.field("rreward", &MediationRewards::coinButton)
+            .field("para", &MediationRewards::coinLabel)
             .field("currentType", &MediationRewards::currentType)
-            .field("notifwarn", &MediationRewards::notifwarn)
+            .field("notifwarn", &MediationRewards::warningNotice)
             .field("adCurrent", &MediationRewards::adCurrent)
             .field("adUnitIdAdmob", &MediationRewards::adUnitIdAdmob, kSecret)
             .field("OnAdLoadedEvent", &MediationRewards::OnAdLoadedEvent)
@@ -167,8 +167,8 @@ public:
     static constexpr int kCoins = 1000;
 
     SceneObject* adsbutton = nullptr;   // off when coins are granted
-    TextLabel* para = nullptr;          // reads "2000" when coins are granted
-    SoundEmitter* ses = nullptr;        // plays when coins are granted
+    TextLabel* coinLabel = nullptr;          // reads "2000" when coins are granted
+    SoundEmitter* coinSound = nullptr;        // plays when coins are granted
     SceneObject* buttonspeed = nullptr; // on with the speed reward
     SceneObject* timer = nullptr;       // off with the time reward
     SceneObject* watchads = nullptr;    // off with the speed reward
@@ -193,8 +193,8 @@ public:
 
     template <class B> static void describe(B& t) {
         t.field("adsbutton", &NetworkRewards::adsbutton)
-            .field("para", &NetworkRewards::para)
-            .field("ses", &NetworkRewards::ses)
+            .field("para", &NetworkRewards::coinLabel)
+            .field("ses", &NetworkRewards::coinSound)
             .field("buttonspeed", &NetworkRewards::buttonspeed)
             .field("timer", &NetworkRewards::timer)
             .field("watchads", &NetworkRewards::watchads)

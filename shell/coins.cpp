@@ -8,23 +8,23 @@ namespace cy {
 
 void CompletionBonus::start() {
     // A delivery after the countdown ran out earns nothing.
-    if (sure && sure->timedOut()) return;
+    if (countdown && countdown->timedOut()) return;
     startRoutine("delay", delay());
     addTo(prefs(), "Coins", kCompletionBonus);
-    if (sure) sure->setEnabled(false);  // a won level can no longer time out
+    if (countdown) countdown->setEnabled(false);  // a won level can no longer time out
 }
 
 Routine CompletionBonus::delay() {
     co_await WaitSeconds{1};
-    if (paras) paras->setActive(true);
+    if (bonusDisplay) bonusDisplay->setActive(true);
 }
 
 void CompletionBonus::update() {
-    if (para) para->text = std::to_string(prefs().getInt("Coins")) + "$";
+    if (coinLabel) coinLabel->text = std::to_string(prefs().getInt("Coins")) + "$";
 }
 
 void CoinDisplay::refresh() {
-    if (para) para->text = std::to_string(prefs().getInt("Coins"));
+    if (coinLabel) coinLabel->text = std::to_string(prefs().getInt("Coins"));
 }
 
 void BonusOfferToggle::start() {
@@ -36,7 +36,7 @@ void BonusOfferToggle::start() {
 
 void MapShop::update() {
     refresh();
-    if (para) para->text = std::to_string(prefs().getInt("Coins"));
+    if (coinLabel) coinLabel->text = std::to_string(prefs().getInt("Coins"));
 }
 
 void MapShop::refresh() {
@@ -51,16 +51,16 @@ void MapShop::purchase() {
     if (prefs().getInt("map2") == 1) return;
     PrefsStore& s = prefs();
     if (s.getInt("Coins") < kSecondMapPrice) {
-        if (!shopac) return;
-        shopac->setActive(true);
+        if (!notEnoughNotice) return;
+        notEnoughNotice->setActive(true);
         // The notice goes again by itself; a new press starts its time over.
         cancelInvoke("hideShop");
-        invoke("hideShop", kNoticeSeconds, [this] { if (shopac) shopac->setActive(false); });
+        invoke("hideShop", kNoticeSeconds, [this] { if (notEnoughNotice) notEnoughNotice->setActive(false); });
         return;
     }
     s.setInt("Coins", s.getInt("Coins") - kSecondMapPrice);
     s.flush();
-    if (ses) ses->play();
+    if (purchaseSound) purchaseSound->play();
     s.setInt("map2", 1);
     // The harbour keeps its own progress, starting at its first level.
     if (s.getInt(kHarbourFamily.countKey) < 1) s.setInt(kHarbourFamily.countKey, 1);

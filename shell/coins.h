@@ -16,15 +16,15 @@ inline constexpr float kNoticeSeconds = 2.5f;  // "Not enough coins" stays this 
 // On a completion screen: pays the bonus, stops the countdown, shows the coins.
 class CompletionBonus : public Component {
 public:
-    TextLabel* para = nullptr;    // coin display, "2400$"
-    SceneObject* paras = nullptr; // the bonus display, shown a second after paying
-    TimeDown* sure = nullptr;     // the countdown to stop
+    TextLabel* coinLabel = nullptr;    // coin display, "2400$"
+    SceneObject* bonusDisplay = nullptr; // the bonus display, shown a second after paying
+    TimeDown* countdown = nullptr;     // the countdown to stop
 
     void start() override;
     void update() override;
 
     template <class B> static void describe(B& t) {
-        t.field("para", &CompletionBonus::para).field("paras", &CompletionBonus::paras).field("sure", &CompletionBonus::sure);
+        t.field("para", &CompletionBonus::coinLabel).field("paras", &CompletionBonus::bonusDisplay).field("sure", &CompletionBonus::countdown);
     }
 
 private:
@@ -34,13 +34,13 @@ private:
 // A coin display refreshed on demand.
 class CoinDisplay : public Component {
 public:
-    TextLabel* para = nullptr;
+    TextLabel* coinLabel = nullptr;
 
     void start() override { refresh(); }
     void refresh();
 
     template <class B> static void describe(B& t) {
-        t.field("para", &CoinDisplay::para);
+        t.field("para", &CoinDisplay::coinLabel);
         t.op("refresh", &CoinDisplay::refresh);
     }
 };
@@ -61,9 +61,9 @@ public:
     SceneObject* map2 = nullptr;   // the second map's entry, shown once bought
     SceneObject* buy = nullptr;    // the buy entry, shown while not bought
     UiButton* play = nullptr;      // enabled only once bought
-    TextLabel* para = nullptr;
-    SoundEmitter* ses = nullptr;   // purchase sound
-    SceneObject* shopac = nullptr; // shown when the coins do not suffice
+    TextLabel* coinLabel = nullptr;
+    SoundEmitter* purchaseSound = nullptr;   // purchase sound
+    SceneObject* notEnoughNotice = nullptr; // shown when the coins do not suffice
 
     void start() override { refresh(); }
     void update() override;
@@ -74,9 +74,9 @@ public:
         t.field("map2", &MapShop::map2)
             .field("buy", &MapShop::buy)
             .field("play", &MapShop::play)
-            .field("para", &MapShop::para)
-            .field("ses", &MapShop::ses)
-            .field("shopac", &MapShop::shopac);
+            .field("para", &MapShop::coinLabel)
+            .field("ses", &MapShop::purchaseSound)
+            .field("shopac", &MapShop::notEnoughNotice);
         t.op("guncelle", &MapShop::refresh).op("buys", &MapShop::purchase);
     }
 };

@@ -76,7 +76,7 @@ void InfoPanelGroup::start() {
     startRoutine("numara", collectLate());
 }
 
-void InfoPanelGroup::collect() { W1P = engine().findAllWithTag("bilgi"); }
+void InfoPanelGroup::collect() { panels = engine().findAllWithTag("bilgi"); }
 
 Routine InfoPanelGroup::collectLate() {
     co_await WaitSeconds{5};
@@ -84,12 +84,12 @@ Routine InfoPanelGroup::collectLate() {
 }
 
 void InfoPanelGroup::hideAll() {
-    for (SceneObject* o : W1P)
+    for (SceneObject* o : panels)
         if (o) o->setActive(false);
 }
 
 void InfoPanelGroup::showAll() {
-    for (SceneObject* o : W1P)
+    for (SceneObject* o : panels)
         if (o) o->setActive(true);
 }
 

@@ -71,14 +71,14 @@ private:
 // Collects the info panels (objects tagged "bilgi") to hide or show them together.
 class InfoPanelGroup : public Component {
 public:
-    std::vector<SceneObject*> W1P;
+    std::vector<SceneObject*> panels;
 
     void start() override;
     void hideAll();  // hide every collected panel
     void showAll();     // show every collected panel
 
     template <class B> static void describe(B& t) {
-        t.field("W1P", &InfoPanelGroup::W1P);
+        t.field("W1P", &InfoPanelGroup::panels);
         t.op("kapat", &InfoPanelGroup::hideAll).op("ac", &InfoPanelGroup::showAll);
     }
 

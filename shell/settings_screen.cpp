@@ -14,8 +14,8 @@ void SettingsPanel::start() {
     // already plays at: opening the screen must not change the volume.
     auto& session = engine().sessionValues;
     if (auto it = session.find(kMusicVolume); it != session.end()) musicvolume = it->second;
-    else if (muzik) musicvolume = muzik->volume;
-    if (sesdeger) sesdeger->value = musicvolume;
+    else if (music) musicvolume = music->volume;
+    if (volumeSlider) volumeSlider->value = musicvolume;
 }
 
 void SettingsPanel::setVolume(float vol) {
@@ -25,8 +25,8 @@ void SettingsPanel::setVolume(float vol) {
 
 void SettingsPanel::update() {
     // Re-applied every frame: the slider's value wins over any other change.
-    if (muzik) muzik->volume = musicvolume;
-    if (muzik2) muzik2->volume = musicvolume;
+    if (music) music->volume = musicvolume;
+    if (secondMusic) secondMusic->volume = musicvolume;
 }
 
 void SettingsPanel::highQuality() { engine().setQualityLevel(2); }
@@ -39,18 +39,18 @@ void SettingsPanel::erase() {
 }
 
 void QualityMenu::start() {
-    if (reklamlar) reklamlar->setActive(true);
+    if (adsPanel) adsPanel->setActive(true);
 }
 void QualityMenu::highQuality() { engine().setQualityLevel(2); }
 void QualityMenu::mediumQuality() { engine().setQualityLevel(1); }
 void QualityMenu::lowQuality() { engine().setQualityLevel(0); }
 
 void SkySetter::start() {
-    if (bulut) engine().skyMaterial = bulut;
+    if (sky) engine().skyMaterial = sky;
 }
 
 void InfoPanelHider::start() {
-    if (get) get->hideAll();
+    if (group) group->hideAll();
 }
 
 void FirstTimeHint::start() {

@@ -11,9 +11,9 @@ namespace cy {
 
 class SettingsPanel : public Component {
 public:
-    UiSlider* sesdeger = nullptr;  // music volume slider
-    SoundEmitter* muzik = nullptr;
-    SoundEmitter* muzik2 = nullptr;
+    UiSlider* volumeSlider = nullptr;  // music volume slider
+    SoundEmitter* music = nullptr;
+    SoundEmitter* secondMusic = nullptr;
     float musicvolume = 1;  // 0..1, not saved; kept across scene loads for this run
 
     void start() override;
@@ -25,9 +25,9 @@ public:
     void erase();
 
     template <class B> static void describe(B& t) {
-        t.field("sesdeger", &SettingsPanel::sesdeger)
-            .field("muzik", &SettingsPanel::muzik)
-            .field("muzik2", &SettingsPanel::muzik2)
+        t.field("sesdeger", &SettingsPanel::volumeSlider)
+            .field("muzik", &SettingsPanel::music)
+            .field("muzik2", &SettingsPanel::secondMusic)
             .field("musicvolume", &SettingsPanel::musicvolume, {.min = 0, .max = 1});
         t.op("setvolume", &SettingsPanel::setVolume)
             .op("yuksek", &SettingsPanel::highQuality)
@@ -40,7 +40,7 @@ public:
 // The menu's quality buttons.
 class QualityMenu : public Component {
 public:
-    SceneObject* reklamlar = nullptr;
+    SceneObject* adsPanel = nullptr;
 
     void start() override;
     void highQuality();
@@ -48,7 +48,7 @@ public:
     void lowQuality();
 
     template <class B> static void describe(B& t) {
-        t.field("reklamlar", &QualityMenu::reklamlar);
+        t.field("reklamlar", &QualityMenu::adsPanel);
         t.op("yuksek", &QualityMenu::highQuality).op("orta", &QualityMenu::mediumQuality).op("lows", &QualityMenu::lowQuality);
     }
 };
@@ -56,17 +56,17 @@ public:
 // Gives the scene its sky.
 class SkySetter : public Component {
 public:
-    Material* bulut = nullptr;
+    Material* sky = nullptr;
     void start() override;
-    template <class B> static void describe(B& t) { t.field("bulut", &SkySetter::bulut); }
+    template <class B> static void describe(B& t) { t.field("bulut", &SkySetter::sky); }
 };
 
 // Hides the info panels collected so far when the scene starts.
 class InfoPanelHider : public Component {
 public:
-    InfoPanelGroup* get = nullptr;
+    InfoPanelGroup* group = nullptr;
     void start() override;
-    template <class B> static void describe(B& t) { t.field("get", &InfoPanelHider::get); }
+    template <class B> static void describe(B& t) { t.field("get", &InfoPanelHider::group); }
 };
 
 // Shows which quality preset is on: its button takes the highlight colour.

@@ -106,21 +106,21 @@ void LookBackView::Toggle() {
 }
 
 void ChaseDistance::update() {
-    for (ChaseCamera* c : {kamera, kamera1}) {
+    for (ChaseCamera* c : {camera, secondCamera}) {
         if (!c) continue;
-        c->distance = deger;
-        c->height = degers;
+        c->distance = followDistance;
+        c->height = followHeight;
     }
 }
 
 // ---- camera sensor ---------------------------------------------------------------------------
 
 void CameraZone::onTriggerStay(const TriggerInfo& info) {
-    if (kamera && info.other && info.other->tag == "Player") kamera->setActive(true);
+    if (camera && info.other && info.other->tag == "Player") camera->setActive(true);
 }
 
 void CameraZone::onTriggerExit(const TriggerInfo& info) {
-    if (kamera) kamera->setActive(false);
+    if (camera) camera->setActive(false);
 }
 
 void registerCameraTypes() {

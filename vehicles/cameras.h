@@ -174,17 +174,17 @@ public:
 // Copies the chosen follow distance (and height) into two chase cameras every frame.
 class ChaseDistance : public Component {
 public:
-    ChaseCamera* kamera = nullptr;
-    ChaseCamera* kamera1 = nullptr;
-    float deger = 12;     // follow distance, m
-    float degers = 3.2f;  // follow height, m
+    ChaseCamera* camera = nullptr;
+    ChaseCamera* secondCamera = nullptr;
+    float followDistance = 12;     // follow distance, m
+    float followHeight = 3.2f;  // follow height, m
 
     void update() override;
-    void setDistance(float vol) { deger = vol; }
-    void setHeight(float degerler) { degers = degerler; }
+    void setDistance(float metres) { followDistance = metres; }
+    void setHeight(float metres) { followHeight = metres; }
 
     template <class B> static void describe(B& t) {
-        t.field("kamera", &ChaseDistance::kamera).field("kamera1", &ChaseDistance::kamera1);
+        t.field("kamera", &ChaseDistance::camera).field("kamera1", &ChaseDistance::secondCamera);
         t.op("setvolume", &ChaseDistance::setDistance).op("setyuksek", &ChaseDistance::setHeight);
     }
 };
@@ -192,12 +192,12 @@ public:
 // Shows a camera while a "Player" body stays in this trigger volume.
 class CameraZone : public Component {
 public:
-    SceneObject* kamera = nullptr;
+    SceneObject* camera = nullptr;
 
     void onTriggerStay(const TriggerInfo& info) override;
     void onTriggerExit(const TriggerInfo& info) override;
 
-    template <class B> static void describe(B& t) { t.field("kamera", &CameraZone::kamera); }
+    template <class B> static void describe(B& t) { t.field("kamera", &CameraZone::camera); }
 };
 
 void registerCameraTypes();

@@ -44,22 +44,22 @@ Routine activateAfter(SceneObject*& target, float seconds) {
 
 void PalletPickup::onTriggerStay(const TriggerInfo& info) {
     if (!isCargo(info)) return;
-    setActive(ilkhedef, false);
-    setActive(sonrakihedef, true);
-    setActive(okisaret, false);
-    setActive(bicakpalet, true);
-    setActive(tasinanpalet, false);
-    if (ses) ses->play();
-    setActive(kamera, false);
+    setActive(firstTarget, false);
+    setActive(nextTarget, true);
+    setActive(arrowSign, false);
+    setActive(forkPallet, true);
+    setActive(freePallet, false);
+    if (sound) sound->play();
+    setActive(camera, false);
 }
 
 void DeliveryZone::onTriggerEnter(const TriggerInfo& info) {
     if (!isCargo(info)) return;
-    setActive(forklift_paletler, false);
-    setActive(bicakpalet, false);
-    setActive(sensor_paletler, true);
+    setActive(forkliftPallets, false);
+    setActive(forkPallet, false);
+    setActive(deliveredPallets, true);
     startRoutine("finish", activateAfter(finish, 3));
-    if (ses) ses->play();
+    if (sound) sound->play();
     // Six boxes make up a delivery row; a shorter list hides what it has.
     std::size_t n = std::min<std::size_t>(kBoxesHidden, box.size());
     for (std::size_t i = 0; i < n; ++i) setActive(box[i], false);
@@ -74,13 +74,13 @@ void DeliveryZone::registerInstance() {
 
 void GoalZone::onTriggerEnter(const TriggerInfo& info) {
     if (!isCargo(info)) return;
-    if (ses) ses->play();
+    if (sound) sound->play();
     startRoutine("finish", activateAfter(finish, 3));
 }
 
 void ParkingGoal::onTriggerEnter(const TriggerInfo& info) {
     if (!isCargo(info)) return;
-    setActive(finsih, true);
+    setActive(finish, true);
 }
 
 void registerForkliftTypes() {

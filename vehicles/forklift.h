@@ -57,24 +57,24 @@ bool isCargo(const TriggerInfo& info);
 // for the one on the forks and the target marker moves on.
 class PalletPickup : public Component {
 public:
-    SceneObject* ilkhedef = nullptr;      // first target marker
-    SceneObject* sonrakihedef = nullptr;  // next target marker
-    SceneObject* okisaret = nullptr;      // arrow sign
-    SceneObject* bicakpalet = nullptr;    // pallet shown on the forks
-    SceneObject* tasinanpalet = nullptr;  // free-standing pallet
-    SoundEmitter* ses = nullptr;          // pick-up sound
-    SceneObject* kamera = nullptr;        // switched off at pick-up
+    SceneObject* firstTarget = nullptr;      // first target marker
+    SceneObject* nextTarget = nullptr;  // next target marker
+    SceneObject* arrowSign = nullptr;      // arrow sign
+    SceneObject* forkPallet = nullptr;    // pallet shown on the forks
+    SceneObject* freePallet = nullptr;  // free-standing pallet
+    SoundEmitter* sound = nullptr;          // pick-up sound
+    SceneObject* camera = nullptr;        // switched off at pick-up
 
     void onTriggerStay(const TriggerInfo& info) override;
 
     template <class B> static void describe(B& t) {
-        t.field("ilkhedef", &PalletPickup::ilkhedef)
-            .field("sonrakihedef", &PalletPickup::sonrakihedef)
-            .field("okisaret", &PalletPickup::okisaret)
-            .field("bicakpalet", &PalletPickup::bicakpalet)
-            .field("tasinanpalet", &PalletPickup::tasinanpalet)
-            .field("ses", &PalletPickup::ses)
-            .field("kamera", &PalletPickup::kamera);
+        t.field("ilkhedef", &PalletPickup::firstTarget)
+            .field("sonrakihedef", &PalletPickup::nextTarget)
+            .field("okisaret", &PalletPickup::arrowSign)
+            .field("bicakpalet", &PalletPickup::forkPallet)
+            .field("tasinanpalet", &PalletPickup::freePallet)
+            .field("ses", &PalletPickup::sound)
+            .field("kamera", &PalletPickup::camera);
     }
 };
 
@@ -86,10 +86,10 @@ public:
 
     SceneObject* finish = nullptr;
     DeliveryZone* instance = nullptr;  // set by start(); mirrored as the class-wide instance
-    SceneObject* forklift_paletler = nullptr;
-    SceneObject* sensor_paletler = nullptr;
-    SceneObject* bicakpalet = nullptr;
-    SoundEmitter* ses = nullptr;
+    SceneObject* forkliftPallets = nullptr;
+    SceneObject* deliveredPallets = nullptr;
+    SceneObject* forkPallet = nullptr;
+    SoundEmitter* sound = nullptr;
     std::vector<SceneObject*> box;  // the first six are hidden on delivery
 
     void onTriggerEnter(const TriggerInfo& info) override;
@@ -98,10 +98,10 @@ public:
 
     template <class B> static void describe(B& t) {
         t.field("finish", &DeliveryZone::finish)
-            .field("forklift_paletler", &DeliveryZone::forklift_paletler)
-            .field("sensor_paletler", &DeliveryZone::sensor_paletler)
-            .field("bicakpalet", &DeliveryZone::bicakpalet)
-            .field("ses", &DeliveryZone::ses)
+            .field("forklift_paletler", &DeliveryZone::forkliftPallets)
+            .field("sensor_paletler", &DeliveryZone::deliveredPallets)
+            .field("bicakpalet", &DeliveryZone::forkPallet)
+            .field("ses", &DeliveryZone::sound)
             .field("box", &DeliveryZone::box);
         t.op("start", &DeliveryZone::registerInstance);
     }
@@ -111,23 +111,23 @@ public:
 class GoalZone : public Component {
 public:
     SceneObject* finish = nullptr;
-    SoundEmitter* ses = nullptr;
+    SoundEmitter* sound = nullptr;
 
     void onTriggerEnter(const TriggerInfo& info) override;
 
     template <class B> static void describe(B& t) {
-        t.field("finish", &GoalZone::finish).field("ses", &GoalZone::ses);
+        t.field("finish", &GoalZone::finish).field("ses", &GoalZone::sound);
     }
 };
 
 // Parking goal: opens the completion object at once.
 class ParkingGoal : public Component {
 public:
-    SceneObject* finsih = nullptr;
+    SceneObject* finish = nullptr;
 
     void onTriggerEnter(const TriggerInfo& info) override;
 
-    template <class B> static void describe(B& t) { t.field("finsih", &ParkingGoal::finsih); }
+    template <class B> static void describe(B& t) { t.field("finsih", &ParkingGoal::finish); }
 };
 
 // Waits `seconds` of game time, then activates `target` (if it still exists).

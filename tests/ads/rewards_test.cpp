@@ -299,12 +299,12 @@ TEST(Admobrwrd, CoinRewardShows2000AndPays1000) {
     w.prefs().setInt("Coins", 350);
     press(*w.r, "reward1000");
     w.frames(5);
-    auto* ses = w.find<SoundEmitter>("Ses");
+    auto* coinSound = w.find<SoundEmitter>("Ses");
     w.frames(1);
     EXPECT_EQ(w.prefs().getInt("Coins"), 1350);
     EXPECT_EQ(w.find<TextLabel>("Para")->text, "2000");
     EXPECT_FALSE(w.e().find("AdsButton")->activeSelf());
-    EXPECT_EQ(ses->playCount(), 1u);
+    EXPECT_EQ(coinSound->playCount(), 1u);
 }
 
 TEST(Admobrwrd, TimeRewardAddsTwoMinutesAndHidesThePanel) {

@@ -111,7 +111,7 @@ TEST(InfoPanels, TheSecondPassCollectsPanelsShownWithinFiveSeconds) {
     k->hideAll();  // before the list is collected: nothing
     EXPECT_TRUE(w.find("Early")->activeSelf());
     w.frames(1);
-    EXPECT_EQ(k->W1P.size(), 1u);
+    EXPECT_EQ(k->panels.size(), 1u);
     w.run(3);
     w.find("AtThree")->setActive(true);
     w.run(3);

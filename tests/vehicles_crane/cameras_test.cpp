@@ -186,8 +186,8 @@ TEST_F(Cameras, ChaseCameraSettlesBehindAndAboveAndTakesTheChosenDistance) {
     chase.target = &car.node();
     auto& chase2 = w.engine->createObject("Chase2").addComponent<ChaseCamera>();
     auto& setter = w.engine->createObject("Setter").addComponent<ChaseDistance>();
-    setter.kamera = &chase;
-    setter.kamera1 = &chase2;
+    setter.camera = &chase;
+    setter.secondCamera = &chase2;
     setter.setDistance(8);
     setter.setHeight(2);
     frame();
@@ -261,7 +261,7 @@ TEST_F(Cameras, SensorShowsItsCameraWhileThePlayerStays) {
     SceneObject& camObj = w.engine->createObject("SiteCam");
     camObj.setActive(false);
     auto& sensor = w.engine->createObject("Sensor").addComponent<CameraZone>();
-    sensor.kamera = &camObj;
+    sensor.camera = &camObj;
     SceneObject& player = w.engine->createObject("Player");
     player.tag = "Player";
     SceneObject& rock = w.engine->createObject("Rock");
