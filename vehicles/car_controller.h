@@ -6,6 +6,7 @@
 // listed in each class.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,8 @@ public:
     void CarMove(float accel, float steer);
     void UpdateWheels();
 
+    void awake() override;
+    void onEnable() override;
     void start() override;
     void update() override;
     void fixedUpdate() override;
@@ -93,12 +96,21 @@ protected:
 
 private:
     struct Sampled {
+        float time = -1;  // s of game time, the frame it was read in
         float accel = 0, steer = 0;
-        bool handBrake = false, handBrakeReleased = false;
+        bool handBrake = false;
     };
     void sampleInput();
+    Sampled inputAt(float time) const;
+    void buildWheels();
+    void seatMeshes(float spinSeconds);
+    void keepSeating();
+    Routine seatWhileParked();
     bool stillThere(std::size_t k) const;
-    Sampled sampled_;
+    std::array<Sampled, 16> samples_{};  // the last frames' input, newest at head_
+    std::size_t head_ = 0;
+    const Sampled* step_ = nullptr;      // what the running physics step uses
+    bool handBrakeBefore_ = false;       // held at the previous CarMove
     std::vector<std::string> warned_;
     // Where each entry of `wheels` came from (steered list or not, index), so an
     // entry whose wheel or mesh has been destroyed is skipped, never followed.
