@@ -4,7 +4,7 @@
 
 #include "ads/ads.h"
 #include "platform/core/engine.h"
-#include "shell/timer.h"
+#include "platform/services/level_hooks.h"
 
 namespace cy {
 
@@ -71,6 +71,6 @@ void failrevard2::grant() {
     engine().loadScene(engine().sceneName());
 }
 
-void odulsure::grant() { TimeDown::addTimeTo(engine()); }
+void odulsure::grant() { ExtendableCountdown::extend(engine()); }
 
 }  // namespace cy

@@ -28,6 +28,7 @@ void AdsManagerApplovin::awake() {
         return;
     }
     engine().setInstance<AdsManagerApplovin>(this);
+    engine().setInstance<InterstitialSource>(this);
 }
 
 void AdsManagerApplovin::start() {

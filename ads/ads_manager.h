@@ -5,11 +5,12 @@
 #include <optional>
 
 #include "platform/core/object.h"
+#include "platform/services/level_hooks.h"
 #include "platform/services/services.h"
 
 namespace cy {
 
-class AdsManagerApplovin : public Component {
+class AdsManagerApplovin : public InterstitialSource {
 public:
     int retryAttempt = 0;  // failed loads since the last good one, both kinds together
     std::string LovinBanner, LovinInters, LovinReward;  // ad unit ids (settings when empty)
@@ -22,6 +23,7 @@ public:
     void start() override;
 
     void ShowIntersLovin();
+    void showInterstitial() override { ShowIntersLovin(); }
     void ShowRewardLovin();
     void addtime();
     void skiplevell();

@@ -5,9 +5,9 @@
 #include "analytics/analytics.h"
 #include "platform/audio/sound.h"
 #include "platform/core/engine.h"
+#include "platform/services/level_hooks.h"
 #include "platform/store/prefs_store.h"
 #include "platform/ui/ui.h"
-#include "shell/timer.h"
 
 namespace cy {
 
@@ -97,7 +97,7 @@ void lovinreward::grant(REWARD_TYPE kind) {
         case SKIP_LEVEL2:
             break;
         case ADD_TIME:
-            TimeDown::addTimeTo(engine());
+            ExtendableCountdown::extend(engine());
             if (notifwarn) notifwarn->setActive(false);
             break;
     }
@@ -213,7 +213,7 @@ void admobrwrd::grant(REWARD_TYPE kind) {
             engine().loadScene(engine().sceneName());
             break;
         case ADD_TIME:
-            TimeDown::addTimeTo(engine());
+            ExtendableCountdown::extend(engine());
             if (timer) timer->setActive(false);
             break;
         default:

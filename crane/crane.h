@@ -3,7 +3,6 @@
 
 namespace cy {
 
-void registerKeyControllerTypes();
 // Every crane type; app/types.cpp calls it once.
 void registerCraneTypes();
 

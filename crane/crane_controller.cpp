@@ -4,14 +4,12 @@
 #include <cmath>
 #include <memory>
 
+#include "controls/key_controller.h"
 #include "crane/info_panel.h"
-#include "crane/key_controller.h"
 #include "platform/audio/sound.h"
 #include "platform/core/engine.h"
 #include "platform/core/guard.h"
 #include "platform/physics/physics.h"
-#include "vehicles/car_controller.h"
-#include "vehicles/switchboard.h"
 
 namespace cy {
 
@@ -163,14 +161,14 @@ void CraneController::keyPath() {
 // ---- sound and hook state ---------------------------------------------------------
 
 void CraneController::SoundPitchCraneON() {
-    SoundEmitter& s = need(need(carControllerCraneScript, "carControllerCraneScript").audioSourceCar,
+    SoundEmitter& s = need(need(carControllerCraneScript, "carControllerCraneScript").engineSound(),
                            "carControllerCraneScript.audioSourceCar");
     s.pitch = lerp(s.pitch, kWorkingPitch, clock().deltaTime * 0.8f);
 }
 
 void CraneController::CheckIsKin() {
     PhysicsBody& body = need(need(hook, "hook").getComponent<PhysicsBody>(), "hook (PhysicsBody)");
-    need(oNOFFTruckCraneScripr, "oNOFFTruckCraneScripr").checkOoOffCraneTruck = body.isKinematic;
+    need(oNOFFTruckCraneScripr, "oNOFFTruckCraneScripr").setHookStowed(body.isKinematic);
 }
 
 // ---- boom -----------------------------------------------------------------------------

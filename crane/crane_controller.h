@@ -7,24 +7,23 @@
 #include <string>
 #include <vector>
 
+#include "controls/truck_crane.h"
 #include "platform/core/reflect.h"
 #include "platform/render/render_components.h"
 
 namespace cy {
 
 class KeyController;
-class ONOFFTruckCrane;
 class InfoPanelCrane;
-class CarControllerCrane;
 class PhysicsBody;
 class HookCrane;
 
-class CraneController : public Component {
+class CraneController : public CraneModeControl {
 public:
     KeyController* keyControllerScript = nullptr;
-    ONOFFTruckCrane* oNOFFTruckCraneScripr = nullptr;  // receives the hook state
+    HookStateListener* oNOFFTruckCraneScripr = nullptr;  // the switchboard: receives the hook state
     InfoPanelCrane* InfoPanelCraneScript = nullptr;
-    CarControllerCrane* carControllerCraneScript = nullptr;  // owner of the engine sound
+    EngineSoundSource* carControllerCraneScript = nullptr;  // the crane's drive controller: owner of the engine sound
 
     // Slewing.
     Node* rotationCrane = nullptr;
@@ -72,6 +71,8 @@ public:
     float speedRack = 0, speedSupport = 0;  // units per second
 
     bool onOffCrane_Bool = false;  // crane mode, written by the switchboard
+    void setCraneMode(bool on) override { onOffCrane_Bool = on; }
+    bool hookStowed() const override { return onHook_Bool; }
 
     // Cables.
     LineStrip* cableArrow1 = nullptr;

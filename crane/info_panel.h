@@ -5,12 +5,13 @@
 
 #include <string>
 
+#include "controls/truck_crane.h"
 #include "platform/core/reflect.h"
 #include "platform/ui/ui.h"
 
 namespace cy {
 
-class InfoPanelCrane : public Component {
+class InfoPanelCrane : public CranePanelToggles {
 public:
     static constexpr Color kGreen = Color::bytes(0, 255, 2, 255);
     // The markers' tracks, in screen pixels.
@@ -48,6 +49,9 @@ public:
     void PanelCrane();
     void IconPanelCrane();
     void StartCraneText();
+    void togglePanel() override { PanelCrane(); }
+    void togglePanelIcon() override { IconPanelCrane(); }
+    void toggleGearText() override { StartCraneText(); }
 
     // Toggles: what the next call does.
     bool panelCrane_Script = true;    // PanelCrane shows

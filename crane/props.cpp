@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "crane/key_controller.h"
+#include "controls/key_controller.h"
 #include "platform/core/engine.h"
 #include "platform/core/guard.h"
 #include "platform/physics/physics.h"

@@ -1,11 +1,9 @@
 #include "crane/crane.h"
 #include "crane/crane_controller.h"
 #include "crane/info_panel.h"
-#include "crane/key_controller.h"
+#include "controls/key_controller.h"
 #include "crane/props.h"
 #include "platform/physics/physics.h"
-#include "vehicles/car_controller.h"
-#include "vehicles/switchboard.h"
 
 namespace cy {
 

@@ -1,15 +1,14 @@
 #include "shell/completion.h"
 
-#include "ads/ads_manager.h"
-
 #include "platform/core/engine.h"
+#include "platform/services/level_hooks.h"
 #include "platform/store/prefs_store.h"
 #include "shell/timer.h"
 
 namespace cy {
 
 void requestInterstitial(Engine& e) {
-    if (auto* ads = AdsManagerApplovin::Instance(e)) ads->ShowIntersLovin();
+    InterstitialSource::request(e);
 }
 
 void CompletionScreen::start() {

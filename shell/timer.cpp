@@ -22,7 +22,10 @@ void Timer::update() {
                        " : " + twoDigits(static_cast<float>(fraction));
 }
 
-void TimeDown::start() { engine().setInstance<TimeDown>(this); }
+void TimeDown::start() {
+    engine().setInstance<TimeDown>(this);
+    engine().setInstance<ExtendableCountdown>(this);
+}
 
 void TimeDown::warn() {
     if (minutes <= 0 && seconds <= kWarnSeconds && warning) warning->setActive(true);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/core/object.h"
+#include "platform/services/level_hooks.h"
 
 namespace cy {
 
@@ -31,7 +32,7 @@ public:
 
 // The level countdown: minutes and seconds left, a warning in the last 20 s, the
 // fail panel at 0:00. One class-wide instance: the countdown of the current scene.
-class TimeDown : public Component {
+class TimeDown : public ExtendableCountdown {
 public:
     TextLabel* _text = nullptr;
     TextLabel* _warn = nullptr;
@@ -47,7 +48,7 @@ public:
     void update() override;
     void warn();     // the warning check of every frame
     void warnfal();  // button: hides the warning once time is out
-    void addTime();
+    void addTime() override;
     bool timedOut() const { return minutes <= 0 && seconds <= 0; }
 
     // The countdown of the current scene, or null when it has none.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "crane/key_controller.h"
+#include "controls/key_controller.h"
 #include "platform/core/engine.h"
 
 namespace cy {

@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "crane/key_controller.h"
+#include "controls/key_controller.h"
+#include "controls/truck_crane.h"
 #include "platform/audio/sound.h"
 #include "platform/physics/physics.h"
 
 namespace cy {
 
-class CarControllerBase : public Component {
+class CarControllerBase : public EngineSoundSource {
 public:
     struct WheelData {
         Node* wheelTransform = nullptr;  // the visible wheel mesh
@@ -46,6 +47,7 @@ public:
     float startPitch = 1;
     float minPitch = 0, maxPitch = 0;  // engine-sound pitch idle / under throttle
     SoundEmitter* audioSourceCar = nullptr;
+    SoundEmitter* engineSound() override { return audioSourceCar; }
     float starSCar = 0;                // throttle of the latest physics step
 
     static WheelData SetupWheels(SceneObject* wheel, PhysicsWheel* col);

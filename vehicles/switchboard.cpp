@@ -1,8 +1,6 @@
 #include "vehicles/switchboard.h"
 
-#include "crane/crane_controller.h"
-#include "crane/info_panel.h"
-#include "crane/key_controller.h"
+#include "controls/key_controller.h"
 #include "platform/audio/sound.h"
 #include "platform/core/engine.h"
 #include "platform/core/guard.h"
@@ -103,9 +101,9 @@ void ONOFFTruckCrane::StartCrane() {
             car.keyHorn_Bool = true;
             turnIndicatorIE_Start_Bool = true;
             need(cameraOrbitCarScript, "cameraOrbitCarScript").cameraCraneTruck = false;
-            InfoPanelCrane& panel = need(InfoPanelCraneScript, "InfoPanelCraneScript");
-            panel.PanelCrane();
-            panel.IconPanelCrane();
+            CranePanelToggles& panel = need(InfoPanelCraneScript, "InfoPanelCraneScript");
+            panel.togglePanel();
+            panel.togglePanelIcon();
             CheckONHook();
             startCrane_Bool = false;
         } else {
@@ -118,10 +116,10 @@ void ONOFFTruckCrane::StartCrane() {
             onBlockCrane_Bool = true;
             car.keyHorn_Bool = false;
             turnIndicatorIE_Start_Bool = false;
-            need(craneController, "craneController").onOffCrane_Bool = false;
-            InfoPanelCrane& panel = need(InfoPanelCraneScript, "InfoPanelCraneScript");
-            panel.PanelCrane();
-            panel.IconPanelCrane();
+            need(craneController, "craneController").setCraneMode(false);
+            CranePanelToggles& panel = need(InfoPanelCraneScript, "InfoPanelCraneScript");
+            panel.togglePanel();
+            panel.togglePanelIcon();
             startCrane_Bool = true;
         }
     });
@@ -130,30 +128,30 @@ void ONOFFTruckCrane::StartCrane() {
 // A crane started with its hook out goes straight into crane mode.
 void ONOFFTruckCrane::CheckONHook() {
     guarded(*this, missing_, [&] {
-        CraneController& crane = need(craneControllerScript, "craneControllerScript");
-        if (!crane.onHook_Bool) crane.onOffCrane_Bool = true;
+        CraneModeControl& crane = need(craneControllerScript, "craneControllerScript");
+        if (!crane.hookStowed()) crane.setCraneMode(true);
     });
 }
 
 // ---- crane mode ------------------------------------------------------------------------
 
 void ONOFFTruckCrane::craneModeOn() {
-    need(craneControllerScript, "craneControllerScript").onOffCrane_Bool = true;
+    need(craneControllerScript, "craneControllerScript").setCraneMode(true);
     CarControllerCrane& car = need(carControllerCrane, "carControllerCrane");
     car.blockCarController = false;
     car.minPitch = kCraneModePitch;
-    need(craneController, "craneController").onOffCrane_Bool = true;
-    need(InfoPanelCraneScript, "InfoPanelCraneScript").StartCraneText();
+    need(craneController, "craneController").setCraneMode(true);
+    need(InfoPanelCraneScript, "InfoPanelCraneScript").toggleGearText();
     keyOnCrane_Bool = false;
 }
 
 void ONOFFTruckCrane::craneModeOff() {
-    need(craneControllerScript, "craneControllerScript").onOffCrane_Bool = false;
+    need(craneControllerScript, "craneControllerScript").setCraneMode(false);
     CarControllerCrane& car = need(carControllerCrane, "carControllerCrane");
     car.blockCarController = true;
     car.minPitch = kDrivePitch;
-    need(craneController, "craneController").onOffCrane_Bool = false;
-    need(InfoPanelCraneScript, "InfoPanelCraneScript").StartCraneText();
+    need(craneController, "craneController").setCraneMode(false);
+    need(InfoPanelCraneScript, "InfoPanelCraneScript").toggleGearText();
     keyOnCrane_Bool = true;
 }
 

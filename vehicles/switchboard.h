@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/truck_crane.h"
 #include "platform/core/reflect.h"
 #include "platform/render/render_components.h"
 #include "platform/ui/ui.h"
@@ -16,12 +17,10 @@ class KeyController;
 class CameraOrbitCar;
 class CarControllerTruck;
 class CarControllerCrane;
-class CraneController;
-class InfoPanelCrane;
 class SoundEmitter;
 class Trailer;
 
-class ONOFFTruckCrane : public Component {
+class ONOFFTruckCrane : public HookStateListener {
 public:
     static constexpr float kStarterSeconds = 0.5f;  // starter before the running sound
     static constexpr float kBlinkSeconds = 0.35f;   // one indicator phase
@@ -53,12 +52,12 @@ public:
     std::vector<Light*> turnIndicatorCrane;
     CarControllerCrane* carControllerCrane = nullptr;
     SoundEmitter* sound_Crane = nullptr;
-    CraneController* craneControllerScript = nullptr;
+    CraneModeControl* craneControllerScript = nullptr;  // the crane (crane/)
     UiImage* headlightsImage = nullptr;
     UiImage* turnIndicatorImage = nullptr;
     std::string turnIndicatorSound = "indicator";
-    CraneController* craneController = nullptr;
-    InfoPanelCrane* InfoPanelCraneScript = nullptr;
+    CraneModeControl* craneController = nullptr;
+    CranePanelToggles* InfoPanelCraneScript = nullptr;  // the crane's info panel (crane/)
 
     void update() override;
 
@@ -87,6 +86,7 @@ public:
     bool keyOnCrane_Bool = true;      // crane mode off
     bool onCameraCabine_Bool = true;  // main camera on
     bool checkOoOffCraneTruck = true; // the hook is stowed: the crane-mode key may act
+    void setHookStowed(bool stowed) override { checkOoOffCraneTruck = stowed; }
     bool keyHeadlights_Bool = true;   // headlights off
     bool keyTurnIndicator_Bool = true;  // indicators off
     bool turnIndicatorIE_Bool = true; // next blink phase lights

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "crane/key_controller.h"
+#include "controls/key_controller.h"
 #include "platform/audio/sound.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"

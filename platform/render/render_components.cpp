@@ -17,6 +17,7 @@ void registerRenderTypes() {
     r.add<MeshRenderer>("MeshRenderer");
     r.add<Light>("Light");
     r.add<Camera>("Camera");
+    r.add<MirrorView>("MirrorView");
     r.add<LineStrip>("LineStrip");
 }
 

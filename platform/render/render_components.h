@@ -79,6 +79,26 @@ public:
     }
 };
 
+// A side mirror: what its node sees, drawn small at a top corner of the screen
+// (below the banner's strip and the level's top line) and flipped left to
+// right as a mirror shows it. Only on the medium and high presets.
+class MirrorView : public Component {
+public:
+    float fieldOfView = 30;  // vertical, degrees
+    float farClip = 250;     // m
+    bool rightSide = false;  // the top right corner, else the top left
+    Vec2 offset{30, 180};    // reference px in from that corner, below the level's top line and the pause button
+    Vec2 size{230, 110};     // reference px
+
+    template <class B> static void describe(B& t) {
+        t.field("fieldOfView", &MirrorView::fieldOfView, {.unit = "degrees", .min = 1, .max = 179})
+            .field("farClip", &MirrorView::farClip, {.unit = "m"})
+            .field("rightSide", &MirrorView::rightSide)
+            .field("offset", &MirrorView::offset, {.unit = "px"})
+            .field("size", &MirrorView::size, {.unit = "px"});
+    }
+};
+
 // A polyline: cables, ropes, slings.
 class LineStrip : public Component {
 public:

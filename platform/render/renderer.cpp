@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <stdexcept>
 
 #include "platform/core/scene.h"
 #include "platform/render/meshes.h"
 #include "platform/render/shaders.h"
 #include "platform/render/textures.h"
+#include "platform/ui/ui.h"
 
 namespace cy {
 
@@ -75,13 +77,13 @@ Color toLinear(Color c) { return {std::pow(c.r, 2.2f), std::pow(c.g, 2.2f), std:
 
 struct Renderer::LitProgram {
     unsigned id = 0;
-    int model, viewProj, normalMat, shadowVP, uvTransform, color, tex, emission, smooth, metal, eye, sunDir, sunColor,
+    int viewProj, shadowVP, uvTransform, color, tex, emission, smooth, metal, eye, sunDir, sunColor,
         ambientSky, ambientGround, fogColor, fogDensity, exposure, lightCount, lightPos, lightColor, lightDir,
         shadowMap, shadowOn, shadowTexel;
     LitProgram() {
         id = gl::link(gl::kLitVS, gl::kLitFS, "lit");
         auto u = [&](const char* n) { return glGetUniformLocation(id, n); };
-        model = u("uModel"); viewProj = u("uViewProj"); normalMat = u("uNormalMat"); shadowVP = u("uShadowVP");
+        viewProj = u("uViewProj"); shadowVP = u("uShadowVP");
         uvTransform = u("uUVTransform"); color = u("uColor"); tex = u("uTex"); emission = u("uEmission");
         smooth = u("uSmooth"); metal = u("uMetal"); eye = u("uEye"); sunDir = u("uSunDir"); sunColor = u("uSunColor");
         ambientSky = u("uAmbientSky"); ambientGround = u("uAmbientGround"); fogColor = u("uFogColor");
@@ -126,7 +128,8 @@ Renderer::Renderer(Engine& engine)
     skyCloudsOn_ = glGetUniformLocation(skyProgram_, "uCloudsOn");
     skyCloudUV_ = glGetUniformLocation(skyProgram_, "uCloudUV");
     depthProgram_ = gl::link(gl::kDepthVS, gl::kDepthFS, "depth");
-    depthMVP_ = glGetUniformLocation(depthProgram_, "uMVP");
+    depthViewProj_ = glGetUniformLocation(depthProgram_, "uViewProj");
+    glGenBuffers(1, &instanceVbo_);
     glGenVertexArrays(1, &emptyVao_);
     // A software rasteriser pays for every sample (it halves the frame rate), so
     // there the presets keep their resolution and shadows but not multisampling.
@@ -175,6 +178,7 @@ void Renderer::releaseGL() {
     for (auto& [k, t] : textures_) glDeleteTextures(1, &t);
     glDeleteTextures(1, &whiteTexture_);
     glDeleteVertexArrays(1, &lineVao_);
+    glDeleteBuffers(1, &instanceVbo_);
     glDeleteBuffers(1, &lineVbo_);
     glDeleteVertexArrays(1, &emptyVao_);
     glDeleteProgram(skyProgram_);
@@ -429,6 +433,22 @@ void Renderer::collect(Pass& p) {
     if (p.lights.size() > 8) p.lights.resize(8);
 }
 
+void Renderer::frustumOf(Pass& p) {
+    p.viewProj = p.proj * p.view;
+    p.frustum = planesOf(p.viewProj);
+}
+
+// A view from a node's pose (its world matrix, GL space) with a vertical field of view.
+void Renderer::aim(Pass& p, const Mat4& pose, float fov, float aspect, float nearClip, float farClip) {
+    p.eye = pose.origin();
+    Vec3 fwd = pose.transformDir({0, 0, -1}).normalized(), up = pose.transformDir({0, 1, 0}).normalized();
+    p.eyeForward = fwd;
+    p.view = Mat4::lookAlong(p.eye, fwd, up);
+    float nearZ = std::max(0.01f, nearClip), farZ = std::max(nearZ + 0.1f, farClip);
+    p.proj = Mat4::perspective(std::clamp(fov, 1.0f, 179.0f), aspect, nearZ, farZ);
+    frustumOf(p);
+}
+
 void Renderer::render() {
     stats_ = {};
     if (released_) return;
@@ -442,22 +462,15 @@ void Renderer::render() {
     float aspect = static_cast<float>(width_) / height_;
     Color clear = Camera().clearColor;
     if (cam) {
-        Mat4 w = worldMatrix(cam->object());
-        p.eye = w.origin();
-        Vec3 fwd = w.transformDir({0, 0, -1}).normalized(), up = w.transformDir({0, 1, 0}).normalized();
-        p.eyeForward = fwd;
-        p.view = Mat4::lookAlong(p.eye, fwd, up);
-        float nearZ = std::max(0.01f, cam->nearClip), farZ = std::max(nearZ + 0.1f, cam->farClip);
-        p.proj = Mat4::perspective(std::clamp(cam->fieldOfView, 1.0f, 179.0f), aspect, nearZ, farZ);
+        aim(p, worldMatrix(cam->object()), cam->fieldOfView, aspect, cam->nearClip, cam->farClip);
         clear = cam->clearColor;
     } else {
         p.eye = toGL(Vec3{0, 8, -14});
         p.eyeForward = (toGL(Vec3{0, 0, 0}) - p.eye).normalized();
         p.view = Mat4::lookAlong(p.eye, p.eyeForward, {0, 1, 0});
         p.proj = Mat4::perspective(60, aspect, 0.1f, 1000);
+        frustumOf(p);
     }
-    p.viewProj = p.proj * p.view;
-    p.frustum = planesOf(p.viewProj);
 
     // Sun: a directional light of the scene, else the environment's.
     Light* sun = nullptr;
@@ -527,9 +540,70 @@ void Renderer::render() {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_);
     glBlitFramebuffer(0, 0, w, h, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, w == width_ ? GL_NEAREST : GL_LINEAR);
+    drawMirrors(p, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
     glViewport(0, 0, width_, height_);
     glBindVertexArray(0);
+}
+
+// Each side mirror draws into a corner of the plain internal target (it has a
+// depth buffer; the window's framebuffer has none), is copied to the screen
+// flipped left to right, and gets a dark frame. No shadows: a mirror is small.
+void Renderer::drawMirrors(const Pass& main, int w, int h) {
+    if (engine_.qualityLevel() < 1) return;
+    const Vec2 screen{static_cast<float>(width_), static_cast<float>(height_)};
+    const float k = uiScale(screen), top = uiSafeArea(screen).y, s = static_cast<float>(w) / width_;
+    for (MirrorView* m : engine_.findComponents<MirrorView>()) {
+        if (!m->isActiveAndEnabled() || m->size.x <= 0 || m->size.y <= 0) continue;
+        int rw = static_cast<int>(m->size.x * k), rh = static_cast<int>(m->size.y * k);
+        int x = static_cast<int>(m->rightSide ? width_ - (m->offset.x + m->size.x) * k : m->offset.x * k);
+        int y = height_ - static_cast<int>(top + m->offset.y * k) - rh;  // GL rows count from the bottom
+        int ix = static_cast<int>(x * s), iy = static_cast<int>(y * s);
+        int iw = std::max(1, static_cast<int>(rw * s)), ih = std::max(1, static_cast<int>(rh * s));
+        if (rw < 2 || rh < 2 || ix < 0 || iy < 0 || ix + iw > w || iy + ih > h) continue;
+
+        Pass p;
+        p.quality = main.quality;
+        p.sunDir = main.sunDir;
+        p.sunColor = main.sunColor;
+        p.zenith = main.zenith;
+        p.horizon = main.horizon;
+        p.ground = main.ground;
+        p.fog = main.fog;
+        aim(p, worldMatrix(m->object()), m->fieldOfView, static_cast<float>(rw) / rh, 0.1f, m->farClip);
+        collect(p);
+
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glViewport(ix, iy, iw, ih);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(ix, iy, iw, ih);
+        glDepthMask(GL_TRUE);
+        glClearColor(p.horizon.r, p.horizon.g, p.horizon.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+        drawItems(p, false);
+        drawLines(p);
+        drawSky(p);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        drawItems(p, true);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+
+        int frame = std::max(2, static_cast<int>(3 * k));
+        glBindFramebuffer(GL_FRAMEBUFFER, target_);
+        glScissor(x - frame, y - frame, rw + 2 * frame, rh + 2 * frame);
+        glClearColor(0.08f, 0.09f, 0.11f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_);
+        glBlitFramebuffer(ix, iy, ix + iw, iy + ih, x + rw, y, x, y + rh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    }
 }
 
 void Renderer::drawShadows(Pass& p) {
@@ -557,19 +631,20 @@ void Renderer::drawShadows(Pass& p) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(depthProgram_);
+    glUniformMatrix4fv(depthViewProj_, 1, GL_FALSE, p.shadowVP.m);
     Planes box = planesOf(p.shadowVP);
+    std::vector<const Item*> casters;
     for (const Item& it : p.items) {
         if (!it.mr->castShadows || it.blend || it.ground) continue;
-        if (outside(box, it.center, it.radius)) {
-            ++stats_.shadowCulled;
-            continue;
-        }
-        const Mesh& m = *it.mesh;
-        Mat4 mvp = p.shadowVP * it.model;
-        glUniformMatrix4fv(depthMVP_, 1, GL_FALSE, mvp.m);
-        ++stats_.shadowCasters;
-        glBindVertexArray(m.vao);
-        glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
+        if (outside(box, it.center, it.radius)) ++stats_.shadowCulled;
+        else casters.push_back(&it);
+    }
+    stats_.shadowCasters = static_cast<int>(casters.size());
+    makeBatches(casters, true, false);
+    uploadInstances(grouped_);
+    for (const Batch& b : batches_) {
+        bindInstances(*b.mesh, b.first);
+        glDrawElementsInstanced(GL_TRIANGLES, b.mesh->count, GL_UNSIGNED_INT, nullptr, b.count);
         ++stats_.drawCalls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -666,22 +741,88 @@ void Renderer::drawItems(Pass& p, bool blended) {
     else  // near to far: the depth test then skips hidden pixels early
         std::sort(order.begin(), order.end(), [](const Item* a, const Item* b) { return a->dist < b->dist; });
 
+    // Opaque batches follow their nearest member; blended ones keep far to near.
+    makeBatches(order, !blended, true);
+    uploadInstances(grouped_);
     const Material* current = reinterpret_cast<const Material*>(1);
-    for (const Item* it : order) {
-        if (it->material != current) {
-            current = it->material;
+    for (const Batch& b : batches_) {
+        if (b.material != current) {
+            current = b.material;
             useMaterial(current, Color::white());
         }
-        const Mesh& m = *it->mesh;
-        float nm[9];
-        gl::normalMatrix(it->model, nm);
-        glUniformMatrix4fv(L.model, 1, GL_FALSE, it->model.m);
-        glUniformMatrix3fv(L.normalMat, 1, GL_FALSE, nm);
-        glBindVertexArray(m.vao);
-        glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
+        bindInstances(*b.mesh, b.first);
+        glDrawElementsInstanced(GL_TRIANGLES, b.mesh->count, GL_UNSIGNED_INT, nullptr, b.count);
         ++stats_.drawCalls;
     }
     glActiveTexture(GL_TEXTURE0);
+}
+
+// Sorts `order` into batches of one mesh (and material, when asked) in grouped_.
+// With `anyOrder` every item of a kind joins its batch, batches ranked by their
+// first item; otherwise only neighbours share one, so the order is kept.
+void Renderer::makeBatches(std::vector<const Item*>& order, bool anyOrder, bool byMaterial) {
+    batches_.clear();
+    std::vector<int> batchOf(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const Item* it = order[i];
+        const Material* mat = byMaterial ? it->material : nullptr;
+        auto same = [&](const Batch& b) { return b.mesh == it->mesh && b.material == mat; };
+        int found = -1;
+        if (anyOrder) {
+            for (std::size_t b = 0; b < batches_.size() && found < 0; ++b)
+                if (same(batches_[b])) found = static_cast<int>(b);
+        } else if (!batches_.empty() && same(batches_.back())) {
+            found = static_cast<int>(batches_.size()) - 1;
+        }
+        if (found < 0) {
+            batches_.push_back({it->mesh, mat, 0, 0});
+            found = static_cast<int>(batches_.size()) - 1;
+        }
+        batchOf[i] = found;
+        ++batches_[found].count;
+    }
+    int first = 0;
+    for (Batch& b : batches_) {
+        b.first = first;
+        first += b.count;
+        b.count = 0;
+    }
+    grouped_.resize(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        Batch& b = batches_[batchOf[i]];
+        grouped_[b.first + b.count++] = order[i];
+    }
+}
+
+// One upload per pass: every item's model and normal matrix.
+void Renderer::uploadInstances(const std::vector<const Item*>& order) {
+    instances_.resize(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        std::copy(order[i]->model.m, order[i]->model.m + 16, instances_[i].model);
+        gl::normalMatrix(order[i]->model, instances_[i].normal);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data(),
+                 GL_STREAM_DRAW);
+}
+
+// The mesh's vertex array with its per-instance matrices from item `first` on.
+void Renderer::bindInstances(const Mesh& m, int first) {
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const auto stride = static_cast<GLsizei>(sizeof(Instance));
+    const std::size_t base = static_cast<std::size_t>(first) * sizeof(Instance);
+    for (int c = 0; c < 4; ++c) {
+        glEnableVertexAttribArray(4 + c);
+        glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + c * 16));
+        glVertexAttribDivisor(4 + c, 1);
+    }
+    for (int c = 0; c < 3; ++c) {
+        glEnableVertexAttribArray(8 + c);
+        glVertexAttribPointer(8 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(Instance, normal) + c * 12));
+        glVertexAttribDivisor(8 + c, 1);
+    }
 }
 
 // Camera-facing ribbons, one quad per segment, widths eased from start to end.
@@ -689,10 +830,9 @@ void Renderer::drawLines(Pass& p) {
     if (p.lines.empty()) return;
     const LitProgram& L = *lit_;
     glUseProgram(L.id);
-    Mat4 identity;
-    float nm[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    glUniformMatrix4fv(L.model, 1, GL_FALSE, identity.m);
-    glUniformMatrix3fv(L.normalMat, 1, GL_FALSE, nm);
+    // The line arrays carry no instance data: every vertex takes these constants.
+    for (int c = 0; c < 4; ++c) glVertexAttrib4f(4 + c, c == 0, c == 1, c == 2, c == 3);
+    for (int c = 0; c < 3; ++c) glVertexAttrib3f(8 + c, c == 0, c == 1, c == 2);
     glDisable(GL_CULL_FACE);
     std::vector<gl::Vertex> verts;
     for (const LineStrip* ls : p.lines) {

@@ -85,6 +85,9 @@ private:
                   const Material* material; const Mesh* mesh; Vec3 center; float radius; bool ground; };
     struct LitProgram;
     struct Pass;
+    // Items of one mesh (and material) drawn with one instanced call.
+    struct Batch { const Mesh* mesh; const Material* material; int first, count; };
+    struct Instance { float model[16]; float normal[9]; };
 
     const Mesh& mesh(Shape shape, Vec3 size, float& capsuleYScale);
     const Mesh* modelMesh(const MeshRenderer& mr);
@@ -96,7 +99,13 @@ private:
     void drawSky(Pass& pass);
     void drawItems(Pass& pass, bool blended);
     void drawLines(Pass& pass);
+    void drawMirrors(const Pass& main, int w, int h);
+    static void frustumOf(Pass& p);
+    static void aim(Pass& p, const gl::Mat4& pose, float fov, float aspect, float nearClip, float farClip);
     void useMaterial(const Material* m, Color tint);
+    void makeBatches(std::vector<const Item*>& order, bool anyOrder, bool byMaterial);
+    void uploadInstances(const std::vector<const Item*>& order);
+    void bindInstances(const Mesh& m, int first);
 
     Engine& engine_;
     unsigned target_ = 0;
@@ -107,7 +116,11 @@ private:
     unsigned skyProgram_ = 0, depthProgram_ = 0, emptyVao_ = 0;
     int skyInvVP_ = -1, skyZenith_ = -1, skyHorizon_ = -1, skyGround_ = -1, skySunDir_ = -1, skySunColor_ = -1;
     int skyClouds_ = -1, skyCloudsOn_ = -1, skyCloudUV_ = -1;
-    int depthMVP_ = -1;
+    int depthViewProj_ = -1;
+    unsigned instanceVbo_ = 0;         // this pass's model and normal matrices
+    std::vector<Instance> instances_;  // kept between frames
+    std::vector<Batch> batches_;
+    std::vector<const Item*> grouped_;
     std::map<int, Mesh> meshes_;  // shape, or a capsule's aspect bucket
     ModelLibrary models_;
     std::map<std::string, Mesh> modelMeshes_;  // "model/node"; an empty mesh for a missing one

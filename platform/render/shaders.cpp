@@ -18,9 +18,9 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
 layout(location = 3) in vec4 aColor;
-uniform mat4 uModel;
+layout(location = 4) in mat4 aModel;      // per instance
+layout(location = 8) in mat3 aNormalMat;  // per instance
 uniform mat4 uViewProj;
-uniform mat3 uNormalMat;
 uniform mat4 uShadowVP;
 uniform vec4 uUVTransform;
 out vec3 vWorld;
@@ -29,10 +29,10 @@ out vec2 vUV;
 out vec4 vShadow;
 out vec4 vColor;
 void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
+    vec4 w = aModel * vec4(aPos, 1.0);
     vColor = aColor;
     vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
+    vNormal = aNormalMat * aNormal;
     vUV = aUV * uUVTransform.xy + uUVTransform.zw;
     vShadow = uShadowVP * w;
     gl_Position = uViewProj * w;
@@ -172,8 +172,9 @@ void main() {
 
 const char* const kDepthVS = R"(
 layout(location = 0) in vec3 aPos;
-uniform mat4 uMVP;
-void main() { gl_Position = uMVP * vec4(aPos, 1.0); }
+layout(location = 4) in mat4 aModel;  // per instance
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * (aModel * vec4(aPos, 1.0)); }
 )";
 
 const char* const kDepthFS = R"(

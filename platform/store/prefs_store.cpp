@@ -343,7 +343,8 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& file, Warn warn, Wa
     Attempt a = tryOpen(file, warn, tell);
     if (a.store && a.readOnly) {
         warn("prefs: " + file.string() + " is in a folder the game cannot write to; its " +
-             std::to_string(a.store->size()) + " keys are read and nothing is saved this session");
+             std::to_string(a.store->size()) + " keys are read and nothing is saved this session" +
+             (a.error.empty() ? "" : " (the file is damaged: " + a.error + "; " + salvageSummary(a) + ")"));
         tell("progress will not be saved: the save folder is read-only");
         return std::move(a.store);
     }
@@ -353,12 +354,18 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& file, Warn warn, Wa
         warn("prefs: " + file.string() + " was saved by a newer version of the game (schema version " +
              std::to_string(a.version) + "); it is left as it is and progress is kept in memory only");
         tell("progress will not be saved: the save file is from a newer version of the game");
-    } else {
-        warn("prefs: cannot use " + file.string() + " (" + a.error +
-             "); preferences are kept in memory only and will be lost on exit");
-        tell("progress will not be saved: " + playerReason(a.rc));
+        return std::make_unique<SqlStore>(Mode::Memory, std::move(warn), std::move(tell), nullptr, Cache{});
     }
-    return std::make_unique<SqlStore>(Mode::Memory, std::move(warn), std::move(tell), nullptr, Cache{});
+    warn("prefs: cannot use " + file.string() + " (" + a.error +
+         "); preferences are kept in memory and saved if the file can be opened later");
+    tell("progress will not be saved: " + playerReason(a.rc));
+    auto store = std::make_unique<SqlStore>(Mode::Memory, warn, tell, nullptr, Cache{});
+    // A full disk or a lock may pass; a damaged or newer file found later is left alone.
+    store->retryOpenWith([file, warn, tell]() -> std::unique_ptr<SqlStore> {
+        Attempt again = tryOpen(file, warn, tell);
+        return again.store && !again.readOnly ? std::move(again.store) : nullptr;
+    });
+    return store;
 }
 
 std::unique_ptr<PrefsStore> PrefsStore::inMemory() {

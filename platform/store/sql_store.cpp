@@ -7,6 +7,8 @@ namespace cy::store {
 namespace {
 
 constexpr auto kRetryEvery = std::chrono::seconds(1);
+// A store that could not be opened at all is tried again this often.
+constexpr auto kReopenEvery = std::chrono::seconds(2);
 // While writes keep failing, a new one reminds the player this often at most.
 constexpr auto kRemindEvery = std::chrono::seconds(30);
 
@@ -135,6 +137,39 @@ int SqlStore::stepOnce(sqlite3_stmt* s) {
     int rc = sqlite3_step(s);
     sqlite3_reset(s);
     return rc == SQLITE_DONE ? rc : sqlite3_extended_errcode(db_);
+}
+
+bool SqlStore::retryPending() {
+    if (mode_ == Mode::File || mode_ == Mode::Scratch) return writePending(false);
+    if (mode_ == Mode::ReadOnly || !reopen_) return false;  // nothing of this session reaches a file
+    auto t = std::chrono::steady_clock::now();
+    if (t - lastTry_ < kReopenEvery) return false;
+    lastTry_ = t;
+    std::unique_ptr<SqlStore> fresh = reopen_();
+    if (!fresh) return false;
+    reopen_ = nullptr;
+    if (fresh->size() > 0) {
+        warn_("prefs: the store file can be opened now but holds progress of another run; it is not written over");
+        return false;
+    }
+    takeOver(*fresh);
+    return unsavedChanges() == 0;
+}
+
+// The fresh file gets everything this session holds.
+void SqlStore::takeOver(SqlStore& fresh) {
+    std::swap(db_, fresh.db_);
+    std::swap(upsert_, fresh.upsert_);
+    std::swap(erase_, fresh.erase_);
+    std::swap(eraseAll_, fresh.eraseAll_);
+    fresh.mode_ = Mode::Scratch;
+    mode_ = Mode::File;
+    for (const auto& [k, v] : cache_) pending_.insert_or_assign(k, v);
+    if (int rc = writePendingTransaction(); rc != SQLITE_OK) {
+        failed(rc, "save into the store file");
+        return;
+    }
+    recovered();
 }
 
 // `now` ignores the once-a-second limit and waits the busy timeout (closing, flush).

@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -49,6 +51,10 @@ public:
     int start();
     // Changes the file does not have yet (salvaged keys after a fresh start on a full disk).
     void keepUnsaved(const Cache& values);
+    // A memory-only store that could not open its file tries again with this now and then; a
+    // store it gives that holds no keys yet (so nobody's progress is written over) is taken over.
+    using Reopen = std::function<std::unique_ptr<SqlStore>()>;
+    void retryOpenWith(Reopen reopen) { reopen_ = std::move(reopen); }
 
     int getInt(std::string_view key) const override { return read<int>(key); }
     float getFloat(std::string_view key) const override { return read<float>(key); }
@@ -60,7 +66,7 @@ public:
     bool deleteKey(std::string_view key) override;
     bool deleteAll() override;
     bool flush() override;
-    bool retryPending() override { return writePending(false); }
+    bool retryPending() override;
     std::size_t unsavedChanges() const override { return pending_.size() + (clearAll_ ? 1 : 0); }
     bool saving() const override { return mode_ == Mode::File; }
 
@@ -80,6 +86,7 @@ private:
     bool writePending(bool now);
     int writePendingTransaction();
     void failed(int rc, const std::string& what);
+    void takeOver(SqlStore& fresh);
     bool remind();
     void recovered();
 
@@ -96,6 +103,7 @@ private:
     bool clearAll_ = false;
     int failure_ = SQLITE_OK;  // what started the wait
     std::chrono::steady_clock::time_point lastTry_{}, lastTold_{};
+    Reopen reopen_;
 };
 
 }  // namespace cy::store

@@ -7,7 +7,7 @@
 
 #include "crane/crane_controller.h"
 #include "crane/info_panel.h"
-#include "crane/key_controller.h"
+#include "controls/key_controller.h"
 #include "crane/props.h"
 #include "platform/audio/sound.h"
 #include "platform/physics/physics.h"

@@ -60,9 +60,9 @@ const std::set<std::string> kPending = {
     "LevelSelectvinc.SelectLevelNow", "MainMenu.Exit", "MainUtility.Exit", 
     
     // the level scenes
-    "LevelLoader", "ShowWithPanel", "Timer", "ParkingManager.finishx", "ParkingManager.levelbasarili",
-    "SuccessTraktor.levelkayit", "successvinc.levelkayit", "TimeDown.warnfal", "admobrwrd.speedadd",
-    "admobrwrd.skiplev", "admobrwrd.skiplev2", "admobrwrd.skipRace", "admobrwrd.coin2x",
+    
+    "admobrwrd.speedadd",
+    "admobrwrd.skipRace", 
 };
 
 struct Placed {

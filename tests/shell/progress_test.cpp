@@ -83,6 +83,23 @@ TEST(MenuLinks, StorePagesComeFromTheSettings) {
     EXPECT_TRUE(w.log().contains("more_games_id"));
 }
 
+// Help and privacy links name a setting; only what the engine allows is opened.
+TEST(MenuLinks, LinksByNameComeFromTheSettings) {
+    test::TestWorld w;
+    std::vector<std::string> opened;
+    w.engine->setUrlOpener([&](const std::string& u) { opened.push_back(u); return true; });
+    w.engine->settings().values["links.help"] = "https://craneyard.example/help";
+    w.engine->settings().values["links.privacy"] = "file:///etc/passwd";
+    ASSERT_TRUE(w.load("giris", kMenu));
+    auto* u = w.component<MainUtility>("Menu");
+    u->OpenURL("links.help");
+    u->OpenURL("links.privacy");  // not https: refused
+    u->OpenURL("links.faq");      // not set: a warning, nothing opens
+    ASSERT_EQ(opened, std::vector<std::string>{"https://craneyard.example/help"});
+    EXPECT_TRUE(w.log().contains("links.faq"));
+    EXPECT_TRUE(w.log().contains("refused"));
+}
+
 TEST(InfoPanels, TheSecondPassCollectsPanelsShownWithinFiveSeconds) {
     test::TestWorld w;
     ASSERT_TRUE(w.load("s", R"({"objects": [

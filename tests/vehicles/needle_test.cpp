@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "crane/key_controller.h"
+#include "controls/key_controller.h"
 #include "tests/support/test_world.h"
 #include "vehicles/axis_pedal.h"
 #include "vehicles/speed_needle.h"

@@ -1,7 +1,7 @@
 // Trailers: coupling by distance and key, the leg, the wheels and their meshes, the covers.
 #include <gtest/gtest.h>
 
-#include "crane/key_controller.h"
+#include "controls/key_controller.h"
 #include "platform/physics/physics.h"
 #include "tests/support/test_world.h"
 #include "vehicles/switchboard.h"

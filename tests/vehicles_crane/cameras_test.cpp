@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "crane/key_controller.h"
+#include "controls/key_controller.h"
 #include "platform/ui/touch.h"
 #include "tests/support/test_world.h"
 #include "vehicles/cameras.h"

@@ -2,7 +2,7 @@
 
 #include "crane/crane_controller.h"
 #include "crane/info_panel.h"
-#include "crane/key_controller.h"
+#include "controls/key_controller.h"
 #include "platform/audio/sound.h"
 #include "platform/physics/physics.h"
 #include "tests/support/test_world.h"

@@ -90,8 +90,9 @@ TEST_F(SceneFiles, PrefabsInstanceAndOverride) {
                                                                             "Part": {"TextLabel": {"text": "a"}}}},
         {"prefab": "widget", "name": "B"},
         {"prefab": "widget", "name": "C", "set": {"Part": {"position": [0, 2, 0], "active": false},
-                                                    "/": {"Holder": {"target": "A/Part", "list": ["./Part"],
-                                                                     "onPoke": {"call": "A/Holder.Poke", "arg": 3}}}}}]})"));
+                                                    "/": {"Holder": {"target": "A/Part", "list": ["./Part", "B", "C"],
+                                                                     "onPoke": [{"call": "A/Holder.Poke", "arg": 3},
+                                                                                {"call": "/Holder.Poke", "arg": 4}]}}}}]})"));
     auto* a = w.component<Holder>("A");
     auto* b = w.component<Holder>("B");
     ASSERT_TRUE(a && b);
@@ -111,11 +112,14 @@ TEST_F(SceneFiles, PrefabsInstanceAndOverride) {
     EXPECT_FALSE(w.find("C/Part")->activeSelf());
     EXPECT_TRUE(w.find("B/Part")->activeSelf());
     EXPECT_EQ(c->target, w.find("A/Part"));
-    ASSERT_EQ(c->list.size(), 1u);
+    // Longer than the prefab's own list and binding: the first read's storage is gone.
+    ASSERT_EQ(c->list.size(), 3u);
     EXPECT_EQ(c->list[0], w.find("C/Part"));
+    EXPECT_EQ(c->list[1], w.find("B"));
+    EXPECT_EQ(c->list[2], w.find("C"));
     c->onPoke.invoke();
     EXPECT_EQ(a->got, 3);
-    EXPECT_EQ(c->got, -1);
+    EXPECT_EQ(c->got, 4);
 }
 
 struct BadCase {

@@ -183,6 +183,36 @@ TEST_P(StoreFault, ChangesStillWaitingAtCloseAreWrittenThen) {
 INSTANTIATE_TEST_SUITE_P(Kinds, StoreFault, testing::ValuesIn(kFaults),
                          [](const testing::TestParamInfo<Fault>& info) { return info.param.name; });
 
+// No room even to create the file: the session's progress is written once there is.
+TEST(StoreOpen, AFileThatCouldNotBeMadeIsMadeLaterWithoutWritingOverAnother) {
+    for (bool anotherRunWroteFirst : {false, true}) {
+        SCOPED_TRACE(anotherRunWroteFirst ? "another run made the file meanwhile" : "nobody else");
+        test::SmallDisk disk(1 << 20);
+        if (!disk.ok()) GTEST_SKIP() << "no tmpfs can be mounted here (needs root or user namespaces)";
+        const fs::path file = disk.path() / "prefs.db";
+        disk.fill();
+        Heard heard;
+        auto store = PrefsStore::open(file, heard.logger(), heard.teller());
+        EXPECT_EQ(heard.lastToPlayer(), "progress will not be saved: disk full");
+        EXPECT_FALSE(store->saving());
+        EXPECT_FALSE(store->setInt("FirstRun", 3));
+        EXPECT_FALSE(store->setInt("Coins", 1400));
+        disk.unfill();
+        if (anotherRunWroteFirst) PrefsStore::open(file)->setInt("Coins", 9000);
+
+        bool saved = retryUntilSaved(*store, anotherRunWroteFirst ? 0.5 : 5);
+        EXPECT_EQ(saved, !anotherRunWroteFirst);
+        if (anotherRunWroteFirst)
+            EXPECT_NE(heard.log.back().find("not written over"), std::string::npos) << heard.log.back();
+        EXPECT_EQ(store->saving(), !anotherRunWroteFirst);
+        EXPECT_EQ(store->getInt("Coins"), 1400);  // this session goes on as it was
+        EXPECT_EQ(keyInFile(file, "Coins"), anotherRunWroteFirst ? 9000 : 1400);
+        EXPECT_EQ(keyInFile(file, "FirstRun"), anotherRunWroteFirst ? 0 : 3);
+        EXPECT_EQ(heard.lastToPlayer(), anotherRunWroteFirst ? "progress will not be saved: disk full" : "progress saved");
+        if (!anotherRunWroteFirst) EXPECT_TRUE(store->setInt("Coins", 2400));
+    }
+}
+
 std::string bytesOf(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream ss;
@@ -194,15 +224,19 @@ std::string bytesOf(const fs::path& p) {
 TEST(StoreOpen, NewerSchemaAndReadOnlyFolderAreLeftAsTheyAre) {
     struct Case {
         const char* name;
-        bool newer, readOnly;
+        const char* sql;  // what happens to the file before the open
+        bool readOnly;
         int expectKeys;
         const char* toPlayer;
     };
+    const char* newer = "PRAGMA user_version = 2";
+    const char* badRow = "INSERT INTO prefs VALUES('odd', 7, 1)";
     const Case cases[] = {
-        {"newer schema", true, false, 0, "progress will not be saved: the save file is from a newer version of the game"},
-        {"read-only folder", false, true, 2, "progress will not be saved: the save folder is read-only"},
-        {"newer schema in a read-only folder", true, true, 0,
+        {"newer schema", newer, false, 0, "progress will not be saved: the save file is from a newer version of the game"},
+        {"read-only folder", nullptr, true, 2, "progress will not be saved: the save folder is read-only"},
+        {"newer schema in a read-only folder", newer, true, 0,
          "progress will not be saved: the save file is from a newer version of the game"},
+        {"a bad row in a read-only folder", badRow, true, 2, "progress will not be saved: the save folder is read-only"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,10 +248,10 @@ TEST(StoreOpen, NewerSchemaAndReadOnlyFolderAreLeftAsTheyAre) {
             s->setInt("TruckLevelNum", 4);
             s->setFloat("TruckSeconds0", 31.5f);
         }
-        if (c.newer) {
+        if (c.sql) {
             sqlite3* db = nullptr;
             sqlite3_open(file.c_str(), &db);
-            sqlite3_exec(db, "PRAGMA user_version = 2", nullptr, nullptr, nullptr);
+            EXPECT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
             sqlite3_close(db);
         }
         const std::string before = bytesOf(file);

@@ -1,6 +1,4 @@
-#include "crane/key_controller.h"
-
-#include "crane/crane.h"
+#include "controls/key_controller.h"
 
 namespace cy {
 

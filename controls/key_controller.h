@@ -1,4 +1,5 @@
 // KeyController: the crane truck's key bindings, one record per level scene.
+// It sits below crane/ and vehicles/ because both halves of the truck read it.
 // Every reader holds a reference to it and asks the input, each frame, whether
 // its key is held, was pressed or was released. A field left at 0 never fires;
 // two fields on one key fire together, each for its own reader.
@@ -122,5 +123,7 @@ public:
             .field("craneEngine", &KeyController::craneEngine);
     }
 };
+
+void registerKeyControllerTypes();
 
 }  // namespace cy
