@@ -162,6 +162,21 @@ TEST_F(RenderTest, ShadowsComeOnlyFromCastersThatCanShadeTheView) {
     EXPECT_EQ(renderer->stats().shadowCulled, 1);
 }
 
+TEST_F(RenderTest, LinesDrawAmongInstancedMeshes) {
+    // A thick red rope across the view, left of the box, drawn after the meshes.
+    SceneObject& rope = world.engine->createObject("Rope");
+    auto& line = rope.addComponent<LineStrip>();
+    line.points = {{-2.5f, 0.2f, 0}, {-2.5f, 2.5f, 0}};
+    line.startWidth = line.endWidth = 0.4f;
+    line.material = world.find("Box")->getComponent<MeshRenderer>()->material;
+    line.color = Color::white();
+    Picture p = shoot();
+    int leftRed = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW / 3; ++x) leftRed += p.red(x, y);
+    EXPECT_GT(leftRed, 20);
+}
+
 TEST(Quality, SoftwareGLDrawsFewerPixels) {
     for (int level : {0, 1, 2}) {
         QualitySettings hw = QualitySettings::forLevel(level), sw = QualitySettings::forLevel(level, true);
