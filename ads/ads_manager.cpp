@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ads/ads.h"
+#include "ads/mediation_listener.h"
 #include "ads/rewards.h"
 #include "analytics/analytics.h"
 #include "platform/core/engine.h"
@@ -94,33 +95,29 @@ void AdsManagerApplovin::InitializeBannerAds() {
 
 void AdsManagerApplovin::InitializeInterstitialAds() {
     log().info("Initial Inters AppLovin");
-    if (MediationAds* m = mediation()) {
-        auto& ev = m->interstitial;
-        ev.loaded.connect(life_, slotOf(this, &AdsManagerApplovin::OnInterstitialLoadedEvent));
-        ev.loadFailed.connect(life_, slotOf(this, &AdsManagerApplovin::OnInterstitialLoadFailedEvent));
-        ev.displayed.connect(life_, slotOf(this, &AdsManagerApplovin::OnInterstitialDisplayedEvent));
-        ev.clicked.connect(life_, slotOf(this, &AdsManagerApplovin::OnInterstitialClickedEvent));
-        ev.hidden.connect(life_, slotOf(this, &AdsManagerApplovin::OnInterstitialHiddenEvent));
-        ev.displayFailed.connect(life_, slotOf(this, &AdsManagerApplovin::OnInterstitialAdFailedToDisplayEvent));
-        ev.revenuePaid.connect(life_, slotOf(this, &AdsManagerApplovin::OnInterstitialRevenuePaidEvent));
-    }
+    if (MediationAds* m = mediation())
+        keepLoaded(m->interstitial, &AdsManagerApplovin::LoadInterstitial, "LoadInterstitial", "Interstitial revenue paid");
     LoadInterstitial();
 }
 
 void AdsManagerApplovin::InitializeRewardedAds() {
     log().info("Initial Reward AppLovin");
-    if (MediationAds* m = mediation()) {
-        auto& ev = m->rewarded;
-        ev.loaded.connect(life_, slotOf(this, &AdsManagerApplovin::OnRewardedAdLoadedEvent));
-        ev.loadFailed.connect(life_, slotOf(this, &AdsManagerApplovin::OnRewardedAdLoadFailedEvent));
-        ev.displayed.connect(life_, slotOf(this, &AdsManagerApplovin::OnRewardedAdDisplayedEvent));
-        ev.clicked.connect(life_, slotOf(this, &AdsManagerApplovin::OnRewardedAdClickedEvent));
-        ev.revenuePaid.connect(life_, slotOf(this, &AdsManagerApplovin::OnRewardedAdRevenuePaidEvent));
-        ev.hidden.connect(life_, slotOf(this, &AdsManagerApplovin::OnRewardedAdHiddenEvent));
-        ev.displayFailed.connect(life_, slotOf(this, &AdsManagerApplovin::OnRewardedAdFailedToDisplayEvent));
-        ev.rewardReceived.connect(life_, slotOf(this, &AdsManagerApplovin::OnRewardedAdReceivedRewardEvent));
-    }
+    if (MediationAds* m = mediation()) keepLoaded(m->rewarded, &AdsManagerApplovin::LoadRewardedAd, "LoadRewardedAd", nullptr);
     LoadRewardedAd();
+}
+
+void AdsManagerApplovin::keepLoaded(MediationAds::Events& ev, void (AdsManagerApplovin::*load)(), const char* loadName,
+                                    const char* revenueLog) {
+    auto reload = [this, load](const std::string&) { (this->*load)(); };
+    listen(ev, life_, *this,
+           {.loaded = [this](const std::string&) { retryAttempt = 0; },
+            .loadFailed = [this, load, loadName](const std::string&) { scheduleRetry(loadName, load); },
+            .displayFailed = reload,
+            .hidden = reload,
+            .revenuePaid = [this, revenueLog](const std::string& unit) {
+                if (revenueLog) log().info(revenueLog);
+                sendMediationRevenue(services(), unit);
+            }});
 }
 
 void AdsManagerApplovin::LoadInterstitial() {
@@ -215,39 +212,6 @@ void AdsManagerApplovin::OnBannerAdClickedEvent(const std::string&, const AdImpr
 
 void AdsManagerApplovin::OnBannerAdRevenuePaidEvent(const std::string& adUnitId, const AdImpressionInfo&) {
     log().info("Banner ad revenue paid");
-    sendMediationRevenue(services(), adUnitId);
-}
-
-void AdsManagerApplovin::OnInterstitialLoadedEvent(const std::string&, const AdImpressionInfo&) { retryAttempt = 0; }
-
-void AdsManagerApplovin::OnInterstitialLoadFailedEvent(const std::string&, const AdErrorInfo&) {
-    scheduleRetry("LoadInterstitial", &AdsManagerApplovin::LoadInterstitial);
-}
-
-void AdsManagerApplovin::OnInterstitialAdFailedToDisplayEvent(const std::string&, const AdErrorInfo&, const AdImpressionInfo&) {
-    LoadInterstitial();
-}
-
-void AdsManagerApplovin::OnInterstitialHiddenEvent(const std::string&, const AdImpressionInfo&) { LoadInterstitial(); }
-
-void AdsManagerApplovin::OnInterstitialRevenuePaidEvent(const std::string& adUnitId, const AdImpressionInfo&) {
-    log().info("Interstitial revenue paid");
-    sendMediationRevenue(services(), adUnitId);
-}
-
-void AdsManagerApplovin::OnRewardedAdLoadedEvent(const std::string&, const AdImpressionInfo&) { retryAttempt = 0; }
-
-void AdsManagerApplovin::OnRewardedAdLoadFailedEvent(const std::string&, const AdErrorInfo&) {
-    scheduleRetry("LoadRewardedAd", &AdsManagerApplovin::LoadRewardedAd);
-}
-
-void AdsManagerApplovin::OnRewardedAdFailedToDisplayEvent(const std::string&, const AdErrorInfo&, const AdImpressionInfo&) {
-    LoadRewardedAd();
-}
-
-void AdsManagerApplovin::OnRewardedAdHiddenEvent(const std::string&, const AdImpressionInfo&) { LoadRewardedAd(); }
-
-void AdsManagerApplovin::OnRewardedAdRevenuePaidEvent(const std::string& adUnitId, const AdImpressionInfo&) {
     sendMediationRevenue(services(), adUnitId);
 }
 

@@ -44,21 +44,6 @@ public:
     void OnBannerAdFailedEvent(const std::string& adUnitId, const AdErrorInfo& errorInfo);
     void OnBannerAdClickedEvent(const std::string& adUnitId, const AdImpressionInfo& info);
     void OnBannerAdRevenuePaidEvent(const std::string& adUnitId, const AdImpressionInfo& info);
-    void OnInterstitialLoadedEvent(const std::string& adUnitId, const AdImpressionInfo& info);
-    void OnInterstitialLoadFailedEvent(const std::string& adUnitId, const AdErrorInfo& errorInfo);
-    void OnInterstitialDisplayedEvent(const std::string&, const AdImpressionInfo&) {}
-    void OnInterstitialClickedEvent(const std::string&, const AdImpressionInfo&) {}
-    void OnInterstitialAdFailedToDisplayEvent(const std::string& adUnitId, const AdErrorInfo& e, const AdImpressionInfo& info);
-    void OnInterstitialHiddenEvent(const std::string& adUnitId, const AdImpressionInfo& info);
-    void OnInterstitialRevenuePaidEvent(const std::string& adUnitId, const AdImpressionInfo& info);
-    void OnRewardedAdLoadedEvent(const std::string& adUnitId, const AdImpressionInfo& info);
-    void OnRewardedAdLoadFailedEvent(const std::string& adUnitId, const AdErrorInfo& errorInfo);
-    void OnRewardedAdDisplayedEvent(const std::string&, const AdImpressionInfo&) {}
-    void OnRewardedAdClickedEvent(const std::string&, const AdImpressionInfo&) {}
-    void OnRewardedAdFailedToDisplayEvent(const std::string& adUnitId, const AdErrorInfo& e, const AdImpressionInfo& info);
-    void OnRewardedAdHiddenEvent(const std::string& adUnitId, const AdImpressionInfo& info);
-    void OnRewardedAdReceivedRewardEvent(const std::string&, const MediationReward&, const AdImpressionInfo&) {}
-    void OnRewardedAdRevenuePaidEvent(const std::string& adUnitId, const AdImpressionInfo& info);
 
     template <class B> static void describe(B& t) {
         t.field("LovinBanner", &AdsManagerApplovin::LovinBanner, kSecret)
@@ -77,6 +62,10 @@ public:
 
 private:
     void scheduleRetry(const char* name, void (AdsManagerApplovin::*load)());
+    // The interstitial and the rewarded ad are each kept loaded the same way; they
+    // differ in their load, the retry's name and the revenue log line (none: null).
+    void keepLoaded(MediationAds::Events& ev, void (AdsManagerApplovin::*load)(), const char* loadName,
+                    const char* revenueLog);
     void startAttribution();
     Services* services() const { return Services::of(engine()); }
     MediationAds* mediation() const;

@@ -2,6 +2,7 @@
 
 #include "ads/ads.h"
 #include "ads/ads_manager.h"
+#include "ads/mediation_listener.h"
 #include "analytics/analytics.h"
 #include "platform/audio/sound.h"
 #include "platform/core/engine.h"
@@ -43,15 +44,16 @@ void lovinreward::InitializeRewardedAds() {
     // Subscribed once per component: a set-up run again must not add a second grant.
     if (m && !mediationSubscribed_) {
         mediationSubscribed_ = true;
-        auto& ev = m->rewarded;
-        ev.loaded.connect(life_, slotOf(this, &lovinreward::OnRewardedAdLoadedEvent));
-        ev.loadFailed.connect(life_, slotOf(this, &lovinreward::OnRewardedAdLoadFailedEvent));
-        ev.displayed.connect(life_, slotOf(this, &lovinreward::OnRewardedAdDisplayedEvent));
-        ev.clicked.connect(life_, slotOf(this, &lovinreward::OnRewardedAdClickedEvent));
-        ev.revenuePaid.connect(life_, slotOf(this, &lovinreward::OnRewardedAdRevenuePaidEvent));
-        ev.hidden.connect(life_, slotOf(this, &lovinreward::OnRewardedAdHiddenEvent));
-        ev.displayFailed.connect(life_, slotOf(this, &lovinreward::OnRewardedAdFailedToDisplayEvent));
-        ev.rewardReceived.connect(life_, slotOf(this, &lovinreward::OnRewardedAdReceivedRewardEvent));
+        auto bind = [this](void (lovinreward::*fn)(const std::string&)) {
+            return [this, fn](const std::string& unit) { (this->*fn)(unit); };
+        };
+        listen(m->rewarded, life_, *this,
+               {.loaded = [this](const std::string&) { retryAttempt = 0; },
+                .loadFailed = bind(&lovinreward::OnRewardedAdLoadFailedEvent),
+                .displayFailed = bind(&lovinreward::OnRewardedAdFailedToDisplayEvent),
+                .hidden = [this](const std::string&) { LoadRewardedAd(); },
+                .revenuePaid = bind(&lovinreward::OnRewardedAdRevenuePaidEvent),
+                .rewardReceived = bind(&lovinreward::OnRewardedAdReceivedRewardEvent)});
     }
     LoadRewardedAd();
 }
@@ -103,17 +105,17 @@ void lovinreward::grant(REWARD_TYPE kind) {
     }
 }
 
-void lovinreward::OnRewardedAdLoadFailedEvent(const std::string&, const AdErrorInfo&) {
+void lovinreward::OnRewardedAdLoadFailedEvent(const std::string&) {
     ++retryAttempt;
     invoke("LoadRewardedAd", retryDelay(retryAttempt), [this] { LoadRewardedAd(); });
 }
 
-void lovinreward::OnRewardedAdFailedToDisplayEvent(const std::string& unit, const AdErrorInfo&, const AdImpressionInfo&) {
+void lovinreward::OnRewardedAdFailedToDisplayEvent(const std::string& unit) {
     mediationShows_.failed(unit);
     LoadRewardedAd();
 }
 
-void lovinreward::OnRewardedAdReceivedRewardEvent(const std::string& unit, const MediationReward&, const AdImpressionInfo&) {
+void lovinreward::OnRewardedAdReceivedRewardEvent(const std::string& unit) {
     auto kind = mediationShows_.earned(unit);
     if (!kind) return;  // not shown from here, failed, or already paid
     grant(static_cast<REWARD_TYPE>(*kind));
@@ -122,7 +124,7 @@ void lovinreward::OnRewardedAdReceivedRewardEvent(const std::string& unit, const
 
 // The ad manager records every paid impression; without it the recorded instance
 // does, so one impression is one record.
-void lovinreward::OnRewardedAdRevenuePaidEvent(const std::string& unit, const AdImpressionInfo&) {
+void lovinreward::OnRewardedAdRevenuePaidEvent(const std::string& unit) {
     if (AdsManagerApplovin::Instance(engine()) || instance(engine()) != this) return;
     sendMediationRevenue(services(), unit);
 }

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 #include "platform/core/event.h"
 #include "platform/core/object.h"
@@ -64,6 +66,17 @@ using AdObjectLedger = RewardLedger<const SecondNetworkRewardedAd*>;
 template <class C>
 std::shared_ptr<SecondNetworkRewardedAd> newRewardedAd(C* self, Services* s, const std::string& unit, const Lifetime& life);
 
+// A reward button: its operation's name and the kind it shows an ad for.
+template <class Kind> struct RewardButton {
+    const char* name;
+    Kind kind;
+};
+// One operation per button, each calling `show` with its kind.
+template <class B, class C, class Kind>
+void rewardButtonOps(B& t, void (C::*show)(Kind), std::initializer_list<RewardButton<std::type_identity_t<Kind>>> buttons) {
+    for (const auto& b : buttons) t.op(b.name, show, b.kind);
+}
+
 class lovinreward : public Component {
 public:
     enum REWARD_TYPE : std::int32_t { REWARD_COIN = 0, SKIP_LEVEL = 1, SKIP_LEVEL2 = 2, ADD_TIME = 3 };
@@ -88,28 +101,18 @@ public:
     void start() override { setUp(); }
     void setUp();  // set-up; runs again after each second-network close
 
-    void RewardCoin() { ShowRewardedAd(REWARD_COIN); }
-    void RewardTime() { ShowRewardedAd(ADD_TIME); }
-    void RewardSkiip() { ShowRewardedAd(SKIP_LEVEL); }
-    void ShowRewardedAd(REWARD_TYPE type);
-    void RewardCoinAdmob() { ShowRewardedAdAdmob(REWARD_COIN); }
-    void RewardTimeAdmob() { ShowRewardedAdAdmob(ADD_TIME); }
-    void RewardSkiipAdmob() { ShowRewardedAdAdmob(SKIP_LEVEL); }
-    void ShowRewardedAdAdmob(REWARD_TYPE type);
+    void ShowRewardedAd(REWARD_TYPE type);       // through the mediation service
+    void ShowRewardedAdAdmob(REWARD_TYPE type);  // through the second network
 
     void InitializeRewardedAds();
     void Admobads();
     void LoadRewardedAd();
 
-    // Mediation callbacks.
-    void OnRewardedAdLoadedEvent(const std::string&, const AdImpressionInfo&) { retryAttempt = 0; }
-    void OnRewardedAdLoadFailedEvent(const std::string&, const AdErrorInfo&);
-    void OnRewardedAdDisplayedEvent(const std::string&, const AdImpressionInfo&) {}
-    void OnRewardedAdClickedEvent(const std::string&, const AdImpressionInfo&) {}
-    void OnRewardedAdFailedToDisplayEvent(const std::string& adUnitId, const AdErrorInfo&, const AdImpressionInfo&);
-    void OnRewardedAdHiddenEvent(const std::string&, const AdImpressionInfo&) { LoadRewardedAd(); }
-    void OnRewardedAdReceivedRewardEvent(const std::string& adUnitId, const MediationReward&, const AdImpressionInfo&);
-    void OnRewardedAdRevenuePaidEvent(const std::string& adUnitId, const AdImpressionInfo&);
+    // Mediation callbacks, by ad unit.
+    void OnRewardedAdLoadFailedEvent(const std::string& adUnitId);
+    void OnRewardedAdFailedToDisplayEvent(const std::string& adUnitId);
+    void OnRewardedAdReceivedRewardEvent(const std::string& adUnitId);
+    void OnRewardedAdRevenuePaidEvent(const std::string& adUnitId);
 
     // Second-network callbacks.
     void HandleRewardedAdLoaded();
@@ -138,14 +141,12 @@ public:
             .field("OnAdClosedEvent", &lovinreward::OnAdClosedEvent)
             .field("OnAdReceivedRewardEvent", &lovinreward::OnAdReceivedRewardEvent)
             .field("adUnitId", &lovinreward::adUnitId, kSecret);
-        t.op("RewardCoin", &lovinreward::RewardCoin)
-            .op("RewardTime", &lovinreward::RewardTime)
-            .op("RewardSkiip", &lovinreward::RewardSkiip)
-            .op("ShowRewardedAd", &lovinreward::showRewardedAdByNumber)
-            .op("RewardCoinAdmob", &lovinreward::RewardCoinAdmob)
-            .op("RewardTimeAdmob", &lovinreward::RewardTimeAdmob)
-            .op("RewardSkiipAdmob", &lovinreward::RewardSkiipAdmob)
-            .op("ShowRewardedAdAdmob", &lovinreward::showRewardedAdAdmobByNumber);
+        rewardButtonOps(t, &lovinreward::ShowRewardedAd,
+                        {{"RewardCoin", REWARD_COIN}, {"RewardTime", ADD_TIME}, {"RewardSkiip", SKIP_LEVEL}});
+        t.op("ShowRewardedAd", &lovinreward::showRewardedAdByNumber);
+        rewardButtonOps(t, &lovinreward::ShowRewardedAdAdmob,
+                        {{"RewardCoinAdmob", REWARD_COIN}, {"RewardTimeAdmob", ADD_TIME}, {"RewardSkiipAdmob", SKIP_LEVEL}});
+        t.op("ShowRewardedAdAdmob", &lovinreward::showRewardedAdAdmobByNumber);
     }
 
 private:
@@ -179,14 +180,8 @@ public:
     void start() override { setUp(); }
     void setUp();
 
-    void speedadd() { ShowRewardedAd(SPEED); }
-    void reward1000() { ShowRewardedAd(REWARD_COIN); }
-    void skiplev() { ShowRewardedAd(SKIP_LEVEL); }
-    void skiplev2() { ShowRewardedAd(SKIP_LEVEL2); }
-    void skipRace() { ShowRewardedAd(SKIP_RACE); }
-    void timeadd() { ShowRewardedAd(ADD_TIME); }
     void ShowRewardedAd(REWARD_TYPE type);
-    void coin2x();
+    void coin2x();  // shows again for the last kind, when an ad is loaded
 
     void HandleRewardedAdLoaded();
     void HandleRewardedAdFailedToLoad(const AdError&);
@@ -206,14 +201,10 @@ public:
             .field("adUnitId", &admobrwrd::adUnitId, kSecret)
             .field("currentType", &admobrwrd::currentType)
             .field("adCurrent", &admobrwrd::adCurrent);
-        t.op("speedadd", &admobrwrd::speedadd)
-            .op("reward1000", &admobrwrd::reward1000)
-            .op("skiplev", &admobrwrd::skiplev)
-            .op("skiplev2", &admobrwrd::skiplev2)
-            .op("skipRace", &admobrwrd::skipRace)
-            .op("timeadd", &admobrwrd::timeadd)
-            .op("ShowRewardedAd", &admobrwrd::showRewardedAdByNumber)
-            .op("coin2x", &admobrwrd::coin2x);
+        rewardButtonOps(t, &admobrwrd::ShowRewardedAd,
+                        {{"speedadd", SPEED}, {"reward1000", REWARD_COIN}, {"skiplev", SKIP_LEVEL},
+                         {"skiplev2", SKIP_LEVEL2}, {"skipRace", SKIP_RACE}, {"timeadd", ADD_TIME}});
+        t.op("ShowRewardedAd", &admobrwrd::showRewardedAdByNumber).op("coin2x", &admobrwrd::coin2x);
     }
 
 private:

@@ -55,6 +55,7 @@ void registerFrames() {
     for (const char* scene : {"render_test", "giris", "oyun", "harbour", "oyun2", "vinc", "traktor", "yard", "Garage"}) {
         benchmark::RegisterBenchmark((std::string("Frame/") + scene).c_str(),
                                      [s = std::string(scene)](benchmark::State& st) { BM_Frame(st, s, false); })
+            ->Arg(0)
             ->Arg(1)
             ->Arg(2)
             ->Unit(benchmark::kMillisecond)

@@ -25,10 +25,6 @@ const fs::path& folder() {
         fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
         std::string tmpl = (base / "cy-fuzz-store-XXXXXX").string();
         if (!mkdtemp(tmpl.data())) std::abort();
-        std::atexit([] {
-            std::error_code e;
-            fs::remove_all(folder(), e);
-        });
         return fs::path(tmpl);
     }();
     return dir;
@@ -73,6 +69,8 @@ void writeSeeds(const fs::path& out) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (const char* dir = std::getenv("CY_FUZZ_STORE_SEEDS")) {
         writeSeeds(dir);
+        std::error_code ec;
+        fs::remove_all(folder(), ec);
         std::exit(0);
     }
     return 0;
@@ -107,6 +105,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         });
         if (complaints || again->getInt("fuzz") != 7 || again->getFloat("fuzzf") != 0.5f) std::abort();
     }
-    fs::remove_all(dir, ec);
+    fs::remove_all(folder(), ec);  // made again by the next run: libFuzzer may end without exit handlers
     return 0;
 }

@@ -318,6 +318,13 @@ public:
         info_.ops.push_back({name, ArgKind::None, [fn](Component& c, const OpArg&) { (static_cast<T&>(c).*fn)(); }});
         return *this;
     }
+    // An operation that takes no argument and calls `fn` with a fixed one: a row of
+    // buttons that differ only in the value they pass.
+    template <class C, class A> TypeBuilder& op(const char* name, void (C::*fn)(A), std::type_identity_t<A> fixed) {
+        static_assert(std::is_base_of_v<C, T>);
+        info_.ops.push_back({name, ArgKind::None, [fn, fixed](Component& c, const OpArg&) { (static_cast<T&>(c).*fn)(fixed); }});
+        return *this;
+    }
     template <class C, class A> TypeBuilder& op(const char* name, void (C::*fn)(A)) {
         static_assert(std::is_base_of_v<C, T>);
         using V = std::remove_cvref_t<A>;

@@ -288,14 +288,11 @@ const Renderer::Mesh* Renderer::modelMesh(const MeshRenderer& mr) {
     return &m;
 }
 
+// From the node's cached world pose (scale as the game sees it: no shear under
+// a non-uniformly scaled, turned parent).
 Mat4 Renderer::worldMatrix(const SceneObject& o) {
-    auto it = worldCache_.find(&o);
-    if (it != worldCache_.end()) return it->second;
     const Node& n = o.node();
-    Mat4 local = Mat4::trs(toGL(n.localPosition()), toGL(n.localRotation()), n.localScale());
-    Mat4 world = o.parent() ? worldMatrix(*o.parent()) * local : local;
-    worldCache_[&o] = world;
-    return world;
+    return Mat4::trs(toGL(n.position()), toGL(n.rotation()), n.lossyScale());
 }
 
 void Renderer::ensureTargets(int w, int h, int samples) {
@@ -452,7 +449,6 @@ void Renderer::aim(Pass& p, const Mat4& pose, float fov, float aspect, float nea
 void Renderer::render() {
     stats_ = {};
     if (released_) return;
-    worldCache_.clear();
     Pass p;
     p.quality = QualitySettings::forLevel(engine_.qualityLevel(), softwareGL_);
     if (scaleOverride_ > 0) p.quality.resolutionScale = scaleOverride_;

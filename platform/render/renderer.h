@@ -135,7 +135,6 @@ private:
     unsigned shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
 
-    std::unordered_map<const SceneObject*, gl::Mat4> worldCache_;
     Environment env_;
     bool released_ = false;
     bool softwareGL_ = false;

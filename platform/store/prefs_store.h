@@ -18,7 +18,9 @@ public:
     // reason); `tell` gets short lines for the player ("progress could not be saved: disk full").
     // A damaged file is salvaged: the readable keys are kept in a fresh store and the file is moved
     // aside. A file of a newer schema is left untouched, and so is one in a read-only folder (its keys
-    // are read); in both cases, and when no file can be used, progress lives in memory only.
+    // are read); in both cases progress lives in memory only. A file that cannot be opened at all (a
+    // full disk, a lock) is tried again by retryPending() and, if it holds no keys by then, given the
+    // session's progress.
     static std::unique_ptr<PrefsStore> open(const std::filesystem::path& file, Warn warn = {}, Warn tell = {});
     // A store that lives only in memory by design (tests, --data-dir :memory:); its writes succeed.
     static std::unique_ptr<PrefsStore> inMemory();
@@ -42,7 +44,7 @@ public:
     virtual bool flush() = 0;
 
     // Writes the changes a failed write left waiting, at most once a second (the game calls it every
-    // frame). True when nothing is left waiting.
+    // frame). True when nothing is left waiting; false while nothing of the session reaches a file.
     virtual bool retryPending() = 0;
     // Changes kept in memory that the file does not have yet.
     virtual std::size_t unsavedChanges() const = 0;

@@ -1,6 +1,10 @@
 // The sandbox world with the game's ad types and the tiny fixture scenes.
 #pragma once
 
+#include <string_view>
+
+#include <gtest/gtest.h>
+
 #include "ads/ads.h"
 #include "ads/ads_manager.h"
 #include "analytics/analytics.h"
@@ -21,6 +25,16 @@ inline void registerForAdsTests() {
     registerTimerTypes();
     registerAdsTypes();
     registerAnalyticsTypes();
+}
+
+// Calls a component's operation by its stored name, as a button does.
+inline void press(Component& c, std::string_view op) {
+    const OpInfo* info = c.type() ? c.type()->op(op) : nullptr;
+    if (!info) {
+        ADD_FAILURE() << "no operation " << op;
+        return;
+    }
+    info->call(c, {});
 }
 
 struct AdsWorld : SandboxWorld {

@@ -7,6 +7,7 @@ namespace cy {
 namespace {
 
 using test::AdsWorld;
+using test::press;
 using test::sandboxSettings;
 
 // The level fixture: manager, countdown, notice, coin button and a lovinreward.
@@ -26,7 +27,7 @@ TEST(LovinReward, SkipLevelStoresTheNextLevelAndReloadsOnce) {
     w.prefs().setInt("TruckLevelID", 4);
     w.prefs().setInt("TruckLevelNum", 5);
     ASSERT_TRUE(w.services->mediation->isRewardedAdReady("unit-reward-3333"));
-    w.r->RewardSkiip();
+    press(*w.r, "RewardSkiip");
     EXPECT_EQ(w.r->currentType, lovinreward::SKIP_LEVEL);
     w.watch();
     EXPECT_EQ(w.prefs().getInt("TruckLevelID"), 5);
@@ -43,11 +44,11 @@ TEST(LovinReward, SkipLevelStoresTheNextLevelAndReloadsOnce) {
 TEST(LovinReward, TwoCoinRewardsPayTwiceAndTheButtonStaysOff) {
     Level w;
     auto* button = w.find<UiButton>("CoinButton");
-    w.r->RewardCoin();
+    press(*w.r, "RewardCoin");
     w.watch();
     EXPECT_EQ(w.prefs().getInt("Coins"), 1000);
     EXPECT_FALSE(button->interactable);
-    w.r->RewardCoin();
+    press(*w.r, "RewardCoin");
     w.watch();
     EXPECT_EQ(w.prefs().getInt("Coins"), 2000);
     EXPECT_FALSE(button->interactable);
@@ -55,7 +56,7 @@ TEST(LovinReward, TwoCoinRewardsPayTwiceAndTheButtonStaysOff) {
 
 TEST(LovinReward, ARepeatedRewardReportGrantsOnce) {
     Level w;
-    w.r->RewardCoin();
+    press(*w.r, "RewardCoin");
     w.watch();
     ASSERT_EQ(w.prefs().getInt("Coins"), 1000);
     // The network reports the same reward again, late.
@@ -83,7 +84,7 @@ TEST(LovinReward, AddTimeRaisesTheCountdownAndHidesTheNotice) {
     SceneObject* notice = w.e().find("Notice");
     EXPECT_FALSE(notice->activeSelf());  // off at set-up
     notice->setActive(true);
-    w.r->RewardTime();
+    press(*w.r, "RewardTime");
     w.watch();
     EXPECT_EQ(t->minutes, 3);
     EXPECT_FALSE(notice->activeSelf());
@@ -94,12 +95,12 @@ TEST(LovinReward, AShowThatCannotGoAheadKeepsTheKindForTheManagersAd) {
     w.r->currentType = lovinreward::REWARD_COIN;
     w.services->setUnitFailureRate("unit-reward-3333", 1);
     // Use up the loaded ad on a skip that never pays out, so nothing is ready.
-    w.r->RewardCoin();
+    press(*w.r, "RewardCoin");
     w.frames(1);
     ASSERT_TRUE(w.services->closeAd());  // closed early: no reward
     w.frames(1);
     ASSERT_FALSE(w.services->mediation->isRewardedAdReady("unit-reward-3333"));
-    w.r->RewardTime();
+    press(*w.r, "RewardTime");
     EXPECT_EQ(w.r->currentType, lovinreward::REWARD_COIN);
     EXPECT_FALSE(w.services->overlay().shown);
     w.services->setUnitFailureRate("unit-reward-3333", 0);
@@ -113,7 +114,7 @@ TEST(LovinReward, AShowThatCannotGoAheadKeepsTheKindForTheManagersAd) {
 
 TEST(LovinReward, PaidRewardedAdGivesOneEventAndOneRecord) {
     auto count = [](Level& w) {
-        w.r->RewardCoin();
+        press(*w.r, "RewardCoin");
         w.frames(1);
         int events = 0, records = 0;
         for (auto& j : w.records()) {
@@ -146,8 +147,8 @@ TEST(LovinReward, EachShownAdPaysOnceInEveryReportOrder) {
         std::function<void(Level&)> play;
         int coins, minutes;
     };
-    auto coin = [](Level& w) { w.r->RewardCoin(); w.seconds(5); };
-    auto coinAdmob = [](Level& w) { w.r->RewardCoinAdmob(); w.seconds(5); };
+    auto coin = [](Level& w) { press(*w.r, "RewardCoin"); w.seconds(5); };
+    auto coinAdmob = [](Level& w) { press(*w.r, "RewardCoinAdmob"); w.seconds(5); };
     const std::vector<Case> cases = {
         {"mediation, earned then closed", Order::EarnedFirst, 0, 1, true, coin, 1000, 1},
         {"mediation, closed then earned", Order::ClosedFirst, 0, 1, true, coin, 1000, 1},
@@ -155,29 +156,29 @@ TEST(LovinReward, EachShownAdPaysOnceInEveryReportOrder) {
         {"mediation, earned 2 s after closing", Order::ClosedFirst, 2, 1, true, coin, 1000, 1},
         {"mediation, no displayed report", Order::EarnedFirst, 0, 1, false, coin, 1000, 1},
         {"mediation, closed before the end", Order::ClosedFirst, 0, 1, true,
-         [](Level& w) { w.r->RewardCoin(); w.frames(1); w.services->closeAd(); w.seconds(5); }, 0, 1},
+         [](Level& w) { press(*w.r, "RewardCoin"); w.frames(1); w.services->closeAd(); w.seconds(5); }, 0, 1},
         {"second network, earned then closed", Order::EarnedFirst, 0, 1, true, coinAdmob, 1000, 1},
         {"second network, closed then earned", Order::ClosedFirst, 0, 1, true, coinAdmob, 1000, 1},
         {"second network, earned three times", Order::ClosedFirst, 0, 3, true, coinAdmob, 1000, 1},
         {"second network, earned 2 s after closing", Order::ClosedFirst, 2, 1, true, coinAdmob, 1000, 1},
         {"second network, failed show", Order::EarnedFirst, 0, 1, true,
-         [](Level& w) { w.services->settings.showFailureRate = 1; w.r->RewardCoinAdmob(); w.seconds(5); }, 0, 1},
+         [](Level& w) { w.services->settings.showFailureRate = 1; press(*w.r, "RewardCoinAdmob"); w.seconds(5); }, 0, 1},
         {"second network, old ad repeats after a new show failed", Order::EarnedFirst, 0, 1, true,
          [](Level& w) {
              auto old = w.r->rewardedAd;
-             w.r->RewardCoinAdmob();
+             press(*w.r, "RewardCoinAdmob");
              w.seconds(3);
              w.services->settings.showFailureRate = 1;
-             w.r->RewardCoinAdmob();
+             press(*w.r, "RewardCoinAdmob");
              w.frames(1);
              old->onUserEarnedReward.emit(NetworkReward{"Reward", 1});
              w.seconds(2);
          }, 1000, 1},
         {"second network, old ad's late reward beside a new ad's", Order::ClosedFirst, 2, 1, true,
          [](Level& w) {
-             w.r->RewardCoinAdmob();
+             press(*w.r, "RewardCoinAdmob");
              w.seconds(1.5);  // watched and closed; the reward is still on its way
-             w.r->RewardTimeAdmob();
+             press(*w.r, "RewardTimeAdmob");
              w.seconds(5);
          }, 1000, 3},
     };
@@ -202,7 +203,7 @@ TEST(LovinReward, SecondNetworkRewardRenewsTheAdObject) {
     auto first = w.r->rewardedAd;
     ASSERT_TRUE(first && first->isLoaded());
     EXPECT_TRUE(w.logHas("HandleRewardedAdLoaded event received"));
-    w.r->RewardCoinAdmob();
+    press(*w.r, "RewardCoinAdmob");
     w.watch();
     EXPECT_EQ(w.prefs().getInt("Coins"), 1000);
     EXPECT_EQ(raised, 1);
@@ -210,14 +211,14 @@ TEST(LovinReward, SecondNetworkRewardRenewsTheAdObject) {
     EXPECT_TRUE(w.logHas("HandleRewardedAdClosed event received"));
     EXPECT_NE(w.r->rewardedAd, first);
     // The set-up ran again, yet a mediation reward still pays only once.
-    w.r->RewardCoin();
+    press(*w.r, "RewardCoin");
     w.watch();
     EXPECT_EQ(w.prefs().getInt("Coins"), 2000);
 }
 
 TEST(LovinReward, SecondNetworkAdDroppedWithItsSceneGrantsNothing) {
     Level w;
-    w.r->RewardCoinAdmob();
+    press(*w.r, "RewardCoinAdmob");
     w.frames(1);
     ASSERT_TRUE(w.services->overlay().shown);
     w.load("ads_menu");  // the player leaves while the ad is up
@@ -252,7 +253,7 @@ TEST(Admobrwrd, SkipLevel2StoresItsOwnKeysAndReloadsQuietly) {
     Race w;
     w.prefs().setInt("TruckLevelIDiki", 0);
     w.prefs().setInt("TruckLevelNumiki", 1);
-    w.r->skiplev2();
+    press(*w.r, "skiplev2");
     w.watch();
     EXPECT_EQ(w.prefs().getInt("TruckLevelIDiki"), 1);
     EXPECT_EQ(w.prefs().getInt("TruckLevelNumiki"), 2);
@@ -262,7 +263,7 @@ TEST(Admobrwrd, SkipLevel2StoresItsOwnKeysAndReloadsQuietly) {
 
 TEST(Admobrwrd, SkipRaceResumesTheGameAndReloads) {
     Race w;
-    w.r->skipRace();
+    press(*w.r, "skipRace");
     w.frames(1);
     w.e().setAudioVolume(0);
     w.e().clock().timeScale = 0;
@@ -277,7 +278,7 @@ TEST(Admobrwrd, SkipLevelGoesToTheNextTruckLevel) {
     Race w;
     w.prefs().setInt("TruckLevelID", 1);
     w.prefs().setInt("TruckLevelNum", 2);
-    w.r->skiplev();
+    press(*w.r, "skiplev");
     w.watch();
     EXPECT_EQ(w.prefs().getInt("TruckLevelID"), 2);
     EXPECT_EQ(w.prefs().getInt("TruckLevelNum"), 3);
@@ -296,7 +297,7 @@ TEST(Admobrwrd, Coin2xGrantsTheKindAlreadyRecorded) {
 TEST(Admobrwrd, CoinRewardShows2000AndPays1000) {
     Race w;
     w.prefs().setInt("Coins", 350);
-    w.r->reward1000();
+    press(*w.r, "reward1000");
     w.frames(5);
     auto* ses = w.find<SoundEmitter>("Ses");
     w.frames(1);
@@ -308,7 +309,7 @@ TEST(Admobrwrd, CoinRewardShows2000AndPays1000) {
 
 TEST(Admobrwrd, TimeRewardAddsTwoMinutesAndHidesThePanel) {
     Race w;
-    w.r->timeadd();
+    press(*w.r, "timeadd");
     w.watch();
     EXPECT_EQ(w.find<TimeDown>("Countdown")->minutes, 2);
     EXPECT_FALSE(w.e().find("TimerPanel")->activeSelf());
@@ -324,7 +325,7 @@ TEST(Admobrwrd, ARewardReportedLateAndTwiceAfterTheCloseStillPaysOnce) {
     w.frames(1);
     auto* r = w.find<admobrwrd>("Race");
     auto first = r->rewardedAd;
-    r->reward1000();
+    press(*r, "reward1000");
     w.seconds(1.5);
     EXPECT_NE(r->rewardedAd, first);  // closed: a new ad object already
     EXPECT_EQ(w.prefs().getInt("Coins"), 0);
@@ -339,7 +340,7 @@ TEST(Admobrwrd, ShowWithoutAnAdObjectDoesNothing) {
     w.load("ads_race");
     w.frames(1);
     auto* r = w.find<admobrwrd>("Race");
-    r->timeadd();
+    press(*r, "timeadd");
     EXPECT_EQ(r->currentType, admobrwrd::SPEED);
     w.frames(2);
     EXPECT_EQ(w.find<TimeDown>("Countdown")->minutes, 0);
