@@ -9,12 +9,16 @@
 
 #include <unistd.h>
 
-#include "app/game.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
 #include "platform/store/prefs_store.h"
 
 namespace cy::test {
+
+// The component types this test executable knows. Most link the whole game and
+// get every type (all_types.cpp); a folder's own executable may register just its
+// folder's, so that it links nothing else.
+void registerTestTypes();
 
 class TestWorld {
 public:
@@ -24,7 +28,7 @@ public:
               ("cy-test-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
         std::filesystem::create_directories(dir / "scenes");
         std::filesystem::create_directories(dir / "prefabs");
-        registerAllTypes();
+        registerTestTypes();
         store = PrefsStore::inMemory();
         EngineConfig c;
         c.assets = dir;

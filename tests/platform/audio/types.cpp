@@ -1,0 +1,15 @@
+#include "platform/audio/sound.h"
+#include "platform/render/render_components.h"
+#include "tests/support/test_world.h"
+
+namespace cy::test {
+
+void registerTestTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    registerRenderTypes();  // the listener is a camera's
+    registerAudioTypes();
+}
+
+}  // namespace cy::test

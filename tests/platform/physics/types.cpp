@@ -1,0 +1,15 @@
+#include "platform/physics/physics.h"
+#include "platform/render/render_components.h"
+#include "tests/support/test_world.h"
+
+namespace cy::test {
+
+void registerTestTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    registerRenderTypes();
+    registerPhysicsTypes();
+}
+
+}  // namespace cy::test
