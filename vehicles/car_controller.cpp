@@ -112,42 +112,18 @@ void CarControllerBase::update() {
     sampleInput();
 }
 
-// Input changes between frames, the physics steps of a frame cover times
-// before it: each step takes the input as it stood when the step began, so it
-// sees the same input at any frame rate.
+// The physics steps of a frame take the input as the last frame left it: every
+// step of a frame sees the same input, a release between two steps is not lost,
+// and the steps see input changes at the same moments at any frame rate.
 void CarControllerBase::sampleInput() {
-    head_ = (head_ + 1) % samples_.size();
-    Sampled& s = samples_[head_];
-    s.time = clock().time;
-    s.accel = input().axis("Vertical");
-    s.steer = input().axis("Horizontal");
-    s.handBrake = input().held(handBrakeKey());
-}
-
-// The input at `time`: the hand brake as the last frame before it left it, the
-// axes (which ramp from frame to frame) read between that frame and the next.
-CarControllerBase::Sampled CarControllerBase::inputAt(float time) const {
-    const std::size_t n = samples_.size();
-    for (std::size_t k = 0; k < n; ++k) {
-        const Sampled& s = samples_[(head_ + n - k) % n];
-        if (s.time < 0 || s.time > time + 1e-4f) continue;
-        if (k == 0) return s;
-        const Sampled& next = samples_[(head_ + n - k + 1) % n];
-        float f = next.time > s.time ? clamp01((time - s.time) / (next.time - s.time)) : 0;
-        Sampled at = s;
-        at.accel = lerp(s.accel, next.accel, f);
-        at.steer = lerp(s.steer, next.steer, f);
-        return at;
-    }
-    return samples_[head_];  // older than we keep: the newest will do
+    sampled_.accel = input().axis("Vertical");
+    sampled_.steer = input().axis("Horizontal");
+    sampled_.handBrake = input().held(handBrakeKey());
 }
 
 void CarControllerBase::fixedUpdate() {
     if (!drives()) return;
-    Sampled now = inputAt(clock().time - clock().fixedDeltaTime);
-    step_ = &now;
-    CarMove(now.accel, now.steer);
-    step_ = nullptr;
+    CarMove(sampled_.accel, sampled_.steer);
     UpdateWheels();
 }
 
@@ -175,7 +151,7 @@ void CarControllerBase::CarMove(float accel, float steer) {
             w->brakeTorque = braking_on_the_go;  // the motor torque stays as it was
         }
     }
-    bool handBrake = (step_ ? *step_ : samples_[head_]).handBrake;
+    bool handBrake = sampled_.handBrake;
     bool released = handBrakeBefore_ && !handBrake;
     handBrakeBefore_ = handBrake;
     if (handBrake) {

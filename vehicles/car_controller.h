@@ -6,7 +6,6 @@
 // listed in each class.
 #pragma once
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -98,20 +97,16 @@ protected:
 
 private:
     struct Sampled {
-        float time = -1;  // s of game time, the frame it was read in
         float accel = 0, steer = 0;
         bool handBrake = false;
     };
     void sampleInput();
-    Sampled inputAt(float time) const;
     void buildWheels();
     void seatMeshes(float spinSeconds);
     void keepSeating();
     Routine seatWhileParked();
     bool stillThere(std::size_t k) const;
-    std::array<Sampled, 16> samples_{};  // the last frames' input, newest at head_
-    std::size_t head_ = 0;
-    const Sampled* step_ = nullptr;      // what the running physics step uses
+    Sampled sampled_;                    // what the physics steps use
     bool handBrakeBefore_ = false;       // held at the previous CarMove
     std::vector<std::string> warned_;
     // Where each entry of `wheels` came from (steered list or not, index), so an
