@@ -5,9 +5,6 @@
 namespace cy::test {
 
 void registerTestTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
     registerAudioTypes();
     registerDumpTruckTypes();
 }

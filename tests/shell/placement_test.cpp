@@ -38,31 +38,35 @@ const std::set<std::string> kCalledByCode = {
     "modkontrol.guncelle",                    // every frame
     "TimeDown.addTime",                       // the time rewards, through the countdown's instance
     "lovinreward.ShowRewardedAd", "lovinreward.ShowRewardedAdAdmob", "admobrwrd.ShowRewardedAd",  // nothing calls them
+    "ChaseCamera.Snap",                       // level start and the look-back view
+    "Moveliftcar.kaldir", "Moveliftcar.indir",  // the per-frame steps the held fork buttons run
+    "DriveSelector.Select", "DriveSelector.Report",  // the test yard's drive scripts
+    "MainMenu.Exit", "MainUtility.Exit",      // twins of giris.cik, which the menu's Exit button binds
+    "admobrwrd.speedadd", "admobrwrd.skipRace",  // no speed boost or race in the game to reward
+    // Where a tap loads the level, choosing again would only reload the menu; where Play starts it,
+    // the saved index is the one to play (a won level's Next moves it), not the screen's last tap.
+    "LevelSelect.SelectLevelNow", "LevelSelectForklift.SelectLevelNow", "LevelSelectHarbour.SelectLevelNow",
+    "LevelSelectvinc.SelectLevelNow", "LevelSelectTraktor.SelectLevelNow",
+    "MachineSwitch.Select",                   // Next (button and Tab) reaches both machines of the yard
+    "ONOFFTruckCrane.CheckONHook",            // a step of the crane's start, which Crane engine runs
+    "Moveliftcar.ss",                         // the rig sets the mast's speed: the start-up step has nothing to do
+    "AdsManagerApplovin.RateMyGame",          // twin of giris.rate, which the menu's Rate button binds
+    "AdsManagerApplovin.ShowFB",              // does nothing
+    "openads.adShowing",                      // the app-open ad shows by itself when the game comes back
 };
 // Not placed yet: each stays listed here until a scene has it.
 const std::set<std::string> kPending = {
     // cameras, trailers, drive and machine choice, garage
-    "CameraOrbitEx", "Trailer2", "kameraacisi", "kamerasensor", "ChaseCamera.Snap", "ChaseCamera.LookBack",
-    "DriveSelector.Select", "DriveSelector.Report", "LookBackView.Toggle", "MachineSwitch.Select", "GarageSelect.Choose",
-    "Trailer2.Toggle", "kameraacisi.setvolume", "kameraacisi.setyuksek", "Moveliftcar.ss", "Moveliftcar.indir",
-    "Moveliftcar.kaldir", "ONOFFTruckCrane.CheckONHook", "ONOFFTruckCrane.OnTrailer2", "ONOFFTruckCrane.OnImageOnTraile",
+    "CameraOrbitEx", "kamerasensor", "Trailer2", "kameraacisi",
+    "Trailer2.Toggle", "kameraacisi.setvolume", "kameraacisi.setyuksek",
+    "ONOFFTruckCrane.OnTrailer2", "ONOFFTruckCrane.OnImageOnTraile",
     // ads and messaging
     "AdsManagerApplovin.ShowRewardLovin", "AdsManagerApplovin.addtime", "AdsManagerApplovin.skiplevell",
-    "AdsManagerApplovin.HideBannerLovin", "AdsManagerApplovin.ShowFB", "AdsManagerApplovin.RateMyGame",
+    "AdsManagerApplovin.HideBannerLovin",
     "failrevard.bannergizle", "failrevard.gecisac", "failrevard2.bannergizle", "failrevard2.gecisac",
-    "odulsure.bannergizle", "odulsure.gecisac", "openads.adShowing", "firebasemess.start",
+    "odulsure.bannergizle", "odulsure.gecisac", "firebasemess.start",
     "lovinreward.RewardTime", "lovinreward.RewardSkiip", "lovinreward.RewardTimeAdmob",
     "lovinreward.RewardSkiipAdmob",
-    // the menu scene
-    "LevelSelect.SelectLevelNow", 
-    "LevelSelectForklift.SelectLevelNow",  
-    "LevelSelectHarbour.SelectLevelNow",  "LevelSelectTraktor.SelectLevelNow",
-    "LevelSelectvinc.SelectLevelNow", "MainMenu.Exit", "MainUtility.Exit", 
-    
-    // the level scenes
-    
-    "admobrwrd.speedadd",
-    "admobrwrd.skipRace", 
 };
 
 struct Placed {

@@ -19,6 +19,11 @@ namespace cy::test {
 // get every type (all_types.cpp); a folder's own executable may register just its
 // folder's, so that it links nothing else.
 void registerTestTypes();
+// Registers them once, however many worlds the executable makes.
+inline void registerTestTypesOnce() {
+    static const bool done = (registerTestTypes(), true);
+    (void)done;
+}
 
 class TestWorld {
 public:
@@ -28,7 +33,7 @@ public:
               ("cy-test-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
         std::filesystem::create_directories(dir / "scenes");
         std::filesystem::create_directories(dir / "prefabs");
-        registerTestTypes();
+        registerTestTypesOnce();
         store = PrefsStore::inMemory();
         EngineConfig c;
         c.assets = dir;

@@ -1,9 +1,6 @@
 // The truck crane's types: both machine folders and the platform parts they use.
 #include "crane/crane.h"
-#include "platform/audio/sound.h"
-#include "platform/physics/physics.h"
-#include "platform/render/render_components.h"
-#include "platform/ui/ui.h"
+#include "tests/support/platform_types.h"
 #include "tests/support/test_world.h"
 #include "vehicles/cameras.h"
 #include "vehicles/switchboard.h"
@@ -13,13 +10,7 @@
 namespace cy::test {
 
 void registerTestTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    registerUiTypes();
-    registerRenderTypes();
-    registerAudioTypes();
-    registerPhysicsTypes();
+    registerPlatformTypes();
     registerCraneTypes();
     registerVehicleTypes();
     registerSwitchboardTypes();

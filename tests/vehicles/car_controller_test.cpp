@@ -309,7 +309,7 @@ TEST(CarControllerSetUp, ADestroyedWheelIsSkippedNotFollowed) {
 }
 
 TEST(CarControllerFields, TheTwinsListTheirFieldsInOrder) {
-    test::registerTestTypes();
+    test::registerTestTypesOnce();
     auto names = [](const char* type) {
         std::vector<std::string> out;
         for (auto& f : TypeRegistry::global().find(type)->fields) out.push_back(f.name);

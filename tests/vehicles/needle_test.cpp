@@ -63,7 +63,7 @@ TEST(KeyControllerTest, ZeroNeverFiresAndTwoFieldsOnOneKeyFireTogether) {
 }
 
 TEST(KeyControllerTest, HasAllFortyNineBindingsAndTheCraneEngineKeyReadByName) {
-    test::registerTestTypes();
+    test::registerTestTypesOnce();
     const TypeInfo* t = TypeRegistry::global().find("KeyController");
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->fields.size(), 50u);

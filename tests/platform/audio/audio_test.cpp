@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, AudioTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "OpenAL" : "Silent"; });
 
 TEST(Clips, EveryClipIsMadeWithItsLengthKnown) {
-    test::registerTestTypes();
+    test::registerTestTypesOnce();
     auto clips = synthesiseClips();
     EXPECT_GE(clips.size(), 12u);
     for (auto& c : clips) {
