@@ -26,6 +26,7 @@ inline btTransform toBt(Vec3 p, Quat q) { return btTransform(toBt(q), toBt(p)); 
 // One Bullet collision object: a body with its compound of colliders, a static
 // collider, or a trigger (which follows its node, on a body or not).
 struct Actor {
+    std::uint64_t serial = 0;     // creation order: a stable order to step bodies in
     PhysicsBody* body = nullptr;  // owner body (for a trigger: the body it rides on)
     Collider* single = nullptr;   // static collider or trigger
     bool trigger = false;
@@ -95,6 +96,7 @@ struct PhysicsWorld::Impl {
     std::vector<PhysicsWheel*> wheels;
     std::vector<PushForce*> pushes;
     std::vector<std::unique_ptr<Actor>> actors;
+    std::uint64_t actorSerial = 0;
     std::vector<std::unique_ptr<JointRecord>> joints;
     // Motion of bodies whose Bullet side was dropped, for when it is rebuilt.
     std::map<const PhysicsBody*, std::pair<btVector3, btVector3>> carried;

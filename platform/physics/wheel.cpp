@@ -73,7 +73,8 @@ struct Contact {
 };
 
 struct Entry {
-    Actor* actor;  // cleared once its vehicle has stepped
+    Actor* actor;
+    std::size_t order;  // in the world's list
     PhysicsWheel* wheel;
 };
 
@@ -333,28 +334,27 @@ void WheelSolver::step(PhysicsWorld& world, std::vector<PhysicsWheel*>& wheels, 
     static Scratch scratch;  // one physics world steps at a time
     auto& byBody = scratch.byBody;
     byBody.clear();
-    for (PhysicsWheel* w : wheels) {
+    for (std::size_t k = 0; k < wheels.size(); ++k) {
+        PhysicsWheel* w = wheels[k];
         if (!w->isActiveAndEnabled()) continue;
         Actor* a = impl.actorOf(w->attachedBody());
         if (!a || !a->rigid || !a->dynamic) {
             w->grounded_ = false;
             continue;
         }
-        byBody.push_back({a, w});
+        byBody.push_back({a, k, w});
     }
-    // One vehicle at a time, in the order their first wheels joined the world
-    // (not by address: the same scene steps the same way every run).
+    // Group by body, each group in the wheels' own order.
+    std::sort(byBody.begin(), byBody.end(), [](const Entry& a, const Entry& b) {
+        return a.actor != b.actor ? a.actor->serial < b.actor->serial : a.order < b.order;
+    });
     auto& group = scratch.group;
-    for (std::size_t i = 0; i < byBody.size(); ++i) {
-        Actor* a = byBody[i].actor;
-        if (!a) continue;  // already stepped with an earlier wheel
+    for (std::size_t i = 0; i < byBody.size();) {
+        std::size_t j = i;
         group.clear();
-        for (std::size_t j = i; j < byBody.size(); ++j)
-            if (byBody[j].actor == a) {
-                group.push_back(byBody[j].wheel);
-                byBody[j].actor = nullptr;
-            }
-        P::stepVehicle(world, *a, group.data(), group.size(), dt, scratch.contacts);
+        while (j < byBody.size() && byBody[j].actor == byBody[i].actor) group.push_back(byBody[j++].wheel);
+        P::stepVehicle(world, *byBody[i].actor, group.data(), group.size(), dt, scratch.contacts);
+        i = j;
     }
     P::drawSpin(wheels, dt);
 }

@@ -437,6 +437,7 @@ btRigidBody* makeRigid(Actor& A, PhysicsBody& b, const std::vector<Collider*>& l
 
 void buildBody(PhysicsWorld::Impl& m, PhysicsBody& b, const std::vector<Collider*>& list) {
     auto a = std::make_unique<Actor>();
+    a->serial = ++m.actorSerial;
     Actor& A = *a;
     A.body = &b;
     A.dynamic = !b.isKinematic;
@@ -476,6 +477,7 @@ void buildBody(PhysicsWorld::Impl& m, PhysicsBody& b, const std::vector<Collider
 // A static collider, or a trigger (riding on `owner` when it has one).
 void buildLoose(PhysicsWorld::Impl& m, Collider& c, PhysicsBody* owner) {
     auto a = std::make_unique<Actor>();
+    a->serial = ++m.actorSerial;
     Actor& A = *a;
     A.single = &c;
     A.trigger = c.isTrigger;
@@ -536,8 +538,10 @@ void PhysicsWorld::sync() {
     Loose loose;
     gatherOwners(m, members, loose);
     dropStale(m, members, loose);
-    for (auto& [b, list] : members)
-        if (!m.actorOf(b)) buildBody(m, *b, list);
+    // In registration order, not the map's address order: the order bodies enter the
+    // solver shapes the result, and a run must repeat whatever the heap looks like.
+    for (PhysicsBody* b : m.bodies)
+        if (!m.actorOf(b)) buildBody(m, *b, members[b]);
     for (auto& [c, owner] : loose)
         if (!c->actor_ && (!owner || m.actorOf(owner))) buildLoose(m, *c, owner);  // a trigger waits for its body
     // Joints whose bodies are ready.

@@ -90,6 +90,19 @@ Attempt& damaged(Attempt& a, sqlite3* db, int rc, std::string why) {
     return a;
 }
 
+// A header that asks for incremental vacuum with no auto-vacuum root page passes the quick
+// check but fails the full one once the file has been written: refuse it before writing.
+bool headerContradicts(sqlite3* db) {
+    const char* name = sqlite3_db_filename(db, "main");
+    std::FILE* f = name && *name ? std::fopen(name, "rb") : nullptr;
+    if (!f) return false;
+    unsigned char h[68] = {};
+    bool read = std::fread(h, 1, sizeof h, f) == sizeof h;
+    std::fclose(f);
+    auto word = [&](int at) { return std::uint32_t(h[at]) << 24 | h[at + 1] << 16 | h[at + 2] << 8 | h[at + 3]; };
+    return read && std::memcmp(h, "SQLite format 3", 16) == 0 && word(52) == 0 && word(64) != 0;
+}
+
 // Every check a file must pass before anything is written to it; fills the cache.
 Attempt& inspect(sqlite3* db, Attempt& a, bool& fresh) {
     int entries = -1;
@@ -108,6 +121,7 @@ Attempt& inspect(sqlite3* db, Attempt& a, bool& fresh) {
     }
     sqlite3_finalize(s);
     if (rc != SQLITE_OK) return damaged(a, db, rc, std::string("unreadable: ") + sqlite3_errmsg(db));
+    if (headerContradicts(db)) return damaged(a, db, SQLITE_CORRUPT, "integrity check failed: a contradictory header");
     if (a.version > kSchemaVersion) {
         a.verdict = Verdict::Newer;
         return a;

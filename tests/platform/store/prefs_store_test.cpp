@@ -235,6 +235,15 @@ const BadFile kBadFiles[] = {
      },
      false, 2500, 2999},
     {"ForeignDatabase", [](const fs::path& f) { execSql(f, "CREATE TABLE scores(name TEXT, points INTEGER);"); }, false},
+    {"IncrementalVacuumWithoutRoot",  // passes the quick check, fails the full one once written (found by the fuzzer)
+     [](const fs::path& f) {
+         execSql(f, "PRAGMA user_version = 0;");
+         std::string bytes = readFile(f);
+         bytes.resize(std::max<std::size_t>(bytes.size(), 4096));
+         bytes[64] = 0, bytes[65] = 0x1f;  // incremental vacuum on, largest root page (52..55) left 0
+         writeFile(f, bytes);
+     },
+     false},
     {"WrongColumns",
      [](const fs::path& f) { execSql(f, "CREATE TABLE prefs(key TEXT, val REAL); PRAGMA user_version = 1;"); }, false},
     {"NoUniqueKey",
