@@ -168,6 +168,15 @@ template <> struct FieldCodec<Material*> {
     static Json write(Material* const& m) { return m ? Json(m->name) : Json(nullptr); }
 };
 
+// How a load error names the component a reference wants: its registered name or,
+// for an interface, the component the scenes put there (`kSceneTypeName`).
+template <class T> std::string wantedComponentName() {
+    std::string n = registeredName(typeid(T));
+    if constexpr (requires { T::kSceneTypeName; })
+        if (n.empty()) n = T::kSceneTypeName;
+    return n.empty() ? "such" : n;
+}
+
 // A reference to a component: the path names the object, the field's type the component.
 template <class T>
 struct FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
@@ -178,8 +187,7 @@ struct FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
         readReference(j, c, p, [&m, scope, p](SceneObject& o) {
             m = o.getComponent<T>();
             if (!m) {
-                const std::string& n = registeredName(typeid(T));
-                LoadContext::fail(scope, p, "object \"" + o.path() + "\" has no " + (n.empty() ? "such" : n) +
+                LoadContext::fail(scope, p, "object \"" + o.path() + "\" has no " + wantedComponentName<T>() +
                                                 " component");
             }
         });

@@ -57,7 +57,7 @@ const std::set<std::string> kCalledByCode = {
 // Not placed yet: each stays listed here until a scene has it.
 const std::set<std::string> kPending = {
     // cameras, trailers, drive and machine choice, garage
-    "CameraOrbitEx", "kamerasensor", "Trailer2", "kameraacisi",
+    "Trailer2", "kameraacisi",
     "Trailer2.Toggle", "kameraacisi.setvolume", "kameraacisi.setyuksek",
     "ONOFFTruckCrane.OnTrailer2", "ONOFFTruckCrane.OnImageOnTraile",
     // ads and messaging
