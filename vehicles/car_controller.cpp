@@ -36,7 +36,11 @@ void CarControllerBase::start() {
     else warnOnce("audioSourceCar");
     if (rg && COM) rg->setCenterOfMass(COM->node().localPosition());
     else warnOnce(rg ? "COM" : "rg");
-    // Only complete pairs get a mesh record; the physics wheels drive either way.
+    buildWheels();
+}
+
+// Only complete pairs get a mesh record; the physics wheels drive either way.
+void CarControllerBase::buildWheels() {
     if (wheelsF.size() < WColForward.size()) warnOnce("wheelsF");
     if (wheelsB.size() < WColBack.size()) warnOnce("wheelsB");
     wheels.clear();
@@ -51,6 +55,24 @@ void CarControllerBase::start() {
             wheels.push_back(SetupWheels(wheelsB[i], WColBack[i]));
             source_.emplace_back(false, i);
         }
+}
+
+// A parked machine (controller switched off, or a crane in crane mode) still
+// rolls, settles and gets pushed: its meshes follow the wheels every frame.
+void CarControllerBase::awake() { keepSeating(); }
+void CarControllerBase::onEnable() { keepSeating(); }
+
+void CarControllerBase::keepSeating() {
+    if (!routineRunning("seatWhileParked")) startRoutine("seatWhileParked", seatWhileParked());
+}
+
+Routine CarControllerBase::seatWhileParked() {
+    for (;;) {
+        co_await WaitFrame{};
+        if (isActiveAndEnabled() && drives()) continue;  // the physics step seats them
+        if (wheels.empty()) buildWheels();
+        seatMeshes(clock().deltaTime);
+    }
 }
 
 bool CarControllerBase::stillThere(std::size_t k) const {
@@ -90,21 +112,18 @@ void CarControllerBase::update() {
     sampleInput();
 }
 
-// The physics steps of a frame cover the time since the last frame, so they
-// take the input as it stood then: every step sees the input of its own time,
-// whatever the frame rate, and a release between two steps is not lost.
+// The physics steps of a frame take the input as the last frame left it: every
+// step of a frame sees the same input, a release between two steps is not lost,
+// and the steps see input changes at the same moments at any frame rate.
 void CarControllerBase::sampleInput() {
-    int hb = handBrakeKey();
     sampled_.accel = input().axis("Vertical");
     sampled_.steer = input().axis("Horizontal");
-    sampled_.handBrake = input().held(hb);
-    sampled_.handBrakeReleased |= input().released(hb);
+    sampled_.handBrake = input().held(handBrakeKey());
 }
 
 void CarControllerBase::fixedUpdate() {
     if (!drives()) return;
     CarMove(sampled_.accel, sampled_.steer);
-    sampled_.handBrakeReleased = false;
     UpdateWheels();
 }
 
@@ -132,10 +151,13 @@ void CarControllerBase::CarMove(float accel, float steer) {
             w->brakeTorque = braking_on_the_go;  // the motor torque stays as it was
         }
     }
-    if (sampled_.handBrake) {
+    bool handBrake = sampled_.handBrake;
+    bool released = handBrakeBefore_ && !handBrake;
+    handBrakeBefore_ = handBrake;
+    if (handBrake) {
         for (PhysicsWheel* w : WColBack)
             if (w) w->brakeTorque = maxBrake;
-    } else if (sampled_.handBrakeReleased) {
+    } else if (released) {
         for (PhysicsWheel* w : WColBack)
             if (w) {
                 w->brakeTorque = 0;
@@ -173,7 +195,13 @@ float CarControllerBase::governed(float accel, float forward) const {
 }
 
 void CarControllerBase::UpdateWheels() {
-    float step = clock().fixedDeltaTime;
+    seatMeshes(clock().fixedDeltaTime);
+    if (showsNeedle()) needle();
+}
+
+// Each mesh sits its own wheel's radius above the contact: wheels of different
+// sizes on one machine all touch the ground.
+void CarControllerBase::seatMeshes(float spinSeconds) {
     Vec3 up = node().up();
     for (std::size_t k = 0; k < wheels.size(); ++k) {
         WheelData& w = wheels[k];
@@ -182,14 +210,13 @@ void CarControllerBase::UpdateWheels() {
         Vec3 p = mesh.localPosition();
         float y;
         WheelHit hit;
-        if (w.col->GetGroundHit(hit)) y = p.y - (dot(mesh.position() - hit.point, up) - wheelRadius);
+        if (w.col->GetGroundHit(hit)) y = p.y - (dot(mesh.position() - hit.point, up) - w.col->radius);
         else y = w.wheelStartPos.y - wheelOffset;
-        mesh.setLocalPosition({p.x, y, p.z});
-        float r = repeat(w.rotation + step * w.col->rpm() * 360 / 60, 360);
+        if (std::isfinite(y)) mesh.setLocalPosition({p.x, y, p.z});
+        float r = repeat(w.rotation + spinSeconds * w.col->rpm() * 360 / 60, 360);
         w.rotation = r >= 0 && r < 360 ? r : 0;
         mesh.setLocalRotation(Quat::euler(w.rotation, w.col->steerAngle, 90));
     }
-    if (showsNeedle()) needle();
 }
 
 // ---- the twins' own steps --------------------------------------------------------

@@ -54,6 +54,8 @@ public:
     void CarMove(float accel, float steer);
     void UpdateWheels();
 
+    void awake() override;
+    void onEnable() override;
     void start() override;
     void update() override;
     void fixedUpdate() override;
@@ -96,11 +98,16 @@ protected:
 private:
     struct Sampled {
         float accel = 0, steer = 0;
-        bool handBrake = false, handBrakeReleased = false;
+        bool handBrake = false;
     };
     void sampleInput();
+    void buildWheels();
+    void seatMeshes(float spinSeconds);
+    void keepSeating();
+    Routine seatWhileParked();
     bool stillThere(std::size_t k) const;
-    Sampled sampled_;
+    Sampled sampled_;                    // what the physics steps use
+    bool handBrakeBefore_ = false;       // held at the previous CarMove
     std::vector<std::string> warned_;
     // Where each entry of `wheels` came from (steered list or not, index), so an
     // entry whose wheel or mesh has been destroyed is skipped, never followed.

@@ -18,9 +18,11 @@
 namespace cy::test {
 
 class Machines : public ::testing::Test {
-protected:
+public:
     static constexpr const char* kNames[6] = {"TruckCrane", "Truck", "Forklift", "Tractor", "BackhoeLoader", "DumpTruck"};
+    struct Yard;
 
+protected:
     explicit Machines(const std::string& scene = "yard_test") {
         GameOptions o;
         o.assets = CY_SOURCE_ASSETS;
@@ -29,12 +31,16 @@ protected:
         o.echoLog = false;
         game = std::make_unique<Game>(std::move(o));
         started = game->start();
+        until_ = e().clock().time;
     }
     Engine& e() { return game->engine(); }
     InputState& in() { return e().input(); }
     PhysicsWorld& physics() { return *e().system<PhysicsWorld>(); }
+    // Frames until `seconds` more of game time have passed, counted from where
+    // the last call ended (not from the frame it stopped on), as a script times.
     void run(float seconds, float dt = 0.02f) {
-        for (float t = 0; t < seconds - 1e-4f; t += dt) e().frame(dt);
+        until_ += seconds;
+        while (e().clock().time < until_ - 1e-5f) e().frame(dt);
     }
     DriveSelector& selector() { return *e().find("Yard")->getComponent<DriveSelector>(); }
     SceneObject& machine(int i) { return *e().find(kNames[i]); }
@@ -67,6 +73,17 @@ protected:
 
     std::unique_ptr<Game> game;
     bool started = false;
+    double until_ = 0;
+    void TestBody() override {}
+};
+
+// The same, outside a test fixture.
+struct Machines::Yard : Machines {
+    using Machines::driveOnOpenGround;
+    using Machines::key;
+    using Machines::machine;
+    using Machines::run;
+    using Machines::selector;
 };
 
 }  // namespace cy::test

@@ -1,0 +1,65 @@
+// Wheel meshes on the ground and kerbs crossed upright, every machine.
+#include "platform/render/render_components.h"
+#include "tests/physics/machines.h"
+
+namespace cy::test {
+namespace {
+
+// The drawn radius of a wheel mesh: half its width across the tread.
+float drawnRadius(Node& mesh) {
+    SceneObject& o = mesh.object();
+    auto* r = o.getComponent<MeshRenderer>();
+    if (!r) r = o.getComponentInChildren<MeshRenderer>();
+    return r ? 0.5f * r->size.x * mesh.lossyScale().x : 0;
+}
+
+// Selected or parked, every wheel mesh touches the ground under its wheel.
+TEST_F(Machines, EveryWheelMeshSitsOnTheGround) {
+    ASSERT_TRUE(started);
+    for (int selected : {1, 3}) {
+        selector().Select(selected);
+        run(3);
+        for (int i = 0; i < 6; ++i) {
+            CarControllerBase& c = controller(i);
+            ASSERT_FALSE(c.wheels.empty()) << kNames[i];
+            float worst = 0;
+            for (auto& w : c.wheels) {
+                WheelHit hit;
+                ASSERT_TRUE(w.col->GetGroundHit(hit)) << kNames[i];
+                Node& mesh = *w.wheelTransform;
+                float gap = dot(mesh.position() - hit.point, machine(i).node().up()) - drawnRadius(mesh);
+                if (std::fabs(gap) > std::fabs(worst)) worst = gap;
+                EXPECT_LT(std::fabs(gap), 0.02f) << kNames[i] << " " << mesh.object().name;
+            }
+            std::printf("%-13s (%s): worst wheel gap %+.4f m\n", kNames[i], i == selected ? "driven" : "parked", worst);
+        }
+    }
+}
+
+// Over the yard's 15 cm kerb at 15 km/h (the forklift at its own top speed).
+TEST_F(Machines, KerbIsCrossedUpright) {
+    ASSERT_TRUE(started);
+    for (int i = 0; i < 6; ++i) {
+        selector().Select(i);
+        Node& n = machine(i).node();
+        float start = n.position().z;
+        body(i).setVelocity({0, 0, 15 / 3.6f});
+        key('w', true);
+        float lowest = 1, t = 0;
+        while (n.position().z < 34 && t < 20) {
+            run(0.02f);
+            t += 0.02f;
+            lowest = std::min(lowest, n.up().y);
+        }
+        key('w', false);
+        run(1);
+        std::printf("%-13s over the kerb from z %.0f: least upright %.3f (%.1f deg), at z %.1f after %.1f s\n",
+                    kNames[i], start, lowest, std::acos(clamp(lowest, -1, 1)) * kRad2Deg, n.position().z, t);
+        EXPECT_GT(lowest, std::cos(15 * kDeg2Rad)) << kNames[i] << " tipped";
+        EXPECT_GE(n.position().z, 34) << kNames[i] << " stuck at the kerb";
+        EXPECT_GT(n.up().y, 0.99f) << kNames[i];
+    }
+}
+
+}  // namespace
+}  // namespace cy::test
