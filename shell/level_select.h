@@ -20,7 +20,7 @@ public:
     void start() override;
     void SelectLevel(int id);
     void SelectLevelNow();
-    void check() { unlockDisplay(); }
+    void refreshLocks() { unlockDisplay(); }
 
     template <class B> static void describe(B& t) {
         t.field("Locks", &LevelSelectBase::Locks)
@@ -47,7 +47,7 @@ public:
     LevelSelect() : LevelSelectBase(kTruckFamily, "oyun") {}
     template <class B> static void describe(B& t) {
         LevelSelectBase::describe(t);
-        t.op("check", &LevelSelect::check);
+        t.op("check", &LevelSelect::refreshLocks);
     }
 };
 
@@ -56,7 +56,7 @@ public:
     LevelSelectForklift() : LevelSelectBase(kForkliftFamily, "oyun2") {}
     template <class B> static void describe(B& t) {
         LevelSelectBase::describe(t);
-        t.op("check", &LevelSelectForklift::check);
+        t.op("check", &LevelSelectForklift::refreshLocks);
     }
 };
 
@@ -67,7 +67,7 @@ public:
     LevelSelectHarbour() : LevelSelectBase(kHarbourFamily, "harbour") {}
     template <class B> static void describe(B& t) {
         LevelSelectBase::describe(t);
-        t.op("check", &LevelSelectHarbour::check);
+        t.op("check", &LevelSelectHarbour::refreshLocks);
     }
 
 protected:

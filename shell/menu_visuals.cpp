@@ -11,7 +11,7 @@ void Rotator::update() {
 }
 
 void Parallax::update() {
-    offset.x = start_ + clock().time * speed;
+    offset.x = startOffset + clock().time * speed;
     auto* image = getComponent<UiImage>();
     if (image && image->material) image->material->textureOffset = offset;
 }

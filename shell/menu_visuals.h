@@ -26,14 +26,14 @@ public:
 class Parallax : public Component {
 public:
     float speed = 0.5f;  // texture widths per second
-    float start_ = 0;    // offset at game time 0 (the file calls it "start")
+    float startOffset = 0;  // offset at game time 0 (the file calls it "start")
     Vec2 offset;
 
     void update() override;
 
     template <class B> static void describe(B& t) {
         t.field("speed", &Parallax::speed, {.unit = "widths/s"})
-            .field("start", &Parallax::start_)
+            .field("start", &Parallax::startOffset)
             .field("offset", &Parallax::offset);
     }
 };
