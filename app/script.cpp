@@ -91,9 +91,9 @@ Kind kindOf(std::string_view n) {
     return Kind::Word;
 }
 
-std::vector<Slot> slotsOf(const char* spec) {
+std::vector<Slot> slotsOf(const char* usage) {
     std::vector<Slot> out;
-    for (std::string w : words(spec)) {
+    for (std::string w : words(usage)) {
         Slot s;
         if (w.size() > 2 && w.front() == '[' && w.back() == ']') {
             s.optional = true;

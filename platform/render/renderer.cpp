@@ -240,19 +240,35 @@ const Renderer::Mesh& Renderer::mesh(Shape shape, Vec3 size, float& capsuleYScal
     auto it = meshes_.find(key);
     if (it != meshes_.end()) return it->second;
     gl::MeshData data = gl::buildPrimitive(key >= 100 ? Shape::Capsule : static_cast<Shape>(key), aspect);
-    Mesh m;
+    Mesh& m = meshes_[key];
+    upload(m, data.vertices.data(), data.vertices.size() * sizeof(gl::Vertex), data.indices, false);
+    return m;
+}
+
+// A vertex array with its two buffers: the vertex layout of gl::Vertex, or of
+// gl::ColorVertex (the same with a colour after it) for a model.
+void Renderer::upload(Mesh& m, const void* vertices, std::size_t bytes, const std::vector<std::uint32_t>& indices,
+                      bool coloured) {
     glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vbo);
     glGenBuffers(1, &m.ibo);
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, data.vertices.size() * sizeof(gl::Vertex), data.vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), vertices, GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, data.indices.size() * 4, data.indices.data(), GL_STATIC_DRAW);
-    bindVertexLayout();
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
+    if (coloured) {
+        const auto stride = static_cast<GLsizei>(sizeof(gl::ColorVertex));
+        for (int a = 0; a < 4; ++a) glEnableVertexAttribArray(a);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(32));
+    } else {
+        bindVertexLayout();
+    }
     glBindVertexArray(0);
-    m.count = static_cast<int>(data.indices.size());
-    return meshes_[key] = m;
+    m.count = static_cast<int>(indices.size());
 }
 
 const Renderer::Mesh* Renderer::modelMesh(const MeshRenderer& mr) {
@@ -265,22 +281,7 @@ const Renderer::Mesh* Renderer::modelMesh(const MeshRenderer& mr) {
     if (asset && !node) engine_.log().warning("model \"" + mr.model + "\" has no node \"" + mr.node + "\"");
     if (!node || node->mesh.indices.empty()) return nullptr;
     const auto& data = node->mesh;
-    glGenVertexArrays(1, &m.vao);
-    glGenBuffers(1, &m.vbo);
-    glGenBuffers(1, &m.ibo);
-    glBindVertexArray(m.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, data.vertices.size() * sizeof(gl::ColorVertex), data.vertices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, data.indices.size() * 4, data.indices.data(), GL_STATIC_DRAW);
-    const auto stride = static_cast<GLsizei>(sizeof(gl::ColorVertex));
-    for (int a = 0; a < 4; ++a) glEnableVertexAttribArray(a);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(32));
-    glBindVertexArray(0);
-    m.count = static_cast<int>(data.indices.size());
+    upload(m, data.vertices.data(), data.vertices.size() * sizeof(gl::ColorVertex), data.indices, true);
     m.center = (node->boundsMin + node->boundsMax) * 0.5f;
     m.extent = node->boundsMax - node->boundsMin;
     m.radius = (node->boundsMax - node->boundsMin).magnitude() * 0.5f;

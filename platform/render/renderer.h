@@ -91,6 +91,7 @@ private:
 
     const Mesh& mesh(Shape shape, Vec3 size, float& capsuleYScale);
     const Mesh* modelMesh(const MeshRenderer& mr);
+    void upload(Mesh& m, const void* vertices, std::size_t bytes, const std::vector<std::uint32_t>& indices, bool coloured);
     gl::Mat4 worldMatrix(const SceneObject& o);
     void ensureTargets(int w, int h, int samples);
     void ensureShadowMap(int size);
