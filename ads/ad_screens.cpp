@@ -23,11 +23,11 @@ void AdScreen::start() {
     }
 }
 
-void AdScreen::bannergizle() {
+void AdScreen::hideBannerAd() {
     if (AdFacade* f = facade()) f->hideBanner();
 }
 
-void AdScreen::gecisac() {
+void AdScreen::openInterstitial() {
     AdFacade* f = facade();
     if (!f || !f->isInterstitialAvailable()) return;
     std::weak_ptr<const void> alive = life_;
@@ -36,7 +36,7 @@ void AdScreen::gecisac() {
     });
 }
 
-void AdScreen::rewardads_show() {
+void AdScreen::offerRewardedVideo() {
     AdFacade* f = facade();
     if (!f || !f->isRewardVideoAvailable()) return;
     std::weak_ptr<const void> alive = life_;

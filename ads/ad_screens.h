@@ -11,16 +11,16 @@ namespace cy {
 class AdScreen : public Component {
 public:
     void start() override;
-    void bannergizle();
-    void gecisac();
-    void rewardads_show();
+    void hideBannerAd();
+    void openInterstitial();
+    void offerRewardedVideo();
     void InterstitialClosed(const std::string& advertiser);
     void CompleteMethod(bool completed, const std::string& advertiser);
 
     template <class B> static void describe(B& t) {
-        t.op("bannergizle", &AdScreen::bannergizle)
-            .op("gecisac", &AdScreen::gecisac)
-            .op("rewardads_show", &AdScreen::rewardads_show);
+        t.op("bannergizle", &AdScreen::hideBannerAd)
+            .op("gecisac", &AdScreen::openInterstitial)
+            .op("rewardads_show", &AdScreen::offerRewardedVideo);
     }
 
 protected:

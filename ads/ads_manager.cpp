@@ -60,7 +60,7 @@ void AdManager::start() {
     InitializeBannerAds();
     InitializeInterstitialAds();
     InitializeRewardedAds();
-    ShowBannerLovin();
+    showMediationBanner();
 }
 
 void AdManager::InitialMaxlovin() {
@@ -130,7 +130,7 @@ void AdManager::LoadRewardedAd() {
     if (MediationAds* m = mediation()) m->loadRewardedAd(LovinReward);
 }
 
-void AdManager::ShowIntersLovin() {
+void AdManager::showMediationInterstitial() {
     log().info("Show Inters AppLovin");
     ++interstitialRequests_;
     MediationAds* m = mediation();
@@ -156,7 +156,7 @@ bool AdManager::interstitialWelcome() {
     return true;
 }
 
-void AdManager::ShowRewardLovin() {
+void AdManager::showMediationRewarded() {
     log().info("Show Reward AppLovin");
     MediationAds* m = mediation();
     if (!m || !m->isRewardedAdReady(LovinReward)) return;
@@ -164,25 +164,25 @@ void AdManager::ShowRewardLovin() {
     m->showRewardedAd(LovinReward);
 }
 
-void AdManager::addtime() {
+void AdManager::rewardExtraTime() {
     timerx = true;
-    ShowRewardLovin();
+    showMediationRewarded();
 }
 
-void AdManager::skiplevell() {
+void AdManager::rewardSkipLevel() {
     skiplevel = true;
-    ShowRewardLovin();
+    showMediationRewarded();
 }
 
-void AdManager::ShowBannerLovin() {
+void AdManager::showMediationBanner() {
     if (MediationAds* m = mediation()) m->showBanner(LovinBanner);
 }
 
-void AdManager::HideBannerLovin() {
+void AdManager::hideMediationBanner() {
     if (MediationAds* m = mediation()) m->hideBanner(LovinBanner);
 }
 
-void AdManager::RateMyGame() {
+void AdManager::rateGame() {
     Services* s = services();
     if (!s || s->settings.storePage.empty()) {
         log().warning("the rating button has no store page (setting \"store.rate_page\")");

@@ -22,15 +22,15 @@ public:
     void awake() override;
     void start() override;
 
-    void ShowIntersLovin();
-    void showInterstitial() override { ShowIntersLovin(); }
-    void ShowRewardLovin();
-    void addtime();
-    void skiplevell();
-    void ShowBannerLovin();
-    void HideBannerLovin();
-    void ShowFB() {}
-    void RateMyGame();
+    void showMediationInterstitial();
+    void showInterstitial() override { showMediationInterstitial(); }
+    void showMediationRewarded();
+    void rewardExtraTime();
+    void rewardSkipLevel();
+    void showMediationBanner();
+    void hideMediationBanner();
+    void showRetiredNetwork() {}
+    void rateGame();
     void InitialMaxlovin();
     void InitializeBannerAds();
     void InitializeInterstitialAds();
@@ -50,14 +50,14 @@ public:
             .field("LovinInters", &AdManager::LovinInters, kSecret)
             .field("LovinReward", &AdManager::LovinReward, kSecret)
             .field("LovinSdk", &AdManager::LovinSdk, kSecret);
-        t.op("ShowIntersLovin", &AdManager::ShowIntersLovin)
-            .op("ShowRewardLovin", &AdManager::ShowRewardLovin)
-            .op("addtime", &AdManager::addtime)
-            .op("skiplevell", &AdManager::skiplevell)
-            .op("ShowBannerLovin", &AdManager::ShowBannerLovin)
-            .op("HideBannerLovin", &AdManager::HideBannerLovin)
-            .op("ShowFB", &AdManager::ShowFB)
-            .op("RateMyGame", &AdManager::RateMyGame);
+        t.op("ShowIntersLovin", &AdManager::showMediationInterstitial)
+            .op("ShowRewardLovin", &AdManager::showMediationRewarded)
+            .op("addtime", &AdManager::rewardExtraTime)
+            .op("skiplevell", &AdManager::rewardSkipLevel)
+            .op("ShowBannerLovin", &AdManager::showMediationBanner)
+            .op("HideBannerLovin", &AdManager::hideMediationBanner)
+            .op("ShowFB", &AdManager::showRetiredNetwork)
+            .op("RateMyGame", &AdManager::rateGame);
     }
 
 private:

@@ -164,7 +164,7 @@ void NetworkRewards::setUp() {
     Services* s = services();
     if (s && adUnitId.empty()) adUnitId = s->settings.secondRewardedUnit;
     if (s && s->secondNetwork) s->secondNetwork->initialize();
-    if (AdManager* m = AdManager::Instance(engine())) m->ShowBannerLovin();
+    if (AdManager* m = AdManager::Instance(engine())) m->showMediationBanner();
     rewardedAd = newRewardedAd(this, s, adUnitId, life_);
 }
 

@@ -22,7 +22,7 @@ TEST(AdScreens, FailScreenSkipsTheTruckLevelOnlyForAVideoWatchedToTheEnd) {
     Screen w;
     w.prefs().setInt("TruckLevelID", 2);
     w.prefs().setInt("TruckLevelNum", 3);
-    w.screen<SkipTruckLevelScreen>("Fail")->rewardads_show();
+    w.screen<SkipTruckLevelScreen>("Fail")->offerRewardedVideo();
     w.frames(1);
     ASSERT_TRUE(w.services->closeAd());  // before the video's end: no reward
     w.frames(1);
@@ -30,7 +30,7 @@ TEST(AdScreens, FailScreenSkipsTheTruckLevelOnlyForAVideoWatchedToTheEnd) {
     EXPECT_TRUE(w.logHas("Closed rewarded from: Sandbox -> Completed False"));
     EXPECT_EQ(w.scenesLoaded("ads_screen"), 1u);
 
-    w.screen<SkipTruckLevelScreen>("Fail")->rewardads_show();
+    w.screen<SkipTruckLevelScreen>("Fail")->offerRewardedVideo();
     w.watch();
     EXPECT_EQ(w.prefs().getInt("TruckLevelID"), 3);
     EXPECT_EQ(w.prefs().getInt("TruckLevelNum"), 4);
@@ -45,7 +45,7 @@ TEST(AdScreens, ForkliftFailScreenSkipsTheForkliftLevel) {
     Screen w;
     w.prefs().setInt("TruckLevelNumforklift", 5);
     w.prefs().setInt("TruckLevelIDforklift", 4);
-    w.screen<SkipForkliftLevelScreen>("Fail2")->rewardads_show();
+    w.screen<SkipForkliftLevelScreen>("Fail2")->offerRewardedVideo();
     w.watch();
     EXPECT_EQ(w.prefs().getInt("TruckLevelNumforklift"), 6);
     EXPECT_EQ(w.prefs().getInt("TruckLevelIDforklift"), 5);
@@ -57,7 +57,7 @@ TEST(AdScreens, BonusScreenAddsExactlyTwoMinutesWithoutReload) {
     Screen w;
     auto* t = w.find<TimeDown>("Countdown");
     float before = t->minutes;
-    w.screen<ExtraTimeScreen>("Bonus")->rewardads_show();
+    w.screen<ExtraTimeScreen>("Bonus")->offerRewardedVideo();
     w.watch();
     EXPECT_EQ(t->minutes, before + 2);
     EXPECT_EQ(w.scenesLoaded("ads_screen"), 1u);
@@ -67,8 +67,8 @@ TEST(AdScreens, NothingAvailableMeansNothingHappens) {
     auto s = sandboxSettings();
     s.loadFailureRate = 1;
     Screen w(s);
-    w.screen<ExtraTimeScreen>("Bonus")->rewardads_show();
-    w.screen<ExtraTimeScreen>("Bonus")->gecisac();
+    w.screen<ExtraTimeScreen>("Bonus")->offerRewardedVideo();
+    w.screen<ExtraTimeScreen>("Bonus")->openInterstitial();
     EXPECT_FALSE(w.services->overlay().shown);
 }
 
@@ -77,7 +77,7 @@ TEST(AdScreens, InterstitialCloseWritesOnlyInDebug) {
         auto s = sandboxSettings();
         s.facadeDebug = debug;
         Screen w(s);
-        w.screen<SkipTruckLevelScreen>("Fail")->gecisac();
+        w.screen<SkipTruckLevelScreen>("Fail")->openInterstitial();
         w.watch();
         const std::string line = "Interstitial closed from: Sandbox -> Resume Game ";
         EXPECT_EQ(w.logHas(line), debug);
@@ -97,7 +97,7 @@ TEST(AdScreens, StoredConsentIsTurnedIntoARefusal) {
 TEST(AdScreens, BannerButtonHidesTheFacadeBanner) {
     Screen w;
     EXPECT_TRUE(w.services->facadeBannerShown());
-    w.screen<SkipTruckLevelScreen>("Fail")->bannergizle();
+    w.screen<SkipTruckLevelScreen>("Fail")->hideBannerAd();
     EXPECT_FALSE(w.services->facadeBannerShown());
 }
 

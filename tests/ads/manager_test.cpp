@@ -99,13 +99,13 @@ TEST(AdsManager, ShowWithNothingLoadedOnlyLogs) {
     w.load("ads_menu");
     w.frames(1);
     auto* m = AdManager::Instance(w.e());
-    m->ShowIntersLovin();
-    m->ShowRewardLovin();
+    m->showMediationInterstitial();
+    m->showMediationRewarded();
     EXPECT_TRUE(w.logHas("Show Inters AppLovin"));
     EXPECT_TRUE(w.logHas("Show Reward AppLovin"));
     EXPECT_FALSE(w.services->overlay().shown);
-    m->addtime();
-    m->skiplevell();
+    m->rewardExtraTime();
+    m->rewardSkipLevel();
     EXPECT_TRUE(m->timerx);
     EXPECT_TRUE(m->skiplevel);
     EXPECT_FALSE(w.services->overlay().shown);
@@ -120,7 +120,7 @@ TEST(AdsManager, InterstitialsKeepTheirIntervalAndSkipTheFirstCompletion) {
     w.frames(1);
     auto* m = AdManager::Instance(w.e());
     auto request = [&] {
-        m->ShowIntersLovin();
+        m->showMediationInterstitial();
         bool shown = w.services->overlay().shown;
         w.seconds(2);  // the 1 s test ad closes and the next one loads
         return shown;
@@ -146,7 +146,7 @@ TEST(AdsManager, AClosedInterstitialIsReloadedAtOnce) {
     w.load("ads_menu");
     w.frames(1);
     auto* m = AdManager::Instance(w.e());
-    m->ShowIntersLovin();
+    m->showMediationInterstitial();
     EXPECT_TRUE(w.services->overlay().shown);
     float shownAt = w.e().clock().realtime;
     w.frames(6);
@@ -158,7 +158,7 @@ TEST(AdsManager, PaidInterstitialSendsTheEventThenTheRecord) {
     AdsWorld w;
     w.load("ads_menu");
     w.frames(1);
-    AdManager::Instance(w.e())->ShowIntersLovin();
+    AdManager::Instance(w.e())->showMediationInterstitial();
     w.frames(1);
     AdImpressionInfo info = w.services->mediation->adInfo("unit-inters-2222");
     std::vector<std::string> lines;
@@ -198,7 +198,7 @@ TEST(AdsManager, RatingButtonOpensTheStorePageFromTheSettings) {
     w.e().setUrlOpener([&](const std::string& u) { opened = u; return true; });
     w.load("ads_menu");
     w.frames(1);
-    AdManager::Instance(w.e())->RateMyGame();
+    AdManager::Instance(w.e())->rateGame();
     EXPECT_EQ(opened, "https://store.example/details?id=com.example.craneyard");
 }
 
@@ -216,7 +216,7 @@ TEST(AdsManager, NoIdKeyOrTokenReachesTheLog) {
     AdsWorld w(s);
     w.load("ads_level");
     w.frames(2);
-    AdManager::Instance(w.e())->ShowRewardLovin();
+    AdManager::Instance(w.e())->showMediationRewarded();
     w.frames(8);
     for (auto& l : w.log().lines())
         for (auto* secret : {&s.sdkKey, &s.bannerUnit, &s.interstitialUnit, &s.rewardedUnit, &s.secondRewardedUnit,
@@ -265,8 +265,8 @@ TEST(AdsManager, WithoutServicesItOnlyLogs) {
     for (int i = 0; i < 3; ++i) e.frame(0.25f);
     auto* m = AdManager::Instance(e);
     ASSERT_NE(m, nullptr);
-    m->ShowIntersLovin();
-    m->RateMyGame();
+    m->showMediationInterstitial();
+    m->rateGame();
     EXPECT_TRUE(e.log().contains("Show Inters AppLovin"));
 }
 

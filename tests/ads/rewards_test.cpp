@@ -106,7 +106,7 @@ TEST(LovinReward, AShowThatCannotGoAheadKeepsTheKindForTheManagersAd) {
     w.services->setUnitFailureRate("unit-reward-3333", 0);
     w.seconds(70);  // the retries come round
     ASSERT_TRUE(w.services->mediation->isRewardedAdReady("unit-reward-3333"));
-    AdManager::Instance(w.e())->ShowRewardLovin();
+    AdManager::Instance(w.e())->showMediationRewarded();
     w.watch();
     EXPECT_EQ(w.prefs().getInt("Coins"), 1000);
     EXPECT_EQ(w.find<TimeDown>("Countdown")->minutes, 0);  // 1:30 run down, no time added
