@@ -55,13 +55,13 @@ Routine ParkingManager::setup() {
 }
 
 void ParkingManager::update() {
-    if (FinisheD) return;
+    if (finished) return;
     float now = clock().time;
     if (t0 && t1 && t2 && t3 && tFront && tBack) {
         if (!isInvoking("finish")) invoke("finish", 4, [this] { finishCheck(); });
         isFinish = true;
         tint(ParkRenderer, Color::green());
-        if (canLoadinnn) {
+        if (canLoad) {
             show(TimerCountMen, true);
             showLabel(CountDownText, true);
         }
@@ -85,7 +85,7 @@ void ParkingManager::playClip(const std::string& clip) {
 
 void ParkingManager::finishCheck() {
     if (!isFinish || Score) return;
-    FinisheD = true;
+    finished = true;
     Score = true;
     PrefsStore& s = prefs();
     int n = CollisionCount;
@@ -101,7 +101,7 @@ void ParkingManager::finishCheck() {
         bestTimeUpdate();
         addTo(s, "LevelXP", award);
         setText(bestTime, ReadBestTime());
-        setText(currentTime, ReadCurrentTIme());
+        setText(currentTime, readCurrentTime());
         freezePlayer(engine());
         recordWin(s, family());
     }
@@ -137,7 +137,7 @@ std::string ParkingManager::ReadBestTime() {
                                          prefs().getFloat(levelKey("TruckSeconds")));
 }
 
-std::string ParkingManager::ReadCurrentTIme() { return "CurrentTime : " + clockText(minutes, seconds); }
+std::string ParkingManager::readCurrentTime() { return "CurrentTime : " + clockText(minutes, seconds); }
 
 void ParkingManager::TimeDown() {
     if (seconds > 0) {
@@ -166,13 +166,13 @@ void ParkingManager::TimeFailed() {
     setText(_text, "00:00");
 }
 
-void ParkingManager::finishx() {
+void ParkingManager::showFinishPanel() {
     show(FinishMenu, true);
     show(TimerCountMen, false);
     showLabel(CountDownText, false);
 }
 
-void ParkingManager::levelbasarili() {
+void ParkingManager::nextLevel() {
     resumePlay(engine());
     addOne(prefs(), family().indexKey);
     engine().reloadActiveScene();

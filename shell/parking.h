@@ -25,9 +25,9 @@ public:
     SceneObject* FailedMenu = nullptr;
     int CollisionScore0 = 3, CollisionScore1 = 2, CollisionScore2 = 1, CollisionScore3 = 0;  // coins
     bool isFinish = false;
-    bool FinisheD = false;
+    bool finished = false;
     bool Score = false;
-    bool canLoadinnn = true;
+    bool canLoad = true;
     float endTime = 0;  // s, game time when the 3-2-1 count reaches 0
     TextLabel* CountDownText = nullptr;
     TextLabel* CollistionCountText = nullptr;
@@ -55,10 +55,10 @@ public:
 
     void TimeDown();
     void TimeFailed();
-    void finishx();
-    void levelbasarili();
+    void showFinishPanel();
+    void nextLevel();
     std::string ReadBestTime();
-    std::string ReadCurrentTIme();
+    std::string readCurrentTime();
     // A counted hit on an obstacle (the collision items call it).
     void countCollision();
 
@@ -72,8 +72,8 @@ public:
             .field("CollisionScore1", &ParkingManager::CollisionScore1, {.unit = "coins"})
             .field("CollisionScore2", &ParkingManager::CollisionScore2, {.unit = "coins"})
             .field("CollisionScore3", &ParkingManager::CollisionScore3, {.unit = "coins"})
-            .field("isFinish", &ParkingManager::isFinish).field("FinisheD", &ParkingManager::FinisheD)
-            .field("Score", &ParkingManager::Score).field("canLoadinnn", &ParkingManager::canLoadinnn)
+            .field("isFinish", &ParkingManager::isFinish).field("FinisheD", &ParkingManager::finished)
+            .field("Score", &ParkingManager::Score).field("canLoadinnn", &ParkingManager::canLoad)
             .field("endTime", &ParkingManager::endTime, {.unit = "s"})
             .field("CountDownText", &ParkingManager::CountDownText)
             .field("CollistionCountText", &ParkingManager::CollistionCountText)
@@ -88,7 +88,7 @@ public:
             .field("_text", &ParkingManager::_text).field("seconds", &ParkingManager::seconds, {.unit = "s"})
             .field("minutes", &ParkingManager::minutes, {.unit = "min"})
             .field("harbourKeys", &ParkingManager::harbourKeys);
-        t.op("finishx", &ParkingManager::finishx).op("levelbasarili", &ParkingManager::levelbasarili);
+        t.op("finishx", &ParkingManager::showFinishPanel).op("levelbasarili", &ParkingManager::nextLevel);
     }
 
     // The level keys this manager scores under: the truck's, or the harbour map's.

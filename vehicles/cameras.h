@@ -79,18 +79,18 @@ protected:
 class CamCabine : public OrbitCamera {
 public:
     KeyController* keyControllerScript = nullptr;
-    Node* cabina = nullptr;
+    Node* cabin = nullptr;
 
     CamCabine() : OrbitCamera({false}) {}
 
     template <class B> static void describe(B& t) {
-        t.field("keyControllerScript", &CamCabine::keyControllerScript).field("cabina", &CamCabine::cabina);
+        t.field("keyControllerScript", &CamCabine::keyControllerScript).field("cabina", &CamCabine::cabin);
         describeOrbit<CamCabine>(t);
         t.field("distance", &CamCabine::distance, {.unit = "m"});
     }
 
 protected:
-    Node* orbitTarget() const override { return cabina; }
+    Node* orbitTarget() const override { return cabin; }
     int freezeKey() const override;
 };
 

@@ -58,7 +58,7 @@ TEST_F(Parking, ParkingFourSecondsWithNoHitScoresThreeStars) {
     EXPECT_EQ(w.component<TextLabel>("Count/Text")->text, "2");
     EXPECT_EQ(m->ParkRenderer->material->color, Color::green());
     w.run(3.0f);
-    EXPECT_TRUE(m->FinisheD);
+    EXPECT_TRUE(m->finished);
     EXPECT_TRUE(shown("Won"));
     EXPECT_TRUE(shown("Won/S3"));
     EXPECT_FALSE(shown("Pad"));
@@ -84,9 +84,9 @@ TEST_F(Parking, LeavingBeforeFourSecondsResetsTheCount) {
     EXPECT_FALSE(shown("Count"));
     park(true);
     w.run(3.5f);
-    EXPECT_FALSE(m->FinisheD);  // needs another full four seconds
+    EXPECT_FALSE(m->finished);  // needs another full four seconds
     w.run(0.6f);
-    EXPECT_TRUE(m->FinisheD);
+    EXPECT_TRUE(m->finished);
 }
 
 TEST_F(Parking, AnObstacleCountsOncePerThreeSeconds) {
@@ -172,7 +172,7 @@ TEST(ParkingBestTime, MostTimeLeftIsKept) {
         m->seconds = c.s;
         m->t0 = m->t1 = m->t2 = m->t3 = m->tFront = m->tBack = true;
         w.run(4.2f);
-        ASSERT_TRUE(m->FinisheD);
+        ASSERT_TRUE(m->finished);
         EXPECT_FLOAT_EQ(w.prefs().getFloat("TruckMinutes0"), c.wantM);
         EXPECT_FLOAT_EQ(w.prefs().getFloat("TruckSeconds0"), c.wantS);
     }

@@ -108,7 +108,7 @@ TEST_F(Cameras, FreezeKeyStopsTurningAndNeverLocksThePointer) {
 TEST_F(Cameras, CabinHasNoZoomAndTheLoaderCameraUsesRightShiftOnly) {
     auto& cab = w.engine->createObject("Cab").addComponent<CamCabine>();
     cab.keyControllerScript = keys;
-    cab.cabina = &target->node();
+    cab.cabin = &target->node();
     auto& ex = w.engine->createObject("Ex").addComponent<CameraOrbitEx>();
     ex.target_Car = &target->node();
     scroll(1);
