@@ -3,13 +3,19 @@
 namespace cy {
 
 void AxisPedal::Press() {
+    if (held_) return;
     held_ = true;
-    input().setAnalog(axis, value);
+    if (key) input().keyDown(key);
+    else input().setAnalog(axis, value);
 }
 
 void AxisPedal::Release() {
     if (!held_) return;
     held_ = false;
+    if (key) {
+        input().keyUp(key);
+        return;
+    }
     // Another pedal on the same axis still down (left let go, right held) keeps the axis.
     float rest = 0;
     for (AxisPedal* p : engine().findComponents<AxisPedal>())

@@ -14,6 +14,11 @@ class AxisPedal : public Component {
 public:
     std::string axis = "Vertical";
     float value = 1;  // -1..1 while held
+    // A key the pedal holds instead of setting the axis: the axis then eases in and
+    // out as it does for the keyboard, so letting go of the throttle lets the
+    // machine coast as letting go of W does (an axis dropped to 0 at once leaves
+    // the drive's last motor torque pulling). 0: set the axis directly.
+    KeyCode key;
 
     void Press();
     void Release();
@@ -22,7 +27,9 @@ public:
     void onDisable() override { Release(); }
 
     template <class B> static void describe(B& t) {
-        t.field("axis", &AxisPedal::axis).field("value", &AxisPedal::value, {.min = -1, .max = 1});
+        t.field("axis", &AxisPedal::axis)
+            .field("value", &AxisPedal::value, {.min = -1, .max = 1})
+            .field("key", &AxisPedal::key);
         t.op("Press", &AxisPedal::Press).op("Release", &AxisPedal::Release);
     }
 
