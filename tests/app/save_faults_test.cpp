@@ -14,6 +14,7 @@
 #include "app/run.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/ui.h"
+#include "tests/platform/store/read_back.h"
 #include "tests/platform/store/small_disk.h"
 #include "tests/platform/store/temp_dir.h"
 
@@ -21,6 +22,7 @@ namespace cy {
 namespace {
 
 namespace fs = std::filesystem;
+using test::keyInFile;
 
 std::string fileText(const fs::path& p) {
     std::ifstream in(p);
@@ -29,19 +31,6 @@ std::string fileText(const fs::path& p) {
     return ss.str();
 }
 
-int keyInFile(const fs::path& file, const char* key) {
-    sqlite3* db = nullptr;
-    int v = -1;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &s, nullptr);
-        sqlite3_bind_text(s, 1, key, -1, SQLITE_STATIC);
-        v = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : 0;
-        sqlite3_finalize(s);
-    }
-    sqlite3_close(db);
-    return v;
-}
 
 GameOptions optionsFor(const fs::path& dataDir) {
     GameOptions o;

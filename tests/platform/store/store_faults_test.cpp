@@ -15,12 +15,14 @@
 #include <vector>
 
 #include "platform/store/prefs_store.h"
+#include "tests/platform/store/read_back.h"
 #include "tests/platform/store/small_disk.h"
 
 namespace cy {
 namespace {
 
 namespace fs = std::filesystem;
+using test::keyInFile;
 
 struct Heard {
     std::vector<std::string> log, player;
@@ -85,20 +87,6 @@ bool retryUntilSaved(PrefsStore& s, double seconds) {
     return true;
 }
 
-// A second connection's view of the file, as the next run of the game would read it.
-int keyInFile(const fs::path& file, const char* key) {
-    sqlite3* db = nullptr;
-    int v = -1;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &s, nullptr);
-        sqlite3_bind_text(s, 1, key, -1, SQLITE_STATIC);
-        v = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : 0;
-        sqlite3_finalize(s);
-    }
-    sqlite3_close(db);
-    return v;
-}
 
 struct Fault {
     const char* name;
