@@ -510,23 +510,7 @@ void Renderer::render() {
     glClearColor(p.horizon.r, p.horizon.g, p.horizon.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CCW);
-    glDisable(GL_BLEND);
-    drawItems(p, false);
-    drawLines(p);
-    drawSky(p);  // after the opaque scene: only the uncovered pixels pay for it
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    drawItems(p, true);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
+    drawScene(p);
 
     // Resolve and scale to the target.
     if (msFbo_) {
@@ -577,19 +561,7 @@ void Renderer::drawMirrors(const Pass& main, int w, int h) {
         glDepthMask(GL_TRUE);
         glClearColor(p.horizon.r, p.horizon.g, p.horizon.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glEnable(GL_CULL_FACE);
-        drawItems(p, false);
-        drawLines(p);
-        drawSky(p);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        drawItems(p, true);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
+        drawScene(p);
 
         int frame = std::max(2, static_cast<int>(3 * k));
         glBindFramebuffer(GL_FRAMEBUFFER, target_);
@@ -691,6 +663,28 @@ void Renderer::useMaterial(const Material* m, Color tint) {
     glUniform3f(lit_->emission, e.r, e.g, e.b);
     glUniform1f(lit_->smooth, m ? clamp01(m->smoothness) : 0.3f);
     glUniform1f(lit_->metal, m ? clamp01(m->metallic) : 0.0f);
+}
+
+// Opaque meshes, lines and sky, then the see-through meshes far to near, into
+// the bound target; the same for the main view and the mirrors.
+void Renderer::drawScene(Pass& p) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glDisable(GL_BLEND);
+    drawItems(p, false);
+    drawLines(p);
+    drawSky(p);  // after the opaque scene: only the uncovered pixels pay for it
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    drawItems(p, true);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
 }
 
 void Renderer::drawItems(Pass& p, bool blended) {

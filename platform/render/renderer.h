@@ -98,6 +98,7 @@ private:
     void collect(Pass& pass);
     void drawShadows(Pass& pass);
     void drawSky(Pass& pass);
+    void drawScene(Pass& pass);
     void drawItems(Pass& pass, bool blended);
     void drawLines(Pass& pass);
     void drawMirrors(const Pass& main, int w, int h);
