@@ -63,7 +63,7 @@ constexpr CornerKeys kSupportKeys[4] = {
 // ---- lifecycle ------------------------------------------------------------------
 
 void CraneController::start() {
-    guarded(*this, missing_, [&] { myRotationArrow0 = need(arrow0, "arrow0").localEulerAngles(); });
+    guarded(*this, missing_, [&] { myRotationArrow0 = NEED(arrow0).localEulerAngles(); });
 }
 
 void CraneController::update() {
@@ -98,7 +98,7 @@ void CraneController::buttonPath() {
 }
 
 void CraneController::keyPath() {
-    const KeyController& k = need(keyControllerScript, "keyControllerScript");
+    const KeyController& k = NEED(keyControllerScript);
     const InputState& in = input();
     auto held = [&](KeyCode c) { return in.held(c); };
     const bool mode = onOffCrane_Bool;
@@ -118,13 +118,13 @@ void CraneController::keyPath() {
 
     if (in.pressed(k.onOffHook) && onHook_Bool && mode) {
         OnOffHook();
-        need(dopCable, "dopCable").setActive(false);
+        NEED(dopCable).setActive(false);
         startArrow_Bool = true;
         onHook_Bool = false;
     } else if (in.pressed(k.onOffHook) && !onHook_Bool && mode &&
-               need(InfoPanelCraneScript, "InfoPanelCraneScript").OnOffHoohIndicator_Bool) {
+               NEED(InfoPanelCraneScript).OnOffHoohIndicator_Bool) {
         OnOffHook();
-        need(dopCable, "dopCable").setActive(true);
+        NEED(dopCable).setActive(true);
         startArrow_Bool = false;
         onHook_Bool = true;
     }
@@ -161,20 +161,20 @@ void CraneController::keyPath() {
 // ---- sound and hook state ---------------------------------------------------------
 
 void CraneController::SoundPitchCraneON() {
-    SoundEmitter& s = need(need(carControllerCraneScript, "carControllerCraneScript").engineSound(),
+    SoundEmitter& s = need(NEED(carControllerCraneScript).engineSound(),
                            "carControllerCraneScript.audioSourceCar");
     s.pitch = lerp(s.pitch, kWorkingPitch, clock().deltaTime * 0.8f);
 }
 
 void CraneController::CheckIsKin() {
-    PhysicsBody& body = need(need(hook, "hook").getComponent<PhysicsBody>(), "hook (PhysicsBody)");
-    need(oNOFFTruckCraneScripr, "oNOFFTruckCraneScripr").setHookStowed(body.isKinematic);
+    PhysicsBody& body = need(NEED(hook).getComponent<PhysicsBody>(), "hook (PhysicsBody)");
+    NEED(oNOFFTruckCraneScripr).setHookStowed(body.isKinematic);
 }
 
 // ---- boom -----------------------------------------------------------------------------
 
 void CraneController::luffStep(float sign) {
-    Node& boom = need(arrow0, "arrow0");
+    Node& boom = NEED(arrow0);
     myRotationArrow0.x = clamp(myRotationArrow0.x + sign * speedArrow0 * clock().deltaTime, minValueArrow0,
                                maxValueArrow0);
     boom.setLocalRotation(Quat::euler(myRotationArrow0));
@@ -186,7 +186,7 @@ void CraneController::Arron0DOWN() { luffStep(-1); }
 void CraneController::kolsistemkaldir() {
     Arron0UP();
     SoundPitchCraneON();
-    InfoPanelCrane& p = need(InfoPanelCraneScript, "InfoPanelCraneScript");
+    InfoPanelCrane& p = NEED(InfoPanelCraneScript);
     p.IndicatorCranePos2();
     p.arrowPos2 -= p.speesArrowPos2 * clock().deltaTime;
     p.InMeter();
@@ -197,7 +197,7 @@ void CraneController::kolsistemkaldir() {
 void CraneController::kolsistemindir() {
     Arron0DOWN();
     SoundPitchCraneON();
-    InfoPanelCrane& p = need(InfoPanelCraneScript, "InfoPanelCraneScript");
+    InfoPanelCrane& p = NEED(InfoPanelCraneScript);
     p.IndicatorCranePos2();
     p.arrowPos2 += p.speesArrowPos2 * clock().deltaTime;
     p.InMeter();
@@ -219,7 +219,7 @@ void CraneController::ArrowFor() {
 void CraneController::kolsistemuzat() {
     ArrowFor();
     SoundPitchCraneON();
-    InfoPanelCrane& p = need(InfoPanelCraneScript, "InfoPanelCraneScript");
+    InfoPanelCrane& p = NEED(InfoPanelCraneScript);
     p.arrowPos1 -= p.speesArrowPos1 * clock().deltaTime;
     p.InMeter();
     p.IndicatorCranePos1();
@@ -230,7 +230,7 @@ void CraneController::kolsistemuzat() {
 void CraneController::kolsistemkisalt() {
     ArrowFor();
     SoundPitchCraneON();
-    InfoPanelCrane& p = need(InfoPanelCraneScript, "InfoPanelCraneScript");
+    InfoPanelCrane& p = NEED(InfoPanelCraneScript);
     p.arrowPos1 += p.speesArrowPos1 * clock().deltaTime;
     p.InMeter();
     p.IndicatorCranePos1();
@@ -311,9 +311,9 @@ void CraneController::ayaksistemdaralt() {
 // ---- slewing, rope and hook --------------------------------------------------------------
 
 void CraneController::slew(float sign) {
-    need(rotationCrane, "rotationCrane").rotateWorld(Vec3::up(), sign * speedRotationCrane * clock().deltaTime);
+    NEED(rotationCrane).rotateWorld(Vec3::up(), sign * speedRotationCrane * clock().deltaTime);
     SoundPitchCraneON();
-    InfoPanelCrane& p = need(InfoPanelCraneScript, "InfoPanelCraneScript");
+    InfoPanelCrane& p = NEED(InfoPanelCraneScript);
     p.rotZ -= sign * p.speesRotation * clock().deltaTime;
     p.IndicatorCraneRot();
 }
@@ -323,7 +323,7 @@ void CraneController::kabinsolcalistir() { slew(-1); }
 
 void CraneController::ropeStep(float sign) {
     limitHook += sign * speedHoock * clock().deltaTime;
-    need(hookCraneScript, "hookCraneScript").UpDownHook();
+    NEED(hookCraneScript).UpDownHook();
     SoundPitchCraneON();
 }
 
@@ -345,7 +345,7 @@ void CraneController::hokkapat() {
 
 // A hook that already hangs keeps its one joint and force: a second release adds none.
 void CraneController::releaseHook() {
-    SceneObject& h = need(hook, "hook");
+    SceneObject& h = NEED(hook);
     PhysicsBody& body = need(h.getComponent<PhysicsBody>(), "hook (PhysicsBody)");
     body.isKinematic = false;
     if (!h.getComponent<PhysicsJoint>()) {
@@ -367,9 +367,9 @@ void CraneController::releaseHook() {
 
 // Stowing a stowed hook finds nothing to remove and only puts it back in place.
 void CraneController::stowHook() {
-    SceneObject& h = need(hook, "hook");
+    SceneObject& h = NEED(hook);
     PhysicsBody& body = need(h.getComponent<PhysicsBody>(), "hook (PhysicsBody)");
-    Node& home = need(onHookPoint, "onHookPoint");
+    Node& home = NEED(onHookPoint);
     if (auto* j = h.getComponent<PhysicsJoint>()) engine().destroy(*j);
     if (auto* f = h.getComponent<PushForce>()) engine().destroy(*f);
     body.isKinematic = true;
@@ -394,7 +394,7 @@ void CraneController::HookCableLine1() {
     drawLine(cableHook1, pointHook1A, pointHook2A, "cableHook1", "pointHook1A", "pointHook2A");
 }
 void CraneController::HookCableLine2() {
-    setWidthMultiplier(need(cableHook2, "cableHook2"), kCable2Width);
+    setWidthMultiplier(NEED(cableHook2), kCable2Width);
     drawLine(cableHook2, pointHook1B, pointHook2B, "cableHook2", "pointHook1B", "pointHook2B");
 }
 void CraneController::HookCableLine3() {

@@ -29,64 +29,64 @@ void InfoPanelCrane::update() {
 }
 
 void InfoPanelCrane::OnOffHoohIndicator() {
-    OnOffHoohIndicator_Bool = need(textRotation, "textRotation").text == "0" &&
-                              need(textPosition1, "textPosition1").text == "0" &&
-                              need(textPosition2, "textPosition2").text == "0";
+    OnOffHoohIndicator_Bool = NEED(textRotation).text == "0" &&
+                              NEED(textPosition1).text == "0" &&
+                              NEED(textPosition2).text == "0";
 }
 
 void InfoPanelCrane::IndicatorCraneRot() {
-    UiImage& dial = need(panelCraneRot, "panelCraneRot");
+    UiImage& dial = NEED(panelCraneRot);
     dial.node().setRotation(Quat::angleAxis(rotZ, Vec3::forward()));
     Quat q = dial.node().rotation();
     dial.color = (q.z > -0.01f && q.z < 0.01f) ? kGreen : Color::white();
-    need(textRotation, "textRotation").text = wholeDegrees(rotZ);
+    NEED(textRotation).text = wholeDegrees(rotZ);
 }
 
 void InfoPanelCrane::IndicatorCranePos1() {
-    placeOnScreen(need(panelArrowPos1, "panelArrowPos1"), {arrowPos1, kPos1Y, 0});
+    placeOnScreen(NEED(panelArrowPos1), {arrowPos1, kPos1Y, 0});
     arrowPos1 = clamp(arrowPos1, kPos1Min, kPos1Max);  // takes effect at the next call
-    need(textPosition1, "textPosition1").text = std::to_string(meterArrowPos1);
+    NEED(textPosition1).text = std::to_string(meterArrowPos1);
 }
 
 void InfoPanelCrane::IndicatorCranePos2() {
-    placeOnScreen(need(panelArrowPos2, "panelArrowPos2"), {kPos2X, arrowPos2, 0});
+    placeOnScreen(NEED(panelArrowPos2), {kPos2X, arrowPos2, 0});
     arrowPos2 = clamp(arrowPos2, kPos2Min, kPos2Max);
-    need(textPosition2, "textPosition2").text = std::to_string(meterArrowPos2);
+    NEED(textPosition2).text = std::to_string(meterArrowPos2);
 }
 
 void InfoPanelCrane::InMeter() {
     meterArrowPos1 = std::clamp(meterArrowPos1, 0, kMeter1Max);
     meterArrowPos2 = std::clamp(meterArrowPos2, 0, kMeter2Max);
-    need(panelArrowPos1, "panelArrowPos1").color = meterArrowPos1 == 0 ? kGreen : Color::white();
-    need(panelArrowPos2, "panelArrowPos2").color = meterArrowPos2 == 0 ? kGreen : Color::white();
+    NEED(panelArrowPos1).color = meterArrowPos1 == 0 ? kGreen : Color::white();
+    NEED(panelArrowPos2).color = meterArrowPos2 == 0 ? kGreen : Color::white();
 }
 
 void InfoPanelCrane::PanelCrane() {
     guarded(*this, missing_, [&] {
         bool on = panelCrane_Script;
-        need(panelCraneIm, "panelCraneIm").setEnabled(on);
-        need(panelCraneRot, "panelCraneRot").setEnabled(on);
-        need(panelArrowPos1, "panelArrowPos1").setEnabled(on);
-        need(panelArrowPos2, "panelArrowPos2").setEnabled(on);
-        need(textRotation, "textRotation").setEnabled(on);
-        need(textPosition1, "textPosition1").setEnabled(on);
-        need(textPosition2, "textPosition2").setEnabled(on);
-        need(textStartCrane, "textStartCrane").setEnabled(on);
+        NEED(panelCraneIm).setEnabled(on);
+        NEED(panelCraneRot).setEnabled(on);
+        NEED(panelArrowPos1).setEnabled(on);
+        NEED(panelArrowPos2).setEnabled(on);
+        NEED(textRotation).setEnabled(on);
+        NEED(textPosition1).setEnabled(on);
+        NEED(textPosition2).setEnabled(on);
+        NEED(textStartCrane).setEnabled(on);
         panelCrane_Script = !panelCrane_Script;
     });
 }
 
 void InfoPanelCrane::IconPanelCrane() {
     guarded(*this, missing_, [&] {
-        need(panelCraneImage, "panelCraneImage").setEnabled(IconPanelPrane_Bool);
-        need(panelCraneBot, "panelCraneBot").setEnabled(IconPanelPrane_Bool);
+        NEED(panelCraneImage).setEnabled(IconPanelPrane_Bool);
+        NEED(panelCraneBot).setEnabled(IconPanelPrane_Bool);
         IconPanelPrane_Bool = !IconPanelPrane_Bool;
     });
 }
 
 void InfoPanelCrane::StartCraneText() {
     guarded(*this, missing_, [&] {
-        TextLabel& t = need(textStartCrane, "textStartCrane");
+        TextLabel& t = NEED(textStartCrane);
         t.text = startCraneText_Bool ? "D" : "P";
         startCraneText_Bool = !startCraneText_Bool;
     });

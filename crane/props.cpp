@@ -17,7 +17,7 @@ bool isHook(const TriggerInfo& info) { return info.other && info.other->tag == "
 void Props::update() {
     guarded(*this, missing_, [&] {
         if (lineHook_Bool) LineHook();
-        const KeyController& k = need(keyControllerScript, "keyControllerScript");
+        const KeyController& k = NEED(keyControllerScript);
         if (input().pressed(k.cargoCapture) && cargoCapture_Bool && onKey) attach();
         else if (input().pressed(k.cargoCapture) && !cargoCapture_Bool && onKey) detach();
     });
@@ -36,13 +36,13 @@ void Props::attach() {
     if (!getComponent<FixedJoint>()) {
         auto j = std::make_unique<FixedJoint>();
         bindType(*j, typeid(FixedJoint));
-        j->connectedBody = &need(hookCraneR, "hookCraneR");
+        j->connectedBody = &NEED(hookCraneR);
         object().addComponent(std::move(j));
         // The slings meet on the hook, wherever in the load's zone it caught.
         if (pointHookCargo) pointHookCargo->setPosition(hookCraneR->node().position());
     }
-    need(imageHook, "imageHook").setEnabled(false);
-    need(butonac, "butonac").setActive(false);
+    NEED(imageHook).setEnabled(false);
+    NEED(butonac).setActive(false);
     lineHook_Bool = true;
     cargoCapture_Bool = false;
 }
@@ -55,12 +55,12 @@ void Props::detach() {
 }
 
 void Props::LineHook() {
-    SceneObject& holder = need(pointHook, "pointHook");
+    SceneObject& holder = NEED(pointHook);
     auto* line = holder.getComponent<LineStrip>();
     if (!line) line = &holder.addComponent<LineStrip>();
     line->startWidth = kSlingWidth;
     line->endWidth = kSlingWidth;
-    Vec3 top = need(pointHookCargo, "pointHookCargo").position();
+    Vec3 top = NEED(pointHookCargo).position();
     Node* ends[4] = {pointCargo1, pointCargo2, pointCargo3, pointCargo4};
     line->setPositionCount(8);
     for (int i = 0; i < 4; ++i) {
@@ -71,15 +71,15 @@ void Props::LineHook() {
 }
 
 void Props::LineHookOf() {
-    SceneObject& holder = need(pointHook, "pointHook");
+    SceneObject& holder = NEED(pointHook);
     if (auto* line = holder.getComponent<LineStrip>()) engine().destroy(*line);
 }
 
 void Props::onTriggerEnter(const TriggerInfo& info) {
     if (!isHook(info)) return;
     guarded(*this, missing_, [&] {
-        need(imageHook, "imageHook").setEnabled(true);
-        need(butonac, "butonac").setActive(true);
+        NEED(imageHook).setEnabled(true);
+        NEED(butonac).setActive(true);
         onKey = true;
     });
 }
@@ -87,8 +87,8 @@ void Props::onTriggerEnter(const TriggerInfo& info) {
 void Props::onTriggerExit(const TriggerInfo& info) {
     if (!isHook(info)) return;
     guarded(*this, missing_, [&] {
-        need(imageHook, "imageHook").setEnabled(false);
-        need(butonac, "butonac").setActive(false);
+        NEED(imageHook).setEnabled(false);
+        NEED(butonac).setActive(false);
         onKey = false;
     });
 }

@@ -27,7 +27,7 @@ void switchAll(std::vector<Light*>& list, bool on) {
 }  // namespace
 
 SoundEmitter& ONOFFTruckCrane::mainSound() {
-    return need(need(cameraCranTruck, "cameraCranTruck").object().getComponent<SoundEmitter>(),
+    return need(NEED(cameraCranTruck).object().getComponent<SoundEmitter>(),
                 "cameraCranTruck (SoundEmitter)");
 }
 
@@ -52,8 +52,8 @@ Routine ONOFFTruckCrane::StartEngineIE() {
         if (!ok) co_return;
         co_await WaitSeconds{kStarterSeconds};
         guarded(*this, missing_, [&] {
-            if (startEngineIE_Sound_Truck) need(sound_Truck, "sound_Truck").play();
-            if (startEngineIE_Sound_Crane) need(sound_Crane, "sound_Crane").play();
+            if (startEngineIE_Sound_Truck) NEED(sound_Truck).play();
+            if (startEngineIE_Sound_Crane) NEED(sound_Crane).play();
         });
         startEngineIE_Bool = false;
     }
@@ -66,20 +66,20 @@ void ONOFFTruckCrane::StartTruck() {
             beginStart();
             startEngineIE_Sound_Truck = true;
             onBlockTruck_Bool = false;
-            CarControllerTruck& car = need(carControllerTruck, "carControllerTruck");
+            CarControllerTruck& car = NEED(carControllerTruck);
             car.setEnabled(true);
-            need(need(com1, "com1").getComponent<BoxCollider>(), "com1 (BoxCollider)").setEnabled(true);
+            need(NEED(com1).getComponent<BoxCollider>(), "com1 (BoxCollider)").setEnabled(true);
             car.keyHorn_Bool = true;
             startTruck_Bool = false;
-            need(cameraOrbitCarScript, "cameraOrbitCarScript").cameraCraneTruck = true;
+            NEED(cameraOrbitCarScript).cameraCraneTruck = true;
             turnIndicatorIE_Start_Bool = true;
         } else {
-            CarControllerTruck& car = need(carControllerTruck, "carControllerTruck");
+            CarControllerTruck& car = NEED(carControllerTruck);
             car.setEnabled(false);
             startEngineIE_Sound_Truck = false;
             startEngineIE_Bool = true;
-            need(need(com1, "com1").getComponent<BoxCollider>(), "com1 (BoxCollider)").setEnabled(false);
-            need(sound_Truck, "sound_Truck").stop();
+            need(NEED(com1).getComponent<BoxCollider>(), "com1 (BoxCollider)").setEnabled(false);
+            NEED(sound_Truck).stop();
             mainSound().playOneShot(stopEngine, 1);
             onBlockTruck_Bool = true;
             car.keyHorn_Bool = false;
@@ -96,28 +96,28 @@ void ONOFFTruckCrane::StartCrane() {
             beginStart();
             startEngineIE_Sound_Crane = true;
             onBlockCrane_Bool = false;
-            CarControllerCrane& car = need(carControllerCrane, "carControllerCrane");
+            CarControllerCrane& car = NEED(carControllerCrane);
             car.setEnabled(true);
             car.keyHorn_Bool = true;
             turnIndicatorIE_Start_Bool = true;
-            need(cameraOrbitCarScript, "cameraOrbitCarScript").cameraCraneTruck = false;
-            CranePanelToggles& panel = need(InfoPanelCraneScript, "InfoPanelCraneScript");
+            NEED(cameraOrbitCarScript).cameraCraneTruck = false;
+            CranePanelToggles& panel = NEED(InfoPanelCraneScript);
             panel.togglePanel();
             panel.togglePanelIcon();
             CheckONHook();
             startCrane_Bool = false;
         } else {
-            CarControllerCrane& car = need(carControllerCrane, "carControllerCrane");
+            CarControllerCrane& car = NEED(carControllerCrane);
             car.setEnabled(false);
             startEngineIE_Sound_Crane = false;
             startEngineIE_Bool = true;
-            need(sound_Crane, "sound_Crane").stop();
+            NEED(sound_Crane).stop();
             mainSound().playOneShot(stopEngine, 1);
             onBlockCrane_Bool = true;
             car.keyHorn_Bool = false;
             turnIndicatorIE_Start_Bool = false;
-            need(craneController, "craneController").setCraneMode(false);
-            CranePanelToggles& panel = need(InfoPanelCraneScript, "InfoPanelCraneScript");
+            NEED(craneController).setCraneMode(false);
+            CranePanelToggles& panel = NEED(InfoPanelCraneScript);
             panel.togglePanel();
             panel.togglePanelIcon();
             startCrane_Bool = true;
@@ -128,7 +128,7 @@ void ONOFFTruckCrane::StartCrane() {
 // A crane started with its hook out goes straight into crane mode.
 void ONOFFTruckCrane::CheckONHook() {
     guarded(*this, missing_, [&] {
-        CraneModeControl& crane = need(craneControllerScript, "craneControllerScript");
+        CraneModeControl& crane = NEED(craneControllerScript);
         if (!crane.hookStowed()) crane.setCraneMode(true);
     });
 }
@@ -136,22 +136,22 @@ void ONOFFTruckCrane::CheckONHook() {
 // ---- crane mode ------------------------------------------------------------------------
 
 void ONOFFTruckCrane::craneModeOn() {
-    need(craneControllerScript, "craneControllerScript").setCraneMode(true);
-    CarControllerCrane& car = need(carControllerCrane, "carControllerCrane");
+    NEED(craneControllerScript).setCraneMode(true);
+    CarControllerCrane& car = NEED(carControllerCrane);
     car.blockCarController = false;
     car.minPitch = kCraneModePitch;
-    need(craneController, "craneController").setCraneMode(true);
-    need(InfoPanelCraneScript, "InfoPanelCraneScript").toggleGearText();
+    NEED(craneController).setCraneMode(true);
+    NEED(InfoPanelCraneScript).toggleGearText();
     keyOnCrane_Bool = false;
 }
 
 void ONOFFTruckCrane::craneModeOff() {
-    need(craneControllerScript, "craneControllerScript").setCraneMode(false);
-    CarControllerCrane& car = need(carControllerCrane, "carControllerCrane");
+    NEED(craneControllerScript).setCraneMode(false);
+    CarControllerCrane& car = NEED(carControllerCrane);
     car.blockCarController = true;
     car.minPitch = kDrivePitch;
-    need(craneController, "craneController").setCraneMode(false);
-    need(InfoPanelCraneScript, "InfoPanelCraneScript").toggleGearText();
+    NEED(craneController).setCraneMode(false);
+    NEED(InfoPanelCraneScript).toggleGearText();
     keyOnCrane_Bool = true;
 }
 
@@ -170,13 +170,13 @@ void ONOFFTruckCrane::HeadlightsON() {
         if (startEngineIE_Sound_Truck) {
             lightAt(headlights_Truck, 0, "headlights_Truck").setEnabled(true);
             lightAt(headlights_Truck, 1, "headlights_Truck").setEnabled(true);
-            need(materialTruck, "materialTruck").enableKeyword("_EMISSION");
+            NEED(materialTruck).enableKeyword("_EMISSION");
             setIconAlpha(headlightsImage, "headlightsImage", kFull);
         }
         if (startEngineIE_Sound_Crane) {
             lightAt(headlights_Crane, 0, "headlights_Crane").setEnabled(true);
             lightAt(headlights_Crane, 1, "headlights_Crane").setEnabled(true);
-            need(materialCrane, "materialCrane").enableKeyword("_EMISSION");
+            NEED(materialCrane).enableKeyword("_EMISSION");
             setIconAlpha(headlightsImage, "headlightsImage", kFull);
         }
     });
@@ -223,16 +223,16 @@ Routine ONOFFTruckCrane::TurnIndicatorIE() {
 void ONOFFTruckCrane::OnTrailer2() {
     guarded(*this, missing_, [&] {
         if (OnTrailer2_Bool) {
-            if (startTruck_Bool || !need(trailerTruck, "trailerTruck").key_joinTrailer_Bool) return;
-            need(dop1, "dop1").setActive(false);
-            need(dop2, "dop2").setActive(false);
-            need(trailer2, "trailer2").setActive(true);
+            if (startTruck_Bool || !NEED(trailerTruck).key_joinTrailer_Bool) return;
+            NEED(dop1).setActive(false);
+            NEED(dop2).setActive(false);
+            NEED(trailer2).setActive(true);
             OnTrailer2_Bool = false;
             log().info("acti");
         } else {
-            need(dop1, "dop1").setActive(true);
-            need(dop2, "dop2").setActive(true);
-            need(trailer2, "trailer2").setActive(false);
+            NEED(dop1).setActive(true);
+            NEED(dop2).setActive(true);
+            NEED(trailer2).setActive(false);
             OnTrailer2_Bool = true;
             log().info("kapatti");
         }
@@ -243,12 +243,12 @@ void ONOFFTruckCrane::OnImageOnTraile() {
     guarded(*this, missing_, [&] {
         if (OnImageOnTraile2) {
             if (startTruck_Bool) return;
-            need(trailer2Image, "trailer2Image").setEnabled(true);
-            need(iconFrame, "iconFrame").setEnabled(true);
+            NEED(trailer2Image).setEnabled(true);
+            NEED(iconFrame).setEnabled(true);
             OnImageOnTraile2 = false;
         } else {
-            need(trailer2Image, "trailer2Image").setEnabled(false);
-            need(iconFrame, "iconFrame").setEnabled(false);
+            NEED(trailer2Image).setEnabled(false);
+            NEED(iconFrame).setEnabled(false);
             OnImageOnTraile2 = true;
         }
     });
@@ -258,17 +258,17 @@ void ONOFFTruckCrane::OnImageOnTraile() {
 
 void ONOFFTruckCrane::update() {
     guarded(*this, missing_, [&] {
-        const KeyController& k = need(keyControllerScript, "keyControllerScript");
+        const KeyController& k = NEED(keyControllerScript);
         const InputState& in = input();
 
         // The cabin view opens only while the truck's engine is off; it can always be left.
         if (in.pressed(k.cameraCraneA_B) && onCameraCabine_Bool && onBlockTruck_Bool) {
-            need(cameraCranTruck, "cameraCranTruck").setEnabled(false);
-            need(camCabine, "camCabine").setEnabled(true);
+            NEED(cameraCranTruck).setEnabled(false);
+            NEED(camCabine).setEnabled(true);
             onCameraCabine_Bool = false;
         } else if (in.pressed(k.cameraCraneA_B) && !onCameraCabine_Bool) {
-            need(cameraCranTruck, "cameraCranTruck").setEnabled(true);
-            need(camCabine, "camCabine").setEnabled(false);
+            NEED(cameraCranTruck).setEnabled(true);
+            NEED(camCabine).setEnabled(false);
             onCameraCabine_Bool = true;
         }
 
