@@ -7,6 +7,7 @@ namespace cy {
 namespace {
 
 using test::AdsWorld;
+using test::LevelCountdown;
 using test::press;
 using test::sandboxSettings;
 
@@ -80,7 +81,7 @@ TEST(LovinReward, SkipLevel2OnlyRaisesTheNotification) {
 
 TEST(LovinReward, AddTimeRaisesTheCountdownAndHidesTheNotice) {
     Level w;
-    auto* t = w.find<TimeDown>("Countdown");
+    auto* t = w.find<LevelCountdown>("Countdown");
     SceneObject* notice = w.e().find("Notice");
     EXPECT_FALSE(notice->activeSelf());  // off at set-up
     notice->setActive(true);
@@ -109,7 +110,7 @@ TEST(LovinReward, AShowThatCannotGoAheadKeepsTheKindForTheManagersAd) {
     AdManager::Instance(w.e())->showMediationRewarded();
     w.watch();
     EXPECT_EQ(w.prefs().getInt("Coins"), 1000);
-    EXPECT_EQ(w.find<TimeDown>("Countdown")->minutes, 0);  // 1:30 run down, no time added
+    EXPECT_EQ(w.find<LevelCountdown>("Countdown")->minutes, 0);  // 1:30 run down, no time added
 }
 
 // The manager's "+2 minutes" and "skip" buttons grant their own kind, not the kind the
@@ -212,7 +213,7 @@ TEST(LovinReward, EachShownAdPaysOnceInEveryReportOrder) {
         Level w(s);
         c.play(w);
         EXPECT_EQ(w.prefs().getInt("Coins"), c.coins);
-        EXPECT_EQ(w.find<TimeDown>("Countdown")->minutes, c.minutes);
+        EXPECT_EQ(w.find<LevelCountdown>("Countdown")->minutes, c.minutes);
     }
 }
 
@@ -331,7 +332,7 @@ TEST(Admobrwrd, TimeRewardAddsTwoMinutesAndHidesThePanel) {
     Race w;
     press(*w.r, "timeadd");
     w.watch();
-    EXPECT_EQ(w.find<TimeDown>("Countdown")->minutes, 2);
+    EXPECT_EQ(w.find<LevelCountdown>("Countdown")->minutes, 2);
     EXPECT_FALSE(w.e().find("TimerPanel")->activeSelf());
 }
 
@@ -363,7 +364,7 @@ TEST(Admobrwrd, ShowWithoutAnAdObjectDoesNothing) {
     press(*r, "timeadd");
     EXPECT_EQ(r->currentType, NetworkRewards::SPEED);
     w.frames(2);
-    EXPECT_EQ(w.find<TimeDown>("Countdown")->minutes, 0);
+    EXPECT_EQ(w.find<LevelCountdown>("Countdown")->minutes, 0);
 }
 
 }  // namespace
