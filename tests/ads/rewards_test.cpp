@@ -118,7 +118,7 @@ TEST(LovinReward, AShowThatCannotGoAheadKeepsTheKindForTheManagersAd) {
 TEST(LovinReward, TheManagersTimeAndSkipButtonsGrantWhatTheySay) {
     Level w;
     w.r->currentType = MediationRewards::REWARD_COIN;
-    auto* t = w.find<TimeDown>("Countdown");
+    auto* t = w.find<LevelCountdown>("Countdown");
     float before = t->minutes;
     AdManager::Instance(w.e())->rewardExtraTime();
     w.watch();
