@@ -186,7 +186,7 @@ TEST(LovinReward, EachShownAdPaysOnceInEveryReportOrder) {
          [](Level& w) { w.services->settings.showFailureRate = 1; press(*w.r, "RewardCoinAdmob"); w.seconds(5); }, 0, 1},
         {"second network, old ad repeats after a new show failed", Order::EarnedFirst, 0, 1, true,
          [](Level& w) {
-             auto old = w.r->rewardedAd;
+             auto old = w.r->secondNetwork.ad;
              press(*w.r, "RewardCoinAdmob");
              w.seconds(3);
              w.services->settings.showFailureRate = 1;
@@ -221,7 +221,7 @@ TEST(LovinReward, SecondNetworkRewardRenewsTheAdObject) {
     Level w;
     int raised = 0;
     w.r->OnUserEarnedRewardEvent.addListener([&](float) { ++raised; });
-    auto first = w.r->rewardedAd;
+    auto first = w.r->secondNetwork.ad;
     ASSERT_TRUE(first && first->isLoaded());
     EXPECT_TRUE(w.logHas("HandleRewardedAdLoaded event received"));
     press(*w.r, "RewardCoinAdmob");
@@ -230,7 +230,7 @@ TEST(LovinReward, SecondNetworkRewardRenewsTheAdObject) {
     EXPECT_EQ(raised, 1);
     EXPECT_TRUE(w.logHas("HandleRewardedAdOpening event received"));
     EXPECT_TRUE(w.logHas("HandleRewardedAdClosed event received"));
-    EXPECT_NE(w.r->rewardedAd, first);
+    EXPECT_NE(w.r->secondNetwork.ad, first);
     // The set-up ran again, yet a mediation reward still pays only once.
     press(*w.r, "RewardCoin");
     w.watch();
@@ -249,11 +249,11 @@ TEST(LovinReward, SecondNetworkAdDroppedWithItsSceneGrantsNothing) {
 
 TEST(LovinReward, PaidSecondNetworkAdIsSentInUnitsNotMicros) {
     Level w;
-    w.r->HandleAdPaidEvent(AdValue{"EUR", 25});
+    w.r->secondNetwork.paid(AdValue{"EUR", 25});
     auto r = w.records("attribution").back();
     EXPECT_EQ(r.dump(), R"({"service":"attribution","record":"ad_revenue","source":"admob_sdk","revenue":2.5e-05,"currency":"EUR"})");
-    w.r->HandleRewardedAdFailedToLoad(AdError{3, "No fill"});
-    w.r->HandleRewardedAdFailedToShow(nullptr, AdError{0, "not ready"});
+    w.r->secondNetwork.failedToLoad(AdError{3, "No fill"});
+    w.r->secondNetwork.failedToShow(nullptr, AdError{0, "not ready"});
     EXPECT_EQ(w.logCount("HandleRewardedAdFailedToLoad event received with message: "), 1u);
     EXPECT_EQ(w.logCount("HandleRewardedAdFailedToShow event received with message: not ready"), 1u);
 }
@@ -345,10 +345,10 @@ TEST(Admobrwrd, ARewardReportedLateAndTwiceAfterTheCloseStillPaysOnce) {
     w.load("ads_race");
     w.frames(1);
     auto* r = w.find<NetworkRewards>("Race");
-    auto first = r->rewardedAd;
+    auto first = r->secondNetwork.ad;
     press(*r, "reward1000");
     w.seconds(1.5);
-    EXPECT_NE(r->rewardedAd, first);  // closed: a new ad object already
+    EXPECT_NE(r->secondNetwork.ad, first);  // closed: a new ad object already
     EXPECT_EQ(w.prefs().getInt("Coins"), 0);
     w.seconds(4);
     EXPECT_EQ(w.prefs().getInt("Coins"), 1000);

@@ -75,7 +75,9 @@ inline std::vector<FunctionSpan> functionSpans(const std::filesystem::path& root
             }
         }
     }
-    const std::string command = "ctags -f - --fields=+ne --kinds-C++=f --language-force=C++ -L '" + list.string() + "'";
+    std::string quoted = "'";
+    for (char c : list.string()) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    const std::string command = "ctags -f - --fields=+ne --kinds-C++=f --language-force=C++ -L " + quoted + "'";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) throw std::runtime_error("could not run ctags");
     std::vector<FunctionSpan> spans;
