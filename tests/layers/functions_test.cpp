@@ -1,10 +1,9 @@
-#include <unistd.h>
-
 #include <algorithm>
 
 #include <gtest/gtest.h>
 
 #include "tests/layers/function_lengths.h"
+#include "tests/layers/source_tree.h"
 
 namespace cy::test {
 namespace {
@@ -25,12 +24,9 @@ std::string function(const std::string& signature, int lines, const std::string&
 // The checker itself: it finds a long function or method by file, name and length,
 // and passes the limit itself, describe() blocks, unchecked folders and allowed names.
 TEST(FunctionLengths, FindsALongFunction) {
-    const fs::path root = fs::temp_directory_path() / ("cy-lengths-" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    auto write = [&](const std::string& file, const std::string& text) {
-        fs::create_directories((root / file).parent_path());
-        std::ofstream(root / file) << text;
-    };
+    const SourceTree tree("lengths");
+    const fs::path& root = tree.root;
+    auto write = [&](const std::string& file, const std::string& text) { tree.write(file, text); };
     write("shell/long.cpp", "namespace cy {\n" + function("void tooLong()", 81) + function("void atLimit()", 80) + "}\n");
     write("crane/machine.h", "namespace cy {\nstruct Machine {\n" +
                                  function("template <class B> static void describe(B& t)", 120, "    ") +
@@ -45,7 +41,6 @@ TEST(FunctionLengths, FindsALongFunction) {
         "shell/long.cpp:2: tooLong is 81 lines (at most 80)",
     };
     EXPECT_EQ(found, expected);
-    fs::remove_all(root);
 }
 
 }  // namespace
