@@ -206,6 +206,12 @@ const std::vector<std::pair<std::string, Painter>>& painters() {
              dl->AddLine(at(c, r, 0.55f, -0.75f), at(c, r, 0.85f, 0.05f), col, r * 0.12f);         // stick
              dl->AddTriangleFilled(at(c, r, 0.7f, 0.0f), at(c, r, 1.0f, 0.0f), at(c, r, 0.8f, 0.35f), col);  // bucket
          }},
+        {"trailer", [](ImDrawList* dl, ImVec2 c, float r, ImU32 col) {
+             dl->AddRectFilled(at(c, r, -0.95f, -0.65f), at(c, r, 0.8f, 0.25f), col, r * 0.06f);  // box body
+             dl->AddLine(at(c, r, 0.8f, 0.2f), at(c, r, 1.0f, 0.2f), col, r * 0.12f);              // kingpin plate
+             dl->AddLine(at(c, r, 0.55f, 0.25f), at(c, r, 0.55f, 0.55f), col, r * 0.08f);          // landing leg
+             wheels(dl, c, r, col, {-0.7f, -0.35f}, 0.45f, 0.2f);
+         }},
     };
     return list;
 }

@@ -56,10 +56,8 @@ const std::set<std::string> kCalledByCode = {
 };
 // Not placed yet: each stays listed here until a scene has it.
 const std::set<std::string> kPending = {
-    // cameras, trailers, drive and machine choice, garage
-    "Trailer2", "kameraacisi",
-    "Trailer2.Toggle", "kameraacisi.setvolume", "kameraacisi.setyuksek",
-    "ONOFFTruckCrane.OnTrailer2", "ONOFFTruckCrane.OnImageOnTraile",
+    // cameras
+    "kameraacisi.setyuksek",
     // ads and messaging
     "AdsManagerApplovin.ShowRewardLovin", "AdsManagerApplovin.addtime", "AdsManagerApplovin.skiplevell",
     "AdsManagerApplovin.HideBannerLovin",
