@@ -12,6 +12,7 @@ namespace fs = std::filesystem;
 
 TEST(FunctionLengths, NoFunctionInTheGameIsTooLong) {
     for (const std::string& v : longFunctions(CY_SOURCE_ROOT)) ADD_FAILURE() << v;
+    for (const std::string& v : staleAllowances(CY_SOURCE_ROOT)) ADD_FAILURE() << v;
 }
 
 // A function of `lines` lines, signature and closing brace included.
@@ -22,7 +23,8 @@ std::string function(const std::string& signature, int lines, const std::string&
 }
 
 // The checker itself: it finds a long function or method by file, name and length,
-// and passes the limit itself, describe() blocks, unchecked folders and allowed names.
+// and passes the limit itself, describe() blocks, unchecked folders and allowed names;
+// an allowed name no longer over the limit is reported.
 TEST(FunctionLengths, FindsALongFunction) {
     const SourceTree tree("lengths");
     const fs::path& root = tree.root;
@@ -41,6 +43,10 @@ TEST(FunctionLengths, FindsALongFunction) {
         "shell/long.cpp:2: tooLong is 81 lines (at most 80)",
     };
     EXPECT_EQ(found, expected);
+    // An allowed function that has been split is reported, so the allow-list only shrinks.
+    const std::vector<std::string> stale =
+        staleAllowances(root, {"app", "shell"}, {"app/kept.cpp:keptLong", "shell/long.cpp:atLimit"});
+    EXPECT_EQ(stale, std::vector<std::string>{"shell/long.cpp:atLimit is no longer over 80 lines: strike it off the allow-list"});
 }
 
 }  // namespace
