@@ -159,20 +159,38 @@ template <class B> void RearArron::describe(B& t) {
         .field("KeyBAK_Arrow", &RearArron::KeyBAK_Arrow)
         .field("forwardPos_Arrow", &RearArron::forwardPos_Arrow).field("rearPos_Arrow", &RearArron::rearPos_Arrow)
         .field("speedRear_Arron", &RearArron::speedRear_Arron, {.unit = "units/s"});
-#define CY_ROTARY_FIELDS(N)                                                                            \
-    t.field("Arrow" #N, &RearArron::Arrow##N)                                                         \
-        .field("KeyFOR_Arrow" #N, &RearArron::KeyFOR_Arrow##N)                                        \
-        .field("KeyAB_Arrow" #N, &RearArron::KeyAB_Arrow##N)                                          \
-        .field("KeyBAK_Arrow" #N, &RearArron::KeyBAK_Arrow##N)                                        \
-        .field("speedRear_Arrow" #N, &RearArron::speedRear_Arrow##N, {.unit = "deg/s"})               \
-        .field("minValue_Arrow" #N, &RearArron::minValue_Arrow##N, {.unit = "deg"})                   \
-        .field("maxValue_Arrow" #N, &RearArron::maxValue_Arrow##N, {.unit = "deg"})                   \
-        .field("myRotAxis_Arrow" #N, &RearArron::myRotAxis_Arrow##N);
-    CY_ROTARY_FIELDS(1)
-    CY_ROTARY_FIELDS(2)
-    CY_ROTARY_FIELDS(3)
-    CY_ROTARY_FIELDS(4)
-#undef CY_ROTARY_FIELDS
+    t.field("Arrow1", &RearArron::Arrow1)
+        .field("KeyFOR_Arrow1", &RearArron::KeyFOR_Arrow1)
+        .field("KeyAB_Arrow1", &RearArron::KeyAB_Arrow1)
+        .field("KeyBAK_Arrow1", &RearArron::KeyBAK_Arrow1)
+        .field("speedRear_Arrow1", &RearArron::speedRear_Arrow1, {.unit = "deg/s"})
+        .field("minValue_Arrow1", &RearArron::minValue_Arrow1, {.unit = "deg"})
+        .field("maxValue_Arrow1", &RearArron::maxValue_Arrow1, {.unit = "deg"})
+        .field("myRotAxis_Arrow1", &RearArron::myRotAxis_Arrow1);
+    t.field("Arrow2", &RearArron::Arrow2)
+        .field("KeyFOR_Arrow2", &RearArron::KeyFOR_Arrow2)
+        .field("KeyAB_Arrow2", &RearArron::KeyAB_Arrow2)
+        .field("KeyBAK_Arrow2", &RearArron::KeyBAK_Arrow2)
+        .field("speedRear_Arrow2", &RearArron::speedRear_Arrow2, {.unit = "deg/s"})
+        .field("minValue_Arrow2", &RearArron::minValue_Arrow2, {.unit = "deg"})
+        .field("maxValue_Arrow2", &RearArron::maxValue_Arrow2, {.unit = "deg"})
+        .field("myRotAxis_Arrow2", &RearArron::myRotAxis_Arrow2);
+    t.field("Arrow3", &RearArron::Arrow3)
+        .field("KeyFOR_Arrow3", &RearArron::KeyFOR_Arrow3)
+        .field("KeyAB_Arrow3", &RearArron::KeyAB_Arrow3)
+        .field("KeyBAK_Arrow3", &RearArron::KeyBAK_Arrow3)
+        .field("speedRear_Arrow3", &RearArron::speedRear_Arrow3, {.unit = "deg/s"})
+        .field("minValue_Arrow3", &RearArron::minValue_Arrow3, {.unit = "deg"})
+        .field("maxValue_Arrow3", &RearArron::maxValue_Arrow3, {.unit = "deg"})
+        .field("myRotAxis_Arrow3", &RearArron::myRotAxis_Arrow3);
+    t.field("Arrow4", &RearArron::Arrow4)
+        .field("KeyFOR_Arrow4", &RearArron::KeyFOR_Arrow4)
+        .field("KeyAB_Arrow4", &RearArron::KeyAB_Arrow4)
+        .field("KeyBAK_Arrow4", &RearArron::KeyBAK_Arrow4)
+        .field("speedRear_Arrow4", &RearArron::speedRear_Arrow4, {.unit = "deg/s"})
+        .field("minValue_Arrow4", &RearArron::minValue_Arrow4, {.unit = "deg"})
+        .field("maxValue_Arrow4", &RearArron::maxValue_Arrow4, {.unit = "deg"})
+        .field("myRotAxis_Arrow4", &RearArron::myRotAxis_Arrow4);
     t.field("arrow5", &RearArron::arrow5)
         .field("KeyFOR_Arrow5", &RearArron::KeyFOR_Arrow5).field("KeyAB_Arrow5", &RearArron::KeyAB_Arrow5)
         .field("KeyBAK_Arrow5", &RearArron::KeyBAK_Arrow5)
@@ -186,22 +204,34 @@ template <class B> void RearArron::describe(B& t) {
         .field("Piston1C", &RearArron::Piston1C).field("Piston2C", &RearArron::Piston2C)
         .field("Det1D", &RearArron::Det1D).field("Det2D", &RearArron::Det2D)
         .field("Det1C", &RearArron::Det1C).field("Det2C", &RearArron::Det2C);
-#define CY_HOLD(PRESS, RELEASE) t.op(#PRESS, &RearArron::PRESS).op(#RELEASE, &RearArron::RELEASE);
-    CY_HOLD(arkakaldirbuton, arkakaldirbutondur)
-    CY_HOLD(arkaindirbuton, arkaindirdurbuton)
-    CY_HOLD(kepcebirac, kepcebiracdur)
-    CY_HOLD(kepcekapats, kepcekapatdur)
-    CY_HOLD(arkakepcesabirsol, arkakepcesabirsoldur)
-    CY_HOLD(arkakepcesabitsag, arkakepcesabitsagdur)
-    CY_HOLD(bombirileriac, bombirileriacdur)
-    CY_HOLD(bombirgeriac, bombirgeriacdur)
-    CY_HOLD(bomikiileriac, bomikiileriacdur)
-    CY_HOLD(bomikigeriac, bomikigeriacdur)
-    CY_HOLD(bomkokac, bombacdur)
-    CY_HOLD(bomkokkapat, bombkokkapatdur)
-    CY_HOLD(arkabomacs, arkabomacdur)
-    CY_HOLD(arkabomkapat, arkabomkapatdur)
-#undef CY_HOLD
+    t.op("arkakaldirbuton", &RearArron::arkakaldirbuton)
+        .op("arkakaldirbutondur", &RearArron::arkakaldirbutondur)
+        .op("arkaindirbuton", &RearArron::arkaindirbuton)
+        .op("arkaindirdurbuton", &RearArron::arkaindirdurbuton)
+        .op("kepcebirac", &RearArron::kepcebirac)
+        .op("kepcebiracdur", &RearArron::kepcebiracdur)
+        .op("kepcekapats", &RearArron::kepcekapats)
+        .op("kepcekapatdur", &RearArron::kepcekapatdur)
+        .op("arkakepcesabirsol", &RearArron::arkakepcesabirsol)
+        .op("arkakepcesabirsoldur", &RearArron::arkakepcesabirsoldur)
+        .op("arkakepcesabitsag", &RearArron::arkakepcesabitsag)
+        .op("arkakepcesabitsagdur", &RearArron::arkakepcesabitsagdur)
+        .op("bombirileriac", &RearArron::bombirileriac)
+        .op("bombirileriacdur", &RearArron::bombirileriacdur)
+        .op("bombirgeriac", &RearArron::bombirgeriac)
+        .op("bombirgeriacdur", &RearArron::bombirgeriacdur)
+        .op("bomikiileriac", &RearArron::bomikiileriac)
+        .op("bomikiileriacdur", &RearArron::bomikiileriacdur)
+        .op("bomikigeriac", &RearArron::bomikigeriac)
+        .op("bomikigeriacdur", &RearArron::bomikigeriacdur)
+        .op("bomkokac", &RearArron::bomkokac)
+        .op("bombacdur", &RearArron::bombacdur)
+        .op("bomkokkapat", &RearArron::bomkokkapat)
+        .op("bombkokkapatdur", &RearArron::bombkokkapatdur)
+        .op("arkabomacs", &RearArron::arkabomacs)
+        .op("arkabomacdur", &RearArron::arkabomacdur)
+        .op("arkabomkapat", &RearArron::arkabomkapat)
+        .op("arkabomkapatdur", &RearArron::arkabomkapatdur);
 }
 
 void RearArron::start() {
@@ -225,20 +255,38 @@ void RearArron::Arrow5dowen() {
     hydraulics::slideStep(arrow5, rearPos_Arrow5, speedRear_Arron5 * clock().deltaTime);
 }
 
-#define CY_ROTARY_STEPS(N)                                                                               \
-    void RearArron::Arrow##N##up() {                                                                     \
-        hydraulics::rotaryStep(Arrow##N, myRotation_Arrow##N, myRotAxis_Arrow##N,                        \
-                               speedRear_Arrow##N * clock().deltaTime, minValue_Arrow##N, maxValue_Arrow##N); \
-    }                                                                                                    \
-    void RearArron::Arrow##N##dowen() {                                                                  \
-        hydraulics::rotaryStep(Arrow##N, myRotation_Arrow##N, myRotAxis_Arrow##N,                        \
-                               -speedRear_Arrow##N * clock().deltaTime, minValue_Arrow##N, maxValue_Arrow##N); \
-    }
-CY_ROTARY_STEPS(1)
-CY_ROTARY_STEPS(2)
-CY_ROTARY_STEPS(3)
-CY_ROTARY_STEPS(4)
-#undef CY_ROTARY_STEPS
+void RearArron::Arrow1up() {
+    hydraulics::rotaryStep(Arrow1, myRotation_Arrow1, myRotAxis_Arrow1, speedRear_Arrow1 * clock().deltaTime,
+                           minValue_Arrow1, maxValue_Arrow1);
+}
+void RearArron::Arrow1dowen() {
+    hydraulics::rotaryStep(Arrow1, myRotation_Arrow1, myRotAxis_Arrow1, -speedRear_Arrow1 * clock().deltaTime,
+                           minValue_Arrow1, maxValue_Arrow1);
+}
+void RearArron::Arrow2up() {
+    hydraulics::rotaryStep(Arrow2, myRotation_Arrow2, myRotAxis_Arrow2, speedRear_Arrow2 * clock().deltaTime,
+                           minValue_Arrow2, maxValue_Arrow2);
+}
+void RearArron::Arrow2dowen() {
+    hydraulics::rotaryStep(Arrow2, myRotation_Arrow2, myRotAxis_Arrow2, -speedRear_Arrow2 * clock().deltaTime,
+                           minValue_Arrow2, maxValue_Arrow2);
+}
+void RearArron::Arrow3up() {
+    hydraulics::rotaryStep(Arrow3, myRotation_Arrow3, myRotAxis_Arrow3, speedRear_Arrow3 * clock().deltaTime,
+                           minValue_Arrow3, maxValue_Arrow3);
+}
+void RearArron::Arrow3dowen() {
+    hydraulics::rotaryStep(Arrow3, myRotation_Arrow3, myRotAxis_Arrow3, -speedRear_Arrow3 * clock().deltaTime,
+                           minValue_Arrow3, maxValue_Arrow3);
+}
+void RearArron::Arrow4up() {
+    hydraulics::rotaryStep(Arrow4, myRotation_Arrow4, myRotAxis_Arrow4, speedRear_Arrow4 * clock().deltaTime,
+                           minValue_Arrow4, maxValue_Arrow4);
+}
+void RearArron::Arrow4dowen() {
+    hydraulics::rotaryStep(Arrow4, myRotation_Arrow4, myRotAxis_Arrow4, -speedRear_Arrow4 * clock().deltaTime,
+                           minValue_Arrow4, maxValue_Arrow4);
+}
 
 template <class Up, class Down>
 void RearArron::keys(KeyCode mod, KeyCode fwd, KeyCode back, Up up, Down down) {
