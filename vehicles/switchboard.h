@@ -132,6 +132,16 @@ public:
     }
 
 private:
+    // One engine's state, as the shared start and stop see it.
+    struct EngineSide {
+        bool& startsNext;   // the engine is off
+        bool& runs;
+        bool& allowsOther;  // the other engine may start
+        const bool& otherAllows;
+        SoundEmitter* const& sound;
+        bool cameraFollowsTruck;
+    };
+    template <class Drive, class Extra> void toggleEngine(const EngineSide& side, Drive* const& drive, Extra extra);
     Routine starterRoutine();
     Routine blinkRoutine();
     void beginStart();

@@ -351,5 +351,36 @@ TEST_F(Switchboard, SecondTrailerShowsOnlyWithTheTruckRunningAndUncoupled) {
     EXPECT_FALSE(board->iconFrame->enabled());
 }
 
+// Both engines share one start and stop: a missing part is still named as the scene names it.
+struct MissingPart {
+    const char* field;
+    void (*clear)(TruckCraneSwitchboard&);
+    bool truck;
+    bool stopFirst;  // the part is needed only to stop a running engine
+};
+class SwitchboardMissing : public Switchboard, public ::testing::WithParamInterface<MissingPart> {};
+
+TEST_P(SwitchboardMissing, APartIsNamedByItsSceneField) {
+    const MissingPart& c = GetParam();
+    TruckCraneSwitchboard& b = *board;
+    auto toggle = [&] { c.truck ? b.toggleTruckEngine() : b.toggleCraneEngine(); };
+    if (c.stopFirst) toggle();
+    Component* drive = c.truck ? static_cast<Component*>(truck) : car;
+    bool wasEnabled = drive->enabled();
+    c.clear(b);
+    EXPECT_NO_THROW(toggle());
+    EXPECT_EQ(w.log().count(std::string("Board/ONOFFTruckCrane: \"") + c.field + "\" is not set"), 1u);
+    if (!c.stopFirst) EXPECT_EQ(drive->enabled(), wasEnabled) << "nothing started";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engines, SwitchboardMissing,
+    ::testing::Values(
+        MissingPart{"carControllerTruck", [](TruckCraneSwitchboard& b) { b.truckDrive = nullptr; }, true, false},
+        MissingPart{"carControllerCrane", [](TruckCraneSwitchboard& b) { b.craneDrive = nullptr; }, false, false},
+        MissingPart{"sound_Truck", [](TruckCraneSwitchboard& b) { b.truckEngineSound = nullptr; }, true, true},
+        MissingPart{"sound_Crane", [](TruckCraneSwitchboard& b) { b.craneEngineSound = nullptr; }, false, true}),
+    [](const auto& info) { return std::string(info.param.field); });
+
 }  // namespace
 }  // namespace cy::test
