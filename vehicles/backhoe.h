@@ -125,8 +125,6 @@ private:
 
 class FrontBucket : public RotaryJoint {
 public:
-    void Frontbucketfor() { stepForward(); }
-    void Frontbucketrea() { stepBack(); }
     template <class B> static void describe(B& t) {
         describeAs<FrontBucket>(t, "Pis1T", "Pis2T", "target", "soundT");
     }
@@ -134,8 +132,6 @@ public:
 
 class Ticks : public RotaryJoint {
 public:
-    void Ticksup() { stepForward(); }
-    void Ticksdowen() { stepBack(); }
     template <class B> static void describe(B& t) {
         describeAs<Ticks>(t, "Piston1A", "Piston2A", "target_Ticks", "soundR");
     }
@@ -177,11 +173,6 @@ public:
 
 class RearArron : public Component {
 public:
-    using RotAxis_Arrow1 = RotAxis;
-    using RotAxis_Arrow2 = RotAxis;
-    using RotAxis_Arrow3 = RotAxis;
-    using RotAxis_Arrow4 = RotAxis;
-
     Node* targetA_L = nullptr;  // left rear leg
     Node* targetB_R = nullptr;  // right rear leg
     float speed = 0;            // leg speed, local units per second
@@ -199,25 +190,25 @@ public:
     KeyCode KeyFOR_Arrow1, KeyAB_Arrow1, KeyBAK_Arrow1;
     float speedRear_Arrow1 = 0, minValue_Arrow1 = 0, maxValue_Arrow1 = 0;  // deg/s, deg, deg
     Vec3 myRotation_Arrow1;
-    RotAxis_Arrow1 myRotAxis_Arrow1 = RotAxis::XAxis;
+    RotAxis myRotAxis_Arrow1 = RotAxis::XAxis;
 
     Node* Arrow2 = nullptr;
     KeyCode KeyFOR_Arrow2, KeyAB_Arrow2, KeyBAK_Arrow2;
     float speedRear_Arrow2 = 0, minValue_Arrow2 = 0, maxValue_Arrow2 = 0;
     Vec3 myRotation_Arrow2;
-    RotAxis_Arrow2 myRotAxis_Arrow2 = RotAxis::XAxis;
+    RotAxis myRotAxis_Arrow2 = RotAxis::XAxis;
 
     Node* Arrow3 = nullptr;
     KeyCode KeyFOR_Arrow3, KeyAB_Arrow3, KeyBAK_Arrow3;
     float speedRear_Arrow3 = 0, minValue_Arrow3 = 0, maxValue_Arrow3 = 0;
     Vec3 myRotation_Arrow3;
-    RotAxis_Arrow3 myRotAxis_Arrow3 = RotAxis::XAxis;
+    RotAxis myRotAxis_Arrow3 = RotAxis::XAxis;
 
     Node* Arrow4 = nullptr;
     KeyCode KeyFOR_Arrow4, KeyAB_Arrow4, KeyBAK_Arrow4;
     float speedRear_Arrow4 = 0, minValue_Arrow4 = 0, maxValue_Arrow4 = 0;
     Vec3 myRotation_Arrow4;
-    RotAxis_Arrow4 myRotAxis_Arrow4 = RotAxis::XAxis;
+    RotAxis myRotAxis_Arrow4 = RotAxis::XAxis;
 
     Node* arrow5 = nullptr;  // sliding joint 5, keys only
     KeyCode KeyFOR_Arrow5, KeyAB_Arrow5, KeyBAK_Arrow5;
