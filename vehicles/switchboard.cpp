@@ -70,9 +70,9 @@ void TruckCraneSwitchboard::toggleEngine(const EngineSide& side, Drive* const& d
         side.allowsOther = false;
         Drive& car = needMember(*this, drive, "drive");
         car.setEnabled(true);
-        car.keyHorn_Bool = true;
+        car.hornAllowed = true;
         engineRuns = true;
-        NEED(orbitCamera).cameraCraneTruck = side.cameraFollowsTruck;
+        NEED(orbitCamera).followsTruck = side.cameraFollowsTruck;
         extra(true);
         side.startsNext = false;
     } else {
@@ -83,7 +83,7 @@ void TruckCraneSwitchboard::toggleEngine(const EngineSide& side, Drive* const& d
         needMember(*this, side.sound, "sound").stop();
         mainSound().playOneShot(stopClip, 1);
         side.allowsOther = true;
-        car.keyHorn_Bool = false;
+        car.hornAllowed = false;
         engineRuns = false;
         extra(false);
         side.startsNext = true;
@@ -124,8 +124,8 @@ void TruckCraneSwitchboard::craneModeIfHookOut() {
 
 void TruckCraneSwitchboard::craneModeOn() {
     NEED(crane).setCraneMode(true);
-    CarControllerCrane& car = NEED(craneDrive);
-    car.blockCarController = false;
+    CraneTruckDrive& car = NEED(craneDrive);
+    car.drivingEnabled = false;
     car.minPitch = kCraneModePitch;
     NEED(sameCrane).setCraneMode(true);
     NEED(panel).toggleGearText();
@@ -134,8 +134,8 @@ void TruckCraneSwitchboard::craneModeOn() {
 
 void TruckCraneSwitchboard::craneModeOff() {
     NEED(crane).setCraneMode(false);
-    CarControllerCrane& car = NEED(craneDrive);
-    car.blockCarController = true;
+    CraneTruckDrive& car = NEED(craneDrive);
+    car.drivingEnabled = true;
     car.minPitch = kDrivePitch;
     NEED(sameCrane).setCraneMode(false);
     NEED(panel).toggleGearText();
@@ -210,7 +210,7 @@ Routine TruckCraneSwitchboard::blinkRoutine() {
 void TruckCraneSwitchboard::toggleSecondTrailer() {
     guarded(*this, missing_, [&] {
         if (secondTrailerHidden) {
-            if (truckStartsNext || !NEED(truckTrailer).key_joinTrailer_Bool) return;
+            if (truckStartsNext || !NEED(truckTrailer).uncoupled) return;
             NEED(singleTrailerPart1).setActive(false);
             NEED(singleTrailerPart2).setActive(false);
             NEED(secondTrailer).setActive(true);
