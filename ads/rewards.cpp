@@ -136,8 +136,8 @@ void MediationRewards::ShowRewardedAd(REWARD_TYPE type) {
     s->mediation->showRewardedAd(adUnitId);
 }
 
-void MediationRewards::shownByManager(Engine& e, const std::string& unit) {
-    if (MediationRewards* r = instance(e)) r->mediationShows_.shown(unit, r->currentType);
+void MediationRewards::shownByManager(Engine& e, const std::string& unit, std::optional<REWARD_TYPE> kind) {
+    if (MediationRewards* r = instance(e)) r->mediationShows_.shown(unit, kind.value_or(r->currentType));
 }
 
 void MediationRewards::ShowRewardedAdAdmob(REWARD_TYPE type) {

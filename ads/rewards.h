@@ -146,8 +146,9 @@ public:
                                         },
                                         [this] { setUp(); }};
 
-    // A rewarded show of the ad manager: the recorded instance grants its reward.
-    static void shownByManager(Engine& e, const std::string& unit);
+    // A rewarded show of the ad manager: the recorded instance grants its reward, of
+    // `kind` where the manager's button names one, else of the last recorded kind.
+    static void shownByManager(Engine& e, const std::string& unit, std::optional<REWARD_TYPE> kind = std::nullopt);
 
     template <class B> static void describe(B& t) {
         t.field("rreward", &MediationRewards::coinButton)

@@ -113,6 +113,26 @@ TEST(LovinReward, AShowThatCannotGoAheadKeepsTheKindForTheManagersAd) {
     EXPECT_EQ(w.find<LevelCountdown>("Countdown")->minutes, 0);  // 1:30 run down, no time added
 }
 
+// The manager's "+2 minutes" and "skip" buttons grant their own kind, not the kind the
+// reward buttons recorded last.
+TEST(LovinReward, TheManagersTimeAndSkipButtonsGrantWhatTheySay) {
+    Level w;
+    w.r->currentType = MediationRewards::REWARD_COIN;
+    auto* t = w.find<LevelCountdown>("Countdown");
+    float before = t->minutes;
+    AdManager::Instance(w.e())->rewardExtraTime();
+    w.watch();
+    EXPECT_EQ(t->minutes, before + 2);
+    EXPECT_EQ(w.prefs().getInt("Coins"), 0);
+    w.seconds(3);  // the next ad loads
+    w.prefs().setInt("TruckLevelNum", 2);
+    AdManager::Instance(w.e())->rewardSkipLevel();
+    w.watch();
+    EXPECT_EQ(w.prefs().getInt("TruckLevelNum"), 3);
+    EXPECT_EQ(w.prefs().getInt("Coins"), 0);
+    EXPECT_EQ(w.r->currentType, MediationRewards::REWARD_COIN);  // the buttons' kind stays
+}
+
 TEST(LovinReward, PaidRewardedAdGivesOneEventAndOneRecord) {
     auto count = [](Level& w) {
         press(*w.r, "RewardCoin");

@@ -10,12 +10,17 @@
 namespace cy {
 namespace {
 
-TEST(GameScenes, EveryShippedSceneLoads) {
-    test::TestWorld w;
+// An engine over the shipped assets, storing into the test world's store.
+EngineConfig shippedAssets(test::TestWorld& w) {
     EngineConfig c;
     c.assets = CY_SOURCE_ASSETS;
     c.store = w.store.get();
-    Engine e(std::move(c));
+    return c;
+}
+
+TEST(GameScenes, EveryShippedSceneLoads) {
+    test::TestWorld w;
+    Engine e(shippedAssets(w));
     int n = 0;
     for (auto& f : std::filesystem::directory_iterator(std::string(CY_SOURCE_ASSETS) + "/scenes")) {
         std::string name = f.path().stem().string();
@@ -33,10 +38,7 @@ TEST(GameScenes, EveryShippedSceneLoads) {
 // rather than only in the scenes that happen to place it.
 TEST(GameScenes, EveryShippedPrefabBuildsAlone) {
     test::TestWorld w;
-    EngineConfig c;
-    c.assets = CY_SOURCE_ASSETS;
-    c.store = w.store.get();
-    Engine e(std::move(c));
+    Engine e(shippedAssets(w));
     SceneLoader loader(e);
     int n = 0;
     for (auto& f : std::filesystem::directory_iterator(std::string(CY_SOURCE_ASSETS) + "/prefabs")) {

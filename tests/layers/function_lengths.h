@@ -28,7 +28,7 @@ inline const std::vector<std::string>& checkedFolders() {
 // Functions still over the limit while someone else rewrites them: "file:function".
 inline const std::set<std::string>& longFunctionsAllowed() {
     static const std::set<std::string> allowed = {
-        // The wheel forces are being rewritten in wheel.cpp; the new step is split there.
+        // The wheel forces are being rewritten in wheel.cpp, the step split there; strike this off then.
         "platform/physics/wheel.cpp:cy::WheelSolver::Parts::suspension",
     };
     return allowed;
@@ -75,7 +75,9 @@ inline std::vector<FunctionSpan> functionSpans(const std::filesystem::path& root
             }
         }
     }
-    const std::string command = "ctags -f - --fields=+ne --kinds-C++=f --language-force=C++ -L '" + list.string() + "'";
+    std::string quoted = "'";
+    for (char c : list.string()) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    const std::string command = "ctags -f - --fields=+ne --kinds-C++=f --language-force=C++ -L " + quoted + "'";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) throw std::runtime_error("could not run ctags");
     std::vector<FunctionSpan> spans;
@@ -112,6 +114,20 @@ inline std::vector<std::string> longFunctions(const std::filesystem::path& root,
         found.push_back(s.file + ":" + std::to_string(s.first) + ": " + s.name + " is " + std::to_string(s.lines()) +
                         " lines (at most " + std::to_string(kLongestFunction) + ")");
     }
+    return found;
+}
+
+// Allow-list entries that name no function over the limit any more: each one is
+// struck off once its function has been split, so the list only shrinks.
+inline std::vector<std::string> staleAllowances(const std::filesystem::path& root,
+                                                const std::vector<std::string>& folders = checkedFolders(),
+                                                const std::set<std::string>& allowed = longFunctionsAllowed()) {
+    std::set<std::string> left = allowed;
+    for (const FunctionSpan& s : functionSpans(root, folders))
+        if (s.lines() > kLongestFunction) left.erase(s.file + ":" + s.name);
+    std::vector<std::string> found;
+    for (const std::string& a : left) found.push_back(a + " is no longer over " + std::to_string(kLongestFunction) +
+                                                      " lines: strike it off the allow-list");
     return found;
 }
 

@@ -1,10 +1,9 @@
-#include <unistd.h>
-
 #include <algorithm>
 
 #include <gtest/gtest.h>
 
 #include "tests/layers/function_lengths.h"
+#include "tests/layers/source_tree.h"
 
 namespace cy::test {
 namespace {
@@ -13,6 +12,7 @@ namespace fs = std::filesystem;
 
 TEST(FunctionLengths, NoFunctionInTheGameIsTooLong) {
     for (const std::string& v : longFunctions(CY_SOURCE_ROOT)) ADD_FAILURE() << v;
+    for (const std::string& v : staleAllowances(CY_SOURCE_ROOT)) ADD_FAILURE() << v;
 }
 
 // A function of `lines` lines, signature and closing brace included.
@@ -23,14 +23,12 @@ std::string function(const std::string& signature, int lines, const std::string&
 }
 
 // The checker itself: it finds a long function or method by file, name and length,
-// and passes the limit itself, describe() blocks, unchecked folders and allowed names.
+// and passes the limit itself, describe() blocks, unchecked folders and allowed names;
+// an allowed name no longer over the limit is reported.
 TEST(FunctionLengths, FindsALongFunction) {
-    const fs::path root = fs::temp_directory_path() / ("cy-lengths-" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    auto write = [&](const std::string& file, const std::string& text) {
-        fs::create_directories((root / file).parent_path());
-        std::ofstream(root / file) << text;
-    };
+    const SourceTree tree("lengths");
+    const fs::path& root = tree.root;
+    auto write = [&](const std::string& file, const std::string& text) { tree.write(file, text); };
     write("shell/long.cpp", "namespace cy {\n" + function("void tooLong()", 81) + function("void atLimit()", 80) + "}\n");
     write("crane/machine.h", "namespace cy {\nstruct Machine {\n" +
                                  function("template <class B> static void describe(B& t)", 120, "    ") +
@@ -45,7 +43,10 @@ TEST(FunctionLengths, FindsALongFunction) {
         "shell/long.cpp:2: tooLong is 81 lines (at most 80)",
     };
     EXPECT_EQ(found, expected);
-    fs::remove_all(root);
+    // An allowed function that has been split is reported, so the allow-list only shrinks.
+    const std::vector<std::string> stale =
+        staleAllowances(root, {"app", "shell"}, {"app/kept.cpp:keptLong", "shell/long.cpp:atLimit"});
+    EXPECT_EQ(stale, std::vector<std::string>{"shell/long.cpp:atLimit is no longer over 80 lines: strike it off the allow-list"});
 }
 
 }  // namespace
