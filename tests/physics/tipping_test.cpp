@@ -20,7 +20,7 @@ protected:
     CraneController& crane() { return *truck().getComponent<CraneController>(); }
     LoadMoment& moment() { return *truck().getComponent<LoadMoment>(); }
     TipWatch& watch() { return *truck().getComponent<TipWatch>(); }
-    PhysicsBody& hookBody() { return *crane().hook->getComponent<PhysicsBody>(); }
+    PhysicsBody& hookBody() { return *crane().hookObject->getComponent<PhysicsBody>(); }
     float lean() {
         float c = dot(truck().node().up(), Vec3::up());
         return std::acos(std::clamp(c, -1.0f, 1.0f)) * kRad2Deg;
@@ -31,20 +31,20 @@ protected:
         run(2);
         CraneController& c = crane();
         if (outriggers) {
-            c.ayaklarac = c.ayakgenislet = true;
+            c.holdRacksUp = c.holdSupportsOut = true;
             run(2.5f);
-            c.ayaklarac = c.ayakgenislet = false;
+            c.holdRacksUp = c.holdSupportsOut = false;
         }
-        c.hokac();
-        c.limitHook = 1;
-        c.hookCraneScript->UpDownHook();
-        c.kabinsag = c.kolkaldir = c.koluzat = true;
+        c.releaseHookPressed();
+        c.ropeLength = 1;
+        c.hookRope->applyRopeLength();
+        c.holdSlewRight = c.holdLuffUp = c.holdExtend = true;
         run(2);
-        c.koluzat = false;
+        c.holdExtend = false;
         run(1.2f);
-        c.kolkaldir = false;
+        c.holdLuffUp = false;
         run(1.3f);
-        c.kabinsag = false;
+        c.holdSlewRight = false;
         run(4);
     }
     // A load of `kg` fixed under the hook, as an attached crate hangs.
