@@ -135,7 +135,7 @@ void AdManager::showMediationInterstitial() {
     ++interstitialRequests_;
     MediationAds* m = mediation();
     if (!m || !m->isInterstitialReady(LovinInters) || !interstitialWelcome()) return;
-    lastInterstitialAt_ = clock().realtime;
+    noteInterstitialShown();
     m->showInterstitial(LovinInters);
 }
 
@@ -148,6 +148,12 @@ bool AdManager::interstitialWelcome() {
         log().info("Interstitial held back: first completion of the session");
         return false;
     }
+    return interstitialIntervalPassed();
+}
+
+bool AdManager::interstitialIntervalPassed() {
+    double interval = services() ? services()->settings.interstitialInterval : 0;
+    if (interval <= 0) return true;
     if (lastInterstitialAt_ && clock().realtime - *lastInterstitialAt_ < interval) {
         log().info("Interstitial held back: the last one was " + floatText(clock().realtime - *lastInterstitialAt_) +
                    " s ago (interval " + floatText(static_cast<float>(interval)) + " s)");
@@ -156,22 +162,25 @@ bool AdManager::interstitialWelcome() {
     return true;
 }
 
-void AdManager::showMediationRewarded() {
+void AdManager::showRewarded(int kind) {
     log().info("Show Reward AppLovin");
     MediationAds* m = mediation();
     if (!m || !m->isRewardedAdReady(LovinReward)) return;
-    MediationRewards::shownByManager(engine(), LovinReward);
+    std::optional<MediationRewards::REWARD_TYPE> k;
+    if (kind >= 0) k = static_cast<MediationRewards::REWARD_TYPE>(kind);
+    MediationRewards::shownByManager(engine(), LovinReward, k);
     m->showRewardedAd(LovinReward);
 }
 
+// A "+2 minutes" or "skip" button grants what it says, whatever the reward buttons showed last.
 void AdManager::rewardExtraTime() {
     timerx = true;
-    showMediationRewarded();
+    showRewarded(MediationRewards::ADD_TIME);
 }
 
 void AdManager::rewardSkipLevel() {
     skiplevel = true;
-    showMediationRewarded();
+    showRewarded(MediationRewards::SKIP_LEVEL);
 }
 
 void AdManager::showMediationBanner() {

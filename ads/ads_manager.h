@@ -24,7 +24,10 @@ public:
 
     void showMediationInterstitial();
     void showInterstitial() override { showMediationInterstitial(); }
-    void showMediationRewarded();
+    // Every full-screen interstitial keeps the interval, the fail screens' too.
+    bool interstitialIntervalPassed();
+    void noteInterstitialShown() { lastInterstitialAt_ = clock().realtime; }
+    void showMediationRewarded() { showRewarded(-1); }
     void rewardExtraTime();
     void rewardSkipLevel();
     void showMediationBanner();
@@ -61,6 +64,7 @@ public:
     }
 
 private:
+    void showRewarded(int kind);  // a reward kind of the reward buttons, -1: theirs
     void scheduleRetry(const char* name, void (AdManager::*load)());
     // The interstitial and the rewarded ad are each kept loaded the same way; they
     // differ in their load, the retry's name and the revenue log line (none: null).

@@ -63,8 +63,7 @@ const std::set<std::string> kPending = {
     // ads and messaging
     "AdsManagerApplovin.ShowRewardLovin", "AdsManagerApplovin.addtime", "AdsManagerApplovin.skiplevell",
     "AdsManagerApplovin.HideBannerLovin",
-    "failrevard.bannergizle", "failrevard.gecisac", "failrevard2.bannergizle", "failrevard2.gecisac",
-    "odulsure.bannergizle", "odulsure.gecisac", "firebasemess.start",
+    "firebasemess.start",
     "lovinreward.RewardTime", "lovinreward.RewardSkiip", "lovinreward.RewardTimeAdmob",
     "lovinreward.RewardSkiipAdmob",
 };
