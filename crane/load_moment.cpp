@@ -54,7 +54,7 @@ MomentBand momentBand(float percent) {
 // rope (the hook lying on the ground) carries nothing. A stowed hook is part of
 // the boom, but a load fixed to it still hangs there.
 LoadMoment::Rope LoadMoment::rope() const {
-    const PhysicsBody& h = need(hook, "hook");
+    const PhysicsBody& h = NEED(hook);
     Rope r;
     for (PhysicsBody* l : loads)
         if (l && hangsOn(*l, h)) r.kg += std::max(0.0f, l->mass);
@@ -77,7 +77,7 @@ LoadMoment::Rope LoadMoment::rope() const {
 bool LoadMoment::padsSet() const {
     if (pads.empty()) return false;
     auto* world = engine().system<PhysicsWorld>();
-    const PhysicsBody& truck = need(carrier, "carrier");
+    const PhysicsBody& truck = NEED(carrier);
     for (Node* p : pads) {
         if (!p) return false;
         if (std::fabs(truck.node().inverseTransformPoint(p->position()).x) < spreadWidth) return false;
@@ -95,7 +95,7 @@ bool LoadMoment::padsSet() const {
 // sideways tug of a swinging load would make the truck creep on its pads.
 void LoadMoment::fixedUpdate() {
     guarded(*this, missing_, [&] {
-        PhysicsBody& truck = need(carrier, "carrier");
+        PhysicsBody& truck = NEED(carrier);
         Rope r = rope();
         if (!r.carries || truck.isKinematic) return;
         auto* world = engine().system<PhysicsWorld>();
@@ -107,9 +107,9 @@ void LoadMoment::fixedUpdate() {
 void LoadMoment::update() {
     guarded(*this, missing_, [&] {
         Rope r = rope();
-        Node& axis = need(slewAxis, "slewAxis");
+        Node& axis = NEED(slewAxis);
         Vec3 up = axis.up();
-        Vec3 out = need(hook, "hook").worldCenterOfMass() - axis.position();
+        Vec3 out = NEED(hook).worldCenterOfMass() - axis.position();
         reach = (out - up * dot(out, up)).magnitude();
         carried = r.carries ? r.kg : 0;
         outriggersSet = padsSet();
