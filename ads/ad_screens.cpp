@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "ads/ads.h"
+#include "ads/ads_manager.h"
 #include "platform/core/engine.h"
 #include "platform/services/level_hooks.h"
 
@@ -30,6 +31,9 @@ void AdScreen::hideBannerAd() {
 void AdScreen::openInterstitial() {
     AdFacade* f = facade();
     if (!f || !f->isInterstitialAvailable()) return;
+    AdManager* pacing = AdManager::Instance(engine());
+    if (pacing && !pacing->interstitialIntervalPassed()) return;
+    if (pacing) pacing->noteInterstitialShown();
     std::weak_ptr<const void> alive = life_;
     f->showInterstitial([this, alive](std::string advertiser) {
         if (!alive.expired() && !destroyed()) InterstitialClosed(advertiser);

@@ -25,6 +25,69 @@ void skipTruckLevel(Engine& e) {
     e.log().info("levelsuan" + std::to_string(num));
 }
 
+// ---- SecondNetworkRewarded ----------------------------------------------------------------------
+
+void SecondNetworkRewarded::renew(const std::string& unit, const Lifetime& life) {
+    Services* s = Services::of(owner_.engine());
+    ad = s && s->secondNetwork ? s->secondNetwork->createRewardedAd(unit) : nullptr;
+    if (!ad) return;
+    const SecondNetworkRewardedAd* from = ad.get();
+    // Reports reach neither a destroyed owner nor the wrong ad.
+    auto bound = [this, from](auto fn) {
+        return [this, from, fn](const auto&... a) {
+            if (!owner_.destroyed()) (this->*fn)(from, a...);
+        };
+    };
+    auto plain = [this](auto fn) {
+        return [this, fn](const auto&... a) {
+            if (!owner_.destroyed()) (this->*fn)(a...);
+        };
+    };
+    ad->onAdLoaded.connect(life, plain(&SecondNetworkRewarded::loaded));
+    ad->onAdFailedToLoad.connect(life, plain(&SecondNetworkRewarded::failedToLoad));
+    ad->onAdOpening.connect(life, plain(&SecondNetworkRewarded::opening));
+    ad->onAdFailedToShow.connect(life, bound(&SecondNetworkRewarded::failedToShow));
+    ad->onUserEarnedReward.connect(life, bound(&SecondNetworkRewarded::userEarned));
+    ad->onAdClosed.connect(life, bound(&SecondNetworkRewarded::closedBy));
+    ad->onPaidEvent.connect(life, plain(&SecondNetworkRewarded::paid));
+    ad->load(AdRequest{});
+}
+
+bool SecondNetworkRewarded::show(int kind) {
+    if (!ad) return false;
+    shows_.shown(ad.get(), kind, ad);
+    ad->show();
+    return true;
+}
+
+void SecondNetworkRewarded::loaded() { owner_.log().info("HandleRewardedAdLoaded event received"); }
+
+void SecondNetworkRewarded::failedToLoad(const AdError&) {
+    owner_.log().info("HandleRewardedAdFailedToLoad event received with message: ");
+}
+
+void SecondNetworkRewarded::opening() { owner_.log().info("HandleRewardedAdOpening event received"); }
+
+void SecondNetworkRewarded::failedToShow(const SecondNetworkRewardedAd* from, const AdError& e) {
+    shows_.failed(from);
+    owner_.log().info("HandleRewardedAdFailedToShow event received with message: " + e.message);
+}
+
+void SecondNetworkRewarded::userEarned(const SecondNetworkRewardedAd* from, const NetworkReward&) {
+    if (auto kind = shows_.earned(from)) earned_(*kind);
+}
+
+// Only the close of the current ad renews it: a late close of an older one
+// must not throw away the ad that has just loaded.
+void SecondNetworkRewarded::closedBy(const SecondNetworkRewardedAd* from) {
+    owner_.log().info("HandleRewardedAdClosed event received");
+    if (from == ad.get()) closed_();
+}
+
+void SecondNetworkRewarded::paid(const AdValue& v) {
+    sendRevenue(Services::of(owner_.engine()), rewardedPaidRecord(v));
+}
+
 // ---- MediationRewards ----------------------------------------------------------------------------
 
 void MediationRewards::setUp() {
@@ -58,10 +121,7 @@ void MediationRewards::InitializeRewardedAds() {
     LoadRewardedAd();
 }
 
-void MediationRewards::loadSecondNetworkAd() {
-    // The old ad object stays in `secondShows_` while it may still pay.
-    rewardedAd = newRewardedAd(this, services(), adUnitIdAdmob, life_);
-}
+void MediationRewards::loadSecondNetworkAd() { secondNetwork.renew(adUnitIdAdmob, life_); }
 
 void MediationRewards::LoadRewardedAd() {
     Services* s = services();
@@ -76,15 +136,13 @@ void MediationRewards::ShowRewardedAd(REWARD_TYPE type) {
     s->mediation->showRewardedAd(adUnitId);
 }
 
-void MediationRewards::shownByManager(Engine& e, const std::string& unit) {
-    if (MediationRewards* r = instance(e)) r->mediationShows_.shown(unit, r->currentType);
+void MediationRewards::shownByManager(Engine& e, const std::string& unit, std::optional<REWARD_TYPE> kind) {
+    if (MediationRewards* r = instance(e)) r->mediationShows_.shown(unit, kind.value_or(r->currentType));
 }
 
 void MediationRewards::ShowRewardedAdAdmob(REWARD_TYPE type) {
-    if (!rewardedAd) return;
-    currentType = type;
-    secondShows_.shown(rewardedAd.get(), type, rewardedAd);
-    rewardedAd->show();
+    if (secondNetwork.ad) currentType = type;
+    secondNetwork.show(type);
 }
 
 void MediationRewards::grant(REWARD_TYPE kind) {
@@ -129,35 +187,6 @@ void MediationRewards::OnRewardedAdRevenuePaidEvent(const std::string& unit) {
     sendMediationRevenue(services(), unit);
 }
 
-void MediationRewards::HandleRewardedAdLoaded() { log().info("HandleRewardedAdLoaded event received"); }
-
-void MediationRewards::HandleRewardedAdFailedToLoad(const AdError&) {
-    log().info("HandleRewardedAdFailedToLoad event received with message: ");
-}
-
-void MediationRewards::HandleRewardedAdOpening() { log().info("HandleRewardedAdOpening event received"); }
-
-void MediationRewards::HandleRewardedAdFailedToShow(const SecondNetworkRewardedAd* ad, const AdError& e) {
-    secondShows_.failed(ad);
-    log().info("HandleRewardedAdFailedToShow event received with message: " + e.message);
-}
-
-void MediationRewards::HandleUserEarnedReward(const SecondNetworkRewardedAd* ad, const NetworkReward&) {
-    auto kind = secondShows_.earned(ad);
-    if (!kind) return;
-    grant(static_cast<REWARD_TYPE>(*kind));
-    OnUserEarnedRewardEvent.invoke();
-}
-
-// Only the close of the current ad renews it: a late close of an older one
-// must not throw away the ad that has just loaded.
-void MediationRewards::HandleRewardedAdClosed(const SecondNetworkRewardedAd* ad) {
-    log().info("HandleRewardedAdClosed event received");
-    if (ad == rewardedAd.get()) setUp();
-}
-
-void MediationRewards::HandleAdPaidEvent(const AdValue& v) { sendRevenue(services(), rewardedPaidRecord(v)); }
-
 // ---- NetworkRewards -----------------------------------------------------------------------------------
 
 void NetworkRewards::setUp() {
@@ -165,22 +194,16 @@ void NetworkRewards::setUp() {
     if (s && adUnitId.empty()) adUnitId = s->settings.secondRewardedUnit;
     if (s && s->secondNetwork) s->secondNetwork->initialize();
     if (AdManager* m = AdManager::Instance(engine())) m->showMediationBanner();
-    rewardedAd = newRewardedAd(this, s, adUnitId, life_);
+    secondNetwork.renew(adUnitId, life_);
 }
 
 void NetworkRewards::ShowRewardedAd(REWARD_TYPE type) {
-    if (!rewardedAd) return;
-    currentType = type;
-    show(type);
+    if (secondNetwork.ad) currentType = type;
+    secondNetwork.show(type);
 }
 
 void NetworkRewards::showAgain() {
-    if (rewardedAd && rewardedAd->isLoaded()) show(currentType);
-}
-
-void NetworkRewards::show(REWARD_TYPE kind) {
-    shows_.shown(rewardedAd.get(), kind, rewardedAd);
-    rewardedAd->show();
+    if (secondNetwork.ad && secondNetwork.ad->isLoaded()) secondNetwork.show(currentType);
 }
 
 void NetworkRewards::resumeGame() {
@@ -222,29 +245,5 @@ void NetworkRewards::grant(REWARD_TYPE kind) {
             break;
     }
 }
-
-void NetworkRewards::HandleRewardedAdLoaded() { log().info("HandleRewardedAdLoaded event received"); }
-
-void NetworkRewards::HandleRewardedAdFailedToLoad(const AdError&) {
-    log().info("HandleRewardedAdFailedToLoad event received with message: ");
-}
-
-void NetworkRewards::HandleRewardedAdOpening() { log().info("HandleRewardedAdOpening event received"); }
-
-void NetworkRewards::HandleRewardedAdFailedToShow(const SecondNetworkRewardedAd* ad, const AdError& e) {
-    shows_.failed(ad);
-    log().info("HandleRewardedAdFailedToShow event received with message: " + e.message);
-}
-
-void NetworkRewards::HandleUserEarnedReward(const SecondNetworkRewardedAd* ad, const NetworkReward&) {
-    if (auto kind = shows_.earned(ad)) grant(static_cast<REWARD_TYPE>(*kind));
-}
-
-void NetworkRewards::HandleRewardedAdClosed(const SecondNetworkRewardedAd* ad) {
-    log().info("HandleRewardedAdClosed event received");
-    if (ad == rewardedAd.get()) setUp();
-}
-
-void NetworkRewards::HandleAdPaidEvent(const AdValue& v) { sendRevenue(services(), rewardedPaidRecord(v)); }
 
 }  // namespace cy

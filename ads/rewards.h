@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -59,12 +60,36 @@ private:
     std::deque<Entry> entries_;
 };
 
-using AdObjectLedger = RewardLedger<const SecondNetworkRewardedAd*>;
+// A reward component's second-network rewarded ad: the current ad object, its reports
+// logged, each show paying its kind once through `earned`, and `closed` called when
+// the current ad closes (a late close of an older one is ignored). Both reward
+// components own one; they differ in what a kind grants and what a close sets up again.
+class SecondNetworkRewarded {
+public:
+    SecondNetworkRewarded(Component& owner, std::function<void(int kind)> earned, std::function<void()> closed)
+        : owner_(owner), earned_(std::move(earned)), closed_(std::move(closed)) {}
 
-// A new second-network rewarded ad for `unit`, its reports bound to `self` with the ad
-// they come from, and loading. Null when there is no second network.
-template <class C>
-std::shared_ptr<SecondNetworkRewardedAd> newRewardedAd(C* self, Services* s, const std::string& unit, const Lifetime& life);
+    std::shared_ptr<SecondNetworkRewardedAd> ad;  // null when there is no second network
+
+    // A new ad for `unit`, loading; the old one stays listened to while it may still pay.
+    void renew(const std::string& unit, const Lifetime& life);
+    bool show(int kind);  // false without an ad object
+
+    // The ad's reports, in the order it sends them.
+    void loaded();
+    void failedToLoad(const AdError&);
+    void opening();
+    void failedToShow(const SecondNetworkRewardedAd* from, const AdError& e);
+    void userEarned(const SecondNetworkRewardedAd* from, const NetworkReward&);
+    void closedBy(const SecondNetworkRewardedAd* from);
+    void paid(const AdValue& v);
+
+private:
+    Component& owner_;
+    std::function<void(int)> earned_;
+    std::function<void()> closed_;
+    RewardLedger<const SecondNetworkRewardedAd*> shows_;
+};
 
 // A reward button: its operation's name and the kind it shows an ad for.
 template <class Kind> struct RewardButton {
@@ -88,7 +113,6 @@ public:
     SceneObject* warningNotice = nullptr;  // the warning notice
     int adCurrent = 0;                 // not read
     std::string adUnitIdAdmob;         // second-network rewarded unit (the setting when empty)
-    std::shared_ptr<SecondNetworkRewardedAd> rewardedAd;
     SceneEvent OnAdLoadedEvent, OnAdFailedToLoadEvent, OnAdOpeningEvent, OnAdFailedToShowEvent;
     SceneEvent OnUserEarnedRewardEvent;  // after each grant through the second network
     SceneEvent OnAdClosedEvent;
@@ -114,17 +138,17 @@ public:
     void OnRewardedAdReceivedRewardEvent(const std::string& adUnitId);
     void OnRewardedAdRevenuePaidEvent(const std::string& adUnitId);
 
-    // Second-network callbacks.
-    void HandleRewardedAdLoaded();
-    void HandleRewardedAdFailedToLoad(const AdError&);
-    void HandleRewardedAdOpening();
-    void HandleRewardedAdFailedToShow(const SecondNetworkRewardedAd* ad, const AdError& e);
-    void HandleUserEarnedReward(const SecondNetworkRewardedAd* ad, const NetworkReward&);
-    void HandleRewardedAdClosed(const SecondNetworkRewardedAd* ad);
-    void HandleAdPaidEvent(const AdValue& v);
+    // Each paid show grants its kind, then raises OnUserEarnedRewardEvent; a close sets up again.
+    SecondNetworkRewarded secondNetwork{*this,
+                                        [this](int kind) {
+                                            grant(static_cast<REWARD_TYPE>(kind));
+                                            OnUserEarnedRewardEvent.invoke();
+                                        },
+                                        [this] { setUp(); }};
 
-    // A rewarded show of the ad manager: the recorded instance grants its reward.
-    static void shownByManager(Engine& e, const std::string& unit);
+    // A rewarded show of the ad manager: the recorded instance grants its reward, of
+    // `kind` where the manager's button names one, else of the last recorded kind.
+    static void shownByManager(Engine& e, const std::string& unit, std::optional<REWARD_TYPE> kind = std::nullopt);
 
     template <class B> static void describe(B& t) {
         t.field("rreward", &MediationRewards::coinButton)
@@ -158,7 +182,6 @@ private:
     Lifetime life_ = makeLifetime();
     bool mediationSubscribed_ = false;
     RewardLedger<std::string> mediationShows_;  // by ad unit
-    AdObjectLedger secondShows_;
 };
 
 class NetworkRewards : public Component {
@@ -173,7 +196,6 @@ public:
     SceneObject* timer = nullptr;       // off with the time reward
     SceneObject* watchads = nullptr;    // off with the speed reward
     std::string adUnitId;               // the setting when empty
-    std::shared_ptr<SecondNetworkRewardedAd> rewardedAd;
     REWARD_TYPE currentType = SPEED;
     int adCurrent = 0;                  // not read
 
@@ -183,13 +205,9 @@ public:
     void ShowRewardedAd(REWARD_TYPE type);
     void showAgain();  // shows again for the last kind, when an ad is loaded
 
-    void HandleRewardedAdLoaded();
-    void HandleRewardedAdFailedToLoad(const AdError&);
-    void HandleRewardedAdOpening();
-    void HandleRewardedAdFailedToShow(const SecondNetworkRewardedAd* ad, const AdError& e);
-    void HandleUserEarnedReward(const SecondNetworkRewardedAd* ad, const NetworkReward&);
-    void HandleRewardedAdClosed(const SecondNetworkRewardedAd* ad);
-    void HandleAdPaidEvent(const AdValue& v);
+    // Each paid show grants its kind; a close sets up again.
+    SecondNetworkRewarded secondNetwork{*this, [this](int kind) { grant(static_cast<REWARD_TYPE>(kind)); },
+                                        [this] { setUp(); }};
 
     template <class B> static void describe(B& t) {
         t.field("adsbutton", &NetworkRewards::adsbutton)
@@ -209,34 +227,11 @@ public:
 
 private:
     void showRewardedAdByNumber(int type) { ShowRewardedAd(static_cast<REWARD_TYPE>(type)); }
-    void show(REWARD_TYPE kind);
     void grant(REWARD_TYPE kind);
     void resumeGame();
     Services* services() const { return Services::of(engine()); }
 
     Lifetime life_ = makeLifetime();
-    AdObjectLedger shows_;
 };
-
-template <class C>
-std::shared_ptr<SecondNetworkRewardedAd> newRewardedAd(C* self, Services* s, const std::string& unit, const Lifetime& life) {
-    if (!s || !s->secondNetwork) return nullptr;
-    std::shared_ptr<SecondNetworkRewardedAd> ad = s->secondNetwork->createRewardedAd(unit);
-    if (!ad) return nullptr;
-    const SecondNetworkRewardedAd* key = ad.get();
-    auto bound = [self, key](auto fn) {
-        return [self, key, fn](const auto&... a) { if (!self->destroyed()) (self->*fn)(key, a...); };
-    };
-    // In the order loaded, failed to load, opening, failed to show, earned, closed, paid.
-    ad->onAdLoaded.connect(life, slotOf(self, &C::HandleRewardedAdLoaded));
-    ad->onAdFailedToLoad.connect(life, slotOf(self, &C::HandleRewardedAdFailedToLoad));
-    ad->onAdOpening.connect(life, slotOf(self, &C::HandleRewardedAdOpening));
-    ad->onAdFailedToShow.connect(life, bound(&C::HandleRewardedAdFailedToShow));
-    ad->onUserEarnedReward.connect(life, bound(&C::HandleUserEarnedReward));
-    ad->onAdClosed.connect(life, bound(&C::HandleRewardedAdClosed));
-    ad->onPaidEvent.connect(life, slotOf(self, &C::HandleAdPaidEvent));
-    ad->load(AdRequest{});
-    return ad;
-}
 
 }  // namespace cy

@@ -641,6 +641,24 @@ bool appPausedLine(Step& s) {
     appPaused(s.e, s.flag(0));
     return true;
 }
+// The two banners: the mediation service's and the fail screens' (the ad facade's).
+bool expectBanner(Step& s) {
+    auto* ads = SandboxServices::of(s.e);
+    const std::string& which = s.arg(0);
+    if (!ads || (which != "mediation" && which != "screens")) {
+        s.fail(ads ? "expected mediation or screens, got \"" + which + "\"" : "no ad services run");
+        return true;
+    }
+    bool shown = which == "mediation" ? ads->banner().shown : ads->facadeBannerShown();
+    if (shown != s.flag(1)) s.fail("the " + which + " banner is " + (shown ? "shown" : "hidden"));
+    return true;
+}
+bool pushMessage(Step& s) {
+    auto* ads = SandboxServices::of(s.e);
+    if (ads) ads->deliverTestMessage(s.arg(0));
+    else s.fail("no push service runs");
+    return true;
+}
 
 struct ScriptCommand {
     const char* name;
@@ -699,6 +717,8 @@ const ScriptCommand kCommands[] = {
     {"screenshot", "FILE", screenshot, "write the screen as PNG, where a renderer runs"},
     {"close-ad", "", closeAd, "close the shown test ad early"},
     {"app-paused", "true|false", appPausedLine, "send the game to the background and back"},
+    {"expect banner", "WHICH true|false", expectBanner, "whether the mediation banner (`mediation`) or the fail screens' banner (`screens`) shows"},
+    {"push-message", "FROM", pushMessage, "a push message from FROM reaches the device"},
     {"end", "", end, "stop the run here (passed)"},
 };
 

@@ -78,6 +78,298 @@ void installLinkOpener(Engine& e) {
     });
 }
 
+// The window and its GL context; false (with the reason printed) when either is missing.
+bool openWindow(Window& w, const RunOptions& run) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, run.gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, run.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the renderer has its own depth buffer
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (run.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    w.window = SDL_CreateWindow("Crane Yard", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, run.width, run.height, flags);
+    if (w.window) w.gl = SDL_GL_CreateContext(w.window);
+    if (!w.gl) {
+        std::fprintf(stderr, "window: no OpenGL 3.3 context (%s): running headless\n", SDL_GetError());
+        return false;
+    }
+    SDL_GL_MakeCurrent(w.window, w.gl);
+    if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);  // adaptive vsync where offered
+    return true;
+}
+
+// One windowed run: the SDL events turned into the engine's input, and the frame loop.
+class WindowRun {
+public:
+    WindowRun(Game& game, RunOptions& run, Window& w)
+        : game_(game), run_(run), w_(w), e_(game.engine()), renderer_(*game.renderer()), ui_(*game.ui()),
+          touch_(ui_.touch()), in_(e_.input()) {}
+
+    int play();
+
+private:
+    Vec2 drawable() const;
+    Vec2 toPixels(int x, int y) const;  // window coordinates to drawable pixels (high-DPI screens differ)
+    void letGo();
+    bool adTakes(Vec2 p, bool up);
+    bool more() const;
+    void handle(const SDL_Event& ev);
+    void onWindowEvent(const SDL_WindowEvent& ev);
+    void onKeyDown(const SDL_KeyboardEvent& ev);
+    void onMouseMotion(const SDL_MouseMotionEvent& ev);
+    void onMouseButton(const SDL_MouseButtonEvent& ev);
+    void onFinger(const SDL_TouchFingerEvent& ev, Uint32 type);
+    void onPadRemoved(SDL_JoystickID id);
+    void readPads();
+    bool frame();
+    int finish();
+
+    Game& game_;
+    RunOptions& run_;
+    Window& w_;
+    Engine& e_;
+    Renderer& renderer_;
+    UiRenderer& ui_;
+    TouchRouter& touch_;
+    InputState& in_;
+    long frame_ = 0;
+    double time_ = 0;
+    bool open_ = true, locked_ = false, hadPad_ = false;
+    Vec2 screen_;
+    Vec2 lookAt_;  // where a mouse drag that turns the view has got to
+    Uint64 last_ = SDL_GetPerformanceCounter();
+    const double freq_ = static_cast<double>(SDL_GetPerformanceFrequency());
+};
+
+Vec2 WindowRun::drawable() const {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(w_.window, &dw, &dh);
+    return Vec2{static_cast<float>(std::max(1, dw)), static_cast<float>(std::max(1, dh))};
+}
+
+Vec2 WindowRun::toPixels(int x, int y) const {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(w_.window, &ww, &wh);
+    Vec2 d = drawable();
+    return Vec2{x * d.x / std::max(1, ww), y * d.y / std::max(1, wh)};
+}
+
+void WindowRun::letGo() {
+    touch_.releaseAll();
+    in_.releaseAll();
+}
+
+// While a test ad is up it takes every pointer; a release on its close box closes it.
+bool WindowRun::adTakes(Vec2 p, bool up) {
+    if (!ui_.adView().overlay) return false;
+    if (up && UiRenderer::adCloseRect(drawable()).contains(p))
+        if (SandboxServices* ads = SandboxServices::of(e_)) ads->closeAd();
+    return true;
+}
+
+bool WindowRun::more() const {
+    if (!open_ || e_.quitRequested()) return false;
+    if (run_.frames && frame_ >= *run_.frames) return false;
+    if (run_.seconds && time_ >= *run_.seconds) return false;
+    if (run_.script && run_.script->finished() && !run_.frames && !run_.seconds) return false;
+    return true;
+}
+
+void WindowRun::handle(const SDL_Event& ev) {
+    switch (ev.type) {
+        case SDL_QUIT: open_ = false; break;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            letGo();
+            appPaused(e_, true);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND: appPaused(e_, false); break;
+        case SDL_WINDOWEVENT: onWindowEvent(ev.window); break;
+        case SDL_KEYDOWN: onKeyDown(ev.key); break;
+        case SDL_KEYUP: in_.keyUp(engineKeyFromSdl(ev.key.keysym.sym)); break;
+        case SDL_MOUSEMOTION: onMouseMotion(ev.motion); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: onMouseButton(ev.button); break;
+        case SDL_MOUSEWHEEL: in_.mouseWheel(static_cast<float>(ev.wheel.y)); break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: onFinger(ev.tfinger, ev.type); break;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* p = SDL_GameControllerOpen(ev.cdevice.which))
+                w_.pads[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(p))] = p;
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED: onPadRemoved(ev.cdevice.which); break;
+        case SDL_CONTROLLERBUTTONDOWN: in_.keyDown(padKey(ev.cbutton.button)); break;
+        case SDL_CONTROLLERBUTTONUP: in_.keyUp(padKey(ev.cbutton.button)); break;
+        default: break;
+    }
+}
+
+void WindowRun::onWindowEvent(const SDL_WindowEvent& ev) {
+    if (ev.event == SDL_WINDOWEVENT_FOCUS_LOST || ev.event == SDL_WINDOWEVENT_HIDDEN ||
+        ev.event == SDL_WINDOWEVENT_MINIMIZED) {
+        letGo();
+        appFocus(e_, false);
+    } else if (ev.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        appFocus(e_, true);
+    }
+}
+
+void WindowRun::onKeyDown(const SDL_KeyboardEvent& ev) {
+    if (ev.repeat) return;
+    if (ev.keysym.sym == SDLK_RETURN && (ev.keysym.mod & KMOD_ALT)) {
+        bool full = SDL_GetWindowFlags(w_.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(w_.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    if (ev.keysym.sym == SDLK_ESCAPE && ui_.adView().overlay) {
+        if (SandboxServices* ads = SandboxServices::of(e_)) ads->closeAd();
+        return;
+    }
+    in_.keyDown(engineKeyFromSdl(ev.keysym.sym));
+}
+
+void WindowRun::onMouseMotion(const SDL_MouseMotionEvent& ev) {
+    if (ev.which == SDL_TOUCH_MOUSEID) return;
+    if (touch_.looking(TouchRouter::kMouse)) {
+        // Locked: the pointer stands still, its motion turns the view.
+        lookAt_ = lookAt_ + toPixels(ev.xrel, ev.yrel);
+        touch_.fingerMove(TouchRouter::kMouse, lookAt_, screen_);
+        return;
+    }
+    Vec2 p = toPixels(ev.x, ev.y);
+    in_.setMousePosition(p);
+    if (!touch_.fingerMove(TouchRouter::kMouse, p, screen_)) ui_.imguiPointer(p, (ev.state & SDL_BUTTON_LMASK) != 0);
+}
+
+void WindowRun::onMouseButton(const SDL_MouseButtonEvent& ev) {
+    if (ev.which == SDL_TOUCH_MOUSEID) return;
+    bool down = ev.type == SDL_MOUSEBUTTONDOWN;
+    Vec2 p = toPixels(ev.x, ev.y);
+    if (adTakes(p, !down)) return;
+    bool onControl = false;
+    if (ev.button == SDL_BUTTON_LEFT) {
+        if (!down && touch_.looking(TouchRouter::kMouse)) p = lookAt_;
+        onControl = down ? touch_.fingerDown(TouchRouter::kMouse, p, screen_)
+                         : touch_.fingerUp(TouchRouter::kMouse, p, screen_);
+        lookAt_ = p;
+    }
+    if (!onControl) {
+        // A click on a control is the control's, not the game's.
+        if (down) in_.keyDown(mouseKey(ev.button));
+        else in_.keyUp(mouseKey(ev.button));
+        if (ev.button == SDL_BUTTON_LEFT) ui_.imguiPointer(p, down);
+    } else if (!down) {
+        in_.keyUp(mouseKey(ev.button));
+    }
+}
+
+void WindowRun::onFinger(const SDL_TouchFingerEvent& ev, Uint32 type) {
+    const Vec2 p{ev.x * screen_.x, ev.y * screen_.y};
+    if (type == SDL_FINGERMOTION) {
+        touch_.fingerMove(ev.fingerId, p, screen_);
+    } else if (type == SDL_FINGERDOWN) {
+        if (!adTakes(p, false)) touch_.fingerDown(ev.fingerId, p, screen_);
+    } else if (adTakes(p, true)) {
+        touch_.fingerUp(ev.fingerId, {-1, -1}, screen_);  // a held button lets go
+    } else {
+        touch_.fingerUp(ev.fingerId, p, screen_);
+    }
+}
+
+void WindowRun::onPadRemoved(SDL_JoystickID id) {
+    auto it = w_.pads.find(id);
+    if (it == w_.pads.end()) return;
+    SDL_GameControllerClose(it->second);
+    w_.pads.erase(it);
+    in_.releaseAll();  // buttons held on the lost pad
+}
+
+// Sticks: the first pad drives the named axes (left stick) and looks around like
+// the mouse (right stick). Without a pad the axes are left alone, so a script's
+// "axis" lines hold.
+void WindowRun::readPads() {
+    if (!w_.pads.empty()) {
+        SDL_GameController* p = w_.pads.begin()->second;
+        in_.setAnalog("Horizontal", stick(p, SDL_CONTROLLER_AXIS_LEFTX));
+        in_.setAnalog("Vertical", -stick(p, SDL_CONTROLLER_AXIS_LEFTY));
+        in_.mouseMotion(stick(p, SDL_CONTROLLER_AXIS_RIGHTX) * 12, stick(p, SDL_CONTROLLER_AXIS_RIGHTY) * 12);
+        hadPad_ = true;
+    } else if (hadPad_) {
+        in_.setAnalog("Horizontal", 0);
+        in_.setAnalog("Vertical", 0);
+        hadPad_ = false;
+    }
+}
+
+// One frame: events, pads, the script, then the engine's frame; false ends the run.
+bool WindowRun::frame() {
+    screen_ = drawable();
+    if (run_.beforeEvents) run_.beforeEvents(time_, screen_);
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) handle(ev);
+    if (!open_) return false;
+    readPads();
+    if (in_.cursorLocked != locked_) {
+        locked_ = in_.cursorLocked;
+        SDL_SetRelativeMouseMode(locked_ ? SDL_TRUE : SDL_FALSE);
+    }
+    Uint64 now = SDL_GetPerformanceCounter();
+    float real = static_cast<float>((now - last_) / freq_);
+    last_ = now;
+    double dt = run_.dt.value_or(real);  // a double, so the script clock does not drift
+    if (run_.script) {
+        run_.script->screen = drawable();
+        run_.script->beforeFrame(e_, frame_, time_);
+        if (run_.script->failed()) return false;
+        if (run_.script->finished() && !run_.frames && !run_.seconds) return false;
+    }
+    screen_ = drawable();
+    renderer_.setTarget(0, static_cast<int>(screen_.x), static_cast<int>(screen_.y));
+    ui_.setTarget(0, static_cast<int>(screen_.x), static_cast<int>(screen_.y));
+    e_.frame(static_cast<float>(dt));
+    SDL_GL_SwapWindow(w_.window);
+    ++frame_;
+    time_ += dt;
+    return true;
+}
+
+int WindowRun::play() {
+    if (run_.script)
+        run_.script->screenshot = [this](const std::string& file) {
+            Vec2 d = drawable();
+            std::string why;
+            if (renderToPng(renderer_, ui_, static_cast<int>(d.x), static_cast<int>(d.y), file, why)) return true;
+            e_.log().error("screenshot: " + why);
+            return false;
+        };
+    // With a window the player closes test ads.
+    if (SandboxServices* ads = SandboxServices::of(e_)) ads->autoClose = false;
+    installLinkOpener(e_);
+    while (more() && frame()) {
+    }
+    return finish();
+}
+
+int WindowRun::finish() {
+    int code = 0;
+    if (!run_.screenshot.empty()) {
+        Vec2 d = drawable();
+        std::string why;
+        if (!renderToPng(renderer_, ui_, static_cast<int>(d.x), static_cast<int>(d.y), run_.screenshot, why)) {
+            std::fprintf(stderr, "screenshot failed: %s\n", why.c_str());
+            code = 1;
+        } else {
+            std::printf("screenshot written to %s\n", run_.screenshot.c_str());
+        }
+    }
+    if (run_.script) run_.script->screenshot = nullptr;
+    letGo();
+    game_.releaseRenderSystems();  // while the context lives
+    int verdict = finishRun(game_, run_, frame_);
+    return code ? code : verdict;
+}
+
 }  // namespace
 
 bool windowAvailable() {
@@ -90,7 +382,6 @@ bool windowAvailable() {
 }
 
 int runWindowed(Game& game, RunOptions& run) {
-    Engine& e = game.engine();
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches come as fingers only
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
@@ -98,239 +389,14 @@ int runWindowed(Game& game, RunOptions& run) {
         return runHeadless(game, run);
     }
     Window w;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, run.gles ? 0 : 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, run.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the renderer has its own depth buffer
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (run.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    w.window = SDL_CreateWindow("Crane Yard", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, run.width, run.height, flags);
-    if (w.window) w.gl = SDL_GL_CreateContext(w.window);
-    if (!w.gl) {
-        std::fprintf(stderr, "window: no OpenGL 3.3 context (%s): running headless\n", SDL_GetError());
-        return runHeadless(game, run);
-    }
-    SDL_GL_MakeCurrent(w.window, w.gl);
-    if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);  // adaptive vsync where offered
+    if (!openWindow(w, run)) return runHeadless(game, run);
     try {
         game.addRenderSystems();
     } catch (const std::exception& ex) {
         std::fprintf(stderr, "window: the renderer could not start: %s\n", ex.what());
         return 1;
     }
-    Renderer& renderer = *game.renderer();
-    UiRenderer& ui = *game.ui();
-    TouchRouter& touch = ui.touch();
-    InputState& in = e.input();
-
-    auto drawable = [&] {
-        int dw = 0, dh = 0;
-        SDL_GL_GetDrawableSize(w.window, &dw, &dh);
-        return Vec2{static_cast<float>(std::max(1, dw)), static_cast<float>(std::max(1, dh))};
-    };
-    // Window coordinates to drawable pixels (they differ on high-DPI screens).
-    auto toPixels = [&](int x, int y) {
-        int ww = 1, wh = 1;
-        SDL_GetWindowSize(w.window, &ww, &wh);
-        Vec2 d = drawable();
-        return Vec2{x * d.x / std::max(1, ww), y * d.y / std::max(1, wh)};
-    };
-    if (run.script)
-        run.script->screenshot = [&](const std::string& file) {
-            Vec2 d = drawable();
-            std::string why;
-            if (renderToPng(renderer, ui, static_cast<int>(d.x), static_cast<int>(d.y), file, why)) return true;
-            e.log().error("screenshot: " + why);
-            return false;
-        };
-    auto letGo = [&] {
-        touch.releaseAll();
-        in.releaseAll();
-    };
-    // With a window the player closes test ads; while one is up it takes every pointer.
-    if (SandboxServices* ads = SandboxServices::of(e)) ads->autoClose = false;
-    auto adTakes = [&](Vec2 p, bool up) {
-        if (!ui.adView().overlay) return false;
-        if (up && UiRenderer::adCloseRect(drawable()).contains(p))
-            if (SandboxServices* ads = SandboxServices::of(e)) ads->closeAd();
-        return true;
-    };
-
-    installLinkOpener(e);
-    long frame = 0;
-    double time = 0;
-    bool open = true, locked = false, hadPad = false;
-    Vec2 lookAt;  // where a mouse drag that turns the view has got to
-    Uint64 last = SDL_GetPerformanceCounter();
-    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    auto more = [&] {
-        if (!open || e.quitRequested()) return false;
-        if (run.frames && frame >= *run.frames) return false;
-        if (run.seconds && time >= *run.seconds) return false;
-        if (run.script && run.script->finished() && !run.frames && !run.seconds) return false;
-        return true;
-    };
-    while (more()) {
-        Vec2 screen = drawable();
-        if (run.beforeEvents) run.beforeEvents(time, screen);
-        SDL_Event ev;
-        while (SDL_PollEvent(&ev)) {
-            switch (ev.type) {
-                case SDL_QUIT: open = false; break;
-                case SDL_APP_WILLENTERBACKGROUND:
-                case SDL_APP_DIDENTERBACKGROUND:
-                    letGo();
-                    appPaused(e, true);
-                    break;
-                case SDL_APP_DIDENTERFOREGROUND: appPaused(e, false); break;
-                case SDL_WINDOWEVENT:
-                    if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST || ev.window.event == SDL_WINDOWEVENT_HIDDEN ||
-                        ev.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-                        letGo();
-                        appFocus(e, false);
-                    } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-                        appFocus(e, true);
-                    }
-                    break;
-                case SDL_KEYDOWN:
-                    if (ev.key.repeat) break;
-                    if (ev.key.keysym.sym == SDLK_RETURN && (ev.key.keysym.mod & KMOD_ALT)) {
-                        bool full = SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-                        SDL_SetWindowFullscreen(w.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-                        break;
-                    }
-                    if (ev.key.keysym.sym == SDLK_ESCAPE && ui.adView().overlay) {
-                        if (SandboxServices* ads = SandboxServices::of(e)) ads->closeAd();
-                        break;
-                    }
-                    in.keyDown(engineKeyFromSdl(ev.key.keysym.sym));
-                    break;
-                case SDL_KEYUP: in.keyUp(engineKeyFromSdl(ev.key.keysym.sym)); break;
-                case SDL_MOUSEMOTION: {
-                    if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
-                    if (touch.looking(TouchRouter::kMouse)) {
-                        // Locked: the pointer stands still, its motion turns the view.
-                        Vec2 d = toPixels(ev.motion.xrel, ev.motion.yrel);
-                        lookAt = lookAt + d;
-                        touch.fingerMove(TouchRouter::kMouse, lookAt, screen);
-                        break;
-                    }
-                    Vec2 p = toPixels(ev.motion.x, ev.motion.y);
-                    in.setMousePosition(p);
-                    if (!touch.fingerMove(TouchRouter::kMouse, p, screen))
-                        ui.imguiPointer(p, (ev.motion.state & SDL_BUTTON_LMASK) != 0);
-                    break;
-                }
-                case SDL_MOUSEBUTTONDOWN:
-                case SDL_MOUSEBUTTONUP: {
-                    if (ev.button.which == SDL_TOUCH_MOUSEID) break;
-                    bool down = ev.type == SDL_MOUSEBUTTONDOWN;
-                    Vec2 p = toPixels(ev.button.x, ev.button.y);
-                    if (adTakes(p, !down)) break;
-                    bool onControl = false;
-                    if (ev.button.button == SDL_BUTTON_LEFT) {
-                        if (!down && touch.looking(TouchRouter::kMouse)) p = lookAt;
-                        onControl = down ? touch.fingerDown(TouchRouter::kMouse, p, screen)
-                                         : touch.fingerUp(TouchRouter::kMouse, p, screen);
-                        lookAt = p;
-                    }
-                    if (!onControl) {
-                        // A click on a control is the control's, not the game's.
-                        if (down) in.keyDown(mouseKey(ev.button.button));
-                        else in.keyUp(mouseKey(ev.button.button));
-                        if (ev.button.button == SDL_BUTTON_LEFT) ui.imguiPointer(p, down);
-                    } else if (!down) {
-                        in.keyUp(mouseKey(ev.button.button));
-                    }
-                    break;
-                }
-                case SDL_MOUSEWHEEL: in.mouseWheel(static_cast<float>(ev.wheel.y)); break;
-                case SDL_FINGERDOWN:
-                    if (adTakes({ev.tfinger.x * screen.x, ev.tfinger.y * screen.y}, false)) break;
-                    touch.fingerDown(ev.tfinger.fingerId, {ev.tfinger.x * screen.x, ev.tfinger.y * screen.y}, screen);
-                    break;
-                case SDL_FINGERMOTION:
-                    touch.fingerMove(ev.tfinger.fingerId, {ev.tfinger.x * screen.x, ev.tfinger.y * screen.y}, screen);
-                    break;
-                case SDL_FINGERUP:
-                    if (adTakes({ev.tfinger.x * screen.x, ev.tfinger.y * screen.y}, true)) {
-                        touch.fingerUp(ev.tfinger.fingerId, {-1, -1}, screen);  // a held button lets go
-                        break;
-                    }
-                    touch.fingerUp(ev.tfinger.fingerId, {ev.tfinger.x * screen.x, ev.tfinger.y * screen.y}, screen);
-                    break;
-                case SDL_CONTROLLERDEVICEADDED:
-                    if (SDL_GameController* p = SDL_GameControllerOpen(ev.cdevice.which))
-                        w.pads[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(p))] = p;
-                    break;
-                case SDL_CONTROLLERDEVICEREMOVED:
-                    if (auto it = w.pads.find(ev.cdevice.which); it != w.pads.end()) {
-                        SDL_GameControllerClose(it->second);
-                        w.pads.erase(it);
-                        in.releaseAll();  // buttons held on the lost pad
-                    }
-                    break;
-                case SDL_CONTROLLERBUTTONDOWN: in.keyDown(padKey(ev.cbutton.button)); break;
-                case SDL_CONTROLLERBUTTONUP: in.keyUp(padKey(ev.cbutton.button)); break;
-                default: break;
-            }
-        }
-        if (!open) break;
-        // Sticks: the first pad drives the named axes (left stick) and looks
-        // around like the mouse (right stick). Without a pad the axes are left
-        // alone, so a script's "axis" lines hold.
-        if (!w.pads.empty()) {
-            SDL_GameController* p = w.pads.begin()->second;
-            in.setAnalog("Horizontal", stick(p, SDL_CONTROLLER_AXIS_LEFTX));
-            in.setAnalog("Vertical", -stick(p, SDL_CONTROLLER_AXIS_LEFTY));
-            in.mouseMotion(stick(p, SDL_CONTROLLER_AXIS_RIGHTX) * 12, stick(p, SDL_CONTROLLER_AXIS_RIGHTY) * 12);
-            hadPad = true;
-        } else if (hadPad) {
-            in.setAnalog("Horizontal", 0);
-            in.setAnalog("Vertical", 0);
-            hadPad = false;
-        }
-        if (in.cursorLocked != locked) {
-            locked = in.cursorLocked;
-            SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);
-        }
-
-        Uint64 now = SDL_GetPerformanceCounter();
-        float real = static_cast<float>((now - last) / freq);
-        last = now;
-        double dt = run.dt.value_or(real);  // a double, so the script clock does not drift
-        if (run.script) {
-            run.script->screen = drawable();
-            run.script->beforeFrame(e, frame, time);
-            if (run.script->failed()) break;
-            if (run.script->finished() && !run.frames && !run.seconds) break;
-        }
-        screen = drawable();
-        renderer.setTarget(0, static_cast<int>(screen.x), static_cast<int>(screen.y));
-        ui.setTarget(0, static_cast<int>(screen.x), static_cast<int>(screen.y));
-        e.frame(static_cast<float>(dt));
-        SDL_GL_SwapWindow(w.window);
-        ++frame;
-        time += dt;
-    }
-
-    int code = 0;
-    if (!run.screenshot.empty()) {
-        Vec2 d = drawable();
-        std::string why;
-        if (!renderToPng(renderer, ui, static_cast<int>(d.x), static_cast<int>(d.y), run.screenshot, why)) {
-            std::fprintf(stderr, "screenshot failed: %s\n", why.c_str());
-            code = 1;
-        } else {
-            std::printf("screenshot written to %s\n", run.screenshot.c_str());
-        }
-    }
-    if (run.script) run.script->screenshot = nullptr;
-    letGo();
-    game.releaseRenderSystems();  // while the context lives
-    int verdict = finishRun(game, run, frame);
-    return code ? code : verdict;
+    return WindowRun(game, run, w).play();
 }
 
 }  // namespace cy

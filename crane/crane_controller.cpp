@@ -63,70 +63,70 @@ constexpr CornerKeys kSupportKeys[4] = {
 // ---- lifecycle ------------------------------------------------------------------
 
 void CraneController::start() {
-    guarded(*this, missing_, [&] { myRotationArrow0 = need(arrow0, "arrow0").localEulerAngles(); });
+    guarded(*this, missing_, [&] { boomAngles = NEED(boomPivot).localEulerAngles(); });
 }
 
 void CraneController::update() {
     guarded(*this, missing_, [&] {
         buttonPath();
-        CheckIsKin();
+        reportHookState();
         drawCables();
-        stopHook = limitHook >= 0;
+        ropeCanShorten = ropeLength >= 0;
         keyPath();
     });
 }
 
 void CraneController::lateUpdate() {
-    if (!pisA || !pisB) return;
-    pisA->lookAt(pisB->position(), pisA->up());
-    pisB->lookAt(pisA->position(), pisB->up());
+    if (!cylinderBase || !cylinderRod) return;
+    cylinderBase->lookAt(cylinderRod->position(), cylinderBase->up());
+    cylinderRod->lookAt(cylinderBase->position(), cylinderRod->up());
 }
 
 void CraneController::buttonPath() {
-    if (ayakgenislet) ayaksistemgenislet();
-    if (ayakdaralt) ayaksistemdaralt();
-    if (ayaklarac) ayaksistemac();
-    if (ayaklarkapat) ayaksistemkapat();
-    if (koluzat) kolsistemuzat();
-    if (kolkisalt) kolsistemkisalt();
-    if (kolindir) kolsistemindir();
-    if (kolkaldir) kolsistemkaldir();
-    if (kabinsag) kabinsagcalistir();
-    if (kabinsol) kabinsolcalistir();
-    if (halatindir) halatsistemindir();
-    if (halatkaldir) halatsistemkaldir();
+    if (holdSupportsOut) supportsOut();
+    if (holdSupportsIn) supportsIn();
+    if (holdRacksUp) racksUp();
+    if (holdRacksDown) racksDown();
+    if (holdExtend) extend();
+    if (holdRetract) retract();
+    if (holdLuffDown) luffDown();
+    if (holdLuffUp) luffUp();
+    if (holdSlewRight) slewRight();
+    if (holdSlewLeft) slewLeft();
+    if (holdRopeOut) ropeOut();
+    if (holdRopeIn) ropeIn();
 }
 
 void CraneController::keyPath() {
-    const KeyController& k = need(keyControllerScript, "keyControllerScript");
+    const KeyController& k = NEED(keys);
     const InputState& in = input();
     auto held = [&](KeyCode c) { return in.held(c); };
-    const bool mode = onOffCrane_Bool;
-    const bool work = mode && startArrow_Bool;  // boom, slewing and rope need the hook out
+    const bool mode = craneMode;
+    const bool work = mode && keyMovesAllowed;  // boom, slewing and rope need the hook out
 
-    if (held(k.rotationCraneLeft) && work) kabinsagcalistir();
-    else if (held(k.rotationCraneRight) && work) kabinsolcalistir();
+    if (held(k.rotationCraneLeft) && work) slewRight();
+    else if (held(k.rotationCraneRight) && work) slewLeft();
 
-    if (held(k.arrowUp) && work) kolsistemkaldir();
-    else if (held(k.arrowDown) && work) kolsistemindir();
+    if (held(k.arrowUp) && work) luffUp();
+    else if (held(k.arrowDown) && work) luffDown();
 
-    if (held(k.arrowForward_A) && held(k.arrow_AB) && work) kolsistemuzat();
-    else if (held(k.arrowBack_B) && held(k.arrow_AB) && work) kolsistemkisalt();
+    if (held(k.arrowForward_A) && held(k.arrow_AB) && work) extend();
+    else if (held(k.arrowBack_B) && held(k.arrow_AB) && work) retract();
 
-    if (held(k.hookUp_A) && held(k.hook_AB) && work) halatsistemindir();
-    else if (held(k.hookDown_B) && held(k.hook_AB) && mode && stopHook && startArrow_Bool) halatsistemkaldir();
+    if (held(k.hookUp_A) && held(k.hook_AB) && work) ropeOut();
+    else if (held(k.hookDown_B) && held(k.hook_AB) && mode && ropeCanShorten && keyMovesAllowed) ropeIn();
 
-    if (in.pressed(k.onOffHook) && onHook_Bool && mode) {
-        OnOffHook();
-        need(dopCable, "dopCable").setActive(false);
-        startArrow_Bool = true;
-        onHook_Bool = false;
-    } else if (in.pressed(k.onOffHook) && !onHook_Bool && mode &&
-               need(InfoPanelCraneScript, "InfoPanelCraneScript").OnOffHoohIndicator_Bool) {
-        OnOffHook();
-        need(dopCable, "dopCable").setActive(true);
-        startArrow_Bool = false;
-        onHook_Bool = true;
+    if (in.pressed(k.onOffHook) && stowed && mode) {
+        toggleHook();
+        NEED(stowedCable).setActive(false);
+        keyMovesAllowed = true;
+        stowed = false;
+    } else if (in.pressed(k.onOffHook) && !stowed && mode &&
+               NEED(panel).allAtZero) {
+        toggleHook();
+        NEED(stowedCable).setActive(true);
+        keyMovesAllowed = false;
+        stowed = true;
     }
 
     for (int i = 0; i < 4; ++i) {
@@ -134,12 +134,12 @@ void CraneController::keyPath() {
         Corner r = rack(i);
         if (held(k.*c.ab) && held(k.*c.a) && mode) {
             *r.flag = true;
-            moveCorner(r, speedRack);
-            SoundPitchCraneON();
+            moveCorner(r, rackSpeed);
+            raiseEnginePitch();
         } else if (held(k.*c.ab) && held(k.*c.b) && mode) {
             *r.flag = false;
-            moveCorner(r, speedRack);
-            SoundPitchCraneON();
+            moveCorner(r, rackSpeed);
+            raiseEnginePitch();
         }
     }
     // The support moves before its flag turns: one more step the old way.
@@ -147,12 +147,12 @@ void CraneController::keyPath() {
         const CornerKeys& c = kSupportKeys[i];
         Corner s = support(i);
         if (held(k.*c.ab) && held(k.*c.a) && mode) {
-            moveCorner(s, speedSupport);
-            SoundPitchCraneON();
+            moveCorner(s, supportSpeed);
+            raiseEnginePitch();
             *s.flag = true;
         } else if (held(k.*c.ab) && held(k.*c.b) && mode) {
-            moveCorner(s, speedSupport);
-            SoundPitchCraneON();
+            moveCorner(s, supportSpeed);
+            raiseEnginePitch();
             *s.flag = false;
         }
     }
@@ -160,101 +160,98 @@ void CraneController::keyPath() {
 
 // ---- sound and hook state ---------------------------------------------------------
 
-void CraneController::SoundPitchCraneON() {
-    SoundEmitter& s = need(need(carControllerCraneScript, "carControllerCraneScript").engineSound(),
+void CraneController::raiseEnginePitch() {
+    SoundEmitter& s = need(NEED(engineSoundSource).engineSound(),
                            "carControllerCraneScript.audioSourceCar");
     s.pitch = lerp(s.pitch, kWorkingPitch, clock().deltaTime * 0.8f);
 }
 
-void CraneController::CheckIsKin() {
-    PhysicsBody& body = need(need(hook, "hook").getComponent<PhysicsBody>(), "hook (PhysicsBody)");
-    need(oNOFFTruckCraneScripr, "oNOFFTruckCraneScripr").setHookStowed(body.isKinematic);
+void CraneController::reportHookState() {
+    PhysicsBody& body = need(NEED(hookObject).getComponent<PhysicsBody>(), "hook (PhysicsBody)");
+    NEED(switchboard).setHookStowed(body.isKinematic);
 }
 
 // ---- boom -----------------------------------------------------------------------------
 
 void CraneController::luffStep(float sign) {
-    Node& boom = need(arrow0, "arrow0");
-    myRotationArrow0.x = clamp(myRotationArrow0.x + sign * speedArrow0 * clock().deltaTime, minValueArrow0,
-                               maxValueArrow0);
-    boom.setLocalRotation(Quat::euler(myRotationArrow0));
+    Node& boom = NEED(boomPivot);
+    boomAngles.x = clamp(boomAngles.x + sign * luffSpeed * clock().deltaTime, minBoomAngle,
+                               maxBoomAngle);
+    boom.setLocalRotation(Quat::euler(boomAngles));
 }
 
-void CraneController::Arron0UP() { luffStep(+1); }
-void CraneController::Arron0DOWN() { luffStep(-1); }
-
-void CraneController::kolsistemkaldir() {
-    Arron0UP();
-    SoundPitchCraneON();
-    InfoPanelCrane& p = need(InfoPanelCraneScript, "InfoPanelCraneScript");
-    p.IndicatorCranePos2();
-    p.arrowPos2 -= p.speesArrowPos2 * clock().deltaTime;
-    p.InMeter();
-    p.IndicatorCranePos2();
-    p.meterArrowPos2 -= 1;
+void CraneController::luffUp() {
+    luffStep(+1);
+    raiseEnginePitch();
+    CraneInfoPanel& p = NEED(panel);
+    p.showLuff();
+    p.luffMarkerY -= p.luffMarkerSpeed * clock().deltaTime;
+    p.clampCounts();
+    p.showLuff();
+    p.luffCount -= 1;
 }
 
-void CraneController::kolsistemindir() {
-    Arron0DOWN();
-    SoundPitchCraneON();
-    InfoPanelCrane& p = need(InfoPanelCraneScript, "InfoPanelCraneScript");
-    p.IndicatorCranePos2();
-    p.arrowPos2 += p.speesArrowPos2 * clock().deltaTime;
-    p.InMeter();
-    p.IndicatorCranePos2();
-    p.meterArrowPos2 += 1;
+void CraneController::luffDown() {
+    luffStep(-1);
+    raiseEnginePitch();
+    CraneInfoPanel& p = NEED(panel);
+    p.showLuff();
+    p.luffMarkerY += p.luffMarkerSpeed * clock().deltaTime;
+    p.clampCounts();
+    p.showLuff();
+    p.luffCount += 1;
 }
 
-void CraneController::ArrowFor() {
-    if (arrowFor.size() < 4) throw MissingReference{"arrowFor (four sections)"};
-    const Vec3 out[4] = {forArrow_0, forArrow_1, forArrow_2, forArrow_3};
-    const Vec3 in[4] = {backArrow_0, backArrow_1, backArrow_2, backArrow_3};
-    float step = speedArrowFor * clock().deltaTime;
+void CraneController::telescopeStep() {
+    if (boomSections.size() < 4) throw MissingReference{"arrowFor (four sections)"};
+    const Vec3 out[4] = {sectionOut0, sectionOut1, sectionOut2, sectionOut3};
+    const Vec3 in[4] = {sectionIn0, sectionIn1, sectionIn2, sectionIn3};
+    float step = telescopeSpeed * clock().deltaTime;
     for (int i = 0; i < 4; ++i) {
-        Node& s = need(arrowFor[i], "arrowFor");
-        s.setLocalPosition(moveToward(s.localPosition(), arrowFor_Bool ? out[i] : in[i], step));
+        Node& s = need(boomSections[i], "arrowFor");
+        s.setLocalPosition(moveToward(s.localPosition(), telescopingOut ? out[i] : in[i], step));
     }
 }
 
-void CraneController::kolsistemuzat() {
-    ArrowFor();
-    SoundPitchCraneON();
-    InfoPanelCrane& p = need(InfoPanelCraneScript, "InfoPanelCraneScript");
-    p.arrowPos1 -= p.speesArrowPos1 * clock().deltaTime;
-    p.InMeter();
-    p.IndicatorCranePos1();
-    p.meterArrowPos1 -= 1;
-    arrowFor_Bool = true;
+void CraneController::extend() {
+    telescopeStep();
+    raiseEnginePitch();
+    CraneInfoPanel& p = NEED(panel);
+    p.telescopeMarkerX -= p.telescopeMarkerSpeed * clock().deltaTime;
+    p.clampCounts();
+    p.showTelescope();
+    p.telescopeCount -= 1;
+    telescopingOut = true;
 }
 
-void CraneController::kolsistemkisalt() {
-    ArrowFor();
-    SoundPitchCraneON();
-    InfoPanelCrane& p = need(InfoPanelCraneScript, "InfoPanelCraneScript");
-    p.arrowPos1 += p.speesArrowPos1 * clock().deltaTime;
-    p.InMeter();
-    p.IndicatorCranePos1();
-    p.meterArrowPos1 += 1;
-    arrowFor_Bool = false;
+void CraneController::retract() {
+    telescopeStep();
+    raiseEnginePitch();
+    CraneInfoPanel& p = NEED(panel);
+    p.telescopeMarkerX += p.telescopeMarkerSpeed * clock().deltaTime;
+    p.clampCounts();
+    p.showTelescope();
+    p.telescopeCount += 1;
+    telescopingOut = false;
 }
 
 // ---- outriggers ------------------------------------------------------------------------
 
 CraneController::Corner CraneController::rack(int i) {
     switch (i) {
-        case 0: return {rackFL, uPRackFL, downRackFL, &rackFL_Bool};
-        case 1: return {rackFR, uPRackFR, downRackFR, &rackFR_Bool};
-        case 2: return {rackBL, uPRackBL, downRackBL, &rackBL_Bool};
-        default: return {rackBR, uPRackBR, downRackBR, &rackBR_Bool};
+        case 0: return {rackFrontLeft, rackFrontLeftUp, rackFrontLeftDown, &rackFrontLeftGoesUp};
+        case 1: return {rackFrontRight, rackFrontRightUp, rackFrontRightDown, &rackFrontRightGoesUp};
+        case 2: return {rackBackLeft, rackBackLeftUp, rackBackLeftDown, &rackBackLeftGoesUp};
+        default: return {rackBackRight, rackBackRightUp, rackBackRightDown, &rackBackRightGoesUp};
     }
 }
 
 CraneController::Corner CraneController::support(int i) {
     switch (i) {
-        case 0: return {supportFL, forSupportFL, backSupportFL, &supportFL_Bool};
-        case 1: return {supportFR, forSupportFR, backSupportFR, &supportFR_Bool};
-        case 2: return {supportBL, forSupportBL, backSupportBL, &supportBL_Bool};
-        default: return {supportBR, forSupportBR, backSupportBR, &supportBR_Bool};
+        case 0: return {supportFrontLeft, supportFrontLeftOut, supportFrontLeftIn, &supportFrontLeftGoesOut};
+        case 1: return {supportFrontRight, supportFrontRightOut, supportFrontRightIn, &supportFrontRightGoesOut};
+        case 2: return {supportBackLeft, supportBackLeftOut, supportBackLeftIn, &supportBackLeftGoesOut};
+        default: return {supportBackRight, supportBackRightOut, supportBackRightIn, &supportBackRightGoesOut};
     }
 }
 
@@ -263,89 +260,81 @@ void CraneController::moveCorner(const Corner& c, float speed) {
     n.setLocalPosition(moveToward(n.localPosition(), *c.flag ? c.whenSet : c.whenClear, speed * clock().deltaTime));
 }
 
-void CraneController::RackFL() { moveCorner(rack(0), speedRack); }
-void CraneController::RackFR() { moveCorner(rack(1), speedRack); }
-void CraneController::RackBL() { moveCorner(rack(2), speedRack); }
-void CraneController::RackBR() { moveCorner(rack(3), speedRack); }
-void CraneController::SupportFL() { moveCorner(support(0), speedSupport); }
-void CraneController::SupportFR() { moveCorner(support(1), speedSupport); }
-void CraneController::SupportBL() { moveCorner(support(2), speedSupport); }
-void CraneController::SupportBR() { moveCorner(support(3), speedSupport); }
 
-void CraneController::ayaksistemac() {
+void CraneController::racksUp() {
     for (int i = 0; i < 4; ++i) {
         Corner r = rack(i);
         *r.flag = true;
-        moveCorner(r, speedRack);
-        SoundPitchCraneON();
+        moveCorner(r, rackSpeed);
+        raiseEnginePitch();
     }
 }
 
-void CraneController::ayaksistemkapat() {
+void CraneController::racksDown() {
     for (int i = 0; i < 4; ++i) {
         Corner r = rack(i);
         *r.flag = false;
-        moveCorner(r, speedRack);
-        SoundPitchCraneON();
+        moveCorner(r, rackSpeed);
+        raiseEnginePitch();
     }
 }
 
 // The buttons drive the supports straight to their goals and leave the key
 // path's direction flags alone.
-void CraneController::ayaksistemgenislet() {
+void CraneController::supportsOut() {
     for (int i = 0; i < 4; ++i) {
         Corner s = support(i);
         Node& n = need(s.node, "support");
-        n.setLocalPosition(moveToward(n.localPosition(), s.whenSet, speedSupport * clock().deltaTime));
+        n.setLocalPosition(moveToward(n.localPosition(), s.whenSet, supportSpeed * clock().deltaTime));
     }
 }
 
-void CraneController::ayaksistemdaralt() {
+void CraneController::supportsIn() {
     for (int i = 0; i < 4; ++i) {
         Corner s = support(i);
         Node& n = need(s.node, "support");
-        n.setLocalPosition(moveToward(n.localPosition(), s.whenClear, speedSupport * clock().deltaTime));
+        n.setLocalPosition(moveToward(n.localPosition(), s.whenClear, supportSpeed * clock().deltaTime));
     }
 }
 
 // ---- slewing, rope and hook --------------------------------------------------------------
 
 void CraneController::slew(float sign) {
-    need(rotationCrane, "rotationCrane").rotateWorld(Vec3::up(), sign * speedRotationCrane * clock().deltaTime);
-    SoundPitchCraneON();
-    InfoPanelCrane& p = need(InfoPanelCraneScript, "InfoPanelCraneScript");
-    p.rotZ -= sign * p.speesRotation * clock().deltaTime;
-    p.IndicatorCraneRot();
+    NEED(upperCarriage).rotateWorld(Vec3::up(), sign * slewSpeed * clock().deltaTime);
+    raiseEnginePitch();
+    CraneInfoPanel& p = NEED(panel);
+    p.dialAngle -= sign * p.dialSpeed * clock().deltaTime;
+    p.showSlew();
 }
 
-void CraneController::kabinsagcalistir() { slew(+1); }
-void CraneController::kabinsolcalistir() { slew(-1); }
+void CraneController::slewRight() { slew(+1); }
+void CraneController::slewLeft() { slew(-1); }
 
 void CraneController::ropeStep(float sign) {
-    limitHook += sign * speedHoock * clock().deltaTime;
-    need(hookCraneScript, "hookCraneScript").UpDownHook();
-    SoundPitchCraneON();
+    ropeLength += sign * ropeSpeed * clock().deltaTime;
+    NEED(hookRope).applyRopeLength();
+    raiseEnginePitch();
 }
 
-void CraneController::halatsistemindir() { ropeStep(+1); }
-void CraneController::halatsistemkaldir() { ropeStep(-1); }
+void CraneController::ropeOut() { ropeStep(+1); }
+void CraneController::ropeIn() { ropeStep(-1); }
 
-void CraneController::OnOffHook() {
-    if (onHook_Bool) releaseHook();
+void CraneController::toggleHook() {
+    if (stowed) releaseHook();
     else stowHook();
 }
 
-void CraneController::hokac() {
+void CraneController::releaseHookPressed() {
     guarded(*this, missing_, [&] { releaseHook(); });
 }
 
-void CraneController::hokkapat() {
+void CraneController::stowHookPressed() {
     guarded(*this, missing_, [&] { stowHook(); });
 }
 
 // A hook that already hangs keeps its one joint and force: a second release adds none.
 void CraneController::releaseHook() {
-    SceneObject& h = need(hook, "hook");
+    SceneObject& h = NEED(hookObject);
     PhysicsBody& body = need(h.getComponent<PhysicsBody>(), "hook (PhysicsBody)");
     body.isKinematic = false;
     if (!h.getComponent<PhysicsJoint>()) {
@@ -357,7 +346,7 @@ void CraneController::releaseHook() {
         j->yMotion = JointMotion::Limited;
         j->zMotion = JointMotion::Locked;
         j->angularYMotion = JointMotion::Locked;
-        j->connectedBody = arrowToHook;
+        j->connectedBody = boomHead;
         j->anchor = kHookAnchor;
         h.addComponent(std::move(j));
     }
@@ -367,9 +356,9 @@ void CraneController::releaseHook() {
 
 // Stowing a stowed hook finds nothing to remove and only puts it back in place.
 void CraneController::stowHook() {
-    SceneObject& h = need(hook, "hook");
+    SceneObject& h = NEED(hookObject);
     PhysicsBody& body = need(h.getComponent<PhysicsBody>(), "hook (PhysicsBody)");
-    Node& home = need(onHookPoint, "onHookPoint");
+    Node& home = NEED(hookHome);
     if (auto* j = h.getComponent<PhysicsJoint>()) engine().destroy(*j);
     if (auto* f = h.getComponent<PushForce>()) engine().destroy(*f);
     body.isKinematic = true;
@@ -380,45 +369,45 @@ void CraneController::stowHook() {
 // ---- cables ---------------------------------------------------------------------------------
 
 void CraneController::drawCables() {
-    ArrowCableLine();
-    HookCableLine1();
-    HookCableLine2();
-    HookCableLine3();
-    HookCableLine4();
+    drawBoomCable();
+    drawHookCable1();
+    drawHookCable2();
+    drawHookCable3();
+    drawHookCable4();
 }
 
-void CraneController::ArrowCableLine() {
-    drawLine(cableArrow1, pointCable_1A, pointCable_2A, "cableArrow1", "pointCable_1A", "pointCable_2A");
+void CraneController::drawBoomCable() {
+    drawLine(boomCable, boomCableStart, boomCableEnd, "cableArrow1", "pointCable_1A", "pointCable_2A");
 }
-void CraneController::HookCableLine1() {
-    drawLine(cableHook1, pointHook1A, pointHook2A, "cableHook1", "pointHook1A", "pointHook2A");
+void CraneController::drawHookCable1() {
+    drawLine(hookCable1, hookCable1Start, hookCable1End, "cableHook1", "pointHook1A", "pointHook2A");
 }
-void CraneController::HookCableLine2() {
-    setWidthMultiplier(need(cableHook2, "cableHook2"), kCable2Width);
-    drawLine(cableHook2, pointHook1B, pointHook2B, "cableHook2", "pointHook1B", "pointHook2B");
+void CraneController::drawHookCable2() {
+    setWidthMultiplier(NEED(hookCable2), kCable2Width);
+    drawLine(hookCable2, hookCable2Start, hookCable2End, "cableHook2", "pointHook1B", "pointHook2B");
 }
-void CraneController::HookCableLine3() {
-    drawLine(cableHook3, pointHook1C, pointHook2C, "cableHook3", "pointHook1C", "pointHook2C");
+void CraneController::drawHookCable3() {
+    drawLine(hookCable3, hookCable3Start, hookCable3End, "cableHook3", "pointHook1C", "pointHook2C");
 }
-void CraneController::HookCableLine4() {
-    drawLine(cableHook4, pointHook1D, pointHook2D, "cableHook4", "pointHook1D", "pointHook2D");
+void CraneController::drawHookCable4() {
+    drawLine(hookCable4, hookCable4Start, hookCable4End, "cableHook4", "pointHook1D", "pointHook2D");
 }
 
 // ---- HookCrane --------------------------------------------------------------------------------
 
 // A stowed hook has no joint: the new rope limit waits for the next release.
-void HookCrane::UpDownHook() {
+void CraneHook::applyRopeLength() {
     auto* joint = getComponent<PhysicsJoint>();
-    if (!craneControllerScript || !joint) return;
+    if (!crane || !joint) return;
     // A rope shorter than nothing holds the hook at the boom head.
-    joint->linearLimit = std::max(craneControllerScript->limitHook, 0.0f);
+    joint->linearLimit = std::max(crane->ropeLength, 0.0f);
     joint->linearLimitBounciness = 0;
     joint->linearLimitContactDistance = 0;
     joint->refresh();
-    Imp();
+    keepAwake();
 }
 
-void HookCrane::Imp() {
+void CraneHook::keepAwake() {
     if (auto* f = getComponent<PushForce>()) f->force = kHookPush;
 }
 
@@ -426,7 +415,7 @@ void HookCrane::Imp() {
 // of the suspension point's velocity makes it slow the hook against the boom
 // head instead: the swing settles, but a slewing boom no longer drags the hook
 // out sideways behind it.
-void HookCrane::fixedUpdate() {
+void CraneHook::fixedUpdate() {
     auto* joint = getComponent<PhysicsJoint>();
     auto* body = getComponent<PhysicsBody>();
     if (!joint || !body || body->isKinematic || !joint->connectedBody) return;

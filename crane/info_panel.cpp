@@ -24,71 +24,71 @@ void placeOnScreen(UiElement& e, Vec3 p) {
     e.position = {p.x, -p.y};
 }
 
-void InfoPanelCrane::update() {
-    guarded(*this, missing_, [&] { OnOffHoohIndicator(); });
+void CraneInfoPanel::update() {
+    guarded(*this, missing_, [&] { checkAllAtZero(); });
 }
 
-void InfoPanelCrane::OnOffHoohIndicator() {
-    OnOffHoohIndicator_Bool = need(textRotation, "textRotation").text == "0" &&
-                              need(textPosition1, "textPosition1").text == "0" &&
-                              need(textPosition2, "textPosition2").text == "0";
+void CraneInfoPanel::checkAllAtZero() {
+    allAtZero = NEED(slewText).text == "0" &&
+                              NEED(telescopeText).text == "0" &&
+                              NEED(luffText).text == "0";
 }
 
-void InfoPanelCrane::IndicatorCraneRot() {
-    UiImage& dial = need(panelCraneRot, "panelCraneRot");
-    dial.node().setRotation(Quat::angleAxis(rotZ, Vec3::forward()));
+void CraneInfoPanel::showSlew() {
+    UiImage& dial = NEED(slewDial);
+    dial.node().setRotation(Quat::angleAxis(dialAngle, Vec3::forward()));
     Quat q = dial.node().rotation();
     dial.color = (q.z > -0.01f && q.z < 0.01f) ? kGreen : Color::white();
-    need(textRotation, "textRotation").text = wholeDegrees(rotZ);
+    NEED(slewText).text = wholeDegrees(dialAngle);
 }
 
-void InfoPanelCrane::IndicatorCranePos1() {
-    placeOnScreen(need(panelArrowPos1, "panelArrowPos1"), {arrowPos1, kPos1Y, 0});
-    arrowPos1 = clamp(arrowPos1, kPos1Min, kPos1Max);  // takes effect at the next call
-    need(textPosition1, "textPosition1").text = std::to_string(meterArrowPos1);
+void CraneInfoPanel::showTelescope() {
+    placeOnScreen(NEED(telescopeMarker), {telescopeMarkerX, kPos1Y, 0});
+    telescopeMarkerX = clamp(telescopeMarkerX, kPos1Min, kPos1Max);  // takes effect at the next call
+    NEED(telescopeText).text = std::to_string(telescopeCount);
 }
 
-void InfoPanelCrane::IndicatorCranePos2() {
-    placeOnScreen(need(panelArrowPos2, "panelArrowPos2"), {kPos2X, arrowPos2, 0});
-    arrowPos2 = clamp(arrowPos2, kPos2Min, kPos2Max);
-    need(textPosition2, "textPosition2").text = std::to_string(meterArrowPos2);
+void CraneInfoPanel::showLuff() {
+    placeOnScreen(NEED(luffMarker), {kPos2X, luffMarkerY, 0});
+    luffMarkerY = clamp(luffMarkerY, kPos2Min, kPos2Max);
+    NEED(luffText).text = std::to_string(luffCount);
 }
 
-void InfoPanelCrane::InMeter() {
-    meterArrowPos1 = std::clamp(meterArrowPos1, 0, kMeter1Max);
-    meterArrowPos2 = std::clamp(meterArrowPos2, 0, kMeter2Max);
-    need(panelArrowPos1, "panelArrowPos1").color = meterArrowPos1 == 0 ? kGreen : Color::white();
-    need(panelArrowPos2, "panelArrowPos2").color = meterArrowPos2 == 0 ? kGreen : Color::white();
+void CraneInfoPanel::clampCounts() {
+    telescopeCount = std::clamp(telescopeCount, 0, kMeter1Max);
+    luffCount = std::clamp(luffCount, 0, kMeter2Max);
+    NEED(telescopeMarker).color = telescopeCount == 0 ? kGreen : Color::white();
+    NEED(luffMarker).color = luffCount == 0 ? kGreen : Color::white();
 }
 
-void InfoPanelCrane::PanelCrane() {
+void CraneInfoPanel::flipPanel() {
     guarded(*this, missing_, [&] {
-        bool on = panelCrane_Script;
-        need(panelCraneIm, "panelCraneIm").setEnabled(on);
-        need(panelCraneRot, "panelCraneRot").setEnabled(on);
-        need(panelArrowPos1, "panelArrowPos1").setEnabled(on);
-        need(panelArrowPos2, "panelArrowPos2").setEnabled(on);
-        need(textRotation, "textRotation").setEnabled(on);
-        need(textPosition1, "textPosition1").setEnabled(on);
-        need(textPosition2, "textPosition2").setEnabled(on);
-        need(textStartCrane, "textStartCrane").setEnabled(on);
-        panelCrane_Script = !panelCrane_Script;
+        bool on = panelShowsNext;
+        NEED(panelImage).setEnabled(on);
+        NEED(slewDial).setEnabled(on);
+        NEED(telescopeMarker).setEnabled(on);
+        NEED(luffMarker).setEnabled(on);
+        NEED(slewText).setEnabled(on);
+        NEED(telescopeText).setEnabled(on);
+        NEED(luffText).setEnabled(on);
+        NEED(gearText).setEnabled(on);
+        panelShowsNext = !panelShowsNext;
     });
 }
 
-void InfoPanelCrane::IconPanelCrane() {
+void CraneInfoPanel::flipIcons() {
     guarded(*this, missing_, [&] {
-        need(panelCraneImage, "panelCraneImage").setEnabled(IconPanelPrane_Bool);
-        need(panelCraneBot, "panelCraneBot").setEnabled(IconPanelPrane_Bool);
-        IconPanelPrane_Bool = !IconPanelPrane_Bool;
+        NEED(firstIcon).setEnabled(iconsShowNext);
+        NEED(secondIcon).setEnabled(iconsShowNext);
+        iconsShowNext = !iconsShowNext;
     });
 }
 
-void InfoPanelCrane::StartCraneText() {
+void CraneInfoPanel::flipGearText() {
     guarded(*this, missing_, [&] {
-        TextLabel& t = need(textStartCrane, "textStartCrane");
-        t.text = startCraneText_Bool ? "D" : "P";
-        startCraneText_Bool = !startCraneText_Bool;
+        TextLabel& t = NEED(gearText);
+        t.text = gearDriveNext ? "D" : "P";
+        gearDriveNext = !gearDriveNext;
     });
 }
 

@@ -11,7 +11,7 @@
 
 namespace cy {
 
-class InfoPanelCrane : public CranePanelToggles {
+class CraneInfoPanel : public CranePanelToggles {
 public:
     static constexpr Color kGreen = Color::bytes(0, 255, 2, 255);
     // The markers' tracks, in screen pixels.
@@ -19,70 +19,70 @@ public:
     static constexpr float kPos2Min = 23.9f, kPos2Max = 87.3f, kPos2X = 270.78f;
     static constexpr int kMeter1Max = 1670, kMeter2Max = 1720;
 
-    UiImage* panelCraneIm = nullptr;
-    UiImage* panelCraneRot = nullptr;   // slewing dial
-    UiImage* panelArrowPos1 = nullptr;  // telescoping marker
-    UiImage* panelArrowPos2 = nullptr;  // luffing marker
-    UiImage* panelCraneImage = nullptr;
-    UiImage* panelCraneBot = nullptr;
-    float rotZ = 0;           // dial angle, degrees, not wrapped
-    float speesRotation = 0;  // degrees per second of slewing
-    TextLabel* textRotation = nullptr;
-    TextLabel* textPosition1 = nullptr;
-    int meterArrowPos1 = 0;
-    float arrowPos1 = 0;        // marker x, px
-    float speesArrowPos1 = 0;   // px per second of telescoping
-    TextLabel* textPosition2 = nullptr;
-    int meterArrowPos2 = 0;
-    float arrowPos2 = 0;        // marker y, px
-    float speesArrowPos2 = 0;   // px per second of luffing
-    bool OnOffHoohIndicator_Bool = false;  // all three readouts show "0"
-    TextLabel* textStartCrane = nullptr;
+    UiImage* panelImage = nullptr;
+    UiImage* slewDial = nullptr;
+    UiImage* telescopeMarker = nullptr;
+    UiImage* luffMarker = nullptr;
+    UiImage* firstIcon = nullptr;
+    UiImage* secondIcon = nullptr;
+    float dialAngle = 0;  // dial angle, degrees, not wrapped
+    float dialSpeed = 0;  // degrees per second of slewing
+    TextLabel* slewText = nullptr;
+    TextLabel* telescopeText = nullptr;
+    int telescopeCount = 0;
+    float telescopeMarkerX = 0;      // marker x, px
+    float telescopeMarkerSpeed = 0;  // px per second of telescoping
+    TextLabel* luffText = nullptr;
+    int luffCount = 0;
+    float luffMarkerY = 0;      // marker y, px
+    float luffMarkerSpeed = 0;  // px per second of luffing
+    bool allAtZero = false;     // all three readouts show "0"
+    TextLabel* gearText = nullptr;
 
     void update() override;
 
-    void OnOffHoohIndicator();
-    void IndicatorCraneRot();
-    void IndicatorCranePos1();
-    void IndicatorCranePos2();
-    void InMeter();
-    void PanelCrane();
-    void IconPanelCrane();
-    void StartCraneText();
-    void togglePanel() override { PanelCrane(); }
-    void togglePanelIcon() override { IconPanelCrane(); }
-    void toggleGearText() override { StartCraneText(); }
+    void showSlew();
+    void showTelescope();
+    void showLuff();
+    void clampCounts();
+    void flipPanel();
+    void flipIcons();
+    void flipGearText();
+    void togglePanel() override { flipPanel(); }
+    void togglePanelIcon() override { flipIcons(); }
+    void toggleGearText() override { flipGearText(); }
 
     // Toggles: what the next call does.
-    bool panelCrane_Script = true;    // PanelCrane shows
-    bool IconPanelPrane_Bool = true;  // IconPanelCrane shows
-    bool startCraneText_Bool = true;  // StartCraneText writes "D"
+    bool panelShowsNext = true;  // flipPanel shows
+    bool iconsShowNext = true;   // flipIcons shows
+    bool gearDriveNext = true;   // flipGearText writes "D"
 
     template <class B> static void describe(B& t) {
-        t.field("panelCraneIm", &InfoPanelCrane::panelCraneIm, {.required = true})
-            .field("panelCraneRot", &InfoPanelCrane::panelCraneRot, {.required = true})
-            .field("panelArrowPos1", &InfoPanelCrane::panelArrowPos1, {.required = true})
-            .field("panelArrowPos2", &InfoPanelCrane::panelArrowPos2, {.required = true})
-            .field("panelCraneImage", &InfoPanelCrane::panelCraneImage, {.required = true})
-            .field("panelCraneBot", &InfoPanelCrane::panelCraneBot, {.required = true})
-            .field("rotZ", &InfoPanelCrane::rotZ, {.unit = "degrees"})
-            .field("speesRotation", &InfoPanelCrane::speesRotation, {.unit = "degrees/s"})
-            .field("textRotation", &InfoPanelCrane::textRotation, {.required = true})
-            .field("textPosition1", &InfoPanelCrane::textPosition1, {.required = true})
-            .field("meterArrowPos1", &InfoPanelCrane::meterArrowPos1)
-            .field("arrowPos1", &InfoPanelCrane::arrowPos1, {.unit = "px"})
-            .field("speesArrowPos1", &InfoPanelCrane::speesArrowPos1, {.unit = "px/s"})
-            .field("textPosition2", &InfoPanelCrane::textPosition2, {.required = true})
-            .field("meterArrowPos2", &InfoPanelCrane::meterArrowPos2)
-            .field("arrowPos2", &InfoPanelCrane::arrowPos2, {.unit = "px"})
-            .field("speesArrowPos2", &InfoPanelCrane::speesArrowPos2, {.unit = "px/s"})
-            .field("textStartCrane", &InfoPanelCrane::textStartCrane, {.required = true});
-        t.op("PanelCrane", &InfoPanelCrane::PanelCrane)
-            .op("IconPanelCrane", &InfoPanelCrane::IconPanelCrane)
-            .op("StartCraneText", &InfoPanelCrane::StartCraneText);
+        t.field("panelCraneIm", &CraneInfoPanel::panelImage, {.required = true})
+            .field("panelCraneRot", &CraneInfoPanel::slewDial, {.required = true})
+            .field("panelArrowPos1", &CraneInfoPanel::telescopeMarker, {.required = true})
+            .field("panelArrowPos2", &CraneInfoPanel::luffMarker, {.required = true})
+            .field("panelCraneImage", &CraneInfoPanel::firstIcon, {.required = true})
+            .field("panelCraneBot", &CraneInfoPanel::secondIcon, {.required = true})
+            .field("rotZ", &CraneInfoPanel::dialAngle, {.unit = "degrees"})
+            .field("speesRotation", &CraneInfoPanel::dialSpeed, {.unit = "degrees/s"})
+            .field("textRotation", &CraneInfoPanel::slewText, {.required = true})
+            .field("textPosition1", &CraneInfoPanel::telescopeText, {.required = true})
+            .field("meterArrowPos1", &CraneInfoPanel::telescopeCount)
+            .field("arrowPos1", &CraneInfoPanel::telescopeMarkerX, {.unit = "px"})
+            .field("speesArrowPos1", &CraneInfoPanel::telescopeMarkerSpeed, {.unit = "px/s"})
+            .field("textPosition2", &CraneInfoPanel::luffText, {.required = true})
+            .field("meterArrowPos2", &CraneInfoPanel::luffCount)
+            .field("arrowPos2", &CraneInfoPanel::luffMarkerY, {.unit = "px"})
+            .field("speesArrowPos2", &CraneInfoPanel::luffMarkerSpeed, {.unit = "px/s"})
+            .field("textStartCrane", &CraneInfoPanel::gearText, {.required = true});
+        t.op("PanelCrane", &CraneInfoPanel::flipPanel)
+            .op("IconPanelCrane", &CraneInfoPanel::flipIcons)
+            .op("StartCraneText", &CraneInfoPanel::flipGearText);
     }
 
 private:
+    void checkAllAtZero();
     std::string missing_;
 };
 

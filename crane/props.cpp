@@ -14,82 +14,82 @@ namespace {
 bool isHook(const TriggerInfo& info) { return info.other && info.other->tag == "Hook"; }
 }  // namespace
 
-void Props::update() {
+void CraneLoad::update() {
     guarded(*this, missing_, [&] {
-        if (lineHook_Bool) LineHook();
-        const KeyController& k = need(keyControllerScript, "keyControllerScript");
-        if (input().pressed(k.cargoCapture) && cargoCapture_Bool && onKey) attach();
-        else if (input().pressed(k.cargoCapture) && !cargoCapture_Bool && onKey) detach();
+        if (slingsDrawn) drawSlings();
+        const KeyController& k = NEED(keys);
+        if (input().pressed(k.cargoCapture) && detached && hookInside) attach();
+        else if (input().pressed(k.cargoCapture) && !detached && hookInside) detach();
     });
 }
 
-void Props::bagla() {
+void CraneLoad::attachPressed() {
     guarded(*this, missing_, [&] { attach(); });
 }
 
-void Props::kes() {
+void CraneLoad::detachPressed() {
     guarded(*this, missing_, [&] { detach(); });
 }
 
 // One joint per load: attaching an attached load changes nothing.
-void Props::attach() {
+void CraneLoad::attach() {
     if (!getComponent<FixedJoint>()) {
         auto j = std::make_unique<FixedJoint>();
         bindType(*j, typeid(FixedJoint));
-        j->connectedBody = &need(hookCraneR, "hookCraneR");
+        j->connectedBody = &NEED(hookBody);
         object().addComponent(std::move(j));
         // The slings meet on the hook, wherever in the load's zone it caught.
-        if (pointHookCargo) pointHookCargo->setPosition(hookCraneR->node().position());
+        if (slingTop) slingTop->setPosition(hookBody->node().position());
     }
-    need(imageHook, "imageHook").setEnabled(false);
-    need(butonac, "butonac").setActive(false);
-    lineHook_Bool = true;
-    cargoCapture_Bool = false;
+    NEED(hookIcon).setEnabled(false);
+    NEED(attachButton).setActive(false);
+    slingsDrawn = true;
+    detached = false;
 }
 
-void Props::detach() {
+void CraneLoad::detach() {
     if (auto* j = getComponent<FixedJoint>()) engine().destroy(*j);
-    lineHook_Bool = false;
-    LineHookOf();
-    cargoCapture_Bool = true;
+    slingsDrawn = false;
+    removeSlings();
+    detached = true;
 }
 
-void Props::LineHook() {
-    SceneObject& holder = need(pointHook, "pointHook");
+void CraneLoad::drawSlings() {
+    SceneObject& holder = NEED(slingHolder);
     auto* line = holder.getComponent<LineStrip>();
     if (!line) line = &holder.addComponent<LineStrip>();
     line->startWidth = kSlingWidth;
     line->endWidth = kSlingWidth;
-    Vec3 top = need(pointHookCargo, "pointHookCargo").position();
-    Node* ends[4] = {pointCargo1, pointCargo2, pointCargo3, pointCargo4};
+    Vec3 top = NEED(slingTop).position();
+    Node* ends[4] = {slingEnd1, slingEnd2, slingEnd3, slingEnd4};
     line->setPositionCount(8);
     for (int i = 0; i < 4; ++i) {
         line->setPosition(2 * i, top);
         line->setPosition(2 * i + 1, need(ends[i], "pointCargo").position());
     }
-    line->material = matLineRen;
+    line->material = slingMaterial;
 }
 
-void Props::LineHookOf() {
-    SceneObject& holder = need(pointHook, "pointHook");
+void CraneLoad::removeSlings() {
+    SceneObject& holder = NEED(slingHolder);
     if (auto* line = holder.getComponent<LineStrip>()) engine().destroy(*line);
 }
 
-void Props::onTriggerEnter(const TriggerInfo& info) {
+void CraneLoad::onTriggerEnter(const TriggerInfo& info) {
     if (!isHook(info)) return;
     guarded(*this, missing_, [&] {
-        need(imageHook, "imageHook").setEnabled(true);
-        need(butonac, "butonac").setActive(true);
-        onKey = true;
+        NEED(hookIcon).setEnabled(true);
+        NEED(attachButton).setActive(true);
+        hookInside = true;
     });
 }
 
-void Props::onTriggerExit(const TriggerInfo& info) {
+void CraneLoad::onTriggerExit(const TriggerInfo& info) {
     if (!isHook(info)) return;
     guarded(*this, missing_, [&] {
-        need(imageHook, "imageHook").setEnabled(false);
-        need(butonac, "butonac").setActive(false);
-        onKey = false;
+        NEED(hookIcon).setEnabled(false);
+        NEED(attachButton).setActive(false);
+        hookInside = false;
     });
 }
 

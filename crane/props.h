@@ -13,49 +13,49 @@ namespace cy {
 class KeyController;
 class PhysicsBody;
 
-class Props : public Component {
+class CraneLoad : public Component {
 public:
     static constexpr float kSlingWidth = 0.015f;  // m
 
-    KeyController* keyControllerScript = nullptr;  // cargoCapture
-    UiImage* imageHook = nullptr;                  // shown while the hook is inside
-    bool cargoCapture_Bool = true;                 // free (true) or attached (false)
-    PhysicsBody* hookCraneR = nullptr;             // the hook's body
-    SceneObject* pointHook = nullptr;              // carries the sling lines while attached
-    Node* pointHookCargo = nullptr;                // top point of the slings
-    Node* pointCargo1 = nullptr;
-    Node* pointCargo2 = nullptr;
-    Node* pointCargo3 = nullptr;
-    Node* pointCargo4 = nullptr;
-    Material* matLineRen = nullptr;
-    SceneObject* butonac = nullptr;                // the attach button
+    KeyController* keys = nullptr;       // cargoCapture
+    UiImage* hookIcon = nullptr;         // shown while the hook is inside
+    bool detached = true;                // not hanging from the hook
+    PhysicsBody* hookBody = nullptr;     // the hook's body
+    SceneObject* slingHolder = nullptr;  // carries the sling lines while attached
+    Node* slingTop = nullptr;            // top point of the slings
+    Node* slingEnd1 = nullptr;
+    Node* slingEnd2 = nullptr;
+    Node* slingEnd3 = nullptr;
+    Node* slingEnd4 = nullptr;
+    Material* slingMaterial = nullptr;
+    SceneObject* attachButton = nullptr;
 
     void update() override;
     void onTriggerEnter(const TriggerInfo& info) override;
     void onTriggerExit(const TriggerInfo& info) override;
 
-    void bagla();  // attach
-    void kes();    // detach
-    void LineHook();
-    void LineHookOf();
+    void attachPressed();
+    void detachPressed();
+    void drawSlings();
+    void removeSlings();
 
-    bool onKey = false;         // the hook is inside the trigger volume
-    bool lineHook_Bool = false; // the slings are drawn
+    bool hookInside = false;  // the hook is inside the trigger volume
+    bool slingsDrawn = false;
 
     template <class B> static void describe(B& t) {
-        t.field("keyControllerScript", &Props::keyControllerScript, {.required = true})
-            .field("imageHook", &Props::imageHook, {.required = true})
-            .field("cargoCapture_Bool", &Props::cargoCapture_Bool)
-            .field("hookCraneR", &Props::hookCraneR, {.required = true})
-            .field("pointHook", &Props::pointHook, {.required = true})
-            .field("pointHookCargo", &Props::pointHookCargo, {.required = true})
-            .field("pointCargo1", &Props::pointCargo1, {.required = true})
-            .field("pointCargo2", &Props::pointCargo2, {.required = true})
-            .field("pointCargo3", &Props::pointCargo3, {.required = true})
-            .field("pointCargo4", &Props::pointCargo4, {.required = true})
-            .field("matLineRen", &Props::matLineRen)
-            .field("butonac", &Props::butonac, {.required = true});
-        t.op("bagla", &Props::bagla).op("kes", &Props::kes);
+        t.field("keyControllerScript", &CraneLoad::keys, {.required = true})
+            .field("imageHook", &CraneLoad::hookIcon, {.required = true})
+            .field("cargoCapture_Bool", &CraneLoad::detached)
+            .field("hookCraneR", &CraneLoad::hookBody, {.required = true})
+            .field("pointHook", &CraneLoad::slingHolder, {.required = true})
+            .field("pointHookCargo", &CraneLoad::slingTop, {.required = true})
+            .field("pointCargo1", &CraneLoad::slingEnd1, {.required = true})
+            .field("pointCargo2", &CraneLoad::slingEnd2, {.required = true})
+            .field("pointCargo3", &CraneLoad::slingEnd3, {.required = true})
+            .field("pointCargo4", &CraneLoad::slingEnd4, {.required = true})
+            .field("matLineRen", &CraneLoad::slingMaterial)
+            .field("butonac", &CraneLoad::attachButton, {.required = true});
+        t.op("bagla", &CraneLoad::attachPressed).op("kes", &CraneLoad::detachPressed);
     }
 
 private:

@@ -11,10 +11,10 @@ void registerCraneTypes() {
     registerKeyControllerTypes();
     auto& r = TypeRegistry::global();
     r.add<CraneController>("CraneController");
-    r.add<HookCrane>("HookCrane");
+    r.add<CraneHook>("HookCrane");
     r.add<KeepUpright>("KeepUpright");
-    r.add<InfoPanelCrane>("InfoPanelCrane");
-    r.add<Props>("Props");
+    r.add<CraneInfoPanel>("InfoPanelCrane");
+    r.add<CraneLoad>("Props");
 }
 
 }  // namespace cy

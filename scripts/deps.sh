@@ -5,7 +5,7 @@ pkgs=(
   cmake ninja-build g++ pkg-config
   libbullet-dev libsdl2-dev libepoxy-dev libimgui-dev libopenal-dev libsqlite3-dev
   nlohmann-json3-dev libtomlplusplus-dev libcli11-dev libstb-dev libtinygltf-dev fonts-dejavu-core
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev universal-ctags
   libegl1-mesa-dev libgl1-mesa-dri libgles2 xvfb xauth glslang-tools
   clang libclang-rt-14-dev
 )

@@ -18,7 +18,7 @@ names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
   for f in assets/models/src/*.py; do
     n=$(basename "$f" .py)
-    [ "$n" = kit ] || names+=("$n")
+    [ "$n" = kit ] || [ "$n" = painting ] || names+=("$n")
   done
 fi
 for n in "${names[@]}"; do

@@ -92,6 +92,9 @@ public:
 
 protected:
     using LevelSelectBase::LevelSelectBase;
+    // These counts start at 0 and grow by one per level won, while Play starts the level
+    // at the index: the first level and the one after each win are open.
+    int openCount() override { return LevelSelectBase::openCount() + 1; }
 };
 
 class LevelSelectCrane : public LevelSelectRated {

@@ -26,12 +26,12 @@ void switchAll(std::vector<Light*>& list, bool on) {
 
 }  // namespace
 
-SoundEmitter& ONOFFTruckCrane::mainSound() {
-    return need(need(cameraCranTruck, "cameraCranTruck").object().getComponent<SoundEmitter>(),
+SoundEmitter& TruckCraneSwitchboard::mainSound() {
+    return need(NEED(mainCamera).object().getComponent<SoundEmitter>(),
                 "cameraCranTruck (SoundEmitter)");
 }
 
-void ONOFFTruckCrane::setIconAlpha(UiImage* image, const char* name, int alpha) {
+void TruckCraneSwitchboard::setIconAlpha(UiImage* image, const char* name, int alpha) {
     need(image, name).color = Color::bytes(255, 255, 255, alpha);
 }
 
@@ -40,269 +40,269 @@ void ONOFFTruckCrane::setIconAlpha(UiImage* image, const char* name, int alpha) 
 // Every start plays the starter and then the running sound, also one that
 // follows a stop made before the last start had finished: the routine in
 // flight is replaced, not left to swallow the new start.
-void ONOFFTruckCrane::beginStart() {
+void TruckCraneSwitchboard::beginStart() {
     stopRoutine("StartEngineIE");
-    startEngineIE_Bool = true;
-    startRoutine("StartEngineIE", StartEngineIE());
+    starterPending = true;
+    startRoutine("StartEngineIE", starterRoutine());
 }
 
-Routine ONOFFTruckCrane::StartEngineIE() {
-    while (startEngineIE_Bool) {
-        bool ok = guarded(*this, missing_, [&] { mainSound().playOneShot(startEngine, 1); });
+Routine TruckCraneSwitchboard::starterRoutine() {
+    while (starterPending) {
+        bool ok = guarded(*this, missing_, [&] { mainSound().playOneShot(starterClip, 1); });
         if (!ok) co_return;
         co_await WaitSeconds{kStarterSeconds};
         guarded(*this, missing_, [&] {
-            if (startEngineIE_Sound_Truck) need(sound_Truck, "sound_Truck").play();
-            if (startEngineIE_Sound_Crane) need(sound_Crane, "sound_Crane").play();
+            if (truckEngineRuns) NEED(truckEngineSound).play();
+            if (craneEngineRuns) NEED(craneEngineSound).play();
         });
-        startEngineIE_Bool = false;
+        starterPending = false;
     }
 }
 
-void ONOFFTruckCrane::StartTruck() {
+void TruckCraneSwitchboard::toggleTruckEngine() {
     guarded(*this, missing_, [&] {
-        if (startTruck_Bool) {
-            if (!onBlockCrane_Bool) return;  // the crane's engine runs
+        if (truckStartsNext) {
+            if (!craneAllowsTruck) return;  // the crane's engine runs
             beginStart();
-            startEngineIE_Sound_Truck = true;
-            onBlockTruck_Bool = false;
-            CarControllerTruck& car = need(carControllerTruck, "carControllerTruck");
+            truckEngineRuns = true;
+            truckAllowsCrane = false;
+            CarControllerTruck& car = NEED(truckDrive);
             car.setEnabled(true);
-            need(need(com1, "com1").getComponent<BoxCollider>(), "com1 (BoxCollider)").setEnabled(true);
+            need(NEED(truckCollider).getComponent<BoxCollider>(), "com1 (BoxCollider)").setEnabled(true);
             car.keyHorn_Bool = true;
-            startTruck_Bool = false;
-            need(cameraOrbitCarScript, "cameraOrbitCarScript").cameraCraneTruck = true;
-            turnIndicatorIE_Start_Bool = true;
+            truckStartsNext = false;
+            NEED(orbitCamera).cameraCraneTruck = true;
+            engineRuns = true;
         } else {
-            CarControllerTruck& car = need(carControllerTruck, "carControllerTruck");
+            CarControllerTruck& car = NEED(truckDrive);
             car.setEnabled(false);
-            startEngineIE_Sound_Truck = false;
-            startEngineIE_Bool = true;
-            need(need(com1, "com1").getComponent<BoxCollider>(), "com1 (BoxCollider)").setEnabled(false);
-            need(sound_Truck, "sound_Truck").stop();
-            mainSound().playOneShot(stopEngine, 1);
-            onBlockTruck_Bool = true;
+            truckEngineRuns = false;
+            starterPending = true;
+            need(NEED(truckCollider).getComponent<BoxCollider>(), "com1 (BoxCollider)").setEnabled(false);
+            NEED(truckEngineSound).stop();
+            mainSound().playOneShot(stopClip, 1);
+            truckAllowsCrane = true;
             car.keyHorn_Bool = false;
-            startTruck_Bool = true;
-            turnIndicatorIE_Start_Bool = false;
+            truckStartsNext = true;
+            engineRuns = false;
         }
     });
 }
 
-void ONOFFTruckCrane::StartCrane() {
+void TruckCraneSwitchboard::toggleCraneEngine() {
     guarded(*this, missing_, [&] {
-        if (startCrane_Bool) {
-            if (!onBlockTruck_Bool) return;  // the truck's engine runs
+        if (craneStartsNext) {
+            if (!truckAllowsCrane) return;  // the truck's engine runs
             beginStart();
-            startEngineIE_Sound_Crane = true;
-            onBlockCrane_Bool = false;
-            CarControllerCrane& car = need(carControllerCrane, "carControllerCrane");
+            craneEngineRuns = true;
+            craneAllowsTruck = false;
+            CarControllerCrane& car = NEED(craneDrive);
             car.setEnabled(true);
             car.keyHorn_Bool = true;
-            turnIndicatorIE_Start_Bool = true;
-            need(cameraOrbitCarScript, "cameraOrbitCarScript").cameraCraneTruck = false;
-            CranePanelToggles& panel = need(InfoPanelCraneScript, "InfoPanelCraneScript");
-            panel.togglePanel();
-            panel.togglePanelIcon();
-            CheckONHook();
-            startCrane_Bool = false;
+            engineRuns = true;
+            NEED(orbitCamera).cameraCraneTruck = false;
+            CranePanelToggles& toggles = NEED(panel);
+            toggles.togglePanel();
+            toggles.togglePanelIcon();
+            craneModeIfHookOut();
+            craneStartsNext = false;
         } else {
-            CarControllerCrane& car = need(carControllerCrane, "carControllerCrane");
+            CarControllerCrane& car = NEED(craneDrive);
             car.setEnabled(false);
-            startEngineIE_Sound_Crane = false;
-            startEngineIE_Bool = true;
-            need(sound_Crane, "sound_Crane").stop();
-            mainSound().playOneShot(stopEngine, 1);
-            onBlockCrane_Bool = true;
+            craneEngineRuns = false;
+            starterPending = true;
+            NEED(craneEngineSound).stop();
+            mainSound().playOneShot(stopClip, 1);
+            craneAllowsTruck = true;
             car.keyHorn_Bool = false;
-            turnIndicatorIE_Start_Bool = false;
-            need(craneController, "craneController").setCraneMode(false);
-            CranePanelToggles& panel = need(InfoPanelCraneScript, "InfoPanelCraneScript");
-            panel.togglePanel();
-            panel.togglePanelIcon();
-            startCrane_Bool = true;
+            engineRuns = false;
+            NEED(sameCrane).setCraneMode(false);
+            CranePanelToggles& toggles = NEED(panel);
+            toggles.togglePanel();
+            toggles.togglePanelIcon();
+            craneStartsNext = true;
         }
     });
 }
 
 // A crane started with its hook out goes straight into crane mode.
-void ONOFFTruckCrane::CheckONHook() {
+void TruckCraneSwitchboard::craneModeIfHookOut() {
     guarded(*this, missing_, [&] {
-        CraneModeControl& crane = need(craneControllerScript, "craneControllerScript");
-        if (!crane.hookStowed()) crane.setCraneMode(true);
+        CraneModeControl& c = NEED(crane);
+        if (!c.hookStowed()) c.setCraneMode(true);
     });
 }
 
 // ---- crane mode ------------------------------------------------------------------------
 
-void ONOFFTruckCrane::craneModeOn() {
-    need(craneControllerScript, "craneControllerScript").setCraneMode(true);
-    CarControllerCrane& car = need(carControllerCrane, "carControllerCrane");
+void TruckCraneSwitchboard::craneModeOn() {
+    NEED(crane).setCraneMode(true);
+    CarControllerCrane& car = NEED(craneDrive);
     car.blockCarController = false;
     car.minPitch = kCraneModePitch;
-    need(craneController, "craneController").setCraneMode(true);
-    need(InfoPanelCraneScript, "InfoPanelCraneScript").toggleGearText();
-    keyOnCrane_Bool = false;
+    NEED(sameCrane).setCraneMode(true);
+    NEED(panel).toggleGearText();
+    craneModeIsOff = false;
 }
 
-void ONOFFTruckCrane::craneModeOff() {
-    need(craneControllerScript, "craneControllerScript").setCraneMode(false);
-    CarControllerCrane& car = need(carControllerCrane, "carControllerCrane");
+void TruckCraneSwitchboard::craneModeOff() {
+    NEED(crane).setCraneMode(false);
+    CarControllerCrane& car = NEED(craneDrive);
     car.blockCarController = true;
     car.minPitch = kDrivePitch;
-    need(craneController, "craneController").setCraneMode(false);
-    need(InfoPanelCraneScript, "InfoPanelCraneScript").toggleGearText();
-    keyOnCrane_Bool = true;
+    NEED(sameCrane).setCraneMode(false);
+    NEED(panel).toggleGearText();
+    craneModeIsOff = true;
 }
 
-void ONOFFTruckCrane::vincaktif() {
+void TruckCraneSwitchboard::enterCraneMode() {
     guarded(*this, missing_, [&] { craneModeOn(); });
 }
 
-void ONOFFTruckCrane::vinckapali() {
+void TruckCraneSwitchboard::leaveCraneMode() {
     guarded(*this, missing_, [&] { craneModeOff(); });
 }
 
 // ---- lights ------------------------------------------------------------------------------
 
-void ONOFFTruckCrane::HeadlightsON() {
+void TruckCraneSwitchboard::headlightsOn() {
     guarded(*this, missing_, [&] {
-        if (startEngineIE_Sound_Truck) {
-            lightAt(headlights_Truck, 0, "headlights_Truck").setEnabled(true);
-            lightAt(headlights_Truck, 1, "headlights_Truck").setEnabled(true);
-            need(materialTruck, "materialTruck").enableKeyword("_EMISSION");
-            setIconAlpha(headlightsImage, "headlightsImage", kFull);
+        if (truckEngineRuns) {
+            lightAt(truckHeadlights, 0, "headlights_Truck").setEnabled(true);
+            lightAt(truckHeadlights, 1, "headlights_Truck").setEnabled(true);
+            NEED(truckLampMaterial).enableKeyword("_EMISSION");
+            setIconAlpha(headlightsIcon, "headlightsImage", kFull);
         }
-        if (startEngineIE_Sound_Crane) {
-            lightAt(headlights_Crane, 0, "headlights_Crane").setEnabled(true);
-            lightAt(headlights_Crane, 1, "headlights_Crane").setEnabled(true);
-            need(materialCrane, "materialCrane").enableKeyword("_EMISSION");
-            setIconAlpha(headlightsImage, "headlightsImage", kFull);
+        if (craneEngineRuns) {
+            lightAt(craneHeadlights, 0, "headlights_Crane").setEnabled(true);
+            lightAt(craneHeadlights, 1, "headlights_Crane").setEnabled(true);
+            NEED(craneLampMaterial).enableKeyword("_EMISSION");
+            setIconAlpha(headlightsIcon, "headlightsImage", kFull);
         }
     });
 }
 
 // Everything that is there goes dark: a board with only the crane's lamps
 // (the crane levels) must still switch them off.
-void ONOFFTruckCrane::HeadlightsOFF() {
+void TruckCraneSwitchboard::headlightsOff() {
     guarded(*this, missing_, [&] {
-        switchAll(headlights_Truck, false);
-        switchAll(headlights_Crane, false);
-        if (materialTruck) materialTruck->disableKeyword("_EMISSION");
-        if (materialCrane) materialCrane->disableKeyword("_EMISSION");
-        setIconAlpha(headlightsImage, "headlightsImage", kDimmed);
+        switchAll(truckHeadlights, false);
+        switchAll(craneHeadlights, false);
+        if (truckLampMaterial) truckLampMaterial->disableKeyword("_EMISSION");
+        if (craneLampMaterial) craneLampMaterial->disableKeyword("_EMISSION");
+        setIconAlpha(headlightsIcon, "headlightsImage", kDimmed);
     });
 }
 
 // The icon is dimmed while the lamps are lit and full while they are dark.
-void ONOFFTruckCrane::TurnIndicatorIEOn() {
+void TruckCraneSwitchboard::blinkIndicators() {
     guarded(*this, missing_, [&] {
-        if (turnIndicatorIE_Bool) {
-            setIconAlpha(turnIndicatorImage, "turnIndicatorImage", kDimmed);
-            if (startEngineIE_Sound_Truck) switchAll(turnIndicatorTruck, true);
-            if (startEngineIE_Sound_Crane) switchAll(turnIndicatorCrane, true);
-            turnIndicatorIE_Bool = false;
+        if (blinkLightsNext) {
+            setIconAlpha(indicatorIcon, "turnIndicatorImage", kDimmed);
+            if (truckEngineRuns) switchAll(truckIndicators, true);
+            if (craneEngineRuns) switchAll(craneIndicators, true);
+            blinkLightsNext = false;
         } else {
-            setIconAlpha(turnIndicatorImage, "turnIndicatorImage", kFull);
-            switchAll(turnIndicatorTruck, false);
-            switchAll(turnIndicatorCrane, false);
-            turnIndicatorIE_Bool = true;
+            setIconAlpha(indicatorIcon, "turnIndicatorImage", kFull);
+            switchAll(truckIndicators, false);
+            switchAll(craneIndicators, false);
+            blinkLightsNext = true;
         }
     });
 }
 
-Routine ONOFFTruckCrane::TurnIndicatorIE() {
+Routine TruckCraneSwitchboard::blinkRoutine() {
     for (;;) {
-        TurnIndicatorIEOn();
+        blinkIndicators();
         co_await WaitSeconds{kBlinkSeconds};
     }
 }
 
 // ---- second trailer ------------------------------------------------------------------------
 
-void ONOFFTruckCrane::OnTrailer2() {
+void TruckCraneSwitchboard::toggleSecondTrailer() {
     guarded(*this, missing_, [&] {
-        if (OnTrailer2_Bool) {
-            if (startTruck_Bool || !need(trailerTruck, "trailerTruck").key_joinTrailer_Bool) return;
-            need(dop1, "dop1").setActive(false);
-            need(dop2, "dop2").setActive(false);
-            need(trailer2, "trailer2").setActive(true);
-            OnTrailer2_Bool = false;
+        if (secondTrailerHidden) {
+            if (truckStartsNext || !NEED(truckTrailer).key_joinTrailer_Bool) return;
+            NEED(singleTrailerPart1).setActive(false);
+            NEED(singleTrailerPart2).setActive(false);
+            NEED(secondTrailer).setActive(true);
+            secondTrailerHidden = false;
             log().info("acti");
         } else {
-            need(dop1, "dop1").setActive(true);
-            need(dop2, "dop2").setActive(true);
-            need(trailer2, "trailer2").setActive(false);
-            OnTrailer2_Bool = true;
+            NEED(singleTrailerPart1).setActive(true);
+            NEED(singleTrailerPart2).setActive(true);
+            NEED(secondTrailer).setActive(false);
+            secondTrailerHidden = true;
             log().info("kapatti");
         }
     });
 }
 
-void ONOFFTruckCrane::OnImageOnTraile() {
+void TruckCraneSwitchboard::toggleSecondTrailerIcon() {
     guarded(*this, missing_, [&] {
-        if (OnImageOnTraile2) {
-            if (startTruck_Bool) return;
-            need(trailer2Image, "trailer2Image").setEnabled(true);
-            need(iconFrame, "iconFrame").setEnabled(true);
-            OnImageOnTraile2 = false;
+        if (secondTrailerIconHidden) {
+            if (truckStartsNext) return;
+            NEED(secondTrailerIcon).setEnabled(true);
+            NEED(iconFrame).setEnabled(true);
+            secondTrailerIconHidden = false;
         } else {
-            need(trailer2Image, "trailer2Image").setEnabled(false);
-            need(iconFrame, "iconFrame").setEnabled(false);
-            OnImageOnTraile2 = true;
+            NEED(secondTrailerIcon).setEnabled(false);
+            NEED(iconFrame).setEnabled(false);
+            secondTrailerIconHidden = true;
         }
     });
 }
 
 // ---- every frame -----------------------------------------------------------------------------
 
-void ONOFFTruckCrane::update() {
+void TruckCraneSwitchboard::update() {
     guarded(*this, missing_, [&] {
-        const KeyController& k = need(keyControllerScript, "keyControllerScript");
+        const KeyController& k = NEED(keys);
         const InputState& in = input();
 
         // The cabin view opens only while the truck's engine is off; it can always be left.
-        if (in.pressed(k.cameraCraneA_B) && onCameraCabine_Bool && onBlockTruck_Bool) {
-            need(cameraCranTruck, "cameraCranTruck").setEnabled(false);
-            need(camCabine, "camCabine").setEnabled(true);
-            onCameraCabine_Bool = false;
-        } else if (in.pressed(k.cameraCraneA_B) && !onCameraCabine_Bool) {
-            need(cameraCranTruck, "cameraCranTruck").setEnabled(true);
-            need(camCabine, "camCabine").setEnabled(false);
-            onCameraCabine_Bool = true;
+        if (in.pressed(k.cameraCraneA_B) && mainCameraOn && truckAllowsCrane) {
+            NEED(mainCamera).setEnabled(false);
+            NEED(cabinCamera).setEnabled(true);
+            mainCameraOn = false;
+        } else if (in.pressed(k.cameraCraneA_B) && !mainCameraOn) {
+            NEED(mainCamera).setEnabled(true);
+            NEED(cabinCamera).setEnabled(false);
+            mainCameraOn = true;
         }
 
-        if (in.pressed(k.headlinghts) && keyHeadlights_Bool) {
-            HeadlightsON();
-            keyHeadlights_Bool = false;
-        } else if (in.pressed(k.headlinghts) && !keyHeadlights_Bool) {
-            HeadlightsOFF();
-            keyHeadlights_Bool = true;
+        if (in.pressed(k.headlinghts) && headlightsAreOff) {
+            headlightsOn();
+            headlightsAreOff = false;
+        } else if (in.pressed(k.headlinghts) && !headlightsAreOff) {
+            headlightsOff();
+            headlightsAreOff = true;
         }
 
-        if (in.pressed(k.turning) && keyTurnIndicator_Bool && turnIndicatorIE_Start_Bool) {
-            startRoutine("TurnIndicatorIE", TurnIndicatorIE());
+        if (in.pressed(k.turning) && indicatorsAreOff && engineRuns) {
+            startRoutine("TurnIndicatorIE", blinkRoutine());
             SoundEmitter& s = mainSound();
-            s.clip = turnIndicatorSound;
+            s.clip = indicatorClip;
             s.play();
-            keyTurnIndicator_Bool = false;
-        } else if (in.pressed(k.turning) && !keyTurnIndicator_Bool) {
+            indicatorsAreOff = false;
+        } else if (in.pressed(k.turning) && !indicatorsAreOff) {
             stopRoutine("TurnIndicatorIE");
-            setIconAlpha(turnIndicatorImage, "turnIndicatorImage", kDimmed);
+            setIconAlpha(indicatorIcon, "turnIndicatorImage", kDimmed);
             mainSound().stop();
-            switchAll(turnIndicatorTruck, false);
-            switchAll(turnIndicatorCrane, false);
-            keyTurnIndicator_Bool = true;
+            switchAll(truckIndicators, false);
+            switchAll(craneIndicators, false);
+            indicatorsAreOff = true;
         }
 
-        if (in.pressed(k.craneEngine)) StartCrane();
+        if (in.pressed(k.craneEngine)) toggleCraneEngine();
 
-        const bool craneRuns = !startCrane_Bool;
-        if (in.pressed(k.onOffCrane) && keyOnCrane_Bool && craneRuns && checkOoOffCraneTruck) craneModeOn();
-        else if (in.pressed(k.onOffCrane) && !keyOnCrane_Bool && craneRuns && checkOoOffCraneTruck) craneModeOff();
+        const bool craneRuns = !craneStartsNext;
+        if (in.pressed(k.onOffCrane) && craneModeIsOff && craneRuns && hookIsStowed) craneModeOn();
+        else if (in.pressed(k.onOffCrane) && !craneModeIsOff && craneRuns && hookIsStowed) craneModeOff();
     });
 }
 
-void registerSwitchboardTypes() { TypeRegistry::global().add<ONOFFTruckCrane>("ONOFFTruckCrane"); }
+void registerSwitchboardTypes() { TypeRegistry::global().add<TruckCraneSwitchboard>("ONOFFTruckCrane"); }
 
 }  // namespace cy

@@ -20,120 +20,120 @@ class CarControllerCrane;
 class SoundEmitter;
 class Trailer;
 
-class ONOFFTruckCrane : public HookStateListener {
+class TruckCraneSwitchboard : public HookStateListener {
 public:
     static constexpr float kStarterSeconds = 0.5f;  // starter before the running sound
     static constexpr float kBlinkSeconds = 0.35f;   // one indicator phase
     static constexpr float kCraneModePitch = 0.75f, kDrivePitch = 1;
     static constexpr int kFull = 255, kDimmed = 50;  // icon alpha
 
-    KeyController* keyControllerScript = nullptr;
-    std::string startEngine = "starter";  // clips
-    std::string stopEngine = "engine-stop";
-    Camera* cameraCranTruck = nullptr;  // main camera; its SoundEmitter plays starter, stop and ticks
-    Camera* camCabine = nullptr;
-    CameraOrbitCar* cameraOrbitCarScript = nullptr;
+    KeyController* keys = nullptr;
+    std::string starterClip = "starter";  // clips
+    std::string stopClip = "engine-stop";
+    Camera* mainCamera = nullptr;  // main camera; its SoundEmitter plays starter, stop and ticks
+    Camera* cabinCamera = nullptr;
+    CameraOrbitCar* orbitCamera = nullptr;
     // Truck.
-    Material* materialTruck = nullptr;
-    std::vector<Light*> headlights_Truck;  // entries 0 and 1
-    std::vector<Light*> turnIndicatorTruck;
-    CarControllerTruck* carControllerTruck = nullptr;
-    SoundEmitter* sound_Truck = nullptr;
-    SceneObject* com1 = nullptr;  // its box collider is on while the truck engine runs
-    SceneObject* dop1 = nullptr;
-    SceneObject* dop2 = nullptr;
-    SceneObject* trailer2 = nullptr;
-    Trailer* trailerTruck = nullptr;  // the truck's trailer: its coupling flag is read
-    UiImage* trailer2Image = nullptr;
+    Material* truckLampMaterial = nullptr;
+    std::vector<Light*> truckHeadlights;  // entries 0 and 1
+    std::vector<Light*> truckIndicators;
+    CarControllerTruck* truckDrive = nullptr;
+    SoundEmitter* truckEngineSound = nullptr;
+    SceneObject* truckCollider = nullptr;  // its box collider is on while the truck engine runs
+    SceneObject* singleTrailerPart1 = nullptr;
+    SceneObject* singleTrailerPart2 = nullptr;
+    SceneObject* secondTrailer = nullptr;
+    Trailer* truckTrailer = nullptr;  // the truck's trailer: its coupling flag is read
+    UiImage* secondTrailerIcon = nullptr;
     UiImage* iconFrame = nullptr;
     // Crane.
-    Material* materialCrane = nullptr;
-    std::vector<Light*> headlights_Crane;
-    std::vector<Light*> turnIndicatorCrane;
-    CarControllerCrane* carControllerCrane = nullptr;
-    SoundEmitter* sound_Crane = nullptr;
-    CraneModeControl* craneControllerScript = nullptr;  // the crane (crane/)
-    UiImage* headlightsImage = nullptr;
-    UiImage* turnIndicatorImage = nullptr;
-    std::string turnIndicatorSound = "indicator";
-    CraneModeControl* craneController = nullptr;
-    CranePanelToggles* InfoPanelCraneScript = nullptr;  // the crane's info panel (crane/)
+    Material* craneLampMaterial = nullptr;
+    std::vector<Light*> craneHeadlights;
+    std::vector<Light*> craneIndicators;
+    CarControllerCrane* craneDrive = nullptr;
+    SoundEmitter* craneEngineSound = nullptr;
+    CraneModeControl* crane = nullptr;  // the crane (crane/)
+    UiImage* headlightsIcon = nullptr;
+    UiImage* indicatorIcon = nullptr;
+    std::string indicatorClip = "indicator";
+    CraneModeControl* sameCrane = nullptr;
+    CranePanelToggles* panel = nullptr;  // the crane's info panel (crane/)
 
     void update() override;
 
     // Buttons.
-    void StartTruck();
-    void StartCrane();
-    void vincaktif();   // crane mode on, whatever the state
-    void vinckapali();  // crane mode off
-    void CheckONHook();
-    void OnTrailer2();
-    void OnImageOnTraile();
-    void HeadlightsON();
-    void HeadlightsOFF();
-    void TurnIndicatorIEOn();
+    void toggleTruckEngine();
+    void toggleCraneEngine();
+    void enterCraneMode();  // crane mode on, whatever the state
+    void leaveCraneMode();
+    void craneModeIfHookOut();
+    void toggleSecondTrailer();
+    void toggleSecondTrailerIcon();
+    void headlightsOn();
+    void headlightsOff();
+    void blinkIndicators();
 
     // State, named as the other parts read it.
-    bool startEngineIE_Bool = true;   // the start routine still has to play
-    bool startEngineIE_Sound_Truck = false;  // truck engine running
-    bool startTruck_Bool = true;      // truck engine off
-    bool onBlockTruck_Bool = true;    // truck engine off: the crane may start
-    bool OnTrailer2_Bool = true;      // second trailer hidden
-    bool OnImageOnTraile2 = true;     // its images hidden
-    bool startEngineIE_Sound_Crane = false;
-    bool startCrane_Bool = true;
-    bool onBlockCrane_Bool = true;
-    bool keyOnCrane_Bool = true;      // crane mode off
-    bool onCameraCabine_Bool = true;  // main camera on
-    bool checkOoOffCraneTruck = true; // the hook is stowed: the crane-mode key may act
-    void setHookStowed(bool stowed) override { checkOoOffCraneTruck = stowed; }
-    bool keyHeadlights_Bool = true;   // headlights off
-    bool keyTurnIndicator_Bool = true;  // indicators off
-    bool turnIndicatorIE_Bool = true; // next blink phase lights
-    bool turnIndicatorIE_Start_Bool = false;  // an engine runs
+    bool starterPending = true;  // the start routine still has to play
+    bool truckEngineRuns = false;
+    bool truckStartsNext = true;   // truck engine off
+    bool truckAllowsCrane = true;  // truck engine off: the crane may start
+    bool secondTrailerHidden = true;
+    bool secondTrailerIconHidden = true;  // its images hidden
+    bool craneEngineRuns = false;
+    bool craneStartsNext = true;
+    bool craneAllowsTruck = true;
+    bool craneModeIsOff = true;
+    bool mainCameraOn = true;
+    bool hookIsStowed = true;  // the hook is stowed: the crane-mode key may act
+    void setHookStowed(bool stowed) override { hookIsStowed = stowed; }
+    bool headlightsAreOff = true;
+    bool indicatorsAreOff = true;
+    bool blinkLightsNext = true;  // next blink phase lights
+    bool engineRuns = false;
 
     template <class B> static void describe(B& t) {
-        t.field("keyControllerScript", &ONOFFTruckCrane::keyControllerScript, {.required = true})
-            .field("startEngine", &ONOFFTruckCrane::startEngine)
-            .field("stopEngine", &ONOFFTruckCrane::stopEngine)
-            .field("cameraCranTruck", &ONOFFTruckCrane::cameraCranTruck, {.required = true})
-            .field("camCabine", &ONOFFTruckCrane::camCabine, {.required = true})
-            .field("cameraOrbitCarScript", &ONOFFTruckCrane::cameraOrbitCarScript, {.required = true})
-            .field("materialTruck", &ONOFFTruckCrane::materialTruck)
-            .field("headlights_Truck", &ONOFFTruckCrane::headlights_Truck)
-            .field("turnIndicatorTruck", &ONOFFTruckCrane::turnIndicatorTruck)
-            .field("carControllerTruck", &ONOFFTruckCrane::carControllerTruck)
-            .field("sound_Truck", &ONOFFTruckCrane::sound_Truck)
-            .field("com1", &ONOFFTruckCrane::com1)
-            .field("dop1", &ONOFFTruckCrane::dop1)
-            .field("dop2", &ONOFFTruckCrane::dop2)
-            .field("trailer2", &ONOFFTruckCrane::trailer2)
-            .field("trailerTruck", &ONOFFTruckCrane::trailerTruck)
-            .field("trailer2Image", &ONOFFTruckCrane::trailer2Image)
-            .field("iconFrame", &ONOFFTruckCrane::iconFrame)
-            .field("materialCrane", &ONOFFTruckCrane::materialCrane)
-            .field("headlights_Crane", &ONOFFTruckCrane::headlights_Crane)
-            .field("turnIndicatorCrane", &ONOFFTruckCrane::turnIndicatorCrane)
-            .field("carControllerCrane", &ONOFFTruckCrane::carControllerCrane)
-            .field("sound_Crane", &ONOFFTruckCrane::sound_Crane)
-            .field("craneControllerScript", &ONOFFTruckCrane::craneControllerScript)
-            .field("headlightsImage", &ONOFFTruckCrane::headlightsImage)
-            .field("turnIndicatorImage", &ONOFFTruckCrane::turnIndicatorImage)
-            .field("turnIndicatorSound", &ONOFFTruckCrane::turnIndicatorSound)
-            .field("craneController", &ONOFFTruckCrane::craneController)
-            .field("InfoPanelCraneScript", &ONOFFTruckCrane::InfoPanelCraneScript);
-        t.op("StartTruck", &ONOFFTruckCrane::StartTruck)
-            .op("StartCrane", &ONOFFTruckCrane::StartCrane)
-            .op("vincaktif", &ONOFFTruckCrane::vincaktif)
-            .op("vinckapali", &ONOFFTruckCrane::vinckapali)
-            .op("CheckONHook", &ONOFFTruckCrane::CheckONHook)
-            .op("OnTrailer2", &ONOFFTruckCrane::OnTrailer2)
-            .op("OnImageOnTraile", &ONOFFTruckCrane::OnImageOnTraile);
+        t.field("keyControllerScript", &TruckCraneSwitchboard::keys, {.required = true})
+            .field("startEngine", &TruckCraneSwitchboard::starterClip)
+            .field("stopEngine", &TruckCraneSwitchboard::stopClip)
+            .field("cameraCranTruck", &TruckCraneSwitchboard::mainCamera, {.required = true})
+            .field("camCabine", &TruckCraneSwitchboard::cabinCamera, {.required = true})
+            .field("cameraOrbitCarScript", &TruckCraneSwitchboard::orbitCamera, {.required = true})
+            .field("materialTruck", &TruckCraneSwitchboard::truckLampMaterial)
+            .field("headlights_Truck", &TruckCraneSwitchboard::truckHeadlights)
+            .field("turnIndicatorTruck", &TruckCraneSwitchboard::truckIndicators)
+            .field("carControllerTruck", &TruckCraneSwitchboard::truckDrive)
+            .field("sound_Truck", &TruckCraneSwitchboard::truckEngineSound)
+            .field("com1", &TruckCraneSwitchboard::truckCollider)
+            .field("dop1", &TruckCraneSwitchboard::singleTrailerPart1)
+            .field("dop2", &TruckCraneSwitchboard::singleTrailerPart2)
+            .field("trailer2", &TruckCraneSwitchboard::secondTrailer)
+            .field("trailerTruck", &TruckCraneSwitchboard::truckTrailer)
+            .field("trailer2Image", &TruckCraneSwitchboard::secondTrailerIcon)
+            .field("iconFrame", &TruckCraneSwitchboard::iconFrame)
+            .field("materialCrane", &TruckCraneSwitchboard::craneLampMaterial)
+            .field("headlights_Crane", &TruckCraneSwitchboard::craneHeadlights)
+            .field("turnIndicatorCrane", &TruckCraneSwitchboard::craneIndicators)
+            .field("carControllerCrane", &TruckCraneSwitchboard::craneDrive)
+            .field("sound_Crane", &TruckCraneSwitchboard::craneEngineSound)
+            .field("craneControllerScript", &TruckCraneSwitchboard::crane)
+            .field("headlightsImage", &TruckCraneSwitchboard::headlightsIcon)
+            .field("turnIndicatorImage", &TruckCraneSwitchboard::indicatorIcon)
+            .field("turnIndicatorSound", &TruckCraneSwitchboard::indicatorClip)
+            .field("craneController", &TruckCraneSwitchboard::sameCrane)
+            .field("InfoPanelCraneScript", &TruckCraneSwitchboard::panel);
+        t.op("StartTruck", &TruckCraneSwitchboard::toggleTruckEngine)
+            .op("StartCrane", &TruckCraneSwitchboard::toggleCraneEngine)
+            .op("vincaktif", &TruckCraneSwitchboard::enterCraneMode)
+            .op("vinckapali", &TruckCraneSwitchboard::leaveCraneMode)
+            .op("CheckONHook", &TruckCraneSwitchboard::craneModeIfHookOut)
+            .op("OnTrailer2", &TruckCraneSwitchboard::toggleSecondTrailer)
+            .op("OnImageOnTraile", &TruckCraneSwitchboard::toggleSecondTrailerIcon);
     }
 
 private:
-    Routine StartEngineIE();
-    Routine TurnIndicatorIE();
+    Routine starterRoutine();
+    Routine blinkRoutine();
     void beginStart();
     void craneModeOn();
     void craneModeOff();

@@ -16,7 +16,7 @@ void Trailer::start() {
         body->setCenterOfMass(scale(centerOfMass->localPosition(), node().localScale()));
 }
 
-bool Trailer::truckEngineRuns() const { return oNOFFTruckCraneScript && !oNOFFTruckCraneScript->startTruck_Bool; }
+bool Trailer::truckEngineRuns() const { return oNOFFTruckCraneScript && !oNOFFTruckCraneScript->truckStartsNext; }
 
 void Trailer::update() {
     WheelTrailer();

@@ -11,7 +11,7 @@
 namespace cy {
 
 class KeyController;
-class ONOFFTruckCrane;
+class TruckCraneSwitchboard;
 class PhysicsBody;
 class PhysicsJoint;
 class PhysicsWheel;
@@ -24,7 +24,7 @@ public:
     static constexpr float kParkingBrakeMin = 500;       // N·m, a wheel off the ground still stops
 
     KeyController* keyControllerScript = nullptr;
-    ONOFFTruckCrane* oNOFFTruckCraneScript = nullptr;
+    TruckCraneSwitchboard* oNOFFTruckCraneScript = nullptr;
     std::vector<Node*> wTransform;       // wheel meshes, in the order of wCol
     std::vector<PhysicsWheel*> wCol;
     Node* centerOfMass = nullptr;

@@ -219,6 +219,14 @@ void FieldCodec<Material*>::read(Material*& m, const Json& j, LoadContext& c, co
 
 // ---- types ------------------------------------------------------------------------
 
+const char* fieldName(const Component& c, const void* member, const char* fallback) {
+    const TypeInfo* t = c.type() ? c.type() : TypeRegistry::global().find(std::type_index(typeid(c)));
+    if (!t) return fallback;
+    for (auto& f : t->fields)
+        if (f.address && f.address(c) == member) return f.name.c_str();
+    return fallback;
+}
+
 const FieldInfo* TypeInfo::field(std::string_view n) const {
     for (auto& f : fields)
         if (f.name == n) return &f;

@@ -264,6 +264,7 @@ struct FieldInfo {
     std::function<Json(const Component&)> write;
     std::function<void(Component&, const DeadSet&)> clear;  // empty for plain values
     std::function<bool(const Component&)> missing;          // set for required references
+    std::function<const void*(const Component&)> address;   // where the member lives in `c`
 };
 
 struct TypeInfo {
@@ -293,6 +294,7 @@ public:
         f.name = name;
         f.kind = FieldCodec<M>::kind;
         f.opts = opts;
+        f.address = [member](const Component& c) -> const void* { return &(static_cast<const T&>(c).*member); };
         f.read = [member, opts, name](Component& c, const Json& j, LoadContext& ctx, const std::string& p) {
             M& m = static_cast<T&>(c).*member;
             FieldCodec<M>::read(m, j, ctx, p);
@@ -376,5 +378,8 @@ private:
 
 // Clears every reflected reference of `c` that points into `dead`.
 void clearDeadReferences(Component& c, const DeadSet& dead);
+
+// The name scenes give the member of `c` at `member`; `fallback` when it is not a field.
+const char* fieldName(const Component& c, const void* member, const char* fallback);
 
 }  // namespace cy

@@ -21,12 +21,14 @@ struct MeshData {
     std::vector<std::uint32_t> indices;
 };
 
-// A model's vertex: the same layout with a colour after it (linear RGBA).
+// A model's vertex: the same layout with a colour (sRGB RGBA) and a tangent after
+// it; the tangent's w says which way the bitangent points (+1 or -1).
 struct ColorVertex {
     float px, py, pz;
     float nx, ny, nz;
     float u, v;
     float r, g, b, a;
+    float tx = 1, ty = 0, tz = 0, tw = 1;
 };
 
 struct ColorMeshData {

@@ -79,7 +79,7 @@ struct Renderer::LitProgram {
     unsigned id = 0;
     int viewProj, shadowVP, uvTransform, color, tex, emission, smooth, metal, eye, sunDir, sunColor,
         ambientSky, ambientGround, fogColor, fogDensity, exposure, lightCount, lightPos, lightColor, lightDir,
-        shadowMap, shadowOn, shadowTexel;
+        shadowMap, shadowOn, shadowTexel, baseMap, normalMap, metalRoughMap, emissiveMap, normalOn, normalScale;
     LitProgram() {
         id = gl::link(gl::kLitVS, gl::kLitFS, "lit");
         auto u = [&](const char* n) { return glGetUniformLocation(id, n); };
@@ -90,6 +90,8 @@ struct Renderer::LitProgram {
         fogDensity = u("uFogDensity"); exposure = u("uExposure"); lightCount = u("uLightCount");
         lightPos = u("uLightPos"); lightColor = u("uLightColor"); lightDir = u("uLightDir");
         shadowMap = u("uShadowMap"); shadowOn = u("uShadowOn"); shadowTexel = u("uShadowTexel");
+        baseMap = u("uBaseMap"); normalMap = u("uNormalMap"); metalRoughMap = u("uMetalRoughMap");
+        emissiveMap = u("uEmissiveMap"); normalOn = u("uNormalOn"); normalScale = u("uNormalScale");
     }
     ~LitProgram() { glDeleteProgram(id); }
     LitProgram(const LitProgram&) = delete;
@@ -148,7 +150,8 @@ Renderer::Renderer(Engine& engine)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-    glVertexAttrib4f(3, 1, 1, 1, 1);  // primitives carry no colour: white
+    glVertexAttrib4f(3, 1, 1, 1, 1);   // primitives carry no colour: white
+    glVertexAttrib4f(11, 1, 0, 0, 1);  // nor a tangent
     glGenVertexArrays(1, &lineVao_);
     glGenBuffers(1, &lineVbo_);
     glBindVertexArray(lineVao_);
@@ -176,6 +179,8 @@ void Renderer::releaseGL() {
     }
     modelMeshes_.clear();
     for (auto& [k, t] : textures_) glDeleteTextures(1, &t);
+    for (auto& [k, t] : modelTextures_) glDeleteTextures(1, &t);
+    modelTextures_.clear();
     glDeleteTextures(1, &whiteTexture_);
     glDeleteVertexArrays(1, &lineVao_);
     glDeleteBuffers(1, &instanceVbo_);
@@ -260,10 +265,12 @@ void Renderer::upload(Mesh& m, const void* vertices, std::size_t bytes, const st
     if (coloured) {
         const auto stride = static_cast<GLsizei>(sizeof(gl::ColorVertex));
         for (int a = 0; a < 4; ++a) glEnableVertexAttribArray(a);
+        glEnableVertexAttribArray(11);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
         glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(32));
+        glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(gl::ColorVertex, tx)));
     } else {
         bindVertexLayout();
     }
@@ -286,7 +293,33 @@ const Renderer::Mesh* Renderer::modelMesh(const MeshRenderer& mr) {
     m.extent = node->boundsMax - node->boundsMin;
     m.radius = (node->boundsMax - node->boundsMin).magnitude() * 0.5f;
     m.material = &node->material;
+    bool mapped = std::any_of(node->surfaces.begin(), node->surfaces.end(), [](auto& s) { return s.maps.any(); });
+    for (const ModelSurface& s : mapped ? node->surfaces : std::vector<ModelSurface>{}) {
+        Maps maps{modelTexture(*asset, s.maps.baseColor), modelTexture(*asset, s.maps.normal),
+                  modelTexture(*asset, s.maps.metalRough), modelTexture(*asset, s.maps.emissive), s.maps.normalScale};
+        m.parts.push_back({s.firstIndex, s.indexCount, maps});
+    }
     return &m;
+}
+
+// A model's image as a mipmapped, repeating texture, made on first use; 0 for none.
+unsigned Renderer::modelTexture(const ModelAsset& asset, int image) {
+    if (image < 0 || image >= static_cast<int>(asset.images.size())) return 0;
+    auto key = std::make_pair(asset.name, image);
+    auto it = modelTextures_.find(key);
+    if (it != modelTextures_.end()) return it->second;
+    const gl::Image& img = asset.images[image];
+    unsigned t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    return modelTextures_[key] = t;
 }
 
 // From the node's cached world pose (scale as the game sees it: no shear under
@@ -719,6 +752,12 @@ void Renderer::drawItems(Pass& p, bool blended) {
     glUniform4fv(L.lightDir, 8, dir);
     glUniform1i(L.tex, 0);
     glUniform1i(L.shadowMap, 1);
+    glUniform1i(L.baseMap, 2);
+    glUniform1i(L.normalMap, 3);
+    glUniform1i(L.metalRoughMap, 4);
+    glUniform1i(L.emissiveMap, 5);
+    mapsBound_ = false;  // other passes used these units
+    useMaps(Maps{});
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, p.shadows ? shadowTex_ : 0);
     glUniform1f(L.shadowOn, p.shadows ? 1.0f : 0.0f);
@@ -742,9 +781,41 @@ void Renderer::drawItems(Pass& p, bool blended) {
             useMaterial(current, Color::white());
         }
         bindInstances(*b.mesh, b.first);
-        glDrawElementsInstanced(GL_TRIANGLES, b.mesh->count, GL_UNSIGNED_INT, nullptr, b.count);
+        drawBatch(*b.mesh, b.count);
+    }
+    useMaps(Maps{});  // lines and the next pass sample none
+    glActiveTexture(GL_TEXTURE0);
+}
+
+// The whole mesh at once, or each of its parts with its own maps.
+void Renderer::drawBatch(const Mesh& mesh, int instances) {
+    if (mesh.parts.empty()) {
+        useMaps(Maps{});
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr, instances);
+        ++stats_.drawCalls;
+        return;
+    }
+    for (const Part& part : mesh.parts) {
+        useMaps(part.maps);
+        const auto offset = static_cast<std::size_t>(part.first) * sizeof(std::uint32_t);
+        glDrawElementsInstanced(GL_TRIANGLES, part.count, GL_UNSIGNED_INT, reinterpret_cast<void*>(offset), instances);
         ++stats_.drawCalls;
     }
+}
+
+// Units 2 to 5: base colour, normal, metal-roughness and emission maps; white
+// where a surface has none, which leaves its colours as the material gives them.
+void Renderer::useMaps(const Maps& maps) {
+    if (mapsBound_ && maps == boundMaps_) return;
+    boundMaps_ = maps;
+    mapsBound_ = true;
+    const unsigned units[4] = {maps.base, maps.normal, maps.metalRough, maps.emissive};
+    for (int i = 0; i < 4; ++i) {
+        glActiveTexture(GL_TEXTURE2 + i);
+        glBindTexture(GL_TEXTURE_2D, units[i] ? units[i] : whiteTexture_);
+    }
+    glUniform1f(lit_->normalOn, maps.normal ? 1.0f : 0.0f);
+    glUniform1f(lit_->normalScale, maps.normalScale);
     glActiveTexture(GL_TEXTURE0);
 }
 

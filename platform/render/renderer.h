@@ -68,6 +68,8 @@ public:
 
     // A built-in texture by name (the UI draws images with it too); 0 for unknown.
     unsigned texture(const std::string& name);
+    // Model images uploaded so far (each once, shared by every instance).
+    std::size_t modelTextureCount() const { return modelTextures_.size(); }
 
     struct Stats {
         int meshes = 0, culled = 0, lines = 0, lights = 0, drawCalls = 0;
@@ -77,9 +79,15 @@ public:
     const Stats& stats() const { return stats_; }
 
 private:
-    // A model mesh keeps its bounding sphere (engine space, its own frame).
+    // The textures a model surface samples (0: none of that kind).
+    struct Maps { unsigned base = 0, normal = 0, metalRough = 0, emissive = 0; float normalScale = 1;
+                  bool operator==(const Maps&) const = default; };
+    // A run of a mesh's indices drawn with one set of maps.
+    struct Part { int first = 0, count = 0; Maps maps; };
+    // A model mesh keeps its bounding sphere (engine space, its own frame) and, when
+    // its surfaces sample textures, one part per surface.
     struct Mesh { unsigned vao = 0, vbo = 0, ibo = 0; int count = 0; Vec3 center, extent; float radius = 0;
-                  const Material* material = nullptr; };
+                  const Material* material = nullptr; std::vector<Part> parts; };
     // `center` and `radius` bound the item in GL space; a ground slab casts no shadow.
     struct Item { const MeshRenderer* mr; gl::Mat4 model; float dist; bool blend; bool inView;
                   const Material* material; const Mesh* mesh; Vec3 center; float radius; bool ground; };
@@ -105,6 +113,9 @@ private:
     static void frustumOf(Pass& p);
     static void aim(Pass& p, const gl::Mat4& pose, float fov, float aspect, float nearClip, float farClip);
     void useMaterial(const Material* m, Color tint);
+    void useMaps(const Maps& maps);
+    void drawBatch(const Mesh& mesh, int instances);
+    unsigned modelTexture(const ModelAsset& asset, int image);
     void makeBatches(std::vector<const Item*>& order, bool anyOrder, bool byMaterial);
     void uploadInstances(const std::vector<const Item*>& order);
     void bindInstances(const Mesh& m, int first);
@@ -127,6 +138,9 @@ private:
     ModelLibrary models_;
     std::map<std::string, Mesh> modelMeshes_;  // "model/node"; an empty mesh for a missing one
     std::unordered_map<std::string, unsigned> textures_;
+    std::map<std::pair<std::string, int>, unsigned> modelTextures_;  // (model, image): uploaded once
+    Maps boundMaps_;                                                  // what units 2 to 5 hold now
+    bool mapsBound_ = false;
     unsigned whiteTexture_ = 0;
     unsigned lineVao_ = 0, lineVbo_ = 0;
 

@@ -20,12 +20,15 @@ layout(location = 2) in vec2 aUV;
 layout(location = 3) in vec4 aColor;
 layout(location = 4) in mat4 aModel;      // per instance
 layout(location = 8) in mat3 aNormalMat;  // per instance
+layout(location = 11) in vec4 aTangent;   // w: the bitangent's side
 uniform mat4 uViewProj;
 uniform mat4 uShadowVP;
 uniform vec4 uUVTransform;
 out vec3 vWorld;
 out vec3 vNormal;
+out vec4 vTangent;
 out vec2 vUV;
+out vec2 vMapUV;
 out vec4 vShadow;
 out vec4 vColor;
 void main() {
@@ -33,7 +36,10 @@ void main() {
     vColor = aColor;
     vWorld = w.xyz;
     vNormal = aNormalMat * aNormal;
+    mat3 turn = mat3(aModel);
+    vTangent = vec4(turn * aTangent.xyz, determinant(turn) < 0.0 ? -aTangent.w : aTangent.w);
     vUV = aUV * uUVTransform.xy + uUVTransform.zw;
+    vMapUV = aUV;
     vShadow = uShadowVP * w;
     gl_Position = uViewProj * w;
 }
@@ -42,12 +48,21 @@ void main() {
 const char* const kLitFS = R"(
 in vec3 vWorld;
 in vec3 vNormal;
+in vec4 vTangent;
 in vec2 vUV;
+in vec2 vMapUV;
 in vec4 vShadow;
 in vec4 vColor;
 out vec4 fragColor;
 uniform vec4 uColor;
 uniform sampler2D uTex;
+// A model surface's maps; white where it has none (the normal map then stays off).
+uniform sampler2D uBaseMap;
+uniform sampler2D uNormalMap;
+uniform sampler2D uMetalRoughMap;  // roughness in green, metalness in blue
+uniform sampler2D uEmissiveMap;
+uniform float uNormalOn;
+uniform float uNormalScale;
 uniform vec3 uEmission;  // linear
 uniform float uSmooth;
 uniform float uMetal;
@@ -80,25 +95,40 @@ float sunShadow(float ndl) {
     return s * 0.25;
 }
 
+// The normal map's tilt, in the frame of the surface's tangent, bitangent and normal.
+vec3 mappedNormal(vec3 n) {
+    vec3 t = vTangent.xyz - n * dot(n, vTangent.xyz);
+    if (dot(t, t) < 1e-10) return n;
+    t = normalize(t);
+    vec3 b = cross(n, t) * vTangent.w;
+    vec3 m = texture(uNormalMap, vMapUV).xyz * 2.0 - 1.0;
+    m.xy *= uNormalScale;
+    return normalize(t * m.x + b * m.y + n * m.z);
+}
+
 vec3 tonemap(vec3 c) {
     c *= uExposure;
     return clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);
 }
 
 void main() {
-    vec4 base = uColor * vColor * texture(uTex, vUV);
+    vec4 base = uColor * vColor * texture(uTex, vUV) * texture(uBaseMap, vMapUV);
     vec3 albedo = toLinear(base.rgb);
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
+    if (uNormalOn > 0.5) n = mappedNormal(n);
+    vec4 mr = texture(uMetalRoughMap, vMapUV);
+    float smoothness = 1.0 - (1.0 - uSmooth) * mr.g;
+    float metal = uMetal * mr.b;
     vec3 toEye = uEye - vWorld;
     float dist = length(toEye);
     vec3 v = toEye / max(dist, 1e-4);
 
     float ndl = max(dot(n, uSunDir), 0.0);
     float sh = uShadowOn > 0.5 ? sunShadow(ndl) : 1.0;
-    float specPow = exp2(10.0 * uSmooth + 1.0);
-    float specK = mix(0.04, 0.7, uMetal) * uSmooth * (specPow + 8.0) / 25.0;
-    vec3 diffuse = albedo * (1.0 - 0.7 * uMetal);
+    float specPow = exp2(10.0 * smoothness + 1.0);
+    float specK = mix(0.04, 0.7, metal) * smoothness * (specPow + 8.0) / 25.0;
+    vec3 diffuse = albedo * (1.0 - 0.7 * metal);
     vec3 hemi = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
 
     vec3 h = normalize(uSunDir + v);
@@ -122,7 +152,7 @@ void main() {
         vec3 hl = normalize(L + v);
         col += uLightColor[i].rgb * att * (diffuse * nl + specK * pow(max(dot(n, hl), 0.0), specPow) * nl);
     }
-    col += uEmission;
+    col += uEmission * toLinear(texture(uEmissiveMap, vMapUV).rgb);
 
     float f = uFogDensity * dist;
     col = mix(uFogColor, col, exp(-f * f));

@@ -7,6 +7,7 @@ namespace cy {
 namespace {
 
 using test::AdsWorld;
+using test::LevelCountdown;
 using test::sandboxSettings;
 
 struct Screen : AdsWorld {
@@ -55,7 +56,7 @@ TEST(AdScreens, ForkliftFailScreenSkipsTheForkliftLevel) {
 
 TEST(AdScreens, BonusScreenAddsExactlyTwoMinutesWithoutReload) {
     Screen w;
-    auto* t = w.find<TimeDown>("Countdown");
+    auto* t = w.find<LevelCountdown>("Countdown");
     float before = t->minutes;
     w.screen<ExtraTimeScreen>("Bonus")->offerRewardedVideo();
     w.watch();

@@ -11,7 +11,7 @@
 #include "platform/audio/sound.h"
 #include "platform/store/prefs_store.h"
 #include "platform/ui/ui.h"
-#include "shell/timer.h"
+#include "tests/ads/countdown.h"
 #include "tests/platform/services/sandbox_harness.h"
 
 namespace cy::test {
@@ -22,7 +22,7 @@ inline void registerForAdsTests() {
     done = true;
     registerUiTypes();
     registerAudioTypes();
-    registerTimerTypes();
+    TypeRegistry::global().add<LevelCountdown>("LevelCountdown");
     registerAdsTypes();
     registerAnalyticsTypes();
 }

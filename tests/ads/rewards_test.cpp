@@ -7,6 +7,7 @@ namespace cy {
 namespace {
 
 using test::AdsWorld;
+using test::LevelCountdown;
 using test::press;
 using test::sandboxSettings;
 
@@ -80,7 +81,7 @@ TEST(LovinReward, SkipLevel2OnlyRaisesTheNotification) {
 
 TEST(LovinReward, AddTimeRaisesTheCountdownAndHidesTheNotice) {
     Level w;
-    auto* t = w.find<TimeDown>("Countdown");
+    auto* t = w.find<LevelCountdown>("Countdown");
     SceneObject* notice = w.e().find("Notice");
     EXPECT_FALSE(notice->activeSelf());  // off at set-up
     notice->setActive(true);
@@ -109,7 +110,27 @@ TEST(LovinReward, AShowThatCannotGoAheadKeepsTheKindForTheManagersAd) {
     AdManager::Instance(w.e())->showMediationRewarded();
     w.watch();
     EXPECT_EQ(w.prefs().getInt("Coins"), 1000);
-    EXPECT_EQ(w.find<TimeDown>("Countdown")->minutes, 0);  // 1:30 run down, no time added
+    EXPECT_EQ(w.find<LevelCountdown>("Countdown")->minutes, 0);  // 1:30 run down, no time added
+}
+
+// The manager's "+2 minutes" and "skip" buttons grant their own kind, not the kind the
+// reward buttons recorded last.
+TEST(LovinReward, TheManagersTimeAndSkipButtonsGrantWhatTheySay) {
+    Level w;
+    w.r->currentType = MediationRewards::REWARD_COIN;
+    auto* t = w.find<LevelCountdown>("Countdown");
+    float before = t->minutes;
+    AdManager::Instance(w.e())->rewardExtraTime();
+    w.watch();
+    EXPECT_EQ(t->minutes, before + 2);
+    EXPECT_EQ(w.prefs().getInt("Coins"), 0);
+    w.seconds(3);  // the next ad loads
+    w.prefs().setInt("TruckLevelNum", 2);
+    AdManager::Instance(w.e())->rewardSkipLevel();
+    w.watch();
+    EXPECT_EQ(w.prefs().getInt("TruckLevelNum"), 3);
+    EXPECT_EQ(w.prefs().getInt("Coins"), 0);
+    EXPECT_EQ(w.r->currentType, MediationRewards::REWARD_COIN);  // the buttons' kind stays
 }
 
 TEST(LovinReward, PaidRewardedAdGivesOneEventAndOneRecord) {
@@ -165,7 +186,7 @@ TEST(LovinReward, EachShownAdPaysOnceInEveryReportOrder) {
          [](Level& w) { w.services->settings.showFailureRate = 1; press(*w.r, "RewardCoinAdmob"); w.seconds(5); }, 0, 1},
         {"second network, old ad repeats after a new show failed", Order::EarnedFirst, 0, 1, true,
          [](Level& w) {
-             auto old = w.r->rewardedAd;
+             auto old = w.r->secondNetwork.ad;
              press(*w.r, "RewardCoinAdmob");
              w.seconds(3);
              w.services->settings.showFailureRate = 1;
@@ -192,7 +213,7 @@ TEST(LovinReward, EachShownAdPaysOnceInEveryReportOrder) {
         Level w(s);
         c.play(w);
         EXPECT_EQ(w.prefs().getInt("Coins"), c.coins);
-        EXPECT_EQ(w.find<TimeDown>("Countdown")->minutes, c.minutes);
+        EXPECT_EQ(w.find<LevelCountdown>("Countdown")->minutes, c.minutes);
     }
 }
 
@@ -200,7 +221,7 @@ TEST(LovinReward, SecondNetworkRewardRenewsTheAdObject) {
     Level w;
     int raised = 0;
     w.r->OnUserEarnedRewardEvent.addListener([&](float) { ++raised; });
-    auto first = w.r->rewardedAd;
+    auto first = w.r->secondNetwork.ad;
     ASSERT_TRUE(first && first->isLoaded());
     EXPECT_TRUE(w.logHas("HandleRewardedAdLoaded event received"));
     press(*w.r, "RewardCoinAdmob");
@@ -209,7 +230,7 @@ TEST(LovinReward, SecondNetworkRewardRenewsTheAdObject) {
     EXPECT_EQ(raised, 1);
     EXPECT_TRUE(w.logHas("HandleRewardedAdOpening event received"));
     EXPECT_TRUE(w.logHas("HandleRewardedAdClosed event received"));
-    EXPECT_NE(w.r->rewardedAd, first);
+    EXPECT_NE(w.r->secondNetwork.ad, first);
     // The set-up ran again, yet a mediation reward still pays only once.
     press(*w.r, "RewardCoin");
     w.watch();
@@ -228,11 +249,11 @@ TEST(LovinReward, SecondNetworkAdDroppedWithItsSceneGrantsNothing) {
 
 TEST(LovinReward, PaidSecondNetworkAdIsSentInUnitsNotMicros) {
     Level w;
-    w.r->HandleAdPaidEvent(AdValue{"EUR", 25});
+    w.r->secondNetwork.paid(AdValue{"EUR", 25});
     auto r = w.records("attribution").back();
     EXPECT_EQ(r.dump(), R"({"service":"attribution","record":"ad_revenue","source":"admob_sdk","revenue":2.5e-05,"currency":"EUR"})");
-    w.r->HandleRewardedAdFailedToLoad(AdError{3, "No fill"});
-    w.r->HandleRewardedAdFailedToShow(nullptr, AdError{0, "not ready"});
+    w.r->secondNetwork.failedToLoad(AdError{3, "No fill"});
+    w.r->secondNetwork.failedToShow(nullptr, AdError{0, "not ready"});
     EXPECT_EQ(w.logCount("HandleRewardedAdFailedToLoad event received with message: "), 1u);
     EXPECT_EQ(w.logCount("HandleRewardedAdFailedToShow event received with message: not ready"), 1u);
 }
@@ -311,7 +332,7 @@ TEST(Admobrwrd, TimeRewardAddsTwoMinutesAndHidesThePanel) {
     Race w;
     press(*w.r, "timeadd");
     w.watch();
-    EXPECT_EQ(w.find<TimeDown>("Countdown")->minutes, 2);
+    EXPECT_EQ(w.find<LevelCountdown>("Countdown")->minutes, 2);
     EXPECT_FALSE(w.e().find("TimerPanel")->activeSelf());
 }
 
@@ -324,10 +345,10 @@ TEST(Admobrwrd, ARewardReportedLateAndTwiceAfterTheCloseStillPaysOnce) {
     w.load("ads_race");
     w.frames(1);
     auto* r = w.find<NetworkRewards>("Race");
-    auto first = r->rewardedAd;
+    auto first = r->secondNetwork.ad;
     press(*r, "reward1000");
     w.seconds(1.5);
-    EXPECT_NE(r->rewardedAd, first);  // closed: a new ad object already
+    EXPECT_NE(r->secondNetwork.ad, first);  // closed: a new ad object already
     EXPECT_EQ(w.prefs().getInt("Coins"), 0);
     w.seconds(4);
     EXPECT_EQ(w.prefs().getInt("Coins"), 1000);
@@ -343,7 +364,7 @@ TEST(Admobrwrd, ShowWithoutAnAdObjectDoesNothing) {
     press(*r, "timeadd");
     EXPECT_EQ(r->currentType, NetworkRewards::SPEED);
     w.frames(2);
-    EXPECT_EQ(w.find<TimeDown>("Countdown")->minutes, 0);
+    EXPECT_EQ(w.find<LevelCountdown>("Countdown")->minutes, 0);
 }
 
 }  // namespace

@@ -140,9 +140,9 @@ TEST(Window, MouseAndFingerEventsStartTheCraneAndDriveTheTruck) {
     EXPECT_EQ(code, 0);
     ASSERT_TRUE(fingerUp) << "the run ended early";
 
-    auto* board = e.findComponent<ONOFFTruckCrane>();
+    auto* board = e.findComponent<TruckCraneSwitchboard>();
     ASSERT_NE(board, nullptr);
-    EXPECT_FALSE(board->startCrane_Bool) << "the crane engine runs";
+    EXPECT_FALSE(board->craneStartsNext) << "the crane engine runs";
     auto* car = e.findComponent<CarControllerCrane>();
     ASSERT_TRUE(car && car->rg);
     EXPECT_GT(distance(car->rg->node().position(), before), 1.0f) << "the truck drove on the held pedal";

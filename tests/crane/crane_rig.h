@@ -31,28 +31,28 @@ protected:
         bindKeys();
 
         SceneObject& panelObj = e.createObject("Panel");
-        panel = &panelObj.addComponent<InfoPanelCrane>();
+        panel = &panelObj.addComponent<CraneInfoPanel>();
         auto image = [&](const char* n) { return &panelObj.createChild(n).addComponent<UiImage>(); };
         auto text = [&](const char* n) {
             auto* t = &panelObj.createChild(n).addComponent<TextLabel>();
             t->text = "0";
             return t;
         };
-        panel->panelCraneIm = image("Im");
-        panel->panelCraneRot = image("Dial");
-        panel->panelArrowPos1 = image("Marker1");
-        panel->panelArrowPos2 = image("Marker2");
-        panel->panelCraneImage = image("Icon1");
-        panel->panelCraneBot = image("Icon2");
-        panel->textRotation = text("Rot");
-        panel->textPosition1 = text("Pos1");
-        panel->textPosition2 = text("Pos2");
-        panel->textStartCrane = text("Mode");
-        panel->speesRotation = 20;
-        panel->speesArrowPos1 = 30;
-        panel->speesArrowPos2 = 30;
-        panel->arrowPos1 = 208.3227f;
-        panel->arrowPos2 = 23.9f;
+        panel->panelImage = image("Im");
+        panel->slewDial = image("Dial");
+        panel->telescopeMarker = image("Marker1");
+        panel->luffMarker = image("Marker2");
+        panel->firstIcon = image("Icon1");
+        panel->secondIcon = image("Icon2");
+        panel->slewText = text("Rot");
+        panel->telescopeText = text("Pos1");
+        panel->luffText = text("Pos2");
+        panel->gearText = text("Mode");
+        panel->dialSpeed = 20;
+        panel->telescopeMarkerSpeed = 30;
+        panel->luffMarkerSpeed = 30;
+        panel->telescopeMarkerX = 208.3227f;
+        panel->luffMarkerY = 23.9f;
 
         SceneObject& carObj = e.createObject("Car");
         engineSound = &carObj.addComponent<SoundEmitter>();
@@ -60,8 +60,8 @@ protected:
         car->audioSourceCar = engineSound;
         car->setEnabled(false);  // the switchboard starts it; here only its sound is used
 
-        board = &e.createObject("Board").addComponent<ONOFFTruckCrane>();
-        board->keyControllerScript = keys;
+        board = &e.createObject("Board").addComponent<TruckCraneSwitchboard>();
+        board->keys = keys;
 
         SceneObject& craneObj = e.createObject("Crane");
         crane = &craneObj.addComponent<CraneController>();
@@ -74,19 +74,19 @@ protected:
         headBody->isKinematic = true;
         for (int i = 0; i < 4; ++i) {
             SceneObject& s = boom.createChild("Section" + std::to_string(i));
-            crane->arrowFor.push_back(&s.node());
+            crane->boomSections.push_back(&s.node());
         }
-        crane->forArrow_0 = {0, 0, 1};
-        crane->forArrow_1 = {0, 0, 2};
-        crane->forArrow_2 = {0, 0, 3};
-        crane->forArrow_3 = {0, 0, 4};
-        crane->speedArrowFor = 1;
-        crane->rotationCrane = &upper.node();
-        crane->speedRotationCrane = 20;
-        crane->arrow0 = &boom.node();
-        crane->minValueArrow0 = 0;
-        crane->maxValueArrow0 = 60;
-        crane->speedArrow0 = 10;
+        crane->sectionOut0 = {0, 0, 1};
+        crane->sectionOut1 = {0, 0, 2};
+        crane->sectionOut2 = {0, 0, 3};
+        crane->sectionOut3 = {0, 0, 4};
+        crane->telescopeSpeed = 1;
+        crane->upperCarriage = &upper.node();
+        crane->slewSpeed = 20;
+        crane->boomPivot = &boom.node();
+        crane->minBoomAngle = 0;
+        crane->maxBoomAngle = 60;
+        crane->luffSpeed = 10;
 
         SceneObject& home = head.createChild("HookHome");
         home.node().setLocalPosition({0, -1, 0});
@@ -97,47 +97,47 @@ protected:
         hookBody->isKinematic = true;
         hookBody->mass = 20;
         hook->addComponent<SphereCollider>().radius = 0.2f;
-        hookScript = &hook->addComponent<HookCrane>();
-        hookScript->craneControllerScript = crane;
-        crane->hook = hook;
-        crane->hookCraneScript = hookScript;
-        crane->onHookPoint = &home.node();
-        crane->arrowToHook = headBody;
-        crane->speedHoock = 1;
-        crane->limitHook = 0.1f;
+        hookScript = &hook->addComponent<CraneHook>();
+        hookScript->crane = crane;
+        crane->hookObject = hook;
+        crane->hookRope = hookScript;
+        crane->hookHome = &home.node();
+        crane->boomHead = headBody;
+        crane->ropeSpeed = 1;
+        crane->ropeLength = 0.1f;
         dopCable = &craneObj.createChild("DopCable");
-        crane->dopCable = dopCable;
+        crane->stowedCable = dopCable;
 
         const char* corners[4] = {"FL", "FR", "BL", "BR"};
-        Node** racks[4] = {&crane->rackFL, &crane->rackFR, &crane->rackBL, &crane->rackBR};
-        Node** supports[4] = {&crane->supportFL, &crane->supportFR, &crane->supportBL, &crane->supportBR};
+        Node** racks[4] = {&crane->rackFrontLeft, &crane->rackFrontRight, &crane->rackBackLeft, &crane->rackBackRight};
+        Node** supports[4] = {&crane->supportFrontLeft, &crane->supportFrontRight, &crane->supportBackLeft, &crane->supportBackRight};
         for (int i = 0; i < 4; ++i) {
             *racks[i] = &craneObj.createChild(std::string("Rack") + corners[i]).node();
             *supports[i] = &craneObj.createChild(std::string("Support") + corners[i]).node();
         }
-        crane->uPRackFL = crane->uPRackFR = crane->uPRackBL = crane->uPRackBR = {0, 1, 0};
-        crane->downRackFL = crane->downRackFR = crane->downRackBL = crane->downRackBR = {0, -1, 0};
-        crane->forSupportFL = crane->forSupportFR = crane->forSupportBL = crane->forSupportBR = {1, 0, 0};
-        crane->backSupportFL = crane->backSupportFR = crane->backSupportBL = crane->backSupportBR = {-1, 0, 0};
-        crane->speedRack = 1;
-        crane->speedSupport = 1;
+        crane->rackFrontLeftUp = crane->rackFrontRightUp = crane->rackBackLeftUp = crane->rackBackRightUp = {0, 1, 0};
+        crane->rackFrontLeftDown = crane->rackFrontRightDown = crane->rackBackLeftDown = crane->rackBackRightDown = {0, -1, 0};
+        crane->supportFrontLeftOut = crane->supportFrontRightOut = crane->supportBackLeftOut = crane->supportBackRightOut = {1, 0, 0};
+        crane->supportFrontLeftIn = crane->supportFrontRightIn = crane->supportBackLeftIn = crane->supportBackRightIn = {-1, 0, 0};
+        crane->rackSpeed = 1;
+        crane->supportSpeed = 1;
 
-        LineStrip** lines[5] = {&crane->cableArrow1, &crane->cableHook1, &crane->cableHook2, &crane->cableHook3,
-                                &crane->cableHook4};
+        LineStrip** lines[5] = {&crane->boomCable, &crane->hookCable1, &crane->hookCable2, &crane->hookCable3,
+                                &crane->hookCable4};
         for (int i = 0; i < 5; ++i) *lines[i] = &craneObj.createChild("Cable" + std::to_string(i)).addComponent<LineStrip>();
-        Node** points[10] = {&crane->pointCable_1A, &crane->pointCable_2A, &crane->pointHook1A, &crane->pointHook2A,
-                             &crane->pointHook1B,   &crane->pointHook2B,   &crane->pointHook1C, &crane->pointHook2C,
-                             &crane->pointHook1D,   &crane->pointHook2D};
+        Node** points[10] = {&crane->boomCableStart, &crane->boomCableEnd, &crane->hookCable1Start, &crane->hookCable1End,
+                             &crane->hookCable2Start,   &crane->hookCable2End,   &crane->hookCable3Start, &crane->hookCable3End,
+                             &crane->hookCable4Start,   &crane->hookCable4End};
         for (int i = 0; i < 10; ++i) {
             SceneObject& p = (i % 2 ? *hook : head).createChild("Point" + std::to_string(i));
             p.node().setLocalPosition({0.1f * i, 0, 0});
             *points[i] = &p.node();
         }
 
-        crane->keyControllerScript = keys;
-        crane->oNOFFTruckCraneScripr = board;
-        crane->InfoPanelCraneScript = panel;
-        crane->carControllerCraneScript = car;
+        crane->keys = keys;
+        crane->switchboard = board;
+        crane->panel = panel;
+        crane->engineSoundSource = car;
         w.frames(1);  // set-up
     }
 
@@ -177,7 +177,7 @@ protected:
         frame();
         up(k);
     }
-    void craneMode() { crane->onOffCrane_Bool = true; }
+    void craneMode() { crane->craneMode = true; }
     void releaseByKey() {
         craneMode();
         tap(keys->onOffHook);
@@ -189,15 +189,15 @@ protected:
 
     TestWorld w;
     KeyController* keys = nullptr;
-    InfoPanelCrane* panel = nullptr;
+    CraneInfoPanel* panel = nullptr;
     CarControllerCrane* car = nullptr;
     SoundEmitter* engineSound = nullptr;
-    ONOFFTruckCrane* board = nullptr;
+    TruckCraneSwitchboard* board = nullptr;
     CraneController* crane = nullptr;
     PhysicsBody* headBody = nullptr;
     SceneObject* hook = nullptr;
     PhysicsBody* hookBody = nullptr;
-    HookCrane* hookScript = nullptr;
+    CraneHook* hookScript = nullptr;
     SceneObject* dopCable = nullptr;
 };
 

@@ -12,17 +12,17 @@ using CraneKeys = CraneRig;
 // ---- gating -------------------------------------------------------------------------
 
 TEST_F(CraneKeys, NoKeyActsOutsideCraneModeButAHeldButtonStillMoves) {
-    crane->startArrow_Bool = true;  // even with the hook out
+    crane->keyMovesAllowed = true;  // even with the hook out
     for (int k : {int(keys->arrowUp), int(keys->rotationCraneLeft), int(keys->supportsFL_AB), int(keys->supportsFL_A)})
         down(k);
     frames(5);
-    EXPECT_FLOAT_EQ(crane->myRotationArrow0.x, 0);
-    EXPECT_NEAR(yawOf(*crane->rotationCrane), 0, 1e-3f);
-    EXPECT_TRUE(near(crane->rackFL->localPosition(), Vec3::zero()));
+    EXPECT_FLOAT_EQ(crane->boomAngles.x, 0);
+    EXPECT_NEAR(yawOf(*crane->upperCarriage), 0, 1e-3f);
+    EXPECT_TRUE(near(crane->rackFrontLeft->localPosition(), Vec3::zero()));
 
-    crane->kolukaldir();
+    crane->luffUpPressed();
     frames(5);
-    EXPECT_NEAR(crane->myRotationArrow0.x, 5 * 10 * kDt, 1e-4f);
+    EXPECT_NEAR(crane->boomAngles.x, 5 * 10 * kDt, 1e-4f);
 }
 
 TEST_F(CraneKeys, StowedHookBlocksBoomSlewAndRopeKeysButNotTheOutriggers) {
@@ -30,26 +30,26 @@ TEST_F(CraneKeys, StowedHookBlocksBoomSlewAndRopeKeysButNotTheOutriggers) {
     for (int k : {int(keys->arrowUp), int(keys->rotationCraneLeft), int(keys->arrowForward_A), int(keys->arrow_AB),
                   int(keys->hookUp_A), int(keys->hook_AB), int(keys->supportsFL_AB), int(keys->supportsFL_B)})
         down(k);
-    float limit = crane->limitHook;
+    float limit = crane->ropeLength;
     frames(3);
-    EXPECT_FLOAT_EQ(crane->myRotationArrow0.x, 0);
-    EXPECT_NEAR(yawOf(*crane->rotationCrane), 0, 1e-3f);
-    EXPECT_TRUE(near(crane->arrowFor[0]->localPosition(), Vec3::zero()));
-    EXPECT_FLOAT_EQ(crane->limitHook, limit);
-    EXPECT_TRUE(near(crane->rackFL->localPosition(), {0, -3 * kDt, 0}));
+    EXPECT_FLOAT_EQ(crane->boomAngles.x, 0);
+    EXPECT_NEAR(yawOf(*crane->upperCarriage), 0, 1e-3f);
+    EXPECT_TRUE(near(crane->boomSections[0]->localPosition(), Vec3::zero()));
+    EXPECT_FLOAT_EQ(crane->ropeLength, limit);
+    EXPECT_TRUE(near(crane->rackFrontLeft->localPosition(), {0, -3 * kDt, 0}));
 }
 
 TEST_F(CraneKeys, ModifierKeysAreNeeded) {
     craneMode();
-    crane->startArrow_Bool = true;
+    crane->keyMovesAllowed = true;
     down(keys->arrowForward_A);
     down(keys->hookUp_A);
     down(keys->supportsFL_A);
-    float limit = crane->limitHook;
+    float limit = crane->ropeLength;
     frames(3);
-    EXPECT_TRUE(near(crane->arrowFor[3]->localPosition(), Vec3::zero()));
-    EXPECT_FLOAT_EQ(crane->limitHook, limit);
-    EXPECT_TRUE(near(crane->rackFL->localPosition(), Vec3::zero()));
+    EXPECT_TRUE(near(crane->boomSections[3]->localPosition(), Vec3::zero()));
+    EXPECT_FLOAT_EQ(crane->ropeLength, limit);
+    EXPECT_TRUE(near(crane->rackFrontLeft->localPosition(), Vec3::zero()));
 }
 
 // Holding both keys of a pair does what the first key alone does.
@@ -62,38 +62,38 @@ TEST_F(CraneKeys, TheFirstKeyOfEveryPairWins) {
     const std::vector<Case> cases = {
         {"slew", [](KeyController& k) { return std::vector<int>{k.rotationCraneLeft, k.rotationCraneRight}; },
          [](KeyController& k) { return std::vector<int>{k.rotationCraneLeft}; },
-         [](CraneController& c) { return c.rotationCrane->rotation().y; }},
+         [](CraneController& c) { return c.upperCarriage->rotation().y; }},
         {"luff", [](KeyController& k) { return std::vector<int>{k.arrowUp, k.arrowDown}; },
          [](KeyController& k) { return std::vector<int>{k.arrowUp}; },
-         [](CraneController& c) { return c.myRotationArrow0.x; }},
+         [](CraneController& c) { return c.boomAngles.x; }},
         {"telescope",
          [](KeyController& k) { return std::vector<int>{k.arrowForward_A, k.arrowBack_B, k.arrow_AB}; },
          [](KeyController& k) { return std::vector<int>{k.arrowForward_A, k.arrow_AB}; },
-         [](CraneController& c) { return c.arrowFor[3]->localPosition().z; }},
+         [](CraneController& c) { return c.boomSections[3]->localPosition().z; }},
         {"rope", [](KeyController& k) { return std::vector<int>{k.hookUp_A, k.hookDown_B, k.hook_AB}; },
          [](KeyController& k) { return std::vector<int>{k.hookUp_A, k.hook_AB}; },
-         [](CraneController& c) { return c.limitHook; }},
+         [](CraneController& c) { return c.ropeLength; }},
         {"rack", [](KeyController& k) { return std::vector<int>{k.supportsFL_A, k.supportsFL_B, k.supportsFL_AB}; },
          [](KeyController& k) { return std::vector<int>{k.supportsFL_A, k.supportsFL_AB}; },
-         [](CraneController& c) { return c.rackFL->localPosition().y; }},
+         [](CraneController& c) { return c.rackFrontLeft->localPosition().y; }},
         {"support",
          [](KeyController& k) { return std::vector<int>{k.supportsLiftFL_A, k.supportsLiftFL_B, k.supportsLiftFL_AB}; },
          [](KeyController& k) { return std::vector<int>{k.supportsLiftFL_A, k.supportsLiftFL_AB}; },
-         [](CraneController& c) { return c.supportFL->localPosition().x; }},
+         [](CraneController& c) { return c.supportFrontLeft->localPosition().x; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         float results[2];
         for (int pass = 0; pass < 2; ++pass) {
             // A fresh crane each pass: undo what the previous pass did.
-            crane->rotationCrane->setLocalRotation(Quat::identity());
-            crane->myRotationArrow0 = Vec3::zero();
-            for (Node* s : crane->arrowFor) s->setLocalPosition(Vec3::zero());
-            crane->limitHook = 0.1f;
-            crane->rackFL->setLocalPosition(Vec3::zero());
-            crane->supportFL->setLocalPosition(Vec3::zero());
+            crane->upperCarriage->setLocalRotation(Quat::identity());
+            crane->boomAngles = Vec3::zero();
+            for (Node* s : crane->boomSections) s->setLocalPosition(Vec3::zero());
+            crane->ropeLength = 0.1f;
+            crane->rackFrontLeft->setLocalPosition(Vec3::zero());
+            crane->supportFrontLeft->setLocalPosition(Vec3::zero());
             craneMode();
-            crane->startArrow_Bool = true;
+            crane->keyMovesAllowed = true;
             auto held = pass == 0 ? c.both(*keys) : c.first(*keys);
             for (int k : held) down(k);
             frames(4);
@@ -112,8 +112,8 @@ using Hook = CraneRig;
 
 TEST_F(Hook, OnOffHookReleasesAndStowsOnlyWhenTheReadoutsAreZero) {
     releaseByKey();
-    EXPECT_FALSE(crane->onHook_Bool);
-    EXPECT_TRUE(crane->startArrow_Bool);
+    EXPECT_FALSE(crane->stowed);
+    EXPECT_TRUE(crane->keyMovesAllowed);
     EXPECT_FALSE(dopCable->activeSelf());
     EXPECT_FALSE(hookBody->isKinematic);
     ASSERT_EQ(count(*hook, (PhysicsJoint*)nullptr), 1);  // the stow branch did not run in the same frame
@@ -128,86 +128,86 @@ TEST_F(Hook, OnOffHookReleasesAndStowsOnlyWhenTheReadoutsAreZero) {
     EXPECT_EQ(count(*hook, (PushForce*)nullptr), 1);
     frames(20);
 
-    panel->textRotation->text = "1";
+    panel->slewText->text = "1";
     tap(keys->onOffHook);
-    EXPECT_FALSE(crane->onHook_Bool) << "stowing is refused while the dial reads 1";
+    EXPECT_FALSE(crane->stowed) << "stowing is refused while the dial reads 1";
 
-    panel->textRotation->text = "0";
+    panel->slewText->text = "0";
     frame();
     tap(keys->onOffHook);
     frame();
-    EXPECT_TRUE(crane->onHook_Bool);
-    EXPECT_FALSE(crane->startArrow_Bool);
+    EXPECT_TRUE(crane->stowed);
+    EXPECT_FALSE(crane->keyMovesAllowed);
     EXPECT_TRUE(dopCable->activeSelf());
     EXPECT_TRUE(hookBody->isKinematic);
     EXPECT_EQ(count(*hook, (PhysicsJoint*)nullptr), 0);
     EXPECT_EQ(count(*hook, (PushForce*)nullptr), 0);
-    EXPECT_TRUE(near(hook->node().position(), crane->onHookPoint->position(), 1e-3f));
-    EXPECT_TRUE(board->checkOoOffCraneTruck);
+    EXPECT_TRUE(near(hook->node().position(), crane->hookHome->position(), 1e-3f));
+    EXPECT_TRUE(board->hookIsStowed);
 }
 
 TEST_F(Hook, ReleaseTwiceAddsOneJointAndStowTwiceFindsNothingToRemove) {
-    crane->hokac();
-    crane->hokac();
+    crane->releaseHookPressed();
+    crane->releaseHookPressed();
     EXPECT_EQ(count(*hook, (PhysicsJoint*)nullptr), 1);
     EXPECT_EQ(count(*hook, (PushForce*)nullptr), 1);
     frames(10);
-    EXPECT_FALSE(board->checkOoOffCraneTruck);
-    crane->hokkapat();
-    crane->hokkapat();
+    EXPECT_FALSE(board->hookIsStowed);
+    crane->stowHookPressed();
+    crane->stowHookPressed();
     frame();
     EXPECT_EQ(count(*hook, (PhysicsJoint*)nullptr), 0);
     EXPECT_EQ(count(*hook, (PushForce*)nullptr), 0);
     EXPECT_TRUE(hookBody->isKinematic);
-    EXPECT_TRUE(near(hook->node().position(), crane->onHookPoint->position(), 1e-3f));
+    EXPECT_TRUE(near(hook->node().position(), crane->hookHome->position(), 1e-3f));
     // The buttons leave the key path's flags alone.
-    EXPECT_TRUE(crane->onHook_Bool);
-    EXPECT_FALSE(crane->startArrow_Bool);
-    EXPECT_TRUE(board->checkOoOffCraneTruck);
+    EXPECT_TRUE(crane->stowed);
+    EXPECT_FALSE(crane->keyMovesAllowed);
+    EXPECT_TRUE(board->hookIsStowed);
 }
 
 TEST_F(Hook, RopeStepAppliesTheLimitAndTheSmallPush) {
-    crane->hokac();
+    crane->releaseHookPressed();
     PhysicsJoint* j = hook->getComponent<PhysicsJoint>();
     EXPECT_FLOAT_EQ(j->linearLimit, 0) << "no limit until the first rope step";
     EXPECT_TRUE(near(hook->getComponent<PushForce>()->force, Vec3::zero()));
-    crane->halatindirac();
+    crane->ropeOutPressed();
     frames(10);
-    crane->halatindiracdur();
-    EXPECT_NEAR(crane->limitHook, 0.1f + 10 * kDt, 1e-4f);
-    EXPECT_FLOAT_EQ(j->linearLimit, crane->limitHook);
+    crane->ropeOutReleased();
+    EXPECT_NEAR(crane->ropeLength, 0.1f + 10 * kDt, 1e-4f);
+    EXPECT_FLOAT_EQ(j->linearLimit, crane->ropeLength);
     EXPECT_TRUE(near(hook->getComponent<PushForce>()->force, {0, 0.01f, 0}));
 }
 
 TEST_F(Hook, RopeStepWhileStowedKeepsTheNewLimit) {
-    crane->halatindirac();
+    crane->ropeOutPressed();
     frames(5);
-    crane->halatindiracdur();
-    EXPECT_NEAR(crane->limitHook, 0.1f + 5 * kDt, 1e-4f);
+    crane->ropeOutReleased();
+    EXPECT_NEAR(crane->ropeLength, 0.1f + 5 * kDt, 1e-4f);
     EXPECT_EQ(count(*hook, (PhysicsJoint*)nullptr), 0);
     // The rest of the frame still ran: the cables were drawn.
-    EXPECT_EQ(crane->cableHook1->positionCount, 2);
+    EXPECT_EQ(crane->hookCable1->positionCount, 2);
 }
 
 TEST_F(Hook, ShorteningKeyStopsOneFrameBelowZeroTheButtonGoesOn) {
     releaseByKey();
-    crane->limitHook = 0.05f;
+    crane->ropeLength = 0.05f;
     down(keys->hookDown_B);
     down(keys->hook_AB);
     frames(10);
-    EXPECT_NEAR(crane->limitHook, 0.05f - 3 * kDt, 1e-4f);  // 0.03, 0.01, -0.01, then stopped
+    EXPECT_NEAR(crane->ropeLength, 0.05f - 3 * kDt, 1e-4f);  // 0.03, 0.01, -0.01, then stopped
     EXPECT_FLOAT_EQ(hook->getComponent<PhysicsJoint>()->linearLimit, 0) << "a negative rope holds at the head";
     up(keys->hookDown_B);
-    crane->halatkaldirac();
+    crane->ropeInPressed();
     frames(5);
-    EXPECT_NEAR(crane->limitHook, 0.05f - 8 * kDt, 1e-4f);
+    EXPECT_NEAR(crane->ropeLength, 0.05f - 8 * kDt, 1e-4f);
 }
 
 TEST_F(Hook, CheckIsKinFollowsTheBody) {
-    EXPECT_TRUE(board->checkOoOffCraneTruck);
+    EXPECT_TRUE(board->hookIsStowed);
     hookBody->isKinematic = false;
     frame();
-    EXPECT_FALSE(board->checkOoOffCraneTruck);
+    EXPECT_FALSE(board->hookIsStowed);
 }
 
 // ---- boom ---------------------------------------------------------------------------------
@@ -215,39 +215,41 @@ TEST_F(Hook, CheckIsKinFollowsTheBody) {
 using Boom = CraneRig;
 
 TEST_F(Boom, LuffingStopsAtItsLimitWhileTheCounterAndPitchGoOn) {
-    crane->myRotationArrow0.x = 59.9f;
-    panel->meterArrowPos2 = 3;
-    crane->kolukaldir();
+    crane->boomAngles.x = 59.9f;
+    panel->luffCount = 3;
+    crane->luffUpPressed();
     frames(5);
-    EXPECT_FLOAT_EQ(crane->myRotationArrow0.x, 60);
-    EXPECT_NEAR(crane->arrow0->localEulerAngles().x, 60, 1e-3f);
-    EXPECT_EQ(panel->meterArrowPos2, -1) << "counts frames; the next InMeter clamps";
-    EXPECT_EQ(panel->textPosition2->text, "0");
+    EXPECT_FLOAT_EQ(crane->boomAngles.x, 60);
+    EXPECT_NEAR(crane->boomPivot->localEulerAngles().x, 60, 1e-3f);
+    EXPECT_EQ(panel->luffCount, -1) << "counts frames; the next InMeter clamps";
+    EXPECT_EQ(panel->luffText->text, "0");
     EXPECT_GT(engineSound->pitch, 1);
 }
 
 TEST_F(Boom, AnAngleReadAs350WithLimitsMinus30To0GoesTo0) {
-    crane->minValueArrow0 = -30;
-    crane->maxValueArrow0 = 0;
-    crane->arrow0->setLocalEulerAngles({350, 0, 0});
+    crane->minBoomAngle = -30;
+    crane->maxBoomAngle = 0;
+    crane->boomPivot->setLocalEulerAngles({350, 0, 0});
     crane->start();
-    EXPECT_NEAR(crane->myRotationArrow0.x, 350, 1e-3f);
-    crane->Arron0DOWN();
-    EXPECT_FLOAT_EQ(crane->myRotationArrow0.x, 0);
+    EXPECT_NEAR(crane->boomAngles.x, 350, 1e-3f);
+    crane->luffDownPressed();
+    frame();
+    crane->luffDownReleased();
+    EXPECT_FLOAT_EQ(crane->boomAngles.x, 0);
 }
 
 TEST_F(Boom, FirstTelescopeInStepsOutOnceAndSectionsStopOnTheirGoals) {
-    crane->kolkisaltac();
+    crane->retractPressed();
     frame();
-    crane->kolkisaltdur();
-    EXPECT_TRUE(near(crane->arrowFor[0]->localPosition(), {0, 0, kDt}));
-    EXPECT_FALSE(crane->arrowFor_Bool);
-    crane->koluzatac();
+    crane->retractReleased();
+    EXPECT_TRUE(near(crane->boomSections[0]->localPosition(), {0, 0, kDt}));
+    EXPECT_FALSE(crane->telescopingOut);
+    crane->extendPressed();
     frame();  // one more step the old way (inward)
-    EXPECT_TRUE(near(crane->arrowFor[0]->localPosition(), Vec3::zero()));
+    EXPECT_TRUE(near(crane->boomSections[0]->localPosition(), Vec3::zero()));
     frames(300);
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(near(crane->arrowFor[i]->localPosition(), {0, 0, float(i + 1)}));
-    EXPECT_EQ(panel->textPosition1->text, "0");
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(near(crane->boomSections[i]->localPosition(), {0, 0, float(i + 1)}));
+    EXPECT_EQ(panel->telescopeText->text, "0");
 }
 
 // ---- outriggers ----------------------------------------------------------------------------
@@ -256,31 +258,31 @@ using Outriggers = CraneRig;
 
 TEST_F(Outriggers, RackButtonRaisesThePitchFourTimesSupportButtonNotAtAll) {
     float p0 = engineSound->pitch = 1;
-    crane->ayaklariactir();
+    crane->racksUpPressed();
     frame();
-    crane->ayaklaractirdur();
+    crane->racksUpReleased();
     float expect = p0;
     for (int i = 0; i < 4; ++i) expect = lerp(expect, 1.89f, kDt * 0.8f);
     EXPECT_NEAR(engineSound->pitch, expect, 1e-6f);
-    for (Node* r : {crane->rackFL, crane->rackFR, crane->rackBL, crane->rackBR})
+    for (Node* r : {crane->rackFrontLeft, crane->rackFrontRight, crane->rackBackLeft, crane->rackBackRight})
         EXPECT_TRUE(near(r->localPosition(), {0, kDt, 0}));
 
     engineSound->pitch = 1;
-    crane->supportFL_Bool = false;
-    crane->ayakgenisac();
+    crane->supportFrontLeftGoesOut = false;
+    crane->supportsOutPressed();
     frames(100);
     EXPECT_FLOAT_EQ(engineSound->pitch, 1);
-    EXPECT_TRUE(near(crane->supportBR->localPosition(), {1, 0, 0})) << "lands exactly on the goal";
-    EXPECT_FALSE(crane->supportFL_Bool) << "the buttons leave the key direction alone";
+    EXPECT_TRUE(near(crane->supportBackRight->localPosition(), {1, 0, 0})) << "lands exactly on the goal";
+    EXPECT_FALSE(crane->supportFrontLeftGoesOut) << "the buttons leave the key direction alone";
 }
 
 TEST_F(Outriggers, RacksUpAndDownButtonsTogetherEndClear) {
-    crane->ayaklariactir();
-    crane->ayaklarikapattir();
+    crane->racksUpPressed();
+    crane->racksDownPressed();
     frames(3);
-    EXPECT_TRUE(near(crane->rackFL->localPosition(), Vec3::zero()));
-    EXPECT_FALSE(crane->rackFL_Bool);
-    EXPECT_FALSE(crane->rackBR_Bool);
+    EXPECT_TRUE(near(crane->rackFrontLeft->localPosition(), Vec3::zero()));
+    EXPECT_FALSE(crane->rackFrontLeftGoesUp);
+    EXPECT_FALSE(crane->rackBackRightGoesUp);
 }
 
 TEST_F(Outriggers, KeysMoveOneCornerAndASupportTurnsOneStepLate) {
@@ -288,16 +290,16 @@ TEST_F(Outriggers, KeysMoveOneCornerAndASupportTurnsOneStepLate) {
     down(keys->supportsBR_AB);
     down(keys->supportsBR_B);
     frame();
-    EXPECT_TRUE(near(crane->rackBR->localPosition(), {0, -kDt, 0}));
-    EXPECT_TRUE(near(crane->rackFL->localPosition(), Vec3::zero()));
+    EXPECT_TRUE(near(crane->rackBackRight->localPosition(), {0, -kDt, 0}));
+    EXPECT_TRUE(near(crane->rackFrontLeft->localPosition(), Vec3::zero()));
     up(keys->supportsBR_AB);
 
     down(keys->supportsLiftFL_AB);
     down(keys->supportsLiftFL_B);
     frame();
-    EXPECT_TRUE(near(crane->supportFL->localPosition(), {kDt, 0, 0})) << "the flag was still forward";
+    EXPECT_TRUE(near(crane->supportFrontLeft->localPosition(), {kDt, 0, 0})) << "the flag was still forward";
     frames(2);
-    EXPECT_TRUE(near(crane->supportFL->localPosition(), {-kDt, 0, 0}));
+    EXPECT_TRUE(near(crane->supportFrontLeft->localPosition(), {-kDt, 0, 0}));
 }
 
 // ---- cables, cylinder, sound ------------------------------------------------------------------
@@ -305,12 +307,12 @@ TEST_F(Outriggers, KeysMoveOneCornerAndASupportTurnsOneStepLate) {
 using Cables = CraneRig;
 
 TEST_F(Cables, EveryLineRunsBetweenItsPointsAndTheSecondHookRopeIsThin) {
-    crane->kabinsagac();
+    crane->slewRightPressed();
     frame();
-    LineStrip* lines[5] = {crane->cableArrow1, crane->cableHook1, crane->cableHook2, crane->cableHook3, crane->cableHook4};
-    Node* ends[10] = {crane->pointCable_1A, crane->pointCable_2A, crane->pointHook1A, crane->pointHook2A,
-                      crane->pointHook1B,   crane->pointHook2B,   crane->pointHook1C, crane->pointHook2C,
-                      crane->pointHook1D,   crane->pointHook2D};
+    LineStrip* lines[5] = {crane->boomCable, crane->hookCable1, crane->hookCable2, crane->hookCable3, crane->hookCable4};
+    Node* ends[10] = {crane->boomCableStart, crane->boomCableEnd, crane->hookCable1Start, crane->hookCable1End,
+                      crane->hookCable2Start,   crane->hookCable2End,   crane->hookCable3Start, crane->hookCable3End,
+                      crane->hookCable4Start,   crane->hookCable4End};
     for (int i = 0; i < 5; ++i) {
         ASSERT_EQ(lines[i]->positionCount, 2);
         EXPECT_TRUE(near(lines[i]->points[0], ends[2 * i]->position()));
@@ -320,7 +322,7 @@ TEST_F(Cables, EveryLineRunsBetweenItsPointsAndTheSecondHookRopeIsThin) {
         if constexpr (requires { line.widthMultiplier; }) return line.widthMultiplier;
         else return line.startWidth;
     };
-    EXPECT_FLOAT_EQ(width(*crane->cableHook2), 0.017f);
+    EXPECT_FLOAT_EQ(width(*crane->hookCable2), 0.017f);
 }
 
 TEST_F(Cables, CylinderHalvesFaceEachOther) {
@@ -329,31 +331,31 @@ TEST_F(Cables, CylinderHalvesFaceEachOther) {
     SceneObject& b = crane->object().createChild("PisB");
     a.node().setPosition({0, 0, 0});
     b.node().setPosition({0, 3, 4});
-    crane->pisA = &a.node();
-    crane->pisB = &b.node();
+    crane->cylinderBase = &a.node();
+    crane->cylinderRod = &b.node();
     frame();
     EXPECT_TRUE(near(a.node().forward(), Vec3{0, 3, 4}.normalized(), 1e-4f));
     EXPECT_TRUE(near(b.node().forward(), Vec3{0, -3, -4}.normalized(), 1e-4f));
 }
 
 TEST_F(Cables, TheHookBlockStaysUprightWhileTheBoomLuffsAndFollowsTheSlew) {
-    SceneObject& block = crane->arrowFor[3]->object().createChild("Block");
+    SceneObject& block = crane->boomSections[3]->object().createChild("Block");
     block.addComponent<KeepUpright>();
-    crane->kolukaldir();
-    crane->kabinsagac();
+    crane->luffUpPressed();
+    crane->slewRightPressed();
     frames(50);
-    EXPECT_GT(crane->myRotationArrow0.x, 5);
+    EXPECT_GT(crane->boomAngles.x, 5);
     EXPECT_TRUE(near(block.node().up(), Vec3::up(), 1e-4f));
-    Vec3 heading = crane->arrowFor[3]->forward();
+    Vec3 heading = crane->boomSections[3]->forward();
     heading.y = 0;
     EXPECT_TRUE(near(block.node().forward(), heading.normalized(), 1e-4f));
 }
 
 TEST_F(Cables, AMissingReferenceEndsTheFrameQuietly) {
-    crane->InfoPanelCraneScript = nullptr;
-    crane->kolukaldir();
+    crane->panel = nullptr;
+    crane->luffUpPressed();
     EXPECT_NO_THROW(frames(3));
-    EXPECT_NEAR(crane->myRotationArrow0.x, 3 * 10 * kDt, 1e-4f) << "the boom moved before the panel was needed";
+    EXPECT_NEAR(crane->boomAngles.x, 3 * 10 * kDt, 1e-4f) << "the boom moved before the panel was needed";
     EXPECT_EQ(w.log().count("Crane/CraneController: \"InfoPanelCraneScript\" is not set"), 1u);
 }
 

@@ -1,8 +1,8 @@
 #include "tests/layers/layers.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+
+#include "tests/layers/source_tree.h"
 
 namespace cy::test {
 namespace {
@@ -15,12 +15,9 @@ TEST(Layers, SourceTreeKeepsItsLayers) {
 
 // The checker itself: each rule fires on its own fault, and allowed includes pass.
 TEST(Layers, EachRuleFindsItsFault) {
-    const fs::path root = fs::temp_directory_path() / ("cy-layers-" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    auto write = [&](const std::string& file, const std::string& text) {
-        fs::create_directories((root / file).parent_path());
-        std::ofstream(root / file) << text;
-    };
+    const SourceTree tree("layers");
+    const fs::path& root = tree.root;
+    auto write = [&](const std::string& file, const std::string& text) { tree.write(file, text); };
     struct Case { std::string file, text; bool bad; };
     const Case cases[] = {
         {"vehicles/a.cpp", "#include \"crane/crane_controller.h\"\n", true},
@@ -46,7 +43,6 @@ TEST(Layers, EachRuleFindsItsFault) {
         for (const std::string& v : found) hit = hit || v.rfind(c.file + ":", 0) == 0;
         EXPECT_EQ(hit, c.bad) << c.file;
     }
-    fs::remove_all(root);
 }
 
 }  // namespace

@@ -18,15 +18,15 @@ protected:
     }
     // Releases the hook on a rope of `length` and lets it settle.
     void hang(float length, float reach = 6) {
-        crane->arrow0->setLocalEulerAngles({0, 0, 0});
+        crane->boomPivot->setLocalEulerAngles({0, 0, 0});
         headBody->node().setLocalPosition({0, 20, reach});
-        crane->hokkapat();
+        crane->stowHookPressed();
         frame();
         craneMode();
-        crane->startArrow_Bool = true;  // as the key path leaves it on release
-        crane->hokac();
-        crane->limitHook = length;
-        hookScript->UpDownHook();
+        crane->keyMovesAllowed = true;  // as the key path leaves it on release
+        crane->releaseHookPressed();
+        crane->ropeLength = length;
+        hookScript->applyRopeLength();
         frame();
     }
     Vec3 suspension() {

@@ -28,6 +28,8 @@ std::string craneMenu() {
            R"(], "bestTime": [)" + times + R"(]}]}]})";
 }
 
+// The crane count starts at 0 and grows by one per win: level 1 and the level after
+// each win are open, as Play would start them.
 TEST(LevelSelection, LocksFollowTheCount) {
     for (int count : {0, 1, 2, 3, 7}) {
         test::TestWorld w;
@@ -35,7 +37,7 @@ TEST(LevelSelection, LocksFollowTheCount) {
         ASSERT_TRUE(w.load("giris", craneMenu()));
         w.frames(1);
         for (int i = 1; i <= 3; ++i)
-            EXPECT_EQ(w.find("Grid/L" + std::to_string(i) + "/Lock")->activeSelf(), i > count) << count << " " << i;
+            EXPECT_EQ(w.find("Grid/L" + std::to_string(i) + "/Lock")->activeSelf(), i > count + 1) << count << " " << i;
         // The rest of the set-up still runs when the count passes the list.
         EXPECT_EQ(w.component<TextLabel>("Grid/L3/Time")->text, "00:00");
         EXPECT_TRUE(w.log().contains("suanki level" + std::to_string(count)));
@@ -65,7 +67,7 @@ TEST(LevelSelection, StarsAndBestTimes) {
 
 TEST(LevelSelection, OnlyOpenLevelsAreAccepted) {
     test::TestWorld w;
-    w.prefs().setInt("TruckLevelNumvinc", 3);
+    w.prefs().setInt("TruckLevelNumvinc", 2);  // two wins: levels 1 to 3 open
     ASSERT_TRUE(w.load("giris", craneMenu()));
     w.frames(1);
     auto* s = w.component<LevelSelectCrane>("Screen");

@@ -37,7 +37,7 @@ protected:
         ASSERT_TRUE(w.load("yard", kYard));
         w.frames(1);
         trailer = w.component<Trailer>("Trailer");
-        board = w.component<ONOFFTruckCrane>("Board");
+        board = w.component<TruckCraneSwitchboard>("Board");
         icon = w.component<UiImage>("Icon");
         ASSERT_TRUE(trailer && board && icon);
     }
@@ -56,13 +56,13 @@ protected:
     }
     test::TestWorld w;
     Trailer* trailer = nullptr;
-    ONOFFTruckCrane* board = nullptr;
+    TruckCraneSwitchboard* board = nullptr;
     UiImage* icon = nullptr;
     const int J = key::letter('j');
 };
 
 TEST_F(Trailers, CouplesOnlyStrictlyCloserThanATenth) {
-    board->startTruck_Bool = false;  // engine running
+    board->truckStartsNext = false;  // engine running
     gap(0.1f);
     w.frames(1);
     EXPECT_FALSE(icon->enabled());
@@ -89,7 +89,7 @@ TEST_F(Trailers, NothingHappensWithTheEngineOffThoughTheIconShows) {
 }
 
 TEST_F(Trailers, UncouplingWorksAtAnyDistance) {
-    board->startTruck_Bool = false;
+    board->truckStartsNext = false;
     trailer->JointTrailerTruckON();
     trailer->key_joinTrailer_Bool = false;
     gap(5);

@@ -48,11 +48,11 @@ protected:
         crane->setEnabled(false);
 
         SceneObject& panelObj = e.createObject("Panel");
-        panel = &panelObj.addComponent<InfoPanelCrane>();
-        UiImage** images[6] = {&panel->panelCraneIm, &panel->panelCraneRot, &panel->panelArrowPos1,
-                               &panel->panelArrowPos2, &panel->panelCraneImage, &panel->panelCraneBot};
+        panel = &panelObj.addComponent<CraneInfoPanel>();
+        UiImage** images[6] = {&panel->panelImage, &panel->slewDial, &panel->telescopeMarker,
+                               &panel->luffMarker, &panel->firstIcon, &panel->secondIcon};
         for (int i = 0; i < 6; ++i) *images[i] = &panelObj.createChild("I" + std::to_string(i)).addComponent<UiImage>();
-        TextLabel** texts[4] = {&panel->textRotation, &panel->textPosition1, &panel->textPosition2, &panel->textStartCrane};
+        TextLabel** texts[4] = {&panel->slewText, &panel->telescopeText, &panel->luffText, &panel->gearText};
         for (int i = 0; i < 4; ++i) {
             *texts[i] = &panelObj.createChild("T" + std::to_string(i)).addComponent<TextLabel>();
             (*texts[i])->text = "0";
@@ -62,21 +62,21 @@ protected:
             s->clip = "engine";
             s->loop = true;
         }
-        board = &e.createObject("Board").addComponent<ONOFFTruckCrane>();
-        board->keyControllerScript = keys;
-        board->cameraCranTruck = mainCam;
-        board->camCabine = cabin;
-        board->cameraOrbitCarScript = orbit;
-        board->carControllerTruck = truck;
-        board->sound_Truck = truckSound;
-        board->com1 = &com1;
-        board->carControllerCrane = car;
-        board->sound_Crane = craneSound;
-        board->craneControllerScript = crane;
-        board->craneController = crane;
-        board->InfoPanelCraneScript = panel;
-        board->materialTruck = &truckMat;
-        board->materialCrane = &craneMat;
+        board = &e.createObject("Board").addComponent<TruckCraneSwitchboard>();
+        board->keys = keys;
+        board->mainCamera = mainCam;
+        board->cabinCamera = cabin;
+        board->orbitCamera = orbit;
+        board->truckDrive = truck;
+        board->truckEngineSound = truckSound;
+        board->truckCollider = &com1;
+        board->craneDrive = car;
+        board->craneEngineSound = craneSound;
+        board->crane = crane;
+        board->sameCrane = crane;
+        board->panel = panel;
+        board->truckLampMaterial = &truckMat;
+        board->craneLampMaterial = &craneMat;
         auto lights = [&](const char* name, int n) {
             std::vector<Light*> v;
             for (int i = 0; i < n; ++i) {
@@ -86,20 +86,20 @@ protected:
             }
             return v;
         };
-        board->headlights_Truck = lights("TruckHead", 2);
-        board->headlights_Crane = lights("CraneHead", 2);
-        board->turnIndicatorTruck = lights("TruckBlink", 2);
-        board->turnIndicatorCrane = lights("CraneBlink", 4);
-        board->headlightsImage = &e.createObject("HeadIcon").addComponent<UiImage>();
-        board->turnIndicatorImage = &e.createObject("BlinkIcon").addComponent<UiImage>();
-        board->dop1 = &e.createObject("Dop1");
-        board->dop2 = &e.createObject("Dop2");
-        board->trailer2 = &e.createObject("Trailer2");
-        board->trailer2->setActive(false);
+        board->truckHeadlights = lights("TruckHead", 2);
+        board->craneHeadlights = lights("CraneHead", 2);
+        board->truckIndicators = lights("TruckBlink", 2);
+        board->craneIndicators = lights("CraneBlink", 4);
+        board->headlightsIcon = &e.createObject("HeadIcon").addComponent<UiImage>();
+        board->indicatorIcon = &e.createObject("BlinkIcon").addComponent<UiImage>();
+        board->singleTrailerPart1 = &e.createObject("Dop1");
+        board->singleTrailerPart2 = &e.createObject("Dop2");
+        board->secondTrailer = &e.createObject("Trailer2");
+        board->secondTrailer->setActive(false);
         trailer = &e.createObject("Trailer").addComponent<Trailer>();
         trailer->setEnabled(false);  // only its coupling flag is read here
-        board->trailerTruck = trailer;
-        board->trailer2Image = &e.createObject("T2Image").addComponent<UiImage>();
+        board->truckTrailer = trailer;
+        board->secondTrailerIcon = &e.createObject("T2Image").addComponent<UiImage>();
         board->iconFrame = &e.createObject("T2Frame").addComponent<UiImage>();
         frame();
     }
@@ -113,7 +113,7 @@ protected:
     }
     int starters() {
         int n = 0;
-        for (auto& s : mainSound->takeOneShots()) n += s.clip == board->startEngine;
+        for (auto& s : mainSound->takeOneShots()) n += s.clip == board->starterClip;
         return n;
     }
     float alpha(UiImage* i) { return i->color.a; }
@@ -130,63 +130,63 @@ protected:
     SoundEmitter *truckSound = nullptr, *craneSound = nullptr;
     BoxCollider* com1Box = nullptr;
     CraneController* crane = nullptr;
-    InfoPanelCrane* panel = nullptr;
-    ONOFFTruckCrane* board = nullptr;
+    CraneInfoPanel* panel = nullptr;
+    TruckCraneSwitchboard* board = nullptr;
     Trailer* trailer = nullptr;
 };
 
 TEST_F(Switchboard, EachEngineBlocksTheOther) {
-    board->StartCrane();
+    board->toggleCraneEngine();
     EXPECT_TRUE(car->enabled());
-    EXPECT_FALSE(board->onBlockCrane_Bool);
-    board->StartTruck();
+    EXPECT_FALSE(board->craneAllowsTruck);
+    board->toggleTruckEngine();
     EXPECT_FALSE(truck->enabled()) << "the truck stays off while the crane runs";
-    EXPECT_TRUE(board->startTruck_Bool);
-    board->StartCrane();  // stop
+    EXPECT_TRUE(board->truckStartsNext);
+    board->toggleCraneEngine();  // stop
     EXPECT_FALSE(car->enabled());
-    board->StartTruck();
+    board->toggleTruckEngine();
     EXPECT_TRUE(truck->enabled());
     EXPECT_TRUE(com1Box->enabled());
     EXPECT_TRUE(orbit->cameraCraneTruck);
     EXPECT_TRUE(truck->keyHorn_Bool);
-    board->StartCrane();
+    board->toggleCraneEngine();
     EXPECT_FALSE(car->enabled()) << "and the other way round";
-    board->StartTruck();
+    board->toggleTruckEngine();
     EXPECT_FALSE(com1Box->enabled());
     EXPECT_FALSE(truck->keyHorn_Bool);
 }
 
 TEST_F(Switchboard, StarterAtOnceRunningSoundHalfASecondLater) {
-    board->StartCrane();
+    board->toggleCraneEngine();
     EXPECT_EQ(starters(), 1);
-    EXPECT_TRUE(panel->panelCraneIm->enabled()) << "the crane panel shows with the engine";
+    EXPECT_TRUE(panel->panelImage->enabled()) << "the crane panel shows with the engine";
     EXPECT_FALSE(orbit->cameraCraneTruck);
     run(0.4f);
     EXPECT_FALSE(craneSound->isPlaying());
     run(0.2f);
     EXPECT_TRUE(craneSound->isPlaying());
-    board->StartCrane();
+    board->toggleCraneEngine();
     EXPECT_FALSE(craneSound->isPlaying());
-    EXPECT_FALSE(panel->panelCraneIm->enabled());
+    EXPECT_FALSE(panel->panelImage->enabled());
 }
 
 // A stop less than half a second after the start must not swallow the next start.
 TEST_F(Switchboard, EveryStartPlaysStarterThenRunningEvenAfterAShortRun) {
-    board->StartTruck();
+    board->toggleTruckEngine();
     run(0.2f);
-    board->StartTruck();  // stopped early
+    board->toggleTruckEngine();  // stopped early
     run(0.1f);
     EXPECT_EQ(starters(), 1);
-    board->StartTruck();
+    board->toggleTruckEngine();
     EXPECT_EQ(starters(), 1);
     run(0.3f);
     EXPECT_FALSE(truckSound->isPlaying()) << "the first start's wait does not cut the second short";
     run(0.3f);
     EXPECT_TRUE(truckSound->isPlaying());
     // A stop and a start of the other engine inside the wait.
-    board->StartTruck();
+    board->toggleTruckEngine();
     run(0.1f);
-    board->StartCrane();
+    board->toggleCraneEngine();
     EXPECT_EQ(starters(), 1);
     run(0.6f);
     EXPECT_TRUE(craneSound->isPlaying());
@@ -195,159 +195,159 @@ TEST_F(Switchboard, EveryStartPlaysStarterThenRunningEvenAfterAShortRun) {
 
 TEST_F(Switchboard, HeadlightsNeedAnEngineButTheKeyStillToggles) {
     tap(keys->headlinghts);
-    EXPECT_FALSE(board->headlights_Truck[0]->enabled());
-    EXPECT_FALSE(board->keyHeadlights_Bool);
+    EXPECT_FALSE(board->truckHeadlights[0]->enabled());
+    EXPECT_FALSE(board->headlightsAreOff);
     tap(keys->headlinghts);  // the off step
-    EXPECT_TRUE(board->keyHeadlights_Bool);
-    EXPECT_FLOAT_EQ(alpha(board->headlightsImage), 50 / 255.0f);
+    EXPECT_TRUE(board->headlightsAreOff);
+    EXPECT_FLOAT_EQ(alpha(board->headlightsIcon), 50 / 255.0f);
 
-    board->StartCrane();
+    board->toggleCraneEngine();
     tap(keys->headlinghts);
-    EXPECT_TRUE(board->headlights_Crane[0]->enabled());
-    EXPECT_TRUE(board->headlights_Crane[1]->enabled());
-    EXPECT_FALSE(board->headlights_Truck[0]->enabled());
+    EXPECT_TRUE(board->craneHeadlights[0]->enabled());
+    EXPECT_TRUE(board->craneHeadlights[1]->enabled());
+    EXPECT_FALSE(board->truckHeadlights[0]->enabled());
     EXPECT_TRUE(craneMat.isKeywordEnabled("_EMISSION"));
-    EXPECT_FLOAT_EQ(alpha(board->headlightsImage), 1);
+    EXPECT_FLOAT_EQ(alpha(board->headlightsIcon), 1);
     tap(keys->headlinghts);
-    EXPECT_FALSE(board->headlights_Crane[1]->enabled());
+    EXPECT_FALSE(board->craneHeadlights[1]->enabled());
     EXPECT_FALSE(craneMat.isKeywordEnabled("_EMISSION"));
 }
 
 TEST_F(Switchboard, AShortHeadlightListEndsTheStepWithoutFailing) {
-    board->headlights_Crane.resize(1);
-    board->StartCrane();
+    board->craneHeadlights.resize(1);
+    board->toggleCraneEngine();
     EXPECT_NO_THROW(tap(keys->headlinghts));
-    EXPECT_TRUE(board->headlights_Crane[0]->enabled());
+    EXPECT_TRUE(board->craneHeadlights[0]->enabled());
 }
 
 // The crane levels' board has no truck lamps and no truck material.
 TEST_F(Switchboard, ACraneOnlyBoardStillSwitchesItsHeadlightsOff) {
-    board->headlights_Truck.clear();
-    board->materialTruck = nullptr;
-    board->StartCrane();
+    board->truckHeadlights.clear();
+    board->truckLampMaterial = nullptr;
+    board->toggleCraneEngine();
     tap(keys->headlinghts);
-    ASSERT_TRUE(board->headlights_Crane[0]->enabled());
+    ASSERT_TRUE(board->craneHeadlights[0]->enabled());
     tap(keys->headlinghts);
-    EXPECT_FALSE(board->headlights_Crane[0]->enabled());
-    EXPECT_FALSE(board->headlights_Crane[1]->enabled());
+    EXPECT_FALSE(board->craneHeadlights[0]->enabled());
+    EXPECT_FALSE(board->craneHeadlights[1]->enabled());
     EXPECT_FALSE(craneMat.isKeywordEnabled("_EMISSION"));
-    EXPECT_FLOAT_EQ(alpha(board->headlightsImage), 50 / 255.0f);
+    EXPECT_FLOAT_EQ(alpha(board->headlightsIcon), 50 / 255.0f);
 }
 
 TEST_F(Switchboard, TheCraneEngineKeyStartsAndStopsTheCraneEngine) {
     keys->craneEngine = key::Return;
     tap(key::Return);
-    EXPECT_FALSE(board->startCrane_Bool);
+    EXPECT_FALSE(board->craneStartsNext);
     EXPECT_TRUE(car->enabled());
     tap(key::Return);
-    EXPECT_TRUE(board->startCrane_Bool);
+    EXPECT_TRUE(board->craneStartsNext);
     EXPECT_FALSE(car->enabled());
 }
 
 TEST_F(Switchboard, IndicatorsBlinkEvery035SecondsWhileAnEngineRuns) {
     tap(keys->turning);
-    EXPECT_TRUE(board->keyTurnIndicator_Bool) << "no engine: nothing starts";
+    EXPECT_TRUE(board->indicatorsAreOff) << "no engine: nothing starts";
 
-    board->StartCrane();
+    board->toggleCraneEngine();
     tap(keys->turning);
-    EXPECT_EQ(mainSound->clip, board->turnIndicatorSound);
+    EXPECT_EQ(mainSound->clip, board->indicatorClip);
     EXPECT_TRUE(mainSound->isPlaying());
-    auto lit = [&] { return board->turnIndicatorCrane[3]->enabled(); };
+    auto lit = [&] { return board->craneIndicators[3]->enabled(); };
     EXPECT_TRUE(lit()) << "the first phase runs at once";
-    EXPECT_FLOAT_EQ(alpha(board->turnIndicatorImage), 50 / 255.0f);
-    EXPECT_FALSE(board->turnIndicatorTruck[0]->enabled());
+    EXPECT_FLOAT_EQ(alpha(board->indicatorIcon), 50 / 255.0f);
+    EXPECT_FALSE(board->truckIndicators[0]->enabled());
     run(0.36f);
     EXPECT_FALSE(lit());
-    EXPECT_FLOAT_EQ(alpha(board->turnIndicatorImage), 1);
+    EXPECT_FLOAT_EQ(alpha(board->indicatorIcon), 1);
     run(0.36f);
     EXPECT_TRUE(lit());
 
-    board->StartCrane();  // the engine stops, the icon keeps blinking over dark lamps
+    board->toggleCraneEngine();  // the engine stops, the icon keeps blinking over dark lamps
     run(0.36f);
-    float a1 = alpha(board->turnIndicatorImage);
+    float a1 = alpha(board->indicatorIcon);
     run(0.36f);
-    EXPECT_NE(alpha(board->turnIndicatorImage), a1);
+    EXPECT_NE(alpha(board->indicatorIcon), a1);
     EXPECT_FALSE(lit());
 
     tap(keys->turning);
-    EXPECT_TRUE(board->keyTurnIndicator_Bool);
+    EXPECT_TRUE(board->indicatorsAreOff);
     EXPECT_FALSE(mainSound->isPlaying());
-    float a2 = alpha(board->turnIndicatorImage);
+    float a2 = alpha(board->indicatorIcon);
     run(1);
-    EXPECT_EQ(alpha(board->turnIndicatorImage), a2) << "stopped";
+    EXPECT_EQ(alpha(board->indicatorIcon), a2) << "stopped";
 }
 
 TEST_F(Switchboard, CraneModeKeyNeedsTheRunningCraneAndAStowedHook) {
     tap(keys->onOffCrane);
-    EXPECT_FALSE(crane->onOffCrane_Bool) << "engine off";
-    board->StartCrane();
-    board->checkOoOffCraneTruck = false;
+    EXPECT_FALSE(crane->craneMode) << "engine off";
+    board->toggleCraneEngine();
+    board->hookIsStowed = false;
     tap(keys->onOffCrane);
-    EXPECT_FALSE(crane->onOffCrane_Bool) << "hook out";
-    board->checkOoOffCraneTruck = true;
+    EXPECT_FALSE(crane->craneMode) << "hook out";
+    board->hookIsStowed = true;
     tap(keys->onOffCrane);
-    EXPECT_TRUE(crane->onOffCrane_Bool);
+    EXPECT_TRUE(crane->craneMode);
     EXPECT_FALSE(car->blockCarController);
     EXPECT_FLOAT_EQ(car->minPitch, 0.75f);
-    EXPECT_EQ(panel->textStartCrane->text, "D");
+    EXPECT_EQ(panel->gearText->text, "D");
     tap(keys->onOffCrane);
-    EXPECT_FALSE(crane->onOffCrane_Bool);
+    EXPECT_FALSE(crane->craneMode);
     EXPECT_TRUE(car->blockCarController);
     EXPECT_FLOAT_EQ(car->minPitch, 1);
-    EXPECT_EQ(panel->textStartCrane->text, "P");
+    EXPECT_EQ(panel->gearText->text, "P");
 }
 
 TEST_F(Switchboard, CraneModeButtonsWorkRegardlessAndAStartWithTheHookOutEntersIt) {
-    board->vincaktif();
-    EXPECT_TRUE(crane->onOffCrane_Bool);
-    board->vinckapali();
-    EXPECT_FALSE(crane->onOffCrane_Bool);
-    crane->onHook_Bool = false;
-    board->StartCrane();
-    EXPECT_TRUE(crane->onOffCrane_Bool);
-    board->StartCrane();
-    EXPECT_FALSE(crane->onOffCrane_Bool) << "stopping the crane ends crane mode";
+    board->enterCraneMode();
+    EXPECT_TRUE(crane->craneMode);
+    board->leaveCraneMode();
+    EXPECT_FALSE(crane->craneMode);
+    crane->stowed = false;
+    board->toggleCraneEngine();
+    EXPECT_TRUE(crane->craneMode);
+    board->toggleCraneEngine();
+    EXPECT_FALSE(crane->craneMode) << "stopping the crane ends crane mode";
 }
 
 TEST_F(Switchboard, CabinViewOnlyWithTheTruckEngineOff) {
-    board->StartTruck();
+    board->toggleTruckEngine();
     tap(keys->cameraCraneA_B);
     EXPECT_TRUE(mainCam->enabled());
-    board->StartTruck();
+    board->toggleTruckEngine();
     tap(keys->cameraCraneA_B);
     EXPECT_FALSE(mainCam->enabled());
     EXPECT_TRUE(cabin->enabled());
-    board->StartTruck();
+    board->toggleTruckEngine();
     tap(keys->cameraCraneA_B);
     EXPECT_TRUE(mainCam->enabled()) << "it can always be left";
     EXPECT_FALSE(cabin->enabled());
 }
 
 TEST_F(Switchboard, SecondTrailerShowsOnlyWithTheTruckRunningAndUncoupled) {
-    board->OnTrailer2();
-    EXPECT_FALSE(board->trailer2->activeSelf()) << "engine off";
-    board->StartTruck();
+    board->toggleSecondTrailer();
+    EXPECT_FALSE(board->secondTrailer->activeSelf()) << "engine off";
+    board->toggleTruckEngine();
     trailer->key_joinTrailer_Bool = false;
-    board->OnTrailer2();
-    EXPECT_FALSE(board->trailer2->activeSelf()) << "coupled";
+    board->toggleSecondTrailer();
+    EXPECT_FALSE(board->secondTrailer->activeSelf()) << "coupled";
     trailer->key_joinTrailer_Bool = true;
-    board->OnTrailer2();
-    EXPECT_TRUE(board->trailer2->activeSelf());
-    EXPECT_FALSE(board->dop1->activeSelf());
+    board->toggleSecondTrailer();
+    EXPECT_TRUE(board->secondTrailer->activeSelf());
+    EXPECT_FALSE(board->singleTrailerPart1->activeSelf());
     EXPECT_TRUE(w.log().contains("acti"));
-    board->StartTruck();
-    board->OnTrailer2();
-    EXPECT_FALSE(board->trailer2->activeSelf()) << "hidden whatever the engine";
-    EXPECT_TRUE(board->dop2->activeSelf());
+    board->toggleTruckEngine();
+    board->toggleSecondTrailer();
+    EXPECT_FALSE(board->secondTrailer->activeSelf()) << "hidden whatever the engine";
+    EXPECT_TRUE(board->singleTrailerPart2->activeSelf());
     EXPECT_TRUE(w.log().contains("kapatti"));
 
-    board->OnImageOnTraile();
-    EXPECT_FALSE(board->trailer2Image->enabled() && !board->OnImageOnTraile2);
-    board->StartTruck();
-    board->OnImageOnTraile();
-    EXPECT_TRUE(board->trailer2Image->enabled());
+    board->toggleSecondTrailerIcon();
+    EXPECT_FALSE(board->secondTrailerIcon->enabled() && !board->secondTrailerIconHidden);
+    board->toggleTruckEngine();
+    board->toggleSecondTrailerIcon();
+    EXPECT_TRUE(board->secondTrailerIcon->enabled());
     EXPECT_TRUE(board->iconFrame->enabled());
-    board->OnImageOnTraile();
+    board->toggleSecondTrailerIcon();
     EXPECT_FALSE(board->iconFrame->enabled());
 }
 

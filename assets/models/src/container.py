@@ -1,22 +1,22 @@
-"""A 20-foot shipping container (6 x 2.4 x 2.6 m): corrugated walls painted by the scene,
-doors, corner castings. The pivot is at the ground."""
+"""A 20-foot shipping container (6 x 2.4 x 2.6 m): corrugated walls painted by the scene
+(the corrugation is in the walls' normal map), doors, corner castings. The pivot is at
+the ground."""
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import kit
+import painting
 
 kit.reset()
-paint = kit.material("Paint", (1, 1, 1), roughness=0.55)
+sheet, ribs = painting.corrugation(256, ribs=8, seed=5)
+paint = kit.textured("Paint", base=kit.image("ContainerSheet", sheet),
+                     normal=kit.image("ContainerRibs", ribs, colour=False), roughness=0.55, scale=2.4)
 dark = kit.material("Frame", (0.15, 0.15, 0.16), metallic=0.4, roughness=0.6)
 steel = kit.material("Steel", (0.6, 0.62, 0.64), metallic=0.7, roughness=0.4)
 
 kit.part("Container")
 kit.box((0, 1.3, 0), (2.3, 2.5, 5.9), paint)
-for i in range(24):                                                       # corrugation
-    z = -2.8 + i * 5.6 / 23
-    for x in (-1.17, 1.17):
-        kit.box((x, 1.3, z), (0.05, 2.35, 0.11), paint)
 for i in range(8):
     x = -1.0 + i * 2.0 / 7
     kit.box((x, 2.57, 0), (0.12, 0.04, 5.7), paint)

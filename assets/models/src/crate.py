@@ -5,9 +5,12 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import kit
+import painting
 
 kit.reset()
-wood = kit.material("CrateWood", (0.74, 0.56, 0.33), roughness=0.85)
+boards, grooves = painting.wood(256, (0.74, 0.56, 0.33), planks=8, seed=7)
+wood = kit.textured("CrateWood", base=kit.image("CrateBoards", boards),
+                    normal=kit.image("CrateBoardsNormal", grooves, colour=False), roughness=0.85, scale=1.2)
 batten = kit.material("Batten", (0.55, 0.40, 0.22), roughness=0.9)
 steel = kit.material("Lug", (0.35, 0.36, 0.38), metallic=0.6, roughness=0.4)
 stencil = kit.material("Stencil", (0.15, 0.12, 0.1), roughness=0.8)

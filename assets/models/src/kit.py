@@ -7,6 +7,11 @@ turns into glTF's, which the game's loader turns back: a model faces +z in the g
 A model is a set of parts. Each part is one mesh object named as the prefab binds it
 (a wheel, a boom section), with its origin at the part's pivot: the prefab's object sits
 there and moves it. Shapes are added to the current part around that pivot.
+
+A material may carry images the script paints itself (`image`, `textured`): each shape
+given such a material gets texture coordinates as it is added, by box mapping (each face
+projected along the axis it faces most) or around a cylinder's axis, in metres per repeat.
+Parts whose materials carry no image get no texture coordinates, as before.
 """
 import math
 import os
@@ -17,7 +22,8 @@ import bpy
 from mathutils import Matrix, Vector
 
 _materials = {}
-_part = None  # (name, pivot, bmesh)
+_mapping = {}  # material name -> (kind, metres per repeat, axis, centre) for its texture coordinates
+_part = None  # (name, pivot, bmesh, materials)
 _parts = []
 
 
@@ -30,6 +36,7 @@ def reset():
     global _part, _parts
     bpy.ops.wm.read_factory_settings(use_empty=True)
     _materials.clear()
+    _mapping.clear()
     _part, _parts = None, []
 
 
@@ -50,6 +57,77 @@ def material(name, rgb, metallic=0.0, roughness=0.6, emissive=None):
             bsdf.inputs["Emission Strength"].default_value = 1.0
     _materials[name] = m
     return m
+
+
+def image(name, pixels, colour=True):
+    """An image for `textured`, painted by the script: `pixels` is a numpy array of
+    height x width x 4 floats in 0..1, its first row at the top. `colour` False keeps
+    the values as they are (normal and metal-roughness maps)."""
+    import numpy as np
+    h, w = pixels.shape[:2]
+    img = bpy.data.images.new(name, w, h, alpha=True)
+    img.colorspace_settings.name = "sRGB" if colour else "Non-Color"
+    img.pixels.foreach_set(np.ascontiguousarray(pixels[::-1], dtype=np.float32).ravel())  # Blender's rows run upward
+    img.file_format = "PNG"
+    img.pack()
+    return img
+
+
+def textured(name, rgb=(1, 1, 1), base=None, normal=None, metal_rough=None, emissive=None, metallic=0.0,
+             roughness=0.6, normal_strength=1.0, uv="box", scale=1.0, axis="x", centre=(0, 0, 0), span=1.0):
+    """A material that samples images made by `image`: a base colour image (it replaces `rgb`,
+    so paint the colour into it), a normal map (+y up the image), metal-roughness (roughness in
+    green, metalness in blue) and emission. Its shapes are mapped by `uv`: "box", with `scale`
+    metres per repeat, or "cylinder" around `axis` through `centre`, with `scale` repeats once
+    around and v from 0 to 1 over `span` metres along the axis (faces across the axis, a
+    cylinder's ends, all take the image's corner)."""
+    if name in _materials:
+        return _materials[name]
+    m = material(name, rgb, metallic=metallic, roughness=roughness, emissive=(1, 1, 1) if emissive else None)
+    nodes, links = m.node_tree.nodes, m.node_tree.links
+    bsdf = nodes.get("Principled BSDF")
+
+    def sample(img):
+        t = nodes.new("ShaderNodeTexImage")
+        t.image = img
+        return t
+
+    if base is not None:
+        links.new(sample(base).outputs["Color"], bsdf.inputs["Base Color"])
+    if normal is not None:
+        nm = nodes.new("ShaderNodeNormalMap")
+        nm.inputs["Strength"].default_value = normal_strength
+        links.new(sample(normal).outputs["Color"], nm.inputs["Color"])
+        links.new(nm.outputs["Normal"], bsdf.inputs["Normal"])
+    if metal_rough is not None:
+        sep = nodes.new("ShaderNodeSeparateColor")
+        links.new(sample(metal_rough).outputs["Color"], sep.inputs["Color"])
+        links.new(sep.outputs["Green"], bsdf.inputs["Roughness"])
+        links.new(sep.outputs["Blue"], bsdf.inputs["Metallic"])
+    if emissive is not None:
+        links.new(sample(emissive).outputs["Color"], bsdf.inputs["Emission"])
+    _mapping[m.name] = (uv, scale, axis, Vector(centre), span)
+    return m
+
+
+def _uv(p, normal, mapping):
+    """Texture coordinates of a point (game frame) on a face with this normal."""
+    kind, scale, axis, centre, span = mapping
+    q = Vector(p) - centre
+    a = "xyz".index(axis)
+    if kind == "cylinder":
+        if abs(normal[a]) >= 0.7:
+            return (0.0, 0.0)
+        i, j = [k for k in range(3) if k != a]
+        turn = math.atan2(q[j], q[i]) / (2 * math.pi)
+        return (turn * scale, q[a] / span + 0.5)
+    n = [abs(c) for c in normal]
+    k = n.index(max(n))
+    if k == 0:
+        return ((q.z if normal[0] < 0 else -q.z) / scale, q.y / scale)
+    if k == 1:
+        return (q.x / scale, q.z / scale)
+    return ((q.x if normal[2] > 0 else -q.x) / scale, q.y / scale)
 
 
 def part(name, pivot=(0, 0, 0)):
@@ -74,9 +152,21 @@ def _add(verts_faces, mat, smooth=False):
     pivot = _part[1]
     vs = [bm.verts.new(to_blender(Vector(v) - pivot)) for v in verts]
     idx = _mat_index(mat)
+    mapping = _mapping.get(mat.name)
+    uv = bm.loops.layers.uv.verify() if mapping else None
     for f in faces:
         face = bm.faces.new([vs[i] for i in f])
         face.material_index = idx
+        if uv is None:
+            continue
+        pts = [Vector(verts[i]) for i in f]
+        normal = (pts[1] - pts[0]).cross(pts[2] - pts[0])
+        normal = normal.normalized() if normal.length > 1e-12 else Vector((0, 1, 0))
+        coords = [_uv(p, normal, mapping) for p in pts]
+        if mapping[0] == "cylinder" and max(c[0] for c in coords) - min(c[0] for c in coords) > mapping[1] / 2:
+            coords = [(u + mapping[1] if u < 0 else u, v) for u, v in coords]  # across the seam
+        for loop, c in zip(face.loops, coords):
+            loop[uv].uv = c
 
 
 def box(center, size, mat, bevel=0.0):

@@ -4,9 +4,12 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import kit
+import painting
 
 kit.reset()
-wood = kit.material("Wood", (0.72, 0.55, 0.34), roughness=0.85)
+grain, grain_normal = painting.wood(256, (0.72, 0.55, 0.34), planks=2, seed=3, gap=0.0, upright=True)
+wood = kit.textured("Wood", base=kit.image("PalletWood", grain),
+                    normal=kit.image("PalletWoodNormal", grain_normal, colour=False), roughness=0.85, scale=1.0)
 wood2 = kit.material("WoodDark", (0.58, 0.43, 0.26), roughness=0.9)
 carton = kit.material("Carton", (0.70, 0.52, 0.32), roughness=0.9)
 tape = kit.material("Tape", (0.82, 0.7, 0.45), roughness=0.6)

@@ -9,9 +9,11 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import kit
+import painting
 
 kit.reset()
-rubber = kit.material("Tyre", (0.09, 0.09, 0.10), roughness=0.95)
+rubber = kit.textured("Tyre", (0.09, 0.09, 0.10), normal=kit.image("Tread", painting.tread(256, seed=9), colour=False),
+                      roughness=0.95, uv="cylinder", axis="y", scale=8, span=0.96)
 rim = kit.material("Rim", (0.72, 0.74, 0.76), metallic=0.6, roughness=0.35)
 hub = kit.material("Hub", (0.30, 0.31, 0.33), metallic=0.5, roughness=0.5)
 

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/menu.h"
 #include "tests/support/test_world.h"
 
 namespace cy {
@@ -30,10 +29,18 @@ public:
     template <class B> static void describe(B& t) { t.field("id", &Recorder::id); }
 };
 
+// Holds a reference to another object, as a menu holds the panel it opens.
+class Pointer : public Component {
+public:
+    SceneObject* target = nullptr;
+    template <class B> static void describe(B& t) { t.field("target", &Pointer::target); }
+};
+
 class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TypeRegistry::global().add<Recorder>("Recorder");
+        TypeRegistry::global().add<Pointer>("Pointer");
         journal = &log;
     }
     void TearDown() override { journal = nullptr; }
@@ -175,16 +182,16 @@ TEST_F(FrameTest, DelayedCallsFireOnceAndCancel) {
 
 TEST_F(FrameTest, DestroyedObjectsLeaveNoDanglingReferences) {
     ASSERT_TRUE(w.load("s", R"({"objects": [
-        {"name": "Holder", "components": [{"type": "MainUtility", "exitMenu": "Target"}]},
+        {"name": "Holder", "components": [{"type": "Pointer", "target": "Target"}]},
         {"name": "Target", "children": [{"name": "Kid", "components": [{"type": "Recorder", "id": "kid"}]}]}]})"));
-    auto* holder = w.component<MainUtility>("Holder");
-    ASSERT_NE(holder->exitMenu, nullptr);
+    auto* holder = w.component<Pointer>("Holder");
+    ASSERT_NE(holder->target, nullptr);
     w.frames(1);
     take();
     w.engine->destroy(*w.find("Target"));
     EXPECT_EQ(w.find("Target"), nullptr);
     w.frames(1);
-    EXPECT_EQ(holder->exitMenu, nullptr);
+    EXPECT_EQ(holder->target, nullptr);
     auto l = take();
     EXPECT_NE(std::find(l.begin(), l.end(), "kid:destroy"), l.end());
 }

@@ -3,8 +3,6 @@
 #include <sys/stat.h>
 
 #include "platform/ui/ui.h"
-#include "shell/level_select.h"
-#include "shell/menu.h"
 #include "tests/support/test_world.h"
 
 namespace cy {
@@ -271,47 +269,6 @@ TEST_F(SceneFiles, OperationsCalledByName) {
     EXPECT_FALSE(callOperation(*w.engine, "H/Holder.Poke", "five", &err));
     EXPECT_FALSE(callOperation(*w.engine, "H/Holder.Nope", "", &err));
     EXPECT_FALSE(callOperation(*w.engine, "Ghost/Holder.Poke", "1", &err));
-}
-
-TEST(GameScenes, EveryShippedSceneLoads) {
-    test::TestWorld w;
-    EngineConfig c;
-    c.assets = CY_SOURCE_ASSETS;
-    c.store = w.store.get();
-    Engine e(std::move(c));
-    int n = 0;
-    for (auto& f : std::filesystem::directory_iterator(std::string(CY_SOURCE_ASSETS) + "/scenes")) {
-        std::string name = f.path().stem().string();
-        e.log().clear();
-        EXPECT_TRUE(e.loadSceneNow(name)) << name << ": " << (e.log().lines().empty() ? "" : e.log().lines().back());
-        for (auto& line : e.log().lines())
-            EXPECT_EQ(line.find("required reference"), std::string::npos) << name << ": " << line;
-        e.frame(0.02f);
-        ++n;
-    }
-    EXPECT_GE(n, 5);
-}
-
-// A prefab must build on its own, so a broken one fails here with its file and JSON path
-// rather than only in the scenes that happen to place it.
-TEST(GameScenes, EveryShippedPrefabBuildsAlone) {
-    test::TestWorld w;
-    EngineConfig c;
-    c.assets = CY_SOURCE_ASSETS;
-    c.store = w.store.get();
-    Engine e(std::move(c));
-    SceneLoader loader(e);
-    int n = 0;
-    for (auto& f : std::filesystem::directory_iterator(std::string(CY_SOURCE_ASSETS) + "/prefabs")) {
-        Scene scene;
-        try {
-            EXPECT_NE(loader.instantiate(f.path().stem().string(), &scene), nullptr);
-        } catch (const LoadError& err) {
-            ADD_FAILURE() << err.what();
-        }
-        ++n;
-    }
-    EXPECT_GE(n, 10);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/core/scene.h"
 #include "platform/render/model.h"
+#include "tests/platform/render/glb_fixture.h"
 
 namespace cy {
 namespace {
@@ -52,6 +53,33 @@ TEST(Models, EveryCommittedModelLoadsWithinItsBudget) {
     EXPECT_GT(count, 0);
 }
 
+// The models whose surfaces sample images the scripts paint, and the images each has.
+TEST(Models, TexturedModelsCarrySaneImages) {
+    const std::map<std::string, int> textured = {{"wheel", 1}, {"container", 2}, {"crate", 2}, {"pallet", 2}};
+    for (const auto& [name, images] : textured) {
+        ModelAsset m = loadModel(kAssets / "models" / (name + ".glb"), name);
+        EXPECT_EQ(static_cast<int>(m.images.size()), images) << name;
+        for (const gl::Image& img : m.images) {
+            EXPECT_TRUE(img.width == 256 || img.width == 512) << name << " " << img.width;
+            EXPECT_EQ(img.width, img.height) << name;
+            EXPECT_EQ(img.rgba.size(), static_cast<std::size_t>(img.width) * img.height * 4) << name;
+        }
+        int mapped = 0;
+        for (const auto& [node, n] : m.nodes) {
+            int covered = 0;
+            for (const ModelSurface& s : n.surfaces) {
+                EXPECT_EQ(s.firstIndex, covered) << name << "/" << node << ": surfaces follow each other";
+                covered += s.indexCount;
+                mapped += s.maps.any();
+                for (int i : {s.maps.baseColor, s.maps.normal, s.maps.metalRough, s.maps.emissive})
+                    EXPECT_LT(i, static_cast<int>(m.images.size())) << name;
+            }
+            EXPECT_EQ(covered, static_cast<int>(n.mesh.indices.size())) << name << "/" << node;
+        }
+        EXPECT_GT(mapped, 0) << name;
+    }
+}
+
 TEST(Models, EveryBoundNodeExists) {
     std::map<std::string, std::set<std::string>> bindings;
     for (const char* dir : {"prefabs", "scenes"})
@@ -80,6 +108,19 @@ TEST(Models, FaultyFilesAreRefusedWithTheirName) {
             ADD_FAILURE() << c.file << " loaded";
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find(c.file), std::string::npos) << e.what();
+        }
+    }
+    // Images that cannot be drawn: cut short, or kept outside the file.
+    std::string png = test::pngOf(4, [](int, int) { return test::Rgba{255, 255, 255, 255}; });
+    for (const test::Quad& q : {test::Quad{"Cut", "!" + png}, test::Quad{"Outside", "", "", false, "wood.png"}}) {
+        fs::path p = dir / (q.name + ".glb");
+        test::GlbWriter::save(p, test::GlbWriter().write({q}));
+        try {
+            loadModel(p, "x");
+            ADD_FAILURE() << q.name << " loaded";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(p.filename().string()), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("image"), std::string::npos) << e.what();
         }
     }
     std::vector<std::string> warnings;

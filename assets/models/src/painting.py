@@ -1,0 +1,112 @@
+"""Pictures the model scripts paint for their materials (numpy, run inside Blender): tiling
+noise, wood, corrugated steel, tyre tread, asphalt with bay lines. Each returns rows top
+first, height x width x 4 floats in 0..1, ready for kit.image."""
+import numpy as np
+
+
+def noise(size, cells, seed):
+    """Smooth value noise that tiles, 0..1."""
+    rng = np.random.default_rng(seed)
+    grid = rng.random((cells, cells))
+    t = np.arange(size) * cells / size
+    i0 = np.floor(t).astype(int)
+    f = t - i0
+    f = f * f * (3 - 2 * f)
+    i1 = (i0 + 1) % cells
+    a = grid[i0][:, i0] * (1 - f)[None, :] + grid[i0][:, i1] * f[None, :]
+    b = grid[i1][:, i0] * (1 - f)[None, :] + grid[i1][:, i1] * f[None, :]
+    return a * (1 - f)[:, None] + b * f[:, None]
+
+
+def fbm(size, cells, seed, octaves=4):
+    total, amp, norm = np.zeros((size, size)), 0.5, 0.0
+    for o in range(octaves):
+        total += amp * noise(size, cells << o, seed + o)
+        norm += amp
+        amp *= 0.5
+    return total / norm
+
+
+def rgba(rgb):
+    """An h x w x 3 colour array as h x w x 4 with full alpha."""
+    out = np.ones(rgb.shape[:2] + (4,))
+    out[..., :3] = np.clip(rgb, 0, 1)
+    return out
+
+
+def normals(height, strength):
+    """A tangent-space normal map (+x right, +y up the image) from a height field that tiles."""
+    dx = (np.roll(height, -1, axis=1) - np.roll(height, 1, axis=1)) * 0.5
+    dy = (np.roll(height, 1, axis=0) - np.roll(height, -1, axis=0)) * 0.5  # rows run down
+    n = np.stack([-dx * strength, -dy * strength, np.ones_like(height)], axis=-1)
+    n /= np.linalg.norm(n, axis=-1, keepdims=True)
+    return rgba(n * 0.5 + 0.5)
+
+
+def wood(size, rgb, planks, seed, gap=0.04, upright=False):
+    """Boards running along the image's width (up it when `upright`), `planks` of them
+    side by side, with grain and a dark gap between boards. Returns (colour, normal map)."""
+    y = np.arange(size)[:, None] / size * planks
+    board = np.floor(y).astype(int) % planks
+    rng = np.random.default_rng(seed)
+    tone = rng.uniform(0.82, 1.12, planks)[board]
+    shift = rng.uniform(0, 1, planks)[board]
+    # Grain: fine noise squashed across the boards, bent a little.
+    streak = fbm(size, 4, seed + 10)
+    fine = np.roll(noise(size, 64, seed + 20), 0, axis=1)
+    grain = 0.5 + 0.5 * np.sin((y * 9 + streak * 6 + shift * 5) * np.pi * 2)
+    grain = 0.75 * grain + 0.25 * fine.T
+    frac = y - np.floor(y)
+    edge = np.clip(np.minimum(frac, 1 - frac) / gap, 0, 1) if gap > 0 else np.ones_like(frac)
+    k = (0.84 + 0.16 * grain) * tone * (0.45 + 0.55 * edge)
+    colour = np.asarray(rgb)[None, None, :] * k[..., None] * np.ones((1, size, 1))
+    height = (0.7 * edge + 0.05 * grain) * np.ones((1, size))
+    if upright:
+        colour, height = colour.transpose(1, 0, 2), height.T
+    return rgba(colour), normals(height, size / 64.0)
+
+
+def corrugation(size, ribs, seed):
+    """Corrugated steel: trapezoid ribs across the image's width, painted white with
+    faint grime running down (a material tints it). Returns (colour, normal map)."""
+    x = (np.arange(size) / size * ribs) % 1.0
+    # Flat crest, sloped flanks, flat trough.
+    profile = np.clip(np.abs(x - 0.5) * 4 - 0.5, 0, 1)
+    height = np.ones((size, 1)) * (1 - profile)[None, :]
+    grime = fbm(size, 8, seed)
+    streaks = noise(size, 32, seed + 3)[0:1, :].repeat(size, axis=0)
+    down = np.linspace(0, 1, size)[:, None]
+    k = 0.92 + 0.06 * grime - 0.08 * streaks * down
+    colour = np.ones((size, size, 3)) * k[..., None]
+    return rgba(colour), normals(height, size / 20.0)
+
+
+def tread(size, seed):
+    """A tyre's tread for a cylinder mapping (u around, v across): zig-zag grooves and
+    sipes in the middle, plain shoulders at both edges. Returns the normal map."""
+    u = np.arange(size)[None, :] / size
+    v = np.arange(size)[:, None] / size
+    zig = np.abs(((u * 4 + v * 2) % 1.0) - 0.5) * 2        # diagonal ridges
+    groove = np.clip((np.abs(v - 0.5) - 0.03) / 0.02, 0, 1)  # the centre groove
+    sipe = np.clip((np.abs(((u * 12) % 1.0) - 0.5) - 0.04) / 0.03, 0, 1)
+    height = (0.6 + 0.4 * zig) * groove * (0.7 + 0.3 * sipe)
+    shoulder = (v < 0.08) | (v > 0.92)
+    height = np.where(shoulder, 1.0, height) + 0.03 * noise(size, 32, seed)
+    return normals(height, size / 24.0)
+
+
+def asphalt_bays(size, bays, seed):
+    """Asphalt with white bay lines: `bays` bays across the width, a back line along the
+    top edge. Returns (colour, normal map)."""
+    n = fbm(size, 16, seed)
+    grit = np.random.default_rng(seed + 1).random((size, size))
+    v = 0.28 + 0.08 * n + 0.06 * (grit - 0.5)
+    colour = np.stack([v, v, v * 1.03], axis=-1)
+    x = np.arange(size)[None, :] * bays / size % 1.0
+    w = 0.012 * bays
+    line = (np.minimum(x, 1 - x) < w / 2) | (np.arange(size)[:, None] < size * 0.02)
+    wear = 0.8 + 0.2 * fbm(size, 32, seed + 2)
+    paint = np.stack([0.93 * wear, 0.93 * wear, 0.9 * wear], axis=-1)
+    colour = np.where(line[..., None], paint, colour)
+    height = 0.5 * grit + 0.2 * line
+    return rgba(colour), normals(height, 2.0)
