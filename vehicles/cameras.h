@@ -176,7 +176,7 @@ class ChaseDistance : public Component {
 public:
     ChaseCamera* camera = nullptr;
     ChaseCamera* secondCamera = nullptr;
-    float followDistance = 12;     // follow distance, m
+    float followDistance = 12;  // follow distance, m
     float followHeight = 3.2f;  // follow height, m
 
     void update() override;
@@ -184,7 +184,12 @@ public:
     void setHeight(float metres) { followHeight = metres; }
 
     template <class B> static void describe(B& t) {
-        t.field("kamera", &ChaseDistance::camera).field("kamera1", &ChaseDistance::secondCamera);
+        // The start values are set per scene to the cameras' tuned ones, so nothing moves
+        // until the player picks another distance.
+        t.field("kamera", &ChaseDistance::camera)
+            .field("kamera1", &ChaseDistance::secondCamera)
+            .field("deger", &ChaseDistance::followDistance, {.unit = "m", .min = 0, .max = 500})
+            .field("degers", &ChaseDistance::followHeight, {.unit = "m", .min = -100, .max = 500});
         t.op("setvolume", &ChaseDistance::setDistance).op("setyuksek", &ChaseDistance::setHeight);
     }
 };
