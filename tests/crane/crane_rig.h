@@ -56,8 +56,8 @@ protected:
 
         SceneObject& carObj = e.createObject("Car");
         engineSound = &carObj.addComponent<SoundEmitter>();
-        car = &carObj.addComponent<CarControllerCrane>();
-        car->audioSourceCar = engineSound;
+        car = &carObj.addComponent<CraneTruckDrive>();
+        car->engineAudio = engineSound;
         car->setEnabled(false);  // the switchboard starts it; here only its sound is used
 
         board = &e.createObject("Board").addComponent<TruckCraneSwitchboard>();
@@ -190,7 +190,7 @@ protected:
     TestWorld w;
     KeyController* keys = nullptr;
     CraneInfoPanel* panel = nullptr;
-    CarControllerCrane* car = nullptr;
+    CraneTruckDrive* car = nullptr;
     SoundEmitter* engineSound = nullptr;
     TruckCraneSwitchboard* board = nullptr;
     CraneController* crane = nullptr;
