@@ -135,9 +135,10 @@ TEST(Models, FaultyFilesAreRefusedWithTheirName) {
             EXPECT_NE(std::string(e.what()).find(c.file), std::string::npos) << e.what();
         }
     }
-    // Images that cannot be drawn: cut short, or kept outside the file.
+    // Images that cannot be drawn: cut short, kept outside the file, or not there.
     std::string png = test::pngOf(4, [](int, int) { return test::Rgba{255, 255, 255, 255}; });
-    for (const test::Quad& q : {test::Quad{"Cut", "!" + png}, test::Quad{"Outside", "", "", false, "wood.png"}}) {
+    for (const test::Quad& q : {test::Quad{"Cut", "!" + png}, test::Quad{"Outside", "", "", false, "wood.png"},
+                                test::Quad{.name = "Lost", .baseColor = png, .lostImage = true}}) {
         fs::path p = dir / (q.name + ".glb");
         test::GlbWriter::save(p, test::GlbWriter().write({q}));
         try {
