@@ -78,13 +78,13 @@ void PushTokenRelay::start() {
     showState();
 }
 
-PushTokenRelay* PushTokenRelay::serving() const {
-    if (!handsOver_) return const_cast<PushTokenRelay*>(this);
+PushTokenRelay* PushTokenRelay::serving() {
+    if (!handsOver_) return this;
     PushTokenRelay* live = engine().instance<PushTokenRelay>();
     return live && !live->destroyed() ? live : nullptr;
 }
 
-bool PushTokenRelay::receivingMessages() const {
+bool PushTokenRelay::receivingMessages() {
     PushTokenRelay* r = serving();
     return r && r->messagesSubscribed_;
 }

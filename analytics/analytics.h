@@ -51,7 +51,7 @@ public:
     void start() override;
     void waitForToken();          // starts the routine that subscribes to the token
     void startMessages();  // the "start" operation: subscribes to incoming messages
-    bool receivingMessages() const;
+    bool receivingMessages();
     void OnTokenReceived(const std::string& token);
     void OnMessageReceived(const PushMessage& e);
 
@@ -62,7 +62,7 @@ public:
 
 private:
     Routine tokenWait();
-    PushTokenRelay* serving() const;  // the run's relay: this one, or the one it hands to
+    PushTokenRelay* serving();  // the run's relay: this one, or the one it hands to
     void showState();
     Lifetime life_ = makeLifetime();
     bool messagesSubscribed_ = false;

@@ -393,7 +393,7 @@ void CraneController::drawHookCable4() {
     drawLine(hookCable4, hookCable4Start, hookCable4End, "cableHook4", "pointHook1D", "pointHook2D");
 }
 
-// ---- HookCrane --------------------------------------------------------------------------------
+// ---- CraneHook --------------------------------------------------------------------------------
 
 // A stowed hook has no joint: the new rope limit waits for the next release.
 void CraneHook::applyRopeLength() {

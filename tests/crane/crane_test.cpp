@@ -114,7 +114,7 @@ TEST_F(Hook, OnOffHookReleasesAndStowsOnlyWhenTheReadoutsAreZero) {
     releaseByKey();
     EXPECT_FALSE(crane->stowed);
     EXPECT_TRUE(crane->keyMovesAllowed);
-    EXPECT_FALSE(dopCable->activeSelf());
+    EXPECT_FALSE(stowedCable->activeSelf());
     EXPECT_FALSE(hookBody->isKinematic);
     ASSERT_EQ(count(*hook, (PhysicsJoint*)nullptr), 1);  // the stow branch did not run in the same frame
     PhysicsJoint* j = hook->getComponent<PhysicsJoint>();
@@ -138,7 +138,7 @@ TEST_F(Hook, OnOffHookReleasesAndStowsOnlyWhenTheReadoutsAreZero) {
     frame();
     EXPECT_TRUE(crane->stowed);
     EXPECT_FALSE(crane->keyMovesAllowed);
-    EXPECT_TRUE(dopCable->activeSelf());
+    EXPECT_TRUE(stowedCable->activeSelf());
     EXPECT_TRUE(hookBody->isKinematic);
     EXPECT_EQ(count(*hook, (PhysicsJoint*)nullptr), 0);
     EXPECT_EQ(count(*hook, (PushForce*)nullptr), 0);

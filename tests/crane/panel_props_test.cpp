@@ -27,7 +27,7 @@ TEST_F(Panel, DialNumberTruncatesAndGreenMeansAWholeTurn) {
 
 TEST_F(Panel, SlewingOneWayDrivesTheDialUntilStowingIsRefused) {
     crane->slewRightPressed();
-    frame();  // rotZ -0.4
+    frame();  // dialAngle -0.4
     EXPECT_EQ(panel->slewText->text, "0");
     frames(2);  // -1.2
     crane->slewRightReleased();

@@ -19,7 +19,7 @@ Ends drive(float dt) {
     Machines::Yard yard;
     Ends r{};
     for (int i = 0; i < 6; ++i) {
-        yard.selector().Select(i);
+        yard.selector().select(i);
         yard.run(1, dt);
         Vec3 from = yard.machine(i).node().position();
         yard.key('w', true);

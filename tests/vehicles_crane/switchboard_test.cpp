@@ -29,19 +29,19 @@ protected:
         SceneObject& cam = e.createObject("MainCamera");
         mainCam = &cam.addComponent<Camera>();
         mainSound = &cam.addComponent<SoundEmitter>();
-        orbit = &cam.addComponent<CameraOrbitCar>();
+        orbit = &cam.addComponent<TruckCraneCamera>();
         cabin = &e.createObject("CabinCamera").addComponent<Camera>();
         cabin->setEnabled(false);
 
         SceneObject& truckObj = e.createObject("Truck");
-        truck = &truckObj.addComponent<CarControllerTruck>();
+        truck = &truckObj.addComponent<TruckDrive>();
         truck->setEnabled(false);
         truckSound = &truckObj.addComponent<SoundEmitter>();
-        SceneObject& com1 = truckObj.createChild("Com1");
-        com1Box = &com1.addComponent<BoxCollider>();
+        SceneObject& collider = truckObj.createChild("Com1");
+        com1Box = &collider.addComponent<BoxCollider>();
         com1Box->setEnabled(false);
         SceneObject& craneObj = e.createObject("CraneTruck");
-        car = &craneObj.addComponent<CarControllerCrane>();
+        car = &craneObj.addComponent<CraneTruckDrive>();
         car->setEnabled(false);
         craneSound = &craneObj.addComponent<SoundEmitter>();
         crane = &craneObj.addComponent<CraneController>();
@@ -69,7 +69,7 @@ protected:
         board->orbitCamera = orbit;
         board->truckDrive = truck;
         board->truckEngineSound = truckSound;
-        board->truckCollider = &com1;
+        board->truckCollider = &collider;
         board->craneDrive = car;
         board->craneEngineSound = craneSound;
         board->crane = crane;
@@ -124,9 +124,9 @@ protected:
     Camera* mainCam = nullptr;
     Camera* cabin = nullptr;
     SoundEmitter* mainSound = nullptr;
-    CameraOrbitCar* orbit = nullptr;
-    CarControllerTruck* truck = nullptr;
-    CarControllerCrane* car = nullptr;
+    TruckCraneCamera* orbit = nullptr;
+    TruckDrive* truck = nullptr;
+    CraneTruckDrive* car = nullptr;
     SoundEmitter *truckSound = nullptr, *craneSound = nullptr;
     BoxCollider* com1Box = nullptr;
     CraneController* crane = nullptr;
@@ -147,20 +147,20 @@ TEST_F(Switchboard, EachEngineBlocksTheOther) {
     board->toggleTruckEngine();
     EXPECT_TRUE(truck->enabled());
     EXPECT_TRUE(com1Box->enabled());
-    EXPECT_TRUE(orbit->cameraCraneTruck);
-    EXPECT_TRUE(truck->keyHorn_Bool);
+    EXPECT_TRUE(orbit->followsTruck);
+    EXPECT_TRUE(truck->hornAllowed);
     board->toggleCraneEngine();
     EXPECT_FALSE(car->enabled()) << "and the other way round";
     board->toggleTruckEngine();
     EXPECT_FALSE(com1Box->enabled());
-    EXPECT_FALSE(truck->keyHorn_Bool);
+    EXPECT_FALSE(truck->hornAllowed);
 }
 
 TEST_F(Switchboard, StarterAtOnceRunningSoundHalfASecondLater) {
     board->toggleCraneEngine();
     EXPECT_EQ(starters(), 1);
     EXPECT_TRUE(panel->panelImage->enabled()) << "the crane panel shows with the engine";
-    EXPECT_FALSE(orbit->cameraCraneTruck);
+    EXPECT_FALSE(orbit->followsTruck);
     run(0.4f);
     EXPECT_FALSE(craneSound->isPlaying());
     run(0.2f);
@@ -287,12 +287,12 @@ TEST_F(Switchboard, CraneModeKeyNeedsTheRunningCraneAndAStowedHook) {
     board->hookIsStowed = true;
     tap(keys->onOffCrane);
     EXPECT_TRUE(crane->craneMode);
-    EXPECT_FALSE(car->blockCarController);
+    EXPECT_FALSE(car->drivingEnabled);
     EXPECT_FLOAT_EQ(car->minPitch, 0.75f);
     EXPECT_EQ(panel->gearText->text, "D");
     tap(keys->onOffCrane);
     EXPECT_FALSE(crane->craneMode);
-    EXPECT_TRUE(car->blockCarController);
+    EXPECT_TRUE(car->drivingEnabled);
     EXPECT_FLOAT_EQ(car->minPitch, 1);
     EXPECT_EQ(panel->gearText->text, "P");
 }
@@ -327,10 +327,10 @@ TEST_F(Switchboard, SecondTrailerShowsOnlyWithTheTruckRunningAndUncoupled) {
     board->toggleSecondTrailer();
     EXPECT_FALSE(board->secondTrailer->activeSelf()) << "engine off";
     board->toggleTruckEngine();
-    trailer->key_joinTrailer_Bool = false;
+    trailer->uncoupled = false;
     board->toggleSecondTrailer();
     EXPECT_FALSE(board->secondTrailer->activeSelf()) << "coupled";
-    trailer->key_joinTrailer_Bool = true;
+    trailer->uncoupled = true;
     board->toggleSecondTrailer();
     EXPECT_TRUE(board->secondTrailer->activeSelf());
     EXPECT_FALSE(board->singleTrailerPart1->activeSelf());
@@ -350,6 +350,37 @@ TEST_F(Switchboard, SecondTrailerShowsOnlyWithTheTruckRunningAndUncoupled) {
     board->toggleSecondTrailerIcon();
     EXPECT_FALSE(board->iconFrame->enabled());
 }
+
+// Both engines share one start and stop: a missing part is still named as the scene names it.
+struct MissingPart {
+    const char* field;
+    void (*clear)(TruckCraneSwitchboard&);
+    bool truck;
+    bool stopFirst;  // the part is needed only to stop a running engine
+};
+class SwitchboardMissing : public Switchboard, public ::testing::WithParamInterface<MissingPart> {};
+
+TEST_P(SwitchboardMissing, APartIsNamedByItsSceneField) {
+    const MissingPart& c = GetParam();
+    TruckCraneSwitchboard& b = *board;
+    auto toggle = [&] { c.truck ? b.toggleTruckEngine() : b.toggleCraneEngine(); };
+    if (c.stopFirst) toggle();
+    Component* drive = c.truck ? static_cast<Component*>(truck) : car;
+    bool wasEnabled = drive->enabled();
+    c.clear(b);
+    EXPECT_NO_THROW(toggle());
+    EXPECT_EQ(w.log().count(std::string("Board/ONOFFTruckCrane: \"") + c.field + "\" is not set"), 1u);
+    if (!c.stopFirst) EXPECT_EQ(drive->enabled(), wasEnabled) << "nothing started";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engines, SwitchboardMissing,
+    ::testing::Values(
+        MissingPart{"carControllerTruck", [](TruckCraneSwitchboard& b) { b.truckDrive = nullptr; }, true, false},
+        MissingPart{"carControllerCrane", [](TruckCraneSwitchboard& b) { b.craneDrive = nullptr; }, false, false},
+        MissingPart{"sound_Truck", [](TruckCraneSwitchboard& b) { b.truckEngineSound = nullptr; }, true, true},
+        MissingPart{"sound_Crane", [](TruckCraneSwitchboard& b) { b.craneEngineSound = nullptr; }, false, true}),
+    [](const auto& info) { return std::string(info.param.field); });
 
 }  // namespace
 }  // namespace cy::test
