@@ -148,8 +148,8 @@ protected:
     }
 
     void bindKeys() {
-        keys->slewLeft = key::letter('q');
-        keys->slewRight = key::letter('e');
+        keys->slewPositive = key::letter('q');
+        keys->slewNegative = key::letter('e');
         keys->boomUp = key::letter('r');
         keys->boomDown = key::letter('f');
         keys->telescopeOut = key::letter('t');

@@ -13,7 +13,7 @@ using CraneKeys = CraneRig;
 
 TEST_F(CraneKeys, NoKeyActsOutsideCraneModeButAHeldButtonStillMoves) {
     crane->keyMovesAllowed = true;  // even with the hook out
-    for (int k : {int(keys->boomUp), int(keys->slewLeft), int(keys->rackModifierFL), int(keys->rackUpFL)})
+    for (int k : {int(keys->boomUp), int(keys->slewPositive), int(keys->rackModifierFL), int(keys->rackUpFL)})
         down(k);
     frames(5);
     EXPECT_FLOAT_EQ(crane->boomAngles.x, 0);
@@ -27,7 +27,7 @@ TEST_F(CraneKeys, NoKeyActsOutsideCraneModeButAHeldButtonStillMoves) {
 
 TEST_F(CraneKeys, StowedHookBlocksBoomSlewAndRopeKeysButNotTheOutriggers) {
     craneMode();
-    for (int k : {int(keys->boomUp), int(keys->slewLeft), int(keys->telescopeOut), int(keys->telescopeModifier),
+    for (int k : {int(keys->boomUp), int(keys->slewPositive), int(keys->telescopeOut), int(keys->telescopeModifier),
                   int(keys->ropeOut), int(keys->ropeModifier), int(keys->rackModifierFL), int(keys->rackDownFL)})
         down(k);
     float limit = crane->ropeLength;
