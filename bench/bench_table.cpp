@@ -283,6 +283,7 @@ const char* const kStartStages[] = {"EGL context", "game and menu scene", "rende
 int firstFrameChild() {
     auto t0 = Clock::now();
     auto stage = [&](int i) { std::printf("stage %d %.2f\n", i, seconds(t0, Clock::now()) * 1000); };
+    cy::UiRenderer::prepareFonts();  // as the game does
     std::string why;
     auto ctx = cy::OffscreenContext::create(why);
     if (!ctx) return 1;
