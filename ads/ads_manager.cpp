@@ -21,9 +21,18 @@ MediationAds* AdManager::mediation() const {
     return s ? s->mediation : nullptr;
 }
 
+bool AdManager::passedOn(void (AdManager::*op)()) {
+    if (!buttonsOnly) return false;
+    if (AdManager* m = Instance(engine())) (m->*op)();
+    return true;
+}
+
 void AdManager::awake() {
+    if (buttonsOnly) return;
     // One manager for the whole run: a copy in a scene loaded later removes itself.
-    if (engine().findComponents<AdManager>(true).size() > 1) {
+    auto all = engine().findComponents<AdManager>(true);
+    auto managers = std::count_if(all.begin(), all.end(), [](AdManager* m) { return !m->buttonsOnly; });
+    if (managers > 1) {
         duplicate_ = true;
         engine().destroy(object());
         return;
@@ -33,7 +42,7 @@ void AdManager::awake() {
 }
 
 void AdManager::start() {
-    if (duplicate_) return;
+    if (duplicate_ || buttonsOnly) return;
     Services* s = services();
     if (s) {
         // Ids and the key come from the settings file unless the scene names them.
@@ -131,6 +140,7 @@ void AdManager::LoadRewardedAd() {
 }
 
 void AdManager::showMediationInterstitial() {
+    if (passedOn(&AdManager::showMediationInterstitial)) return;
     log().info("Show Inters AppLovin");
     ++interstitialRequests_;
     MediationAds* m = mediation();
@@ -163,6 +173,10 @@ bool AdManager::interstitialIntervalPassed() {
 }
 
 void AdManager::showRewarded(int kind) {
+    if (buttonsOnly) {
+        if (AdManager* m = Instance(engine())) m->showRewarded(kind);
+        return;
+    }
     log().info("Show Reward AppLovin");
     MediationAds* m = mediation();
     if (!m || !m->isRewardedAdReady(LovinReward)) return;
@@ -174,24 +188,29 @@ void AdManager::showRewarded(int kind) {
 
 // A "+2 minutes" or "skip" button grants what it says, whatever the reward buttons showed last.
 void AdManager::rewardExtraTime() {
+    if (passedOn(&AdManager::rewardExtraTime)) return;
     timerx = true;
     showRewarded(MediationRewards::ADD_TIME);
 }
 
 void AdManager::rewardSkipLevel() {
+    if (passedOn(&AdManager::rewardSkipLevel)) return;
     skiplevel = true;
     showRewarded(MediationRewards::SKIP_LEVEL);
 }
 
 void AdManager::showMediationBanner() {
+    if (passedOn(&AdManager::showMediationBanner)) return;
     if (MediationAds* m = mediation()) m->showBanner(LovinBanner);
 }
 
 void AdManager::hideMediationBanner() {
+    if (passedOn(&AdManager::hideMediationBanner)) return;
     if (MediationAds* m = mediation()) m->hideBanner(LovinBanner);
 }
 
 void AdManager::rateGame() {
+    if (passedOn(&AdManager::rateGame)) return;
     Services* s = services();
     if (!s || s->settings.storePage.empty()) {
         log().warning("the rating button has no store page (setting \"store.rate_page\")");

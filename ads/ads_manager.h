@@ -16,6 +16,10 @@ public:
     std::string LovinBanner, LovinInters, LovinReward;  // ad unit ids (settings when empty)
     std::string LovinSdk;  // the mediation SDK key (the setting when empty)
     bool timerx = false, skiplevel = false;
+    // A copy that only passes its buttons to the run's manager: a scene loaded again
+    // brings its own copy of the manager's object, which removes itself, so the menu's
+    // buttons are bound to this one.
+    bool buttonsOnly = false;
 
     static AdManager* Instance(Engine& e) { return e.instance<AdManager>(); }
 
@@ -52,7 +56,8 @@ public:
         t.field("LovinBanner", &AdManager::LovinBanner, kSecret)
             .field("LovinInters", &AdManager::LovinInters, kSecret)
             .field("LovinReward", &AdManager::LovinReward, kSecret)
-            .field("LovinSdk", &AdManager::LovinSdk, kSecret);
+            .field("LovinSdk", &AdManager::LovinSdk, kSecret)
+            .field("buttonsOnly", &AdManager::buttonsOnly);
         t.op("ShowIntersLovin", &AdManager::showMediationInterstitial)
             .op("ShowRewardLovin", &AdManager::showMediationRewarded)
             .op("addtime", &AdManager::rewardExtraTime)
@@ -64,6 +69,8 @@ public:
     }
 
 private:
+    // A buttons-only copy runs `op` on the run's manager instead (true); else false.
+    bool passedOn(void (AdManager::*op)());
     void showRewarded(int kind);  // a reward kind of the reward buttons, -1: theirs
     void scheduleRetry(const char* name, void (AdManager::*load)());
     // The interstitial and the rewarded ad are each kept loaded the same way; they

@@ -67,6 +67,34 @@ void LevelUpReport::start() {
                            {{AnalyticsService::kParameterLevel, 3}, {"Level3_Forklift", 3}});
 }
 
+void PushTokenRelay::awake() {
+    PushTokenRelay* live = engine().instance<PushTokenRelay>();
+    handsOver_ = live && live != this && !live->destroyed();
+    if (!handsOver_) engine().setInstance<PushTokenRelay>(this);
+}
+
+void PushTokenRelay::start() {
+    if (!handsOver_) waitForToken();  // the run's relay has the token already
+    showState();
+}
+
+PushTokenRelay* PushTokenRelay::serving() {
+    if (!handsOver_) return this;
+    PushTokenRelay* live = engine().instance<PushTokenRelay>();
+    return live && !live->destroyed() ? live : nullptr;
+}
+
+bool PushTokenRelay::receivingMessages() {
+    PushTokenRelay* r = serving();
+    return r && r->messagesSubscribed_;
+}
+
+void PushTokenRelay::showState() {
+    bool on = receivingMessages();
+    if (onNotice) onNotice->setActive(on);
+    if (offButton) offButton->setActive(!on);
+}
+
 void PushTokenRelay::waitForToken() { startRoutine("timex", tokenWait()); }
 
 Routine PushTokenRelay::tokenWait() {
@@ -78,12 +106,21 @@ Routine PushTokenRelay::tokenWait() {
 }
 
 void PushTokenRelay::startMessages() {
+    if (handsOver_ && !serving()) {  // the run's relay has gone: this one serves from now on
+        handsOver_ = false;
+        engine().setInstance<PushTokenRelay>(this);
+        waitForToken();
+    }
+    PushTokenRelay* r = serving();
+    if (r && r != this) r->startMessages();
     Services* s = Services::of(engine());
-    if (!s || !s->push || messagesSubscribed_) return;
-    messagesSubscribed_ = true;
-    s->push->onMessageReceived(life_, [this](const PushMessage& m) {
-        if (!destroyed()) OnMessageReceived(m);
-    });
+    if (r == this && s && s->push && !messagesSubscribed_) {
+        messagesSubscribed_ = true;
+        s->push->onMessageReceived(life_, [this](const PushMessage& m) {
+            if (!destroyed()) OnMessageReceived(m);
+        });
+    }
+    showState();
 }
 
 void PushTokenRelay::OnTokenReceived(const std::string& token) {

@@ -37,24 +37,36 @@ public:
 };
 
 // Passes the push token to attribution (after a 5 s wait) and logs push messages.
+// One relay serves the whole run: a later one (the menu's settings button, a menu
+// loaded again) hands its "start" to it, so a menu reload keeps the subscription and
+// never adds a second one.
 class PushTokenRelay : public Component {
 public:
     static constexpr float kTokenWait = 5;  // s of game time
 
-    void start() override { waitForToken(); }
+    SceneObject* onNotice = nullptr;   // shown while messages are received
+    SceneObject* offButton = nullptr;  // shown until then
+
+    void awake() override;
+    void start() override;
     void waitForToken();          // starts the routine that subscribes to the token
     void startMessages();  // the "start" operation: subscribes to incoming messages
+    bool receivingMessages();
     void OnTokenReceived(const std::string& token);
     void OnMessageReceived(const PushMessage& e);
 
     template <class B> static void describe(B& t) {
+        t.field("onNotice", &PushTokenRelay::onNotice).field("offButton", &PushTokenRelay::offButton);
         t.op("timex", &PushTokenRelay::waitForToken).op("start", &PushTokenRelay::startMessages);
     }
 
 private:
     Routine tokenWait();
+    PushTokenRelay* serving();  // the run's relay: this one, or the one it hands to
+    void showState();
     Lifetime life_ = makeLifetime();
     bool messagesSubscribed_ = false;
+    bool handsOver_ = false;
 };
 
 void registerAnalyticsTypes();

@@ -447,6 +447,14 @@ bool expectActive(Step& s, bool withParents) {
 }
 bool expectActiveSelf(Step& s) { return expectActive(s, false); }
 bool expectVisible(Step& s) { return expectActive(s, true); }
+bool expectShown(Step& s) {
+    // The on-screen element at PATH is drawn (as wait-shown): active, and the element enabled.
+    SceneObject* o = s.e.find(s.arg(0));
+    auto* el = o ? o->getComponent<UiElement>() : nullptr;
+    if (!el) return s.fail("no on-screen element at \"" + s.arg(0) + "\"");
+    if (el->visible() != s.flag(1)) s.fail("\"" + s.arg(0) + "\" is " + (el->visible() ? "shown" : "not shown"));
+    return true;
+}
 bool expectScene(Step& s) {
     if (s.e.sceneName() != s.arg(0)) s.fail("scene is \"" + s.e.sceneName() + "\", expected \"" + s.arg(0) + "\"");
     return true;
@@ -692,6 +700,7 @@ const ScriptCommand kCommands[] = {
     {"expect float", "NAME VALUE", expectFloat, "the saved key NAME holds VALUE"},
     {"expect active", "PATH true|false", expectActiveSelf, "the object's own active flag"},
     {"expect visible", "PATH true|false", expectVisible, "the object is active with all its parents"},
+    {"expect shown", "PATH true|false", expectShown, "the on-screen element at PATH is drawn (or not)"},
     {"expect scene", "NAME", expectScene, "the scene running now"},
     {"expect loading-screen", "true|false", expectLoadingScreen, "whether the loading screen shows"},
     {"expect time-scale", "VALUE", expectTimeScale, "the game's time scale (0 while paused)"},

@@ -4,7 +4,7 @@
 // loads, frame times per scene and preset on 2, 4 and all llvmpipe threads (child
 // runs, one per thread count), start-up to the first drawn menu frame, store
 // write latency and peak resident size.
-//   bench_table [--frames N] [--speed-only] [--scene NAME] [--no-render]
+//   bench_table [--frames N] [--speed-only] [--scene NAME] [--no-render] [--start-up]
 //   bench_table --alloc-trace SCENE [N]   stacks of the next N allocations in its steady frames
 //   bench_table --frame-stages [SCENE]     where a drawn frame's time goes (set LP_NUM_THREADS)
 #include <sys/resource.h>
@@ -330,19 +330,29 @@ int stageChild(const std::string& only) {
 }
 
 // Context, game, menu scene, renderer, UI and the first frame drawn (no PNG): the
-// parent times the whole child process, start to exit.
+// parent times the whole child process, start to exit. The child prints when each
+// stage ended (ms from its own start) for the breakdown rows.
+const char* const kStartStages[] = {"EGL context", "game and menu scene", "renderer and UI set up", "first frame drawn"};
+
 int firstFrameChild() {
+    auto t0 = Clock::now();
+    auto stage = [&](int i) { std::printf("stage %d %.2f\n", i, seconds(t0, Clock::now()) * 1000); };
+    cy::UiRenderer::prepareFonts();  // as the game does
     std::string why;
     auto ctx = cy::OffscreenContext::create(why);
     if (!ctx) return 1;
+    stage(0);
     cy::Game game(gameOptions());
     if (!game.start()) return 1;
+    stage(1);
     game.addRenderSystems();
     cy::ColorTarget target(1280, 720);
     game.renderer()->setTarget(target.framebuffer(), 1280, 720);
     game.ui()->setTarget(target.framebuffer(), 1280, 720);
+    stage(2);
     game.engine().frame(1.0f / 60);
     glFinish();
+    stage(3);
     std::fflush(stdout);
     _exit(0);  // start-up ends at the frame; tearing down is not part of it
 }
@@ -428,16 +438,31 @@ void frameTimes() {
 }
 
 void firstFrame() {
-    std::vector<double> t;
+    std::vector<double> t, stages[4];
     int status = 0;
     for (int i = 0; i < 5; ++i) {
-        Child c = runProcess({self, "--first-frame-child"}, "2");
+        std::string out;
+        Child c = runProcess({self, "--first-frame-child"}, "2", &out);
         status |= c.status;
         t.push_back(c.wall);
+        std::istringstream lines(out);
+        std::string word;
+        int k = 0;
+        double ms = 0;
+        while (lines >> word >> k >> ms)
+            if (word == "stage" && k >= 0 && k < 4) stages[k].push_back(ms);
     }
     double ms = median(t) * 1000;
     add("start-up to the first drawn menu frame (offscreen, no PNG)", status ? "failed" : fmt("%.0f ms", ms), "<= 150 ms",
         !status && ms <= 150);
+    // Each stage's own share (medians of its end minus the one before).
+    double before = 0;
+    for (int k = 0; k < 4 && !status; ++k) {
+        double end = median(stages[k]);
+        add(std::string("  of which ") + kStartStages[k], fmt("%.0f ms", end - before));
+        before = end;
+    }
+    if (!status) add("  of which loading the program and exiting", fmt("%.0f ms", ms - before));
 }
 
 void startupAndMemory() {
@@ -502,6 +527,10 @@ int main(int argc, char** argv) {
         }
         if (a == "--frames" && i + 1 < argc) frames = std::max(1L, std::atol(argv[i + 1]));
         if (a == "--speed-only") speedOnly = true;
+        if (a == "--start-up") {  // only the start-up rows
+            firstFrame();
+            only = "-", speedOnly = true;
+        }
         if (a == "--no-render") render = false;
         if (a == "--scene" && i + 1 < argc) only = argv[i + 1], speedOnly = true;
     }

@@ -7,65 +7,65 @@
 namespace cy {
 
 void DumpTruckController::start() {
-    if (dumpBed) _dumpBedTilt = dumpBed->movementInput();
+    if (dumpBed) tiltShare = dumpBed->movementInput();
     dumpBedSpeed = std::fabs(dumpBedSpeed);
 }
 
 void DumpTruckController::update() {
-    if (kaldir) {
+    if (holdRaise) {
         log().info("calisiyor");
-        kaldirmsistem();
+        raiseStep();
     }
-    if (indir) indirmesistem();
+    if (holdLower) lowerStep();
 }
 
 void DumpTruckController::tilt(float delta) {
-    _dumpBedTilt = clamp01(_dumpBedTilt + delta);
-    if (dumpBed) dumpBed->setMovementInput(_dumpBedTilt);
+    tiltShare = clamp01(tiltShare + delta);
+    if (dumpBed) dumpBed->setMovementInput(tiltShare);
 }
 
 // The buttons work with the engine off too.
-void DumpTruckController::kaldirmsistem() { tilt(clock().deltaTime * dumpBedSpeed); }
-void DumpTruckController::indirmesistem() { tilt(-clock().deltaTime * dumpBedSpeed); }
+void DumpTruckController::raiseStep() { tilt(clock().deltaTime * dumpBedSpeed); }
+void DumpTruckController::lowerStep() { tilt(-clock().deltaTime * dumpBedSpeed); }
 
-void DumpTruckController::MoveDumpBed(int dumpBedInput) {
-    if (!_isEngineOn || !dumpBed) return;
+void DumpTruckController::moveDumpBed(int dumpBedInput) {
+    if (!engineOn || !dumpBed) return;
     tilt(clock().deltaTime * static_cast<float>(dumpBedInput) * dumpBedSpeed);
 }
 
-void DumpTruckController::UpdateLevers(int dumpBedInput) {
-    if (!_isEngineOn) return;
-    _dumpBedLeverAngle = moveToward(_dumpBedLeverAngle, static_cast<float>(dumpBedInput) * -kLeverThrow,
+void DumpTruckController::updateLever(int dumpBedInput) {
+    if (!engineOn) return;
+    leverAngle = moveToward(leverAngle, static_cast<float>(dumpBedInput) * -kLeverThrow,
                                     clock().deltaTime * kLeverSpeed);
-    if (dumpBedLever) dumpBedLever->setLocalEulerAngles({_dumpBedLeverAngle, 0, 0});
+    if (dumpBedLever) dumpBedLever->setLocalEulerAngles({leverAngle, 0, 0});
 }
 
-void DumpTruckController::DumpbedMovementSFX(bool isMoving) {
-    if (!_isEngineOn || !partsMovingSFX) return;
-    if (!partsMovingSFX->isPlaying() && isMoving) {
-        partsMovingSFX->play();
-        if (partsStartMovingSFX && !partsStartMovingSFX->isPlaying()) partsStartMovingSFX->play();
-    } else if (partsMovingSFX->isPlaying() && !isMoving) {
-        partsMovingSFX->stop();
-        if (partsStopMovingSFX && !partsStopMovingSFX->isPlaying()) partsStopMovingSFX->play();
+void DumpTruckController::playMovementSound(bool isMoving) {
+    if (!engineOn || !movingSound) return;
+    if (!movingSound->isPlaying() && isMoving) {
+        movingSound->play();
+        if (startMovingSound && !startMovingSound->isPlaying()) startMovingSound->play();
+    } else if (movingSound->isPlaying() && !isMoving) {
+        movingSound->stop();
+        if (stopMovingSound && !stopMovingSound->isPlaying()) stopMovingSound->play();
     }
 }
 
-void DumpTruckController::TailgatePhysics() {
-    if (_tailgateLocked || !tailgateJoint || !tailgateAnchor) return;
+void DumpTruckController::updateTailgate() {
+    if (tailgateLocked || !tailgateJoint || !tailgateAnchor) return;
     Vec3 at = tailgateAnchor->position();
     Node* body = tailgateJoint->connectedBody;
     tailgateJoint->connectedAnchor = body ? body->inverseTransformPoint(at) : at;
-    if (dumpBed) tailgateJoint->limitMin = lerp(dumpBed->_min.x, dumpBed->_max.x, dumpBed->movementInput());
+    if (dumpBed) tailgateJoint->limitMin = lerp(dumpBed->lowered.x, dumpBed->raised.x, dumpBed->movementInput());
 }
 
-void DumpTruckController::UnlockTailgate() {
-    _tailgateLocked = false;
+void DumpTruckController::unlockTailgate() {
+    tailgateLocked = false;
     if (tailgateJoint) tailgateJoint->limitMax = kTailgateOpen;
 }
 
-void DumpTruckController::LockTailgate() {
-    _tailgateLocked = true;
+void DumpTruckController::lockTailgate() {
+    tailgateLocked = true;
     if (tailgateJoint) tailgateJoint->limitMin = tailgateJoint->limitMax = 0;
 }
 

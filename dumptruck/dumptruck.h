@@ -10,47 +10,45 @@ namespace cy {
 
 class DumpTruckController : public Component {
 public:
-    float dumpBedSpeed = 0.2f;        // tilt per second; used as its absolute value
-    float _dumpBedLeverAngle = 0;     // degrees
-    bool _tailgateLocked = true;
-    bool kaldir = false;              // raise button held
-    bool indir = false;               // lower button held
-    bool _isEngineOn = true;
+    float dumpBedSpeed = 0.2f;  // tilt per second; used as its absolute value
+    float leverAngle = 0;       // degrees
+    bool tailgateLocked = true;
+    bool holdRaise = false;  // raise button held
+    bool holdLower = false;  // lower button held
+    bool engineOn = true;
     RotatingPart* dumpBed = nullptr;
     Node* dumpBedLever = nullptr;
     KitHingeJoint* tailgateJoint = nullptr;  // its connected body is the dump body
     Node* tailgateAnchor = nullptr;
-    SoundEmitter* partsMovingSFX = nullptr;
-    SoundEmitter* partsStartMovingSFX = nullptr;
-    SoundEmitter* partsStopMovingSFX = nullptr;
-    float _dumpBedTilt = 0;           // 0 lowered .. 1 raised
+    SoundEmitter* movingSound = nullptr;
+    SoundEmitter* startMovingSound = nullptr;
+    SoundEmitter* stopMovingSound = nullptr;
+    float tiltShare = 0;  // 0 lowered .. 1 raised
 
-    static constexpr float kLeverThrow = 15;      // degrees at full input
-    static constexpr float kLeverSpeed = 80;      // degrees per second
-    static constexpr float kTailgateOpen = 90;    // degrees
+    static constexpr float kLeverThrow = 15;    // degrees at full input
+    static constexpr float kLeverSpeed = 80;    // degrees per second
+    static constexpr float kTailgateOpen = 90;  // degrees
 
-    float DumpBedTilt() const { return _dumpBedTilt; }
-    void DumpBedTilt(float v) { _dumpBedTilt = v; }
-    bool IsEngineOn() const { return _isEngineOn; }
-    void IsEngineOn(bool on) { _isEngineOn = on; }
+    float bedTilt() const { return tiltShare; }
+    void bedTilt(float v) { tiltShare = v; }
+    bool engineRunning() const { return engineOn; }
+    void engineRunning(bool on) { engineOn = on; }
 
     void start() override;
     void update() override;
 
-    void kaldirsistem() { kaldir = true; }
-    void kaldirdur() { kaldir = false; }
-    void indirsistem() { indir = true; }
-    void indirdur() { indir = false; }
-    void kaldirmsistem();
-    void indirmesistem();
-    void MoveDumpBed(int dumpBedInput);
-    void UpdateLevers(int dumpBedInput);
-    void DumpbedMovementSFX(bool isMoving);
-    void TailgatePhysics();
-    void UnlockTailgate();
-    void LockTailgate();
-    void StartEngine() { _isEngineOn = true; }
-    void StopEngine() { _isEngineOn = false; }
+    void raisePressed() { holdRaise = true; }
+    void raiseReleased() { holdRaise = false; }
+    void lowerPressed() { holdLower = true; }
+    void lowerReleased() { holdLower = false; }
+    void moveDumpBed(int dumpBedInput);
+    void updateLever(int dumpBedInput);
+    void playMovementSound(bool isMoving);
+    void updateTailgate();
+    void unlockTailgate();
+    void lockTailgate();
+    void startEngine() { engineOn = true; }
+    void stopEngine() { engineOn = false; }
 
     template <class B> static void describe(B& t) {
         t.field("dumpBedSpeed", &DumpTruckController::dumpBedSpeed, {.unit = "1/s"})
@@ -58,24 +56,26 @@ public:
             .field("dumpBedLever", &DumpTruckController::dumpBedLever)
             .field("tailgateJoint", &DumpTruckController::tailgateJoint)
             .field("tailgateAnchor", &DumpTruckController::tailgateAnchor)
-            .field("partsMovingSFX", &DumpTruckController::partsMovingSFX)
-            .field("partsStartMovingSFX", &DumpTruckController::partsStartMovingSFX)
-            .field("partsStopMovingSFX", &DumpTruckController::partsStopMovingSFX);
-        t.op("kaldirsistem", &DumpTruckController::kaldirsistem)
-            .op("kaldirdur", &DumpTruckController::kaldirdur)
-            .op("indirsistem", &DumpTruckController::indirsistem)
-            .op("indirdur", &DumpTruckController::indirdur)
-            .op("MoveDumpBed", &DumpTruckController::MoveDumpBed)
-            .op("UpdateLevers", &DumpTruckController::UpdateLevers)
-            .op("DumpbedMovementSFX", &DumpTruckController::DumpbedMovementSFX)
-            .op("TailgatePhysics", &DumpTruckController::TailgatePhysics)
-            .op("UnlockTailgate", &DumpTruckController::UnlockTailgate)
-            .op("LockTailgate", &DumpTruckController::LockTailgate)
-            .op("StartEngine", &DumpTruckController::StartEngine)
-            .op("StopEngine", &DumpTruckController::StopEngine);
+            .field("partsMovingSFX", &DumpTruckController::movingSound)
+            .field("partsStartMovingSFX", &DumpTruckController::startMovingSound)
+            .field("partsStopMovingSFX", &DumpTruckController::stopMovingSound);
+        t.op("kaldirsistem", &DumpTruckController::raisePressed)
+            .op("kaldirdur", &DumpTruckController::raiseReleased)
+            .op("indirsistem", &DumpTruckController::lowerPressed)
+            .op("indirdur", &DumpTruckController::lowerReleased)
+            .op("MoveDumpBed", &DumpTruckController::moveDumpBed)
+            .op("UpdateLevers", &DumpTruckController::updateLever)
+            .op("DumpbedMovementSFX", &DumpTruckController::playMovementSound)
+            .op("TailgatePhysics", &DumpTruckController::updateTailgate)
+            .op("UnlockTailgate", &DumpTruckController::unlockTailgate)
+            .op("LockTailgate", &DumpTruckController::lockTailgate)
+            .op("StartEngine", &DumpTruckController::startEngine)
+            .op("StopEngine", &DumpTruckController::stopEngine);
     }
 
 private:
+    void raiseStep();
+    void lowerStep();
     void tilt(float delta);
 };
 

@@ -13,7 +13,7 @@ namespace cy {
 Vec3 RotatingPart::anglesFor(float input) const {
     float t = clamp01(input);
     if (mode == Mode::Smooth) t = t * t * (3 - 2 * t);
-    return _min + (_max - _min) * t;
+    return lowered + (raised - lowered) * t;
 }
 
 void RotatingPart::awake() {
@@ -92,10 +92,10 @@ void HydraulicRam::lateUpdate() {
 void DumpTruckKeyboardInput::update() {
     if (!inputEnabled || !controller) return;
     const InputState& in = input();
-    if (in.pressed(engineKey)) controller->IsEngineOn(!controller->IsEngineOn());
+    if (in.pressed(engineKey)) controller->engineRunning(!controller->engineRunning());
     int dir = in.held(raiseKey) ? 1 : (in.held(lowerKey) ? -1 : 0);
-    controller->MoveDumpBed(dir);
-    controller->UpdateLevers(dir);
+    controller->moveDumpBed(dir);
+    controller->updateLever(dir);
 }
 
 void registerKitTypes() {

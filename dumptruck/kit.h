@@ -11,13 +11,13 @@ namespace cy {
 
 class DumpTruckController;
 
-// Turns its own node from `_min` (input 0) to `_max` (input 1).
+// Turns its own node from `lowered` (input 0) to `raised` (input 1).
 class RotatingPart : public Component {
 public:
     enum class Mode { Linear = 0, Smooth = 1 };
 
-    Vec3 _min;  // lowered local Euler angles, degrees
-    Vec3 _max;  // raised local Euler angles, degrees
+    Vec3 lowered;  // lowered local Euler angles, degrees
+    Vec3 raised;   // raised local Euler angles, degrees
     Mode mode = Mode::Linear;
     float startInput = 0;  // the input the part starts with
     SceneEvent onReachedMaximum, onReachedMinimum;
@@ -35,8 +35,8 @@ public:
     void lateUpdate() override;
 
     template <class B> static void describe(B& t) {
-        t.field("_min", &RotatingPart::_min, {.unit = "deg"})
-            .field("_max", &RotatingPart::_max, {.unit = "deg"})
+        t.field("_min", &RotatingPart::lowered, {.unit = "deg"})
+            .field("_max", &RotatingPart::raised, {.unit = "deg"})
             .field("mode", &RotatingPart::mode)
             .field("startInput", &RotatingPart::startInput, {.min = 0, .max = 1})
             .field("onReachedMaximum", &RotatingPart::onReachedMaximum)
@@ -64,7 +64,7 @@ public:
     Vec3 connectedAnchor;
     bool autoConfigureConnectedAnchor = true;  // take the anchor from the pose at set-up
     Vec3 axis = Vec3::right();
-    float swingSpeed = 120;  // degrees per second towards the hanging angle
+    float swingSpeed = 120;            // degrees per second towards the hanging angle
     float limitMin = 0, limitMax = 0;  // degrees
     // Active only while the limits hold the flap shut: a solid stand-in that
     // closes the opening (a swinging kinematic flap would squeeze loose loads).
@@ -89,8 +89,8 @@ public:
     }
 
 private:
-    Quat rest_;       // local rotation at set-up
-    Vec3 pivotLocal_; // the pivot in the connected body's space at set-up
+    Quat rest_;        // local rotation at set-up
+    Vec3 pivotLocal_;  // the pivot in the connected body's space at set-up
     float angle_ = 0;
 };
 

@@ -2,14 +2,14 @@
 
 namespace cy {
 
-void AxisPedal::Press() {
+void AxisPedal::press() {
     if (held_) return;
     held_ = true;
     if (key) input().keyDown(key);
     else input().setAnalog(axis, value);
 }
 
-void AxisPedal::Release() {
+void AxisPedal::release() {
     if (!held_) return;
     held_ = false;
     if (key) {

@@ -20,17 +20,17 @@ public:
     // the drive's last motor torque pulling). 0: set the axis directly.
     KeyCode key;
 
-    void Press();
-    void Release();
+    void press();
+    void release();
     bool held() const { return held_; }
 
-    void onDisable() override { Release(); }
+    void onDisable() override { release(); }
 
     template <class B> static void describe(B& t) {
         t.field("axis", &AxisPedal::axis)
             .field("value", &AxisPedal::value, {.min = -1, .max = 1})
             .field("key", &AxisPedal::key);
-        t.op("Press", &AxisPedal::Press).op("Release", &AxisPedal::Release);
+        t.op("Press", &AxisPedal::press).op("Release", &AxisPedal::release);
     }
 
 private:

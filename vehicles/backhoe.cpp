@@ -14,122 +14,124 @@ namespace {
 bool within(float v, float lo, float hi) { return v >= lo && v <= hi; }
 }  // namespace
 
-// ---- FrontArrow ----------------------------------------------------------------
+// ---- FrontLoaderArm ------------------------------------------------------------
 
-void FrontArrow::start() {
-    if (Det) DetRot = Det->localEulerAngles();
-    audioF = getComponent<SoundEmitter>();
+void FrontLoaderArm::start() {
+    if (linkage) linkageAngles = linkage->localEulerAngles();
+    pumpSound = getComponent<SoundEmitter>();
 }
 
-bool FrontArrow::tiltStep(float delta) {
-    float next = plateRot.x + delta;
+bool FrontLoaderArm::tiltStep(float delta) {
+    float next = plateAngles.x + delta;
     if (!within(next, minPlateAngle, maxPlateAngle)) return false;
-    plateRot.x = next;
-    setPitch(audioF, kWorkingPitch);
+    plateAngles.x = next;
+    setPitch(pumpSound, kWorkingPitch);
     return true;
 }
 
 // The tilted part and the linkage turn back by what the arm turns, so the
 // bucket keeps its attitude; their own limits do not stop this.
-bool FrontArrow::armStep(float delta) {
-    float next = armRot.x + delta;
+bool FrontLoaderArm::armStep(float delta) {
+    float next = armAngles.x + delta;
     if (!within(next, minArmAngle, maxArmAngle)) return false;
-    armRot.x = next;
-    plateRot.x -= delta;
-    DetRot.x -= delta;
-    setPitch(audioF, kWorkingPitch);
+    armAngles.x = next;
+    plateAngles.x -= delta;
+    linkageAngles.x -= delta;
+    setPitch(pumpSound, kWorkingPitch);
     return true;
 }
 
-void FrontArrow::indir() { tiltStep(plateSpeed * clock().deltaTime); }
-void FrontArrow::kaldir() { tiltStep(-plateSpeed * clock().deltaTime); }
-void FrontArrow::kovaindir() { armStep(armSpeed * clock().deltaTime); }
-void FrontArrow::kovakaldir() { armStep(-armSpeed * clock().deltaTime); }
-void FrontArrow::OnValueChanged(float value) { tiltStep(-clock().deltaTime * value); }
+void FrontLoaderArm::tiltForward() { tiltStep(plateSpeed * clock().deltaTime); }
+void FrontLoaderArm::tiltBack() { tiltStep(-plateSpeed * clock().deltaTime); }
+void FrontLoaderArm::armUp() { armStep(armSpeed * clock().deltaTime); }
+void FrontLoaderArm::armDown() { armStep(-armSpeed * clock().deltaTime); }
+void FrontLoaderArm::tiltBySlider(float value) { tiltStep(-clock().deltaTime * value); }
 
-void FrontArrow::update() {
-    if (pressing) indir();
-    if (presiki) kaldir();
-    if (kova) kovaindir();
-    if (kovaa) kovakaldir();
+void FrontLoaderArm::update() {
+    if (holdTiltForward) tiltForward();
+    if (holdTiltBack) tiltBack();
+    if (holdArmUp) armUp();
+    if (holdArmDown) armDown();
 
     if (maxArmAngle < minArmAngle) std::swap(minArmAngle, maxArmAngle);
     if (maxPlateAngle < minPlateAngle) std::swap(minPlateAngle, maxPlateAngle);
 
     const InputState& in = input();
     float dt = clock().deltaTime;
-    if (hydraulics::held(in, KeyAB1, KeyFOR1) && within(armRot.x + armSpeed * dt, minArmAngle, maxArmAngle))
-        kovaindir();
-    else if (hydraulics::held(in, KeyAB1, KeyBAK1) && within(armRot.x - armSpeed * dt, minArmAngle, maxArmAngle))
-        kovakaldir();
-    if (hydraulics::held(in, KeyAB2, KeyFOR2) &&
-        within(plateRot.x + plateSpeed * dt, minPlateAngle, maxPlateAngle))
-        indir();
-    else if (hydraulics::held(in, KeyAB2, KeyBAK2) &&
-             within(plateRot.x - plateSpeed * dt, minPlateAngle, maxPlateAngle))
-        kaldir();
-    if (in.released(KeyFOR1) || in.released(KeyBAK1) || in.released(KeyFOR2) || in.released(KeyBAK2))
-        setPitch(audioF, kIdlePitch);
+    if (hydraulics::held(in, armModifierKey, armRaiseKey) &&
+        within(armAngles.x + armSpeed * dt, minArmAngle, maxArmAngle))
+        armUp();
+    else if (hydraulics::held(in, armModifierKey, armLowerKey) &&
+             within(armAngles.x - armSpeed * dt, minArmAngle, maxArmAngle))
+        armDown();
+    if (hydraulics::held(in, tiltModifierKey, tiltForwardKey) &&
+        within(plateAngles.x + plateSpeed * dt, minPlateAngle, maxPlateAngle))
+        tiltForward();
+    else if (hydraulics::held(in, tiltModifierKey, tiltBackKey) &&
+             within(plateAngles.x - plateSpeed * dt, minPlateAngle, maxPlateAngle))
+        tiltBack();
+    if (in.released(armRaiseKey) || in.released(armLowerKey) || in.released(tiltForwardKey) || in.released(tiltBackKey))
+        setPitch(pumpSound, kIdlePitch);
 
-    if (arm) arm->setLocalEulerAngles(armRot);
-    if (plate) plate->setLocalEulerAngles(plateRot);
-    if (Det) Det->setLocalEulerAngles(DetRot);
+    if (arm) arm->setLocalEulerAngles(armAngles);
+    if (plate) plate->setLocalEulerAngles(plateAngles);
+    if (linkage) linkage->setLocalEulerAngles(linkageAngles);
 }
 
-void FrontArrow::lateUpdate() {
-    hydraulics::aimCylinder(Pis1T, Pis2T, aims_[0]);
-    hydraulics::aimCylinder(Pis1J, Pis2J, aims_[1]);
-    hydraulics::aimCylinder(Pis1H, Pis2H, aims_[2]);
-    hydraulics::aimCylinder(Pis1K, Pis2K, aims_[3]);
-    hydraulics::aimCylinder(Pis1C, Pis2C, aims_[4]);
+void FrontLoaderArm::lateUpdate() {
+    hydraulics::aimCylinder(pistonT1, pistonT2, aims_[0]);
+    hydraulics::aimCylinder(pistonJ1, pistonJ2, aims_[1]);
+    hydraulics::aimCylinder(pistonH1, pistonH2, aims_[2]);
+    hydraulics::aimCylinder(pistonK1, pistonK2, aims_[3]);
+    hydraulics::aimCylinder(pistonC1, pistonC2, aims_[4]);
 }
 
 // ---- FrontBucket / Ticks ------------------------------------------------------
 
 void RotaryJoint::start() {
-    if (target) myRotation = target->localEulerAngles();
+    if (target) angles = target->localEulerAngles();
 }
 
 void RotaryJoint::stepForward() {
-    hydraulics::rotaryStep(target, myRotation, myRotAxis, speed * clock().deltaTime, minValue, maxValue);
+    hydraulics::rotaryStep(target, angles, axis, speed * clock().deltaTime, minAngle, maxAngle);
 }
 
 void RotaryJoint::stepBack() {
-    hydraulics::rotaryStep(target, myRotation, myRotAxis, -speed * clock().deltaTime, minValue, maxValue);
+    hydraulics::rotaryStep(target, angles, axis, -speed * clock().deltaTime, minAngle, maxAngle);
 }
 
 void RotaryJoint::update() {
-    if (!sound || !target) return;
-    SoundEmitter* audio = sound->audioF;
+    if (!pump || !target) return;
+    SoundEmitter* audio = pump->pumpSound;
     const InputState& in = input();
-    if (hydraulics::held(in, KeyAB, KeyFOR)) {
+    if (hydraulics::held(in, modifierKey, forwardKey)) {
         stepForward();
         setPitch(audio, kWorkingPitch);
-    } else if (in.released(KeyFOR)) {
+    } else if (in.released(forwardKey)) {
         setPitch(audio, kIdlePitch);
     }
-    if (hydraulics::held(in, KeyAB, KeyBAK)) {
+    if (hydraulics::held(in, modifierKey, backKey)) {
         stepBack();
         setPitch(audio, kWorkingPitch);
-    } else if (in.released(KeyBAK)) {
+    } else if (in.released(backKey)) {
         setPitch(audio, kIdlePitch);
     }
 }
 
 void RotaryJoint::lateUpdate() { hydraulics::aimCylinder(piston1, piston2, aim_); }
 
-// ---- FrontLift --------------------------------------------------------------------
+// ---- FrontLegs --------------------------------------------------------------------
 
-void FrontLift::FrontliftupL() { hydraulics::slideStep(targetA_L, forwardPos_L, speed * clock().deltaTime); }
-void FrontLift::FrontliftdowenL() { hydraulics::slideStep(targetA_L, rearPos_L, speed * clock().deltaTime); }
-void FrontLift::FrontliftupR() { hydraulics::slideStep(targetB_R, forwardPos_R, speed * clock().deltaTime); }
-void FrontLift::FrontliftdowenR() { hydraulics::slideStep(targetB_R, rearPos_R, speed * clock().deltaTime); }
+void FrontLegs::raiseLeft() { hydraulics::slideStep(leftLeg, leftRaised, speed * clock().deltaTime); }
+void FrontLegs::lowerLeft() { hydraulics::slideStep(leftLeg, leftLowered, speed * clock().deltaTime); }
+void FrontLegs::raiseRight() { hydraulics::slideStep(rightLeg, rightRaised, speed * clock().deltaTime); }
+void FrontLegs::lowerRight() { hydraulics::slideStep(rightLeg, rightLowered, speed * clock().deltaTime); }
 
-void FrontLift::update() {
-    if (!soundG) return;
-    SoundEmitter* audio = soundG->audioF;
+void FrontLegs::update() {
+    if (!pump) return;
+    SoundEmitter* audio = pump->pumpSound;
     const InputState& in = input();
-    auto motion = [&](KeyCode mod, KeyCode dir, void (FrontLift::*step)()) {
+    auto motion = [&](KeyCode mod, KeyCode dir, void (FrontLegs::*step)()) {
         if (hydraulics::held(in, mod, dir)) {
             (this->*step)();
             setPitch(audio, kWorkingPitch);
@@ -137,174 +139,222 @@ void FrontLift::update() {
             setPitch(audio, kIdlePitch);
         }
     };
-    motion(KeyAB_L, KeyFOR_L, &FrontLift::FrontliftupL);
-    motion(KeyAB_L, KeyBAK_L, &FrontLift::FrontliftdowenL);
-    motion(KeyAB_R, KeyFOR_R, &FrontLift::FrontliftupR);
-    motion(KeyAB_R, KeyBAK_R, &FrontLift::FrontliftdowenR);
+    motion(leftModifierKey, leftUpKey, &FrontLegs::raiseLeft);
+    motion(leftModifierKey, leftDownKey, &FrontLegs::lowerLeft);
+    motion(rightModifierKey, rightUpKey, &FrontLegs::raiseRight);
+    motion(rightModifierKey, rightDownKey, &FrontLegs::lowerRight);
 }
 
-// ---- RearArron --------------------------------------------------------------------
+// ---- RearArm ----------------------------------------------------------------------
 
-template <class B> void RearArron::describe(B& t) {
-    t.field("targetA_L", &RearArron::targetA_L).field("targetB_R", &RearArron::targetB_R)
-        .field("speed", &RearArron::speed, {.unit = "units/s"})
-        .field("KeyFOR_L", &RearArron::KeyFOR_L).field("KeyAB_L", &RearArron::KeyAB_L)
-        .field("KeyBAK_L", &RearArron::KeyBAK_L)
-        .field("forwardPos_L", &RearArron::forwardPos_L).field("rearPos_L", &RearArron::rearPos_L)
-        .field("KeyFOR_R", &RearArron::KeyFOR_R).field("KeyAB_R", &RearArron::KeyAB_R)
-        .field("KeyBAK_R", &RearArron::KeyBAK_R)
-        .field("forwardPos_R", &RearArron::forwardPos_R).field("rearPos_R", &RearArron::rearPos_R)
-        .field("arrow0", &RearArron::arrow0)
-        .field("KeyFOR_Arrow", &RearArron::KeyFOR_Arrow).field("KeyAB_Arrow", &RearArron::KeyAB_Arrow)
-        .field("KeyBAK_Arrow", &RearArron::KeyBAK_Arrow)
-        .field("forwardPos_Arrow", &RearArron::forwardPos_Arrow).field("rearPos_Arrow", &RearArron::rearPos_Arrow)
-        .field("speedRear_Arron", &RearArron::speedRear_Arron, {.unit = "units/s"});
-#define CY_ROTARY_FIELDS(N)                                                                            \
-    t.field("Arrow" #N, &RearArron::Arrow##N)                                                         \
-        .field("KeyFOR_Arrow" #N, &RearArron::KeyFOR_Arrow##N)                                        \
-        .field("KeyAB_Arrow" #N, &RearArron::KeyAB_Arrow##N)                                          \
-        .field("KeyBAK_Arrow" #N, &RearArron::KeyBAK_Arrow##N)                                        \
-        .field("speedRear_Arrow" #N, &RearArron::speedRear_Arrow##N, {.unit = "deg/s"})               \
-        .field("minValue_Arrow" #N, &RearArron::minValue_Arrow##N, {.unit = "deg"})                   \
-        .field("maxValue_Arrow" #N, &RearArron::maxValue_Arrow##N, {.unit = "deg"})                   \
-        .field("myRotAxis_Arrow" #N, &RearArron::myRotAxis_Arrow##N);
-    CY_ROTARY_FIELDS(1)
-    CY_ROTARY_FIELDS(2)
-    CY_ROTARY_FIELDS(3)
-    CY_ROTARY_FIELDS(4)
-#undef CY_ROTARY_FIELDS
-    t.field("arrow5", &RearArron::arrow5)
-        .field("KeyFOR_Arrow5", &RearArron::KeyFOR_Arrow5).field("KeyAB_Arrow5", &RearArron::KeyAB_Arrow5)
-        .field("KeyBAK_Arrow5", &RearArron::KeyBAK_Arrow5)
-        .field("forwardPos_Arrow5", &RearArron::forwardPos_Arrow5)
-        .field("rearPos_Arrow5", &RearArron::rearPos_Arrow5)
-        .field("speedRear_Arron5", &RearArron::speedRear_Arron5, {.unit = "units/s"})
-        .field("Piston1F", &RearArron::Piston1F).field("Piston2F", &RearArron::Piston2F)
-        .field("Piston1G", &RearArron::Piston1G).field("Piston2G", &RearArron::Piston2G)
-        .field("Piston1B", &RearArron::Piston1B).field("Piston2B", &RearArron::Piston2B)
-        .field("Piston1D", &RearArron::Piston1D).field("Piston2D", &RearArron::Piston2D)
-        .field("Piston1C", &RearArron::Piston1C).field("Piston2C", &RearArron::Piston2C)
-        .field("Det1D", &RearArron::Det1D).field("Det2D", &RearArron::Det2D)
-        .field("Det1C", &RearArron::Det1C).field("Det2C", &RearArron::Det2C);
-#define CY_HOLD(PRESS, RELEASE) t.op(#PRESS, &RearArron::PRESS).op(#RELEASE, &RearArron::RELEASE);
-    CY_HOLD(arkakaldirbuton, arkakaldirbutondur)
-    CY_HOLD(arkaindirbuton, arkaindirdurbuton)
-    CY_HOLD(kepcebirac, kepcebiracdur)
-    CY_HOLD(kepcekapats, kepcekapatdur)
-    CY_HOLD(arkakepcesabirsol, arkakepcesabirsoldur)
-    CY_HOLD(arkakepcesabitsag, arkakepcesabitsagdur)
-    CY_HOLD(bombirileriac, bombirileriacdur)
-    CY_HOLD(bombirgeriac, bombirgeriacdur)
-    CY_HOLD(bomikiileriac, bomikiileriacdur)
-    CY_HOLD(bomikigeriac, bomikigeriacdur)
-    CY_HOLD(bomkokac, bombacdur)
-    CY_HOLD(bomkokkapat, bombkokkapatdur)
-    CY_HOLD(arkabomacs, arkabomacdur)
-    CY_HOLD(arkabomkapat, arkabomkapatdur)
-#undef CY_HOLD
+template <class B> void RearArm::describe(B& t) {
+    t.field("targetA_L", &RearArm::leftLeg).field("targetB_R", &RearArm::rightLeg)
+        .field("speed", &RearArm::legSpeed, {.unit = "units/s"})
+        .field("KeyFOR_L", &RearArm::leftUpKey).field("KeyAB_L", &RearArm::leftModifierKey)
+        .field("KeyBAK_L", &RearArm::leftDownKey)
+        .field("forwardPos_L", &RearArm::leftRaised).field("rearPos_L", &RearArm::leftLowered)
+        .field("KeyFOR_R", &RearArm::rightUpKey).field("KeyAB_R", &RearArm::rightModifierKey)
+        .field("KeyBAK_R", &RearArm::rightDownKey)
+        .field("forwardPos_R", &RearArm::rightRaised).field("rearPos_R", &RearArm::rightLowered)
+        .field("arrow0", &RearArm::slider0)
+        .field("KeyFOR_Arrow", &RearArm::slider0OutKey).field("KeyAB_Arrow", &RearArm::slider0ModifierKey)
+        .field("KeyBAK_Arrow", &RearArm::slider0InKey)
+        .field("forwardPos_Arrow", &RearArm::slider0Out).field("rearPos_Arrow", &RearArm::slider0In)
+        .field("speedRear_Arron", &RearArm::slider0Speed, {.unit = "units/s"});
+    t.field("Arrow1", &RearArm::joint1)
+        .field("KeyFOR_Arrow1", &RearArm::joint1UpKey)
+        .field("KeyAB_Arrow1", &RearArm::joint1ModifierKey)
+        .field("KeyBAK_Arrow1", &RearArm::joint1DownKey)
+        .field("speedRear_Arrow1", &RearArm::joint1Speed, {.unit = "deg/s"})
+        .field("minValue_Arrow1", &RearArm::joint1Min, {.unit = "deg"})
+        .field("maxValue_Arrow1", &RearArm::joint1Max, {.unit = "deg"})
+        .field("myRotAxis_Arrow1", &RearArm::joint1Axis);
+    t.field("Arrow2", &RearArm::joint2)
+        .field("KeyFOR_Arrow2", &RearArm::joint2UpKey)
+        .field("KeyAB_Arrow2", &RearArm::joint2ModifierKey)
+        .field("KeyBAK_Arrow2", &RearArm::joint2DownKey)
+        .field("speedRear_Arrow2", &RearArm::joint2Speed, {.unit = "deg/s"})
+        .field("minValue_Arrow2", &RearArm::joint2Min, {.unit = "deg"})
+        .field("maxValue_Arrow2", &RearArm::joint2Max, {.unit = "deg"})
+        .field("myRotAxis_Arrow2", &RearArm::joint2Axis);
+    t.field("Arrow3", &RearArm::joint3)
+        .field("KeyFOR_Arrow3", &RearArm::joint3UpKey)
+        .field("KeyAB_Arrow3", &RearArm::joint3ModifierKey)
+        .field("KeyBAK_Arrow3", &RearArm::joint3DownKey)
+        .field("speedRear_Arrow3", &RearArm::joint3Speed, {.unit = "deg/s"})
+        .field("minValue_Arrow3", &RearArm::joint3Min, {.unit = "deg"})
+        .field("maxValue_Arrow3", &RearArm::joint3Max, {.unit = "deg"})
+        .field("myRotAxis_Arrow3", &RearArm::joint3Axis);
+    t.field("Arrow4", &RearArm::joint4)
+        .field("KeyFOR_Arrow4", &RearArm::joint4UpKey)
+        .field("KeyAB_Arrow4", &RearArm::joint4ModifierKey)
+        .field("KeyBAK_Arrow4", &RearArm::joint4DownKey)
+        .field("speedRear_Arrow4", &RearArm::joint4Speed, {.unit = "deg/s"})
+        .field("minValue_Arrow4", &RearArm::joint4Min, {.unit = "deg"})
+        .field("maxValue_Arrow4", &RearArm::joint4Max, {.unit = "deg"})
+        .field("myRotAxis_Arrow4", &RearArm::joint4Axis);
+    t.field("arrow5", &RearArm::slider5)
+        .field("KeyFOR_Arrow5", &RearArm::slider5OutKey).field("KeyAB_Arrow5", &RearArm::slider5ModifierKey)
+        .field("KeyBAK_Arrow5", &RearArm::slider5InKey)
+        .field("forwardPos_Arrow5", &RearArm::slider5Out)
+        .field("rearPos_Arrow5", &RearArm::slider5In)
+        .field("speedRear_Arron5", &RearArm::slider5Speed, {.unit = "units/s"})
+        .field("Piston1F", &RearArm::pistonF1).field("Piston2F", &RearArm::pistonF2)
+        .field("Piston1G", &RearArm::pistonG1).field("Piston2G", &RearArm::pistonG2)
+        .field("Piston1B", &RearArm::pistonB1).field("Piston2B", &RearArm::pistonB2)
+        .field("Piston1D", &RearArm::pistonD1).field("Piston2D", &RearArm::pistonD2)
+        .field("Piston1C", &RearArm::pistonC1).field("Piston2C", &RearArm::pistonC2)
+        .field("Det1D", &RearArm::linkD1).field("Det2D", &RearArm::linkD2)
+        .field("Det1C", &RearArm::linkC1).field("Det2C", &RearArm::linkC2);
+    t.op("arkakaldirbuton", &RearArm::legsUpPressed)
+        .op("arkakaldirbutondur", &RearArm::legsUpReleased)
+        .op("arkaindirbuton", &RearArm::legsDownPressed)
+        .op("arkaindirdurbuton", &RearArm::legsDownReleased)
+        .op("kepcebirac", &RearArm::joint1UpPressed)
+        .op("kepcebiracdur", &RearArm::joint1UpReleased)
+        .op("kepcekapats", &RearArm::joint1DownPressed)
+        .op("kepcekapatdur", &RearArm::joint1DownReleased)
+        .op("arkakepcesabirsol", &RearArm::slider0OutPressed)
+        .op("arkakepcesabirsoldur", &RearArm::slider0OutReleased)
+        .op("arkakepcesabitsag", &RearArm::slider0InPressed)
+        .op("arkakepcesabitsagdur", &RearArm::slider0InReleased)
+        .op("bombirileriac", &RearArm::joint2UpPressed)
+        .op("bombirileriacdur", &RearArm::joint2UpReleased)
+        .op("bombirgeriac", &RearArm::joint2DownPressed)
+        .op("bombirgeriacdur", &RearArm::joint2DownReleased)
+        .op("bomikiileriac", &RearArm::joint3UpPressed)
+        .op("bomikiileriacdur", &RearArm::joint3UpReleased)
+        .op("bomikigeriac", &RearArm::joint3DownPressed)
+        .op("bomikigeriacdur", &RearArm::joint3DownReleased)
+        .op("bomkokac", &RearArm::boomUpPressed)
+        .op("bombacdur", &RearArm::boomUpReleased)
+        .op("bomkokkapat", &RearArm::boomDownPressed)
+        .op("bombkokkapatdur", &RearArm::boomDownReleased)
+        .op("arkabomacs", &RearArm::joint4UpPressed)
+        .op("arkabomacdur", &RearArm::joint4UpReleased)
+        .op("arkabomkapat", &RearArm::joint4DownPressed)
+        .op("arkabomkapatdur", &RearArm::joint4DownReleased);
 }
 
-void RearArron::start() {
-    audioF = getComponent<SoundEmitter>();
-    if (Arrow1) myRotation_Arrow1 = Arrow1->localEulerAngles();
-    if (Arrow2) myRotation_Arrow2 = Arrow2->localEulerAngles();
-    if (Arrow3) myRotation_Arrow3 = Arrow3->localEulerAngles();
-    if (Arrow4) myRotation_Arrow4 = Arrow4->localEulerAngles();
+void RearArm::start() {
+    pumpSound = getComponent<SoundEmitter>();
+    if (joint1) joint1Angles = joint1->localEulerAngles();
+    if (joint2) joint2Angles = joint2->localEulerAngles();
+    if (joint3) joint3Angles = joint3->localEulerAngles();
+    if (joint4) joint4Angles = joint4->localEulerAngles();
 }
 
-void RearArron::RearliftupL() { hydraulics::slideStep(targetA_L, forwardPos_L, speed * clock().deltaTime); }
-void RearArron::RearliftdowenL() { hydraulics::slideStep(targetA_L, rearPos_L, speed * clock().deltaTime); }
-void RearArron::RearliftupR() { hydraulics::slideStep(targetB_R, forwardPos_R, speed * clock().deltaTime); }
-void RearArron::RearliftdowenR() { hydraulics::slideStep(targetB_R, rearPos_R, speed * clock().deltaTime); }
-void RearArron::Arrow0up() { hydraulics::slideStep(arrow0, forwardPos_Arrow, speedRear_Arron * clock().deltaTime); }
-void RearArron::Arrow0dowen() { hydraulics::slideStep(arrow0, rearPos_Arrow, speedRear_Arron * clock().deltaTime); }
-void RearArron::Arrow5up() {
-    hydraulics::slideStep(arrow5, forwardPos_Arrow5, speedRear_Arron5 * clock().deltaTime);
+void RearArm::raiseLeft() { hydraulics::slideStep(leftLeg, leftRaised, legSpeed * clock().deltaTime); }
+void RearArm::lowerLeft() { hydraulics::slideStep(leftLeg, leftLowered, legSpeed * clock().deltaTime); }
+void RearArm::raiseRight() { hydraulics::slideStep(rightLeg, rightRaised, legSpeed * clock().deltaTime); }
+void RearArm::lowerRight() { hydraulics::slideStep(rightLeg, rightLowered, legSpeed * clock().deltaTime); }
+void RearArm::moveSlider0Out() { hydraulics::slideStep(slider0, slider0Out, slider0Speed * clock().deltaTime); }
+void RearArm::moveSlider0In() { hydraulics::slideStep(slider0, slider0In, slider0Speed * clock().deltaTime); }
+void RearArm::moveSlider5Out() {
+    hydraulics::slideStep(slider5, slider5Out, slider5Speed * clock().deltaTime);
 }
-void RearArron::Arrow5dowen() {
-    hydraulics::slideStep(arrow5, rearPos_Arrow5, speedRear_Arron5 * clock().deltaTime);
+void RearArm::moveSlider5In() {
+    hydraulics::slideStep(slider5, slider5In, slider5Speed * clock().deltaTime);
 }
 
-#define CY_ROTARY_STEPS(N)                                                                               \
-    void RearArron::Arrow##N##up() {                                                                     \
-        hydraulics::rotaryStep(Arrow##N, myRotation_Arrow##N, myRotAxis_Arrow##N,                        \
-                               speedRear_Arrow##N * clock().deltaTime, minValue_Arrow##N, maxValue_Arrow##N); \
-    }                                                                                                    \
-    void RearArron::Arrow##N##dowen() {                                                                  \
-        hydraulics::rotaryStep(Arrow##N, myRotation_Arrow##N, myRotAxis_Arrow##N,                        \
-                               -speedRear_Arrow##N * clock().deltaTime, minValue_Arrow##N, maxValue_Arrow##N); \
-    }
-CY_ROTARY_STEPS(1)
-CY_ROTARY_STEPS(2)
-CY_ROTARY_STEPS(3)
-CY_ROTARY_STEPS(4)
-#undef CY_ROTARY_STEPS
+void RearArm::turnJoint1Up() {
+    hydraulics::rotaryStep(joint1, joint1Angles, joint1Axis, joint1Speed * clock().deltaTime,
+                           joint1Min, joint1Max);
+}
+void RearArm::turnJoint1Down() {
+    hydraulics::rotaryStep(joint1, joint1Angles, joint1Axis, -joint1Speed * clock().deltaTime,
+                           joint1Min, joint1Max);
+}
+void RearArm::turnJoint2Up() {
+    hydraulics::rotaryStep(joint2, joint2Angles, joint2Axis, joint2Speed * clock().deltaTime,
+                           joint2Min, joint2Max);
+}
+void RearArm::turnJoint2Down() {
+    hydraulics::rotaryStep(joint2, joint2Angles, joint2Axis, -joint2Speed * clock().deltaTime,
+                           joint2Min, joint2Max);
+}
+void RearArm::turnJoint3Up() {
+    hydraulics::rotaryStep(joint3, joint3Angles, joint3Axis, joint3Speed * clock().deltaTime,
+                           joint3Min, joint3Max);
+}
+void RearArm::turnJoint3Down() {
+    hydraulics::rotaryStep(joint3, joint3Angles, joint3Axis, -joint3Speed * clock().deltaTime,
+                           joint3Min, joint3Max);
+}
+void RearArm::turnJoint4Up() {
+    hydraulics::rotaryStep(joint4, joint4Angles, joint4Axis, joint4Speed * clock().deltaTime,
+                           joint4Min, joint4Max);
+}
+void RearArm::turnJoint4Down() {
+    hydraulics::rotaryStep(joint4, joint4Angles, joint4Axis, -joint4Speed * clock().deltaTime,
+                           joint4Min, joint4Max);
+}
 
 template <class Up, class Down>
-void RearArron::keys(KeyCode mod, KeyCode fwd, KeyCode back, Up up, Down down) {
+void RearArm::keyPair(KeyCode mod, KeyCode fwd, KeyCode back, Up up, Down down) {
     const InputState& in = input();
     if (hydraulics::held(in, mod, fwd)) {
         up();
-        setPitch(audioF, kWorkingPitch);
+        setPitch(pumpSound, kWorkingPitch);
     } else if (in.released(fwd)) {
-        setPitch(audioF, kIdlePitch);
+        setPitch(pumpSound, kIdlePitch);
     }
     if (hydraulics::held(in, mod, back)) {
         down();
-        setPitch(audioF, kWorkingPitch);
+        setPitch(pumpSound, kWorkingPitch);
     } else if (in.released(back)) {
-        setPitch(audioF, kIdlePitch);
+        setPitch(pumpSound, kIdlePitch);
     }
 }
 
-void RearArron::update() {
-    if (solindir) RearliftdowenL();
-    if (solkaldir) RearliftupL();
-    if (sagindir) RearliftdowenR();
-    if (sagkaldir) RearliftupR();
-    if (kepceac) Arrow1up();
-    if (kepcekapat) Arrow1dowen();
-    if (kepcesol) Arrow0up();
-    if (kepcesag) Arrow0dowen();
-    if (bombirileri) Arrow2up();
-    if (bombirgeri) Arrow2dowen();
-    if (bomikiileri) Arrow3up();
-    if (bomikigeri) Arrow3dowen();
-    if (bombac) Arrow2up();
-    if (bombkapat) Arrow2dowen();
-    if (arkakovaac) Arrow4up();
-    if (arkakovakapat) Arrow4dowen();
+void RearArm::update() {
+    if (holdLeftDown) lowerLeft();
+    if (holdLeftUp) raiseLeft();
+    if (holdRightDown) lowerRight();
+    if (holdRightUp) raiseRight();
+    if (holdJoint1Up) turnJoint1Up();
+    if (holdJoint1Down) turnJoint1Down();
+    if (holdSlider0Out) moveSlider0Out();
+    if (holdSlider0In) moveSlider0In();
+    if (holdJoint2Up) turnJoint2Up();
+    if (holdJoint2Down) turnJoint2Down();
+    if (holdJoint3Up) turnJoint3Up();
+    if (holdJoint3Down) turnJoint3Down();
+    if (holdBoomUp) turnJoint2Up();
+    if (holdBoomDown) turnJoint2Down();
+    if (holdJoint4Up) turnJoint4Up();
+    if (holdJoint4Down) turnJoint4Down();
 
     // The left leg's raise restarts the pump sound while it runs.
-    keys(KeyAB_L, KeyFOR_L, KeyBAK_L, [this] { RearliftupL(); if (audioF) audioF->play(); },
-         [this] { RearliftdowenL(); });
-    keys(KeyAB_R, KeyFOR_R, KeyBAK_R, [this] { RearliftupR(); }, [this] { RearliftdowenR(); });
-    keys(KeyAB_Arrow, KeyFOR_Arrow, KeyBAK_Arrow, [this] { Arrow0up(); }, [this] { Arrow0dowen(); });
-    keys(KeyAB_Arrow1, KeyFOR_Arrow1, KeyBAK_Arrow1, [this] { Arrow1up(); }, [this] { Arrow1dowen(); });
-    keys(KeyAB_Arrow2, KeyFOR_Arrow2, KeyBAK_Arrow2, [this] { Arrow2up(); }, [this] { Arrow2dowen(); });
-    keys(KeyAB_Arrow3, KeyFOR_Arrow3, KeyBAK_Arrow3, [this] { Arrow3up(); }, [this] { Arrow3dowen(); });
-    keys(KeyAB_Arrow4, KeyFOR_Arrow4, KeyBAK_Arrow4, [this] { Arrow4up(); }, [this] { Arrow4dowen(); });
-    keys(KeyAB_Arrow5, KeyFOR_Arrow5, KeyBAK_Arrow5, [this] { Arrow5up(); }, [this] { Arrow5dowen(); });
+    keyPair(leftModifierKey, leftUpKey, leftDownKey, [this] { raiseLeft(); if (pumpSound) pumpSound->play(); },
+         [this] { lowerLeft(); });
+    keyPair(rightModifierKey, rightUpKey, rightDownKey, [this] { raiseRight(); }, [this] { lowerRight(); });
+    keyPair(slider0ModifierKey, slider0OutKey, slider0InKey, [this] { moveSlider0Out(); }, [this] { moveSlider0In(); });
+    keyPair(joint1ModifierKey, joint1UpKey, joint1DownKey, [this] { turnJoint1Up(); }, [this] { turnJoint1Down(); });
+    keyPair(joint2ModifierKey, joint2UpKey, joint2DownKey, [this] { turnJoint2Up(); }, [this] { turnJoint2Down(); });
+    keyPair(joint3ModifierKey, joint3UpKey, joint3DownKey, [this] { turnJoint3Up(); }, [this] { turnJoint3Down(); });
+    keyPair(joint4ModifierKey, joint4UpKey, joint4DownKey, [this] { turnJoint4Up(); }, [this] { turnJoint4Down(); });
+    keyPair(slider5ModifierKey, slider5OutKey, slider5InKey, [this] { moveSlider5Out(); }, [this] { moveSlider5In(); });
 }
 
-void RearArron::lateUpdate() {
-    hydraulics::aimCylinder(Piston1F, Piston2F, aims_[0]);
-    hydraulics::aimCylinder(Piston1G, Piston2G, aims_[1]);
-    hydraulics::aimCylinder(Piston1B, Piston2B, aims_[2]);
-    hydraulics::aimCylinder(Piston1C, Piston2C, aims_[3]);
-    hydraulics::aimCylinder(Piston1D, Piston2D, aims_[4]);
-    hydraulics::aimCylinder(Det1D, Det2D, aims_[5]);
-    hydraulics::aimCylinder(Det1C, Det2C, aims_[6]);
+void RearArm::lateUpdate() {
+    hydraulics::aimCylinder(pistonF1, pistonF2, aims_[0]);
+    hydraulics::aimCylinder(pistonG1, pistonG2, aims_[1]);
+    hydraulics::aimCylinder(pistonB1, pistonB2, aims_[2]);
+    hydraulics::aimCylinder(pistonC1, pistonC2, aims_[3]);
+    hydraulics::aimCylinder(pistonD1, pistonD2, aims_[4]);
+    hydraulics::aimCylinder(linkD1, linkD2, aims_[5]);
+    hydraulics::aimCylinder(linkC1, linkC2, aims_[6]);
 }
 
 // ---- Cabin --------------------------------------------------------------------------
 
 void Cabin::start() {
-    if (Door_Left) tRotationLeft_Door = Door_Left->localRotation();
-    if (Door_Right) tRotationRight_Door = Door_Right->localRotation();
-    if (Window_Left) tRotationLeft_Window = Window_Left->localRotation();
-    if (Window_Right) tRotationRight_Window = Window_Right->localRotation();
-    sound_Door = getComponent<SoundEmitter>();
+    if (leftDoor) leftDoorGoal = leftDoor->localRotation();
+    if (rightDoor) rightDoorGoal = rightDoor->localRotation();
+    if (leftWindow) leftWindowGoal = leftWindow->localRotation();
+    if (rightWindow) rightWindowGoal = rightWindow->localRotation();
+    doorSound = getComponent<SoundEmitter>();
 }
 
 // Turning about the part's own up axis, so a second press exactly undoes the first.
@@ -312,7 +362,7 @@ void Cabin::toggle(KeyCode key, float angle, Quat& target, bool& shut) {
     if (!input().pressed(key)) return;
     target = target * Quat::angleAxis(shut ? angle : -angle, Vec3::up());
     shut = !shut;
-    if (sound_Door) sound_Door->playOneShot(doorS, 0.7f);
+    if (doorSound) doorSound->playOneShot(doorClip, 0.7f);
 }
 
 void Cabin::ease(Node* part, Quat target, float t) {
@@ -320,24 +370,24 @@ void Cabin::ease(Node* part, Quat target, float t) {
 }
 
 void Cabin::update() {
-    toggle(keyLeftDoor, angelFB_LeftDoor, tRotationLeft_Door, a);
-    toggle(keyRightDoor, angelFB_RightDoor, tRotationRight_Door, b);
-    toggle(keyLeftWindow, angelFB_LeftWindow, tRotationLeft_Window, c);
-    toggle(keyRightWindow, angelFB_RightWindow, tRotationRight_Window, d);
+    toggle(leftDoorKey, leftDoorAngle, leftDoorGoal, leftDoorShut);
+    toggle(rightDoorKey, rightDoorAngle, rightDoorGoal, rightDoorShut);
+    toggle(leftWindowKey, leftWindowAngle, leftWindowGoal, leftWindowShut);
+    toggle(rightWindowKey, rightWindowAngle, rightWindowGoal, rightWindowShut);
     float t = clamp01(smooth * 10 * clock().deltaTime);
-    ease(Door_Left, tRotationLeft_Door, t);
-    ease(Door_Right, tRotationRight_Door, t);
-    ease(Window_Left, tRotationLeft_Window, t);
-    ease(Window_Right, tRotationRight_Window, t);
+    ease(leftDoor, leftDoorGoal, t);
+    ease(rightDoor, rightDoorGoal, t);
+    ease(leftWindow, leftWindowGoal, t);
+    ease(rightWindow, rightWindowGoal, t);
 }
 
 void registerBackhoeTypes() {
     auto& r = TypeRegistry::global();
-    r.add<FrontArrow>("FrontArrow");
+    r.add<FrontLoaderArm>("FrontArrow");
     r.add<FrontBucket>("FrontBucket");
     r.add<Ticks>("Ticks");
-    r.add<FrontLift>("FrontLift");
-    r.add<RearArron>("RearArron");
+    r.add<FrontLegs>("FrontLift");
+    r.add<RearArm>("RearArron");
     r.add<Cabin>("Cabin");
 }
 

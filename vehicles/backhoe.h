@@ -11,73 +11,81 @@
 
 namespace cy {
 
-class RearArron;
+class RearArm;
 
 // ---- front loader arm -------------------------------------------------------
 
-class FrontArrow : public Component {
+class FrontLoaderArm : public Component {
 public:
-    KeyCode KeyFOR1, KeyAB1, KeyBAK1;  // arm: raise, modifier, lower
-    KeyCode KeyFOR2, KeyAB2, KeyBAK2;  // tilt: forward, modifier, back
-    Node* Det = nullptr;    // linkage part that turns against the arm
-    Node* arm = nullptr;    // the loader arm
-    Node* plate = nullptr;  // the part at the arm's end that tilts
-    Vec3 armRot, plateRot, DetRot;  // local Euler angles applied every frame (degrees)
-    float armSpeed = 0;     // degrees per second
-    float plateSpeed = 0;   // degrees per second
-    float minArmAngle = 0, maxArmAngle = 0;      // degrees
-    float minPlateAngle = 0, maxPlateAngle = 0;  // degrees
-    Node *Pis1T = nullptr, *Pis2T = nullptr, *Pis1J = nullptr, *Pis2J = nullptr, *Pis1K = nullptr,
-         *Pis2K = nullptr, *Pis1H = nullptr, *Pis2H = nullptr, *Pis1C = nullptr, *Pis2C = nullptr;
-    SoundEmitter* audioF = nullptr;  // own emitter, fetched at set-up
-    bool pressing = false, presiki = false, kova = false, kovaa = false;  // held buttons
-    UiSlider* sliderbir = nullptr;
+    KeyCode armRaiseKey, armModifierKey, armLowerKey;      // arm: raise, modifier, lower
+    KeyCode tiltForwardKey, tiltModifierKey, tiltBackKey;  // tilt: forward, modifier, back
+    Node* linkage = nullptr;                               // linkage part that turns against the arm
+    Node* arm = nullptr;                                   // the loader arm
+    Node* plate = nullptr;                                 // the part at the arm's end that tilts
+    Vec3 armAngles, plateAngles, linkageAngles;            // local Euler angles applied every frame (degrees)
+    float armSpeed = 0;                                    // degrees per second
+    float plateSpeed = 0;                                  // degrees per second
+    float minArmAngle = 0, maxArmAngle = 0;                // degrees
+    float minPlateAngle = 0, maxPlateAngle = 0;            // degrees
+    Node *pistonT1 = nullptr, *pistonT2 = nullptr, *pistonJ1 = nullptr, *pistonJ2 = nullptr, *pistonK1 = nullptr,
+         *pistonK2 = nullptr, *pistonH1 = nullptr, *pistonH2 = nullptr, *pistonC1 = nullptr, *pistonC2 = nullptr;
+    SoundEmitter* pumpSound = nullptr;  // own emitter, fetched at set-up
+    bool holdTiltForward = false, holdTiltBack = false, holdArmUp = false, holdArmDown = false;  // held buttons
+    UiSlider* tiltSlider = nullptr;
 
     void start() override;
     void update() override;
     void lateUpdate() override;
 
-    void indirbuton() { pressing = true; }
-    void indirbutondur() { pressing = false; }
-    void kaldirbuton() { presiki = true; }
-    void kaldirbutondur() { presiki = false; }
-    void butononkovakaldir() { kova = true; }
-    void butononkovakaldirdur() { kova = false; }
-    void butononkovaindir() { kovaa = true; }
-    void butononkovaindirdur() { kovaa = false; }
+    void tiltForwardPressed() { holdTiltForward = true; }
+    void tiltForwardReleased() { holdTiltForward = false; }
+    void tiltBackPressed() { holdTiltBack = true; }
+    void tiltBackReleased() { holdTiltBack = false; }
+    void armUpPressed() { holdArmUp = true; }
+    void armUpReleased() { holdArmUp = false; }
+    void armDownPressed() { holdArmDown = true; }
+    void armDownReleased() { holdArmDown = false; }
 
-    void indir();       // tilt forward
-    void kaldir();      // tilt back
-    void kovaindir();   // arm up, the tilted part and linkage turned back by as much
-    void kovakaldir();  // arm down, likewise
-    void OnValueChanged(float value);  // tilt by value degrees per second, once
+    void tiltBySlider(float value);  // tilt by value degrees per second, once
 
     template <class B> static void describe(B& t) {
-        t.field("KeyFOR1", &FrontArrow::KeyFOR1).field("KeyAB1", &FrontArrow::KeyAB1).field("KeyBAK1", &FrontArrow::KeyBAK1)
-            .field("KeyFOR2", &FrontArrow::KeyFOR2).field("KeyAB2", &FrontArrow::KeyAB2).field("KeyBAK2", &FrontArrow::KeyBAK2)
-            .field("Det", &FrontArrow::Det).field("arm", &FrontArrow::arm).field("plate", &FrontArrow::plate)
-            .field("armSpeed", &FrontArrow::armSpeed, {.unit = "deg/s"})
-            .field("plateSpeed", &FrontArrow::plateSpeed, {.unit = "deg/s"})
-            .field("minArmAngle", &FrontArrow::minArmAngle, {.unit = "deg"})
-            .field("maxArmAngle", &FrontArrow::maxArmAngle, {.unit = "deg"})
-            .field("minPlateAngle", &FrontArrow::minPlateAngle, {.unit = "deg"})
-            .field("maxPlateAngle", &FrontArrow::maxPlateAngle, {.unit = "deg"})
-            .field("Pis1T", &FrontArrow::Pis1T).field("Pis2T", &FrontArrow::Pis2T)
-            .field("Pis1J", &FrontArrow::Pis1J).field("Pis2J", &FrontArrow::Pis2J)
-            .field("Pis1K", &FrontArrow::Pis1K).field("Pis2K", &FrontArrow::Pis2K)
-            .field("Pis1H", &FrontArrow::Pis1H).field("Pis2H", &FrontArrow::Pis2H)
-            .field("Pis1C", &FrontArrow::Pis1C).field("Pis2C", &FrontArrow::Pis2C)
-            .field("sliderbir", &FrontArrow::sliderbir);
-        t.op("indirbuton", &FrontArrow::indirbuton).op("indirbutondur", &FrontArrow::indirbutondur)
-            .op("kaldirbuton", &FrontArrow::kaldirbuton).op("kaldirbutondur", &FrontArrow::kaldirbutondur)
-            .op("butononkovakaldir", &FrontArrow::butononkovakaldir)
-            .op("butononkovakaldirdur", &FrontArrow::butononkovakaldirdur)
-            .op("butononkovaindir", &FrontArrow::butononkovaindir)
-            .op("butononkovaindirdur", &FrontArrow::butononkovaindirdur)
-            .op("OnValueChanged", &FrontArrow::OnValueChanged);
+        t.field("KeyFOR1", &FrontLoaderArm::armRaiseKey)
+            .field("KeyAB1", &FrontLoaderArm::armModifierKey)
+            .field("KeyBAK1", &FrontLoaderArm::armLowerKey)
+            .field("KeyFOR2", &FrontLoaderArm::tiltForwardKey)
+            .field("KeyAB2", &FrontLoaderArm::tiltModifierKey)
+            .field("KeyBAK2", &FrontLoaderArm::tiltBackKey)
+            .field("Det", &FrontLoaderArm::linkage)
+            .field("arm", &FrontLoaderArm::arm)
+            .field("plate", &FrontLoaderArm::plate)
+            .field("armSpeed", &FrontLoaderArm::armSpeed, {.unit = "deg/s"})
+            .field("plateSpeed", &FrontLoaderArm::plateSpeed, {.unit = "deg/s"})
+            .field("minArmAngle", &FrontLoaderArm::minArmAngle, {.unit = "deg"})
+            .field("maxArmAngle", &FrontLoaderArm::maxArmAngle, {.unit = "deg"})
+            .field("minPlateAngle", &FrontLoaderArm::minPlateAngle, {.unit = "deg"})
+            .field("maxPlateAngle", &FrontLoaderArm::maxPlateAngle, {.unit = "deg"})
+            .field("Pis1T", &FrontLoaderArm::pistonT1).field("Pis2T", &FrontLoaderArm::pistonT2)
+            .field("Pis1J", &FrontLoaderArm::pistonJ1).field("Pis2J", &FrontLoaderArm::pistonJ2)
+            .field("Pis1K", &FrontLoaderArm::pistonK1).field("Pis2K", &FrontLoaderArm::pistonK2)
+            .field("Pis1H", &FrontLoaderArm::pistonH1).field("Pis2H", &FrontLoaderArm::pistonH2)
+            .field("Pis1C", &FrontLoaderArm::pistonC1).field("Pis2C", &FrontLoaderArm::pistonC2)
+            .field("sliderbir", &FrontLoaderArm::tiltSlider);
+        t.op("indirbuton", &FrontLoaderArm::tiltForwardPressed)
+            .op("indirbutondur", &FrontLoaderArm::tiltForwardReleased)
+            .op("kaldirbuton", &FrontLoaderArm::tiltBackPressed)
+            .op("kaldirbutondur", &FrontLoaderArm::tiltBackReleased)
+            .op("butononkovakaldir", &FrontLoaderArm::armUpPressed)
+            .op("butononkovakaldirdur", &FrontLoaderArm::armUpReleased)
+            .op("butononkovaindir", &FrontLoaderArm::armDownPressed)
+            .op("butononkovaindirdur", &FrontLoaderArm::armDownReleased)
+            .op("OnValueChanged", &FrontLoaderArm::tiltBySlider);
     }
 
 private:
+    void tiltForward();
+    void tiltBack();
+    void armUp();    // arm up, the tilted part and linkage turned back by as much
+    void armDown();  // arm down, likewise
     bool tiltStep(float delta);
     bool armStep(float delta);
     hydraulics::CylinderAim aims_[5];  // T, J, H, K, C
@@ -92,41 +100,39 @@ public:
     using RotAxis = cy::RotAxis;
 
     Node *piston1 = nullptr, *piston2 = nullptr;  // the cylinder pair
-    KeyCode KeyFOR, KeyAB, KeyBAK;
-    float speed = 0;                      // degrees per second
-    float minValue = 0, maxValue = 0;     // degrees
-    Vec3 myRotation;                      // local Euler angles, read at set-up
-    Node* target = nullptr;               // the turned part
-    RotAxis myRotAxis = RotAxis::XAxis;
-    RearArron* sound = nullptr;           // owner of the hydraulic sound
+    KeyCode forwardKey, modifierKey, backKey;
+    float speed = 0;                   // degrees per second
+    float minAngle = 0, maxAngle = 0;  // degrees
+    Vec3 angles;                       // local Euler angles, read at set-up
+    Node* target = nullptr;            // the turned part
+    RotAxis axis = RotAxis::XAxis;
+    RearArm* pump = nullptr;  // owner of the hydraulic sound
 
     void start() override;
     void update() override;
     void lateUpdate() override;
-    void stepForward();
-    void stepBack();
 
 protected:
     template <class T, class B> static void describeAs(B& t, const char* p1, const char* p2, const char* tgt,
                                                        const char* snd) {
         t.field(p1, &T::piston1).field(p2, &T::piston2)
-            .field("KeyFOR", &T::KeyFOR).field("KeyAB", &T::KeyAB).field("KeyBAK", &T::KeyBAK)
+            .field("KeyFOR", &T::forwardKey).field("KeyAB", &T::modifierKey).field("KeyBAK", &T::backKey)
             .field("speed", &T::speed, {.unit = "deg/s"})
-            .field("minValue", &T::minValue, {.unit = "deg"})
-            .field("maxValue", &T::maxValue, {.unit = "deg"})
+            .field("minValue", &T::minAngle, {.unit = "deg"})
+            .field("maxValue", &T::maxAngle, {.unit = "deg"})
             .field(tgt, &T::target)
-            .field("myRotAxis", &T::myRotAxis)
-            .field(snd, &T::sound);
+            .field("myRotAxis", &T::axis)
+            .field(snd, &T::pump);
     }
 
 private:
+    void stepForward();
+    void stepBack();
     hydraulics::CylinderAim aim_;
 };
 
 class FrontBucket : public RotaryJoint {
 public:
-    void Frontbucketfor() { stepForward(); }
-    void Frontbucketrea() { stepBack(); }
     template <class B> static void describe(B& t) {
         describeAs<FrontBucket>(t, "Pis1T", "Pis2T", "target", "soundT");
     }
@@ -134,8 +140,6 @@ public:
 
 class Ticks : public RotaryJoint {
 public:
-    void Ticksup() { stepForward(); }
-    void Ticksdowen() { stepBack(); }
     template <class B> static void describe(B& t) {
         describeAs<Ticks>(t, "Piston1A", "Piston2A", "target_Ticks", "soundR");
     }
@@ -143,155 +147,152 @@ public:
 
 // ---- front legs ---------------------------------------------------------------
 
-class FrontLift : public Component {
+class FrontLegs : public Component {
 public:
-    Node* targetA_L = nullptr;  // left leg
-    Node* targetB_R = nullptr;  // right leg
-    float speed = 0;            // local units per second
-    KeyCode KeyFOR_L, KeyAB_L, KeyBAK_L;
-    Vec3 forwardPos_L, rearPos_L;
-    KeyCode KeyFOR_R, KeyAB_R, KeyBAK_R;
-    Vec3 forwardPos_R, rearPos_R;
-    RearArron* soundG = nullptr;
+    Node* leftLeg = nullptr;   // left leg
+    Node* rightLeg = nullptr;  // right leg
+    float speed = 0;           // local units per second
+    KeyCode leftUpKey, leftModifierKey, leftDownKey;
+    Vec3 leftRaised, leftLowered;
+    KeyCode rightUpKey, rightModifierKey, rightDownKey;
+    Vec3 rightRaised, rightLowered;
+    RearArm* pump = nullptr;
 
     void update() override;
-    void FrontliftupL();
-    void FrontliftdowenL();
-    void FrontliftupR();
-    void FrontliftdowenR();
 
     template <class B> static void describe(B& t) {
-        t.field("targetA_L", &FrontLift::targetA_L).field("targetB_R", &FrontLift::targetB_R)
-            .field("speed", &FrontLift::speed, {.unit = "units/s"})
-            .field("KeyFOR_L", &FrontLift::KeyFOR_L).field("KeyAB_L", &FrontLift::KeyAB_L)
-            .field("KeyBAK_L", &FrontLift::KeyBAK_L)
-            .field("forwardPos_L", &FrontLift::forwardPos_L).field("rearPos_L", &FrontLift::rearPos_L)
-            .field("KeyFOR_R", &FrontLift::KeyFOR_R).field("KeyAB_R", &FrontLift::KeyAB_R)
-            .field("KeyBAK_R", &FrontLift::KeyBAK_R)
-            .field("forwardPos_R", &FrontLift::forwardPos_R).field("rearPos_R", &FrontLift::rearPos_R)
-            .field("soundG", &FrontLift::soundG);
+        t.field("targetA_L", &FrontLegs::leftLeg).field("targetB_R", &FrontLegs::rightLeg)
+            .field("speed", &FrontLegs::speed, {.unit = "units/s"})
+            .field("KeyFOR_L", &FrontLegs::leftUpKey).field("KeyAB_L", &FrontLegs::leftModifierKey)
+            .field("KeyBAK_L", &FrontLegs::leftDownKey)
+            .field("forwardPos_L", &FrontLegs::leftRaised).field("rearPos_L", &FrontLegs::leftLowered)
+            .field("KeyFOR_R", &FrontLegs::rightUpKey).field("KeyAB_R", &FrontLegs::rightModifierKey)
+            .field("KeyBAK_R", &FrontLegs::rightDownKey)
+            .field("forwardPos_R", &FrontLegs::rightRaised).field("rearPos_R", &FrontLegs::rightLowered)
+            .field("soundG", &FrontLegs::pump);
     }
+
+private:
+    void raiseLeft();
+    void lowerLeft();
+    void raiseRight();
+    void lowerRight();
 };
 
 // ---- rear excavator arm -------------------------------------------------------
 
-class RearArron : public Component {
+class RearArm : public Component {
 public:
-    using RotAxis_Arrow1 = RotAxis;
-    using RotAxis_Arrow2 = RotAxis;
-    using RotAxis_Arrow3 = RotAxis;
-    using RotAxis_Arrow4 = RotAxis;
+    Node* leftLeg = nullptr;   // left rear leg
+    Node* rightLeg = nullptr;  // right rear leg
+    float legSpeed = 0;        // leg speed, local units per second
+    KeyCode leftUpKey, leftModifierKey, leftDownKey;
+    Vec3 leftRaised, leftLowered;  // raised, lowered
+    KeyCode rightUpKey, rightModifierKey, rightDownKey;
+    Vec3 rightRaised, rightLowered;
 
-    Node* targetA_L = nullptr;  // left rear leg
-    Node* targetB_R = nullptr;  // right rear leg
-    float speed = 0;            // leg speed, local units per second
-    KeyCode KeyFOR_L, KeyAB_L, KeyBAK_L;
-    Vec3 forwardPos_L, rearPos_L;  // raised, lowered
-    KeyCode KeyFOR_R, KeyAB_R, KeyBAK_R;
-    Vec3 forwardPos_R, rearPos_R;
+    Node* slider0 = nullptr;  // sliding joint 0
+    KeyCode slider0OutKey, slider0ModifierKey, slider0InKey;
+    Vec3 slider0Out, slider0In;
+    float slider0Speed = 0;  // units per second
 
-    Node* arrow0 = nullptr;  // sliding joint 0
-    KeyCode KeyFOR_Arrow, KeyAB_Arrow, KeyBAK_Arrow;
-    Vec3 forwardPos_Arrow, rearPos_Arrow;
-    float speedRear_Arron = 0;  // units per second
+    Node* joint1 = nullptr;
+    KeyCode joint1UpKey, joint1ModifierKey, joint1DownKey;
+    float joint1Speed = 0, joint1Min = 0, joint1Max = 0;  // deg/s, deg, deg
+    Vec3 joint1Angles;
+    RotAxis joint1Axis = RotAxis::XAxis;
 
-    Node* Arrow1 = nullptr;
-    KeyCode KeyFOR_Arrow1, KeyAB_Arrow1, KeyBAK_Arrow1;
-    float speedRear_Arrow1 = 0, minValue_Arrow1 = 0, maxValue_Arrow1 = 0;  // deg/s, deg, deg
-    Vec3 myRotation_Arrow1;
-    RotAxis_Arrow1 myRotAxis_Arrow1 = RotAxis::XAxis;
+    Node* joint2 = nullptr;
+    KeyCode joint2UpKey, joint2ModifierKey, joint2DownKey;
+    float joint2Speed = 0, joint2Min = 0, joint2Max = 0;
+    Vec3 joint2Angles;
+    RotAxis joint2Axis = RotAxis::XAxis;
 
-    Node* Arrow2 = nullptr;
-    KeyCode KeyFOR_Arrow2, KeyAB_Arrow2, KeyBAK_Arrow2;
-    float speedRear_Arrow2 = 0, minValue_Arrow2 = 0, maxValue_Arrow2 = 0;
-    Vec3 myRotation_Arrow2;
-    RotAxis_Arrow2 myRotAxis_Arrow2 = RotAxis::XAxis;
+    Node* joint3 = nullptr;
+    KeyCode joint3UpKey, joint3ModifierKey, joint3DownKey;
+    float joint3Speed = 0, joint3Min = 0, joint3Max = 0;
+    Vec3 joint3Angles;
+    RotAxis joint3Axis = RotAxis::XAxis;
 
-    Node* Arrow3 = nullptr;
-    KeyCode KeyFOR_Arrow3, KeyAB_Arrow3, KeyBAK_Arrow3;
-    float speedRear_Arrow3 = 0, minValue_Arrow3 = 0, maxValue_Arrow3 = 0;
-    Vec3 myRotation_Arrow3;
-    RotAxis_Arrow3 myRotAxis_Arrow3 = RotAxis::XAxis;
+    Node* joint4 = nullptr;
+    KeyCode joint4UpKey, joint4ModifierKey, joint4DownKey;
+    float joint4Speed = 0, joint4Min = 0, joint4Max = 0;
+    Vec3 joint4Angles;
+    RotAxis joint4Axis = RotAxis::XAxis;
 
-    Node* Arrow4 = nullptr;
-    KeyCode KeyFOR_Arrow4, KeyAB_Arrow4, KeyBAK_Arrow4;
-    float speedRear_Arrow4 = 0, minValue_Arrow4 = 0, maxValue_Arrow4 = 0;
-    Vec3 myRotation_Arrow4;
-    RotAxis_Arrow4 myRotAxis_Arrow4 = RotAxis::XAxis;
+    Node* slider5 = nullptr;  // sliding joint 5, keys only
+    KeyCode slider5OutKey, slider5ModifierKey, slider5InKey;
+    Vec3 slider5Out, slider5In;
+    float slider5Speed = 0;
 
-    Node* arrow5 = nullptr;  // sliding joint 5, keys only
-    KeyCode KeyFOR_Arrow5, KeyAB_Arrow5, KeyBAK_Arrow5;
-    Vec3 forwardPos_Arrow5, rearPos_Arrow5;
-    float speedRear_Arron5 = 0;
+    Node *pistonF1 = nullptr, *pistonF2 = nullptr, *pistonG1 = nullptr, *pistonG2 = nullptr,
+         *pistonB1 = nullptr, *pistonB2 = nullptr, *pistonD1 = nullptr, *pistonD2 = nullptr,
+         *pistonC1 = nullptr, *pistonC2 = nullptr;
+    Node *linkD1 = nullptr, *linkD2 = nullptr, *linkC1 = nullptr, *linkC2 = nullptr;
+    SoundEmitter* pumpSound = nullptr;  // the machine's hydraulic sound, own emitter
 
-    Node *Piston1F = nullptr, *Piston2F = nullptr, *Piston1G = nullptr, *Piston2G = nullptr,
-         *Piston1B = nullptr, *Piston2B = nullptr, *Piston1D = nullptr, *Piston2D = nullptr,
-         *Piston1C = nullptr, *Piston2C = nullptr;
-    Node *Det1D = nullptr, *Det2D = nullptr, *Det1C = nullptr, *Det2C = nullptr;
-    SoundEmitter* audioF = nullptr;  // the machine's hydraulic sound, own emitter
-
-    bool solkaldir = false, solindir = false, sagkaldir = false, sagindir = false;
-    bool kepceac = false, kepcekapat = false, kepcesol = false, kepcesag = false;
-    bool bombirileri = false, bombirgeri = false, bomikiileri = false, bomikigeri = false;
-    bool bombac = false, bombkapat = false, arkakovaac = false, arkakovakapat = false;
+    bool holdLeftUp = false, holdLeftDown = false, holdRightUp = false, holdRightDown = false;
+    bool holdJoint1Up = false, holdJoint1Down = false, holdSlider0Out = false, holdSlider0In = false;
+    bool holdJoint2Up = false, holdJoint2Down = false, holdJoint3Up = false, holdJoint3Down = false;
+    bool holdBoomUp = false, holdBoomDown = false, holdJoint4Up = false, holdJoint4Down = false;
 
     void start() override;
     void update() override;
     void lateUpdate() override;
 
-    void RearliftupL();
-    void RearliftdowenL();
-    void RearliftupR();
-    void RearliftdowenR();
-    void Arrow0up();
-    void Arrow0dowen();
-    void Arrow1up();
-    void Arrow1dowen();
-    void Arrow2up();
-    void Arrow2dowen();
-    void Arrow3up();
-    void Arrow3dowen();
-    void Arrow4up();
-    void Arrow4dowen();
-    void Arrow5up();
-    void Arrow5dowen();
 
     // Hold buttons.
-    void arkakaldirbuton() { solkaldir = sagkaldir = true; }
-    void arkakaldirbutondur() { solkaldir = sagkaldir = false; }
-    void arkaindirbuton() { solindir = sagindir = true; }
-    void arkaindirdurbuton() { solindir = sagindir = false; }
-    void kepcebirac() { kepceac = true; }
-    void kepcebiracdur() { kepceac = false; }
-    void kepcekapats() { kepcekapat = true; }
-    void kepcekapatdur() { kepcekapat = false; }
-    void arkakepcesabirsol() { kepcesol = true; }
-    void arkakepcesabirsoldur() { kepcesol = false; }
-    void arkakepcesabitsag() { kepcesag = true; }
-    void arkakepcesabitsagdur() { kepcesag = false; }
-    void bombirileriac() { bombirileri = true; }
-    void bombirileriacdur() { bombirileri = false; }
-    void bombirgeriac() { bombirgeri = true; }
-    void bombirgeriacdur() { bombirgeri = false; }
-    void bomikiileriac() { bomikiileri = true; }
-    void bomikiileriacdur() { bomikiileri = false; }
-    void bomikigeriac() { bomikigeri = true; }
-    void bomikigeriacdur() { bomikigeri = false; }
-    void bomkokac() { bombac = true; }
-    void bombacdur() { bombac = false; }
-    void bomkokkapat() { bombkapat = true; }
-    void bombkokkapatdur() { bombkapat = false; }
-    void arkabomacs() { arkakovaac = true; }
-    void arkabomacdur() { arkakovaac = false; }
-    void arkabomkapat() { arkakovakapat = true; }
-    void arkabomkapatdur() { arkakovakapat = false; }
+    void legsUpPressed() { holdLeftUp = holdRightUp = true; }
+    void legsUpReleased() { holdLeftUp = holdRightUp = false; }
+    void legsDownPressed() { holdLeftDown = holdRightDown = true; }
+    void legsDownReleased() { holdLeftDown = holdRightDown = false; }
+    void joint1UpPressed() { holdJoint1Up = true; }
+    void joint1UpReleased() { holdJoint1Up = false; }
+    void joint1DownPressed() { holdJoint1Down = true; }
+    void joint1DownReleased() { holdJoint1Down = false; }
+    void slider0OutPressed() { holdSlider0Out = true; }
+    void slider0OutReleased() { holdSlider0Out = false; }
+    void slider0InPressed() { holdSlider0In = true; }
+    void slider0InReleased() { holdSlider0In = false; }
+    void joint2UpPressed() { holdJoint2Up = true; }
+    void joint2UpReleased() { holdJoint2Up = false; }
+    void joint2DownPressed() { holdJoint2Down = true; }
+    void joint2DownReleased() { holdJoint2Down = false; }
+    void joint3UpPressed() { holdJoint3Up = true; }
+    void joint3UpReleased() { holdJoint3Up = false; }
+    void joint3DownPressed() { holdJoint3Down = true; }
+    void joint3DownReleased() { holdJoint3Down = false; }
+    void boomUpPressed() { holdBoomUp = true; }
+    void boomUpReleased() { holdBoomUp = false; }
+    void boomDownPressed() { holdBoomDown = true; }
+    void boomDownReleased() { holdBoomDown = false; }
+    void joint4UpPressed() { holdJoint4Up = true; }
+    void joint4UpReleased() { holdJoint4Up = false; }
+    void joint4DownPressed() { holdJoint4Down = true; }
+    void joint4DownReleased() { holdJoint4Down = false; }
 
     template <class B> static void describe(B& t);
 
 private:
+    void raiseLeft();
+    void lowerLeft();
+    void raiseRight();
+    void lowerRight();
+    void moveSlider0Out();
+    void moveSlider0In();
+    void turnJoint1Up();
+    void turnJoint1Down();
+    void turnJoint2Up();
+    void turnJoint2Down();
+    void turnJoint3Up();
+    void turnJoint3Down();
+    void turnJoint4Up();
+    void turnJoint4Down();
+    void moveSlider5Out();
+    void moveSlider5In();
     // One joint's keys: up step, then independently the down step, each with the pitch rule.
     template <class Up, class Down>
-    void keys(KeyCode mod, KeyCode fwd, KeyCode back, Up up, Down down);
+    void keyPair(KeyCode mod, KeyCode fwd, KeyCode back, Up up, Down down);
     hydraulics::CylinderAim aims_[7];  // F, G, B, C, D, det D, det C
 };
 
@@ -300,43 +301,43 @@ private:
 // Doors and side windows swing open and shut on their keys, eased.
 class Cabin : public Component {
 public:
-    Node* Door_Left = nullptr;
-    KeyCode keyLeftDoor;
-    float angelFB_LeftDoor = 0;  // swing angle, degrees
-    float smooth = 0.3f;         // easing of all four parts
-    Quat tRotationLeft_Door;
-    bool a = true;               // shut: the next press opens it
-    Node* Door_Right = nullptr;
-    KeyCode keyRightDoor;
-    float angelFB_RightDoor = 0;
-    Quat tRotationRight_Door;
-    bool b = true;
-    Node* Window_Left = nullptr;
-    KeyCode keyLeftWindow;
-    float angelFB_LeftWindow = 0;
-    Quat tRotationLeft_Window;
-    bool c = true;
-    Node* Window_Right = nullptr;
-    KeyCode keyRightWindow;
-    float angelFB_RightWindow = 0;
-    Quat tRotationRight_Window;
-    bool d = true;
-    SoundEmitter* sound_Door = nullptr;  // own emitter, fetched at set-up
-    std::string doorS;                   // door clip
+    Node* leftDoor = nullptr;
+    KeyCode leftDoorKey;
+    float leftDoorAngle = 0;  // swing angle, degrees
+    float smooth = 0.3f;      // easing of all four parts
+    Quat leftDoorGoal;
+    bool leftDoorShut = true;  // shut: the next press opens it
+    Node* rightDoor = nullptr;
+    KeyCode rightDoorKey;
+    float rightDoorAngle = 0;
+    Quat rightDoorGoal;
+    bool rightDoorShut = true;
+    Node* leftWindow = nullptr;
+    KeyCode leftWindowKey;
+    float leftWindowAngle = 0;
+    Quat leftWindowGoal;
+    bool leftWindowShut = true;
+    Node* rightWindow = nullptr;
+    KeyCode rightWindowKey;
+    float rightWindowAngle = 0;
+    Quat rightWindowGoal;
+    bool rightWindowShut = true;
+    SoundEmitter* doorSound = nullptr;  // own emitter, fetched at set-up
+    std::string doorClip;               // door clip
 
     void start() override;
     void update() override;
 
     template <class B> static void describe(B& t) {
-        t.field("Door_Left", &Cabin::Door_Left).field("keyLeftDoor", &Cabin::keyLeftDoor)
-            .field("angelFB_LeftDoor", &Cabin::angelFB_LeftDoor, {.unit = "deg"})
-            .field("Door_Right", &Cabin::Door_Right).field("keyRightDoor", &Cabin::keyRightDoor)
-            .field("angelFB_RightDoor", &Cabin::angelFB_RightDoor, {.unit = "deg"})
-            .field("Window_Left", &Cabin::Window_Left).field("keyLeftWindow", &Cabin::keyLeftWindow)
-            .field("angelFB_LeftWindow", &Cabin::angelFB_LeftWindow, {.unit = "deg"})
-            .field("Window_Right", &Cabin::Window_Right).field("keyRightWindow", &Cabin::keyRightWindow)
-            .field("angelFB_RightWindow", &Cabin::angelFB_RightWindow, {.unit = "deg"})
-            .field("doorS", &Cabin::doorS);
+        t.field("Door_Left", &Cabin::leftDoor).field("keyLeftDoor", &Cabin::leftDoorKey)
+            .field("angelFB_LeftDoor", &Cabin::leftDoorAngle, {.unit = "deg"})
+            .field("Door_Right", &Cabin::rightDoor).field("keyRightDoor", &Cabin::rightDoorKey)
+            .field("angelFB_RightDoor", &Cabin::rightDoorAngle, {.unit = "deg"})
+            .field("Window_Left", &Cabin::leftWindow).field("keyLeftWindow", &Cabin::leftWindowKey)
+            .field("angelFB_LeftWindow", &Cabin::leftWindowAngle, {.unit = "deg"})
+            .field("Window_Right", &Cabin::rightWindow).field("keyRightWindow", &Cabin::rightWindowKey)
+            .field("angelFB_RightWindow", &Cabin::rightWindowAngle, {.unit = "deg"})
+            .field("doorS", &Cabin::doorClip);
     }
 
 private:

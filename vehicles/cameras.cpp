@@ -10,7 +10,7 @@ namespace cy {
 
 // ---- orbit cameras ----------------------------------------------------------------
 
-float OrbitCamera::ClampAngle(float angle, float min, float max) {
+float OrbitCamera::clampAngle(float angle, float min, float max) {
     if (angle < -360) angle += 360;
     if (angle > 360) angle -= 360;
     return clamp(angle, min, max);
@@ -21,7 +21,7 @@ void OrbitCamera::lateUpdate() {
     if (Node* target = orbitTarget()) {
         x += in.axis("Mouse X") * xSpeed * 0.02f;
         y -= in.axis("Mouse Y") * ySpeed * 0.02f;
-        y = ClampAngle(y, yMinLi, yMaxLi);
+        y = clampAngle(y, minPitch, maxPitch);
         Quat r = Quat::euler(y, x, 0);
         node().setPositionAndRotation(target->position() + r * Vec3{0, 0, -distance}, r);
     }
@@ -43,8 +43,8 @@ void OrbitCamera::lateUpdate() {
     }
 }
 
-int CameraOrbitCar::freezeKey() const { return keyControllerScript ? int(keyControllerScript->cameraOnMouse) : 0; }
-int CamCabine::freezeKey() const { return keyControllerScript ? int(keyControllerScript->cameraOnMouse) : 0; }
+int TruckCraneCamera::freezeKey() const { return keys ? int(keys->freePointer) : 0; }
+int CabinCamera::freezeKey() const { return keys ? int(keys->freePointer) : 0; }
 
 // ---- chase camera --------------------------------------------------------------------------
 
@@ -54,19 +54,19 @@ float ease(float rate, float dt) { return rate <= 0 ? 1 : 1 - std::exp(-rate * d
 float yawOf(Vec3 forward) { return std::atan2(forward.x, forward.z) * kRad2Deg; }
 }  // namespace
 
-void ChaseCamera::start() { Snap(); }
+void ChaseCamera::start() { snap(); }
 
-void ChaseCamera::Snap() { place(0, true); }
+void ChaseCamera::snap() { place(0, true); }
 
 void ChaseCamera::lateUpdate() {
-    if (input().pressed(lookBackKey)) LookBack();
+    if (input().pressed(lookBackKey)) toggleLookBack();
     place(clock().deltaTime, !placed_);
 }
 
 // The view turns round at once, as a mirror would show it, not in a slow swing.
-void ChaseCamera::LookBack() {
+void ChaseCamera::toggleLookBack() {
     lookingBack = !lookingBack;
-    Snap();
+    snap();
 }
 
 void ChaseCamera::place(float dt, bool snap) {
@@ -95,10 +95,10 @@ void ChaseCamera::place(float dt, bool snap) {
 }
 
 void LookBackView::update() {
-    if (input().pressed(key)) Toggle();
+    if (input().pressed(key)) toggle();
 }
 
-void LookBackView::Toggle() {
+void LookBackView::toggle() {
     lookingBack = !lookingBack;
     Vec3 p = node().localPosition();
     node().setLocalPosition({-p.x, p.y, -p.z});
@@ -125,9 +125,9 @@ void CameraZone::onTriggerExit(const TriggerInfo& info) {
 
 void registerCameraTypes() {
     auto& r = TypeRegistry::global();
-    r.add<CameraOrbitCar>("CameraOrbitCar");
-    r.add<CamCabine>("CamCabine");
-    r.add<CameraOrbitEx>("CameraOrbitEx");
+    r.add<TruckCraneCamera>("CameraOrbitCar");
+    r.add<CabinCamera>("CamCabine");
+    r.add<BackhoeCamera>("CameraOrbitEx");
     r.add<ChaseCamera>("ChaseCamera");
     r.add<ChaseDistance>("kameraacisi");
     r.add<LookBackView>("LookBackView");

@@ -18,17 +18,17 @@ class KeyController;
 class OrbitCamera : public Component {
 public:
     static constexpr float kXSpeed = 250, kYSpeed = 120;  // look sensitivity
-    static constexpr float kYMin = -30, kYMax = 85;        // degrees
-    static constexpr float kPinchNearest = 2;              // m, the closest a pinch zooms
+    static constexpr float kYMin = -30, kYMax = 85;       // degrees
+    static constexpr float kPinchNearest = 2;             // m, the closest a pinch zooms
 
     float distance = 6;  // orbit radius, world units; no bounds
     float x = 0;         // yaw, degrees, unbounded
-    float y = 0;         // pitch, degrees, within [yMinLi, yMaxLi]
+    float y = 0;         // pitch, degrees, within [minPitch, maxPitch]
     float xSpeed = kXSpeed, ySpeed = kYSpeed;
-    float yMinLi = kYMin, yMaxLi = kYMax;
+    float minPitch = kYMin, maxPitch = kYMax;
 
     void lateUpdate() override;
-    static float ClampAngle(float angle, float min, float max);
+    static float clampAngle(float angle, float min, float max);
 
 protected:
     struct Rules {
@@ -43,8 +43,8 @@ protected:
             .field("y", &T::y, {.unit = "degrees"})
             .field("xSpeed", &T::xSpeed)
             .field("ySpeed", &T::ySpeed)
-            .field("yMinLi", &T::yMinLi, {.unit = "degrees"})
-            .field("yMaxLi", &T::yMaxLi, {.unit = "degrees"});
+            .field("yMinLi", &T::minPitch, {.unit = "degrees"})
+            .field("yMaxLi", &T::maxPitch, {.unit = "degrees"});
     }
 
 private:
@@ -52,41 +52,41 @@ private:
 };
 
 // The main camera of the truck-crane levels: the truck or the crane.
-class CameraOrbitCar : public OrbitCamera {
+class TruckCraneCamera : public OrbitCamera {
 public:
-    KeyController* keyControllerScript = nullptr;  // cameraOnMouse
-    Node* truckCam = nullptr;
-    Node* craneCam = nullptr;
-    bool cameraCraneTruck = false;  // true: the truck, false: the crane
+    KeyController* keys = nullptr;  // cameraOnMouse
+    Node* truckTarget = nullptr;
+    Node* craneTarget = nullptr;
+    bool followsTruck = false;  // true: the truck, false: the crane
 
-    CameraOrbitCar() : OrbitCamera({true}) {}
+    TruckCraneCamera() : OrbitCamera({true}) {}
 
     template <class B> static void describe(B& t) {
-        t.field("keyControllerScript", &CameraOrbitCar::keyControllerScript)
-            .field("truckCam", &CameraOrbitCar::truckCam)
-            .field("craneCam", &CameraOrbitCar::craneCam)
-            .field("distance", &CameraOrbitCar::distance, {.unit = "m"});
-        describeOrbit<CameraOrbitCar>(t);
-        t.field("cameraCraneTruck", &CameraOrbitCar::cameraCraneTruck);
+        t.field("keyControllerScript", &TruckCraneCamera::keys)
+            .field("truckCam", &TruckCraneCamera::truckTarget)
+            .field("craneCam", &TruckCraneCamera::craneTarget)
+            .field("distance", &TruckCraneCamera::distance, {.unit = "m"});
+        describeOrbit<TruckCraneCamera>(t);
+        t.field("cameraCraneTruck", &TruckCraneCamera::followsTruck);
     }
 
 protected:
-    Node* orbitTarget() const override { return cameraCraneTruck ? truckCam : craneCam; }
+    Node* orbitTarget() const override { return followsTruck ? truckTarget : craneTarget; }
     int freezeKey() const override;
 };
 
 // The cabin camera: around the cabin, no zoom.
-class CamCabine : public OrbitCamera {
+class CabinCamera : public OrbitCamera {
 public:
-    KeyController* keyControllerScript = nullptr;
+    KeyController* keys = nullptr;
     Node* cabin = nullptr;
 
-    CamCabine() : OrbitCamera({false}) {}
+    CabinCamera() : OrbitCamera({false}) {}
 
     template <class B> static void describe(B& t) {
-        t.field("keyControllerScript", &CamCabine::keyControllerScript).field("cabina", &CamCabine::cabin);
-        describeOrbit<CamCabine>(t);
-        t.field("distance", &CamCabine::distance, {.unit = "m"});
+        t.field("keyControllerScript", &CabinCamera::keys).field("cabina", &CabinCamera::cabin);
+        describeOrbit<CabinCamera>(t);
+        t.field("distance", &CabinCamera::distance, {.unit = "m"});
     }
 
 protected:
@@ -95,20 +95,20 @@ protected:
 };
 
 // The backhoe loader's camera: frozen while right Shift is held.
-class CameraOrbitEx : public OrbitCamera {
+class BackhoeCamera : public OrbitCamera {
 public:
     static constexpr int kFreezeKey = 303;  // right Shift
-    Node* target_Car = nullptr;
+    Node* machine = nullptr;
 
-    CameraOrbitEx() : OrbitCamera({true}) {}
+    BackhoeCamera() : OrbitCamera({true}) {}
 
     template <class B> static void describe(B& t) {
-        t.field("target_Car", &CameraOrbitEx::target_Car).field("distance", &CameraOrbitEx::distance, {.unit = "m"});
-        describeOrbit<CameraOrbitEx>(t);
+        t.field("target_Car", &BackhoeCamera::machine).field("distance", &BackhoeCamera::distance, {.unit = "m"});
+        describeOrbit<BackhoeCamera>(t);
     }
 
 protected:
-    Node* orbitTarget() const override { return target_Car; }
+    Node* orbitTarget() const override { return machine; }
     int freezeKey() const override { return kFreezeKey; }
 };
 
@@ -119,21 +119,21 @@ protected:
 class ChaseCamera : public Component {
 public:
     Node* target = nullptr;
-    float distance = 12;          // m behind the target
-    float height = 3.2f;          // m above the target
-    float lookAtHeight = 1.2f;    // m above the target's origin
-    float rotationDamping = 3;    // 1/s, how fast the yaw catches up
-    float heightDamping = 2;      // 1/s
-    float distanceDamping = 4;    // 1/s, eases distance changes from the slider
+    float distance = 12;                // m behind the target
+    float height = 3.2f;                // m above the target
+    float lookAtHeight = 1.2f;          // m above the target's origin
+    float rotationDamping = 3;          // 1/s, how fast the yaw catches up
+    float heightDamping = 2;            // 1/s
+    float distanceDamping = 4;          // 1/s, eases distance changes from the slider
     float minHeightAboveTarget = 0.5f;  // m
-    KeyCode lookBackKey;          // toggles the look-back view; 0: none
+    KeyCode lookBackKey;                // toggles the look-back view; 0: none
     bool lookingBack = false;
 
     void start() override;
     void lateUpdate() override;
     // Puts the camera in place at once (level start, target change).
-    void Snap();
-    void LookBack();  // toggles the look-back view
+    void snap();
+    void toggleLookBack();  // toggles the look-back view
 
     template <class B> static void describe(B& t) {
         t.field("target", &ChaseCamera::target)
@@ -146,7 +146,7 @@ public:
             .field("minHeightAboveTarget", &ChaseCamera::minHeightAboveTarget, {.unit = "m"})
             .field("lookBackKey", &ChaseCamera::lookBackKey)
             .field("lookingBack", &ChaseCamera::lookingBack);
-        t.op("Snap", &ChaseCamera::Snap).op("LookBack", &ChaseCamera::LookBack);
+        t.op("Snap", &ChaseCamera::snap).op("LookBack", &ChaseCamera::toggleLookBack);
     }
 
 private:
@@ -163,11 +163,11 @@ public:
     bool lookingBack = false;
 
     void update() override;
-    void Toggle();
+    void toggle();
 
     template <class B> static void describe(B& t) {
         t.field("key", &LookBackView::key).field("lookingBack", &LookBackView::lookingBack);
-        t.op("Toggle", &LookBackView::Toggle);
+        t.op("Toggle", &LookBackView::toggle);
     }
 };
 
@@ -176,7 +176,7 @@ class ChaseDistance : public Component {
 public:
     ChaseCamera* camera = nullptr;
     ChaseCamera* secondCamera = nullptr;
-    float followDistance = 12;     // follow distance, m
+    float followDistance = 12;  // follow distance, m
     float followHeight = 3.2f;  // follow height, m
 
     void update() override;
@@ -184,7 +184,12 @@ public:
     void setHeight(float metres) { followHeight = metres; }
 
     template <class B> static void describe(B& t) {
-        t.field("kamera", &ChaseDistance::camera).field("kamera1", &ChaseDistance::secondCamera);
+        // The start values are set per scene to the cameras' tuned ones, so nothing moves
+        // until the player picks another distance.
+        t.field("kamera", &ChaseDistance::camera)
+            .field("kamera1", &ChaseDistance::secondCamera)
+            .field("deger", &ChaseDistance::followDistance, {.unit = "m", .min = 0, .max = 500})
+            .field("degers", &ChaseDistance::followHeight, {.unit = "m", .min = -100, .max = 500});
         t.op("setvolume", &ChaseDistance::setDistance).op("setyuksek", &ChaseDistance::setHeight);
     }
 };

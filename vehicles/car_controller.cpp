@@ -15,58 +15,58 @@ constexpr float kReleased = 0.8f;                   // of its sliding grip, on a
 constexpr float kGovernorBand = 0.04f;              // of the top speed over which the torque fades
 }
 
-void CarControllerBase::warnOnce(const char* field) {
+void DriveController::warnOnce(const char* field) {
     if (std::find(warned_.begin(), warned_.end(), field) != warned_.end()) return;
     warned_.push_back(field);
     log().warning(typeName() + " on \"" + object().path() + "\": \"" + field + "\" is not set");
 }
 
-CarControllerBase::WheelData CarControllerBase::SetupWheels(SceneObject* wheel, PhysicsWheel* col) {
+DriveController::WheelData DriveController::wheelRecord(SceneObject* wheel, PhysicsWheel* col) {
     WheelData d;
-    d.wheelTransform = wheel ? &wheel->node() : nullptr;
-    d.col = col;
-    d.wheelStartPos = wheel ? wheel->node().localPosition() : Vec3{};
+    d.mesh = wheel ? &wheel->node() : nullptr;
+    d.wheel = col;
+    d.meshStart = wheel ? wheel->node().localPosition() : Vec3{};
     d.rotation = 0;
     return d;
 }
 
-void CarControllerBase::start() {
+void DriveController::start() {
     sampleInput();
-    if (audioSourceCar) audioSourceCar->pitch = startPitch;
+    if (engineAudio) engineAudio->pitch = startPitch;
     else warnOnce("audioSourceCar");
-    if (rg && COM) rg->setCenterOfMass(COM->node().localPosition());
-    else warnOnce(rg ? "COM" : "rg");
+    if (body && centerOfMass) body->setCenterOfMass(centerOfMass->node().localPosition());
+    else warnOnce(body ? "COM" : "rg");
     buildWheels();
 }
 
 // Only complete pairs get a mesh record; the physics wheels drive either way.
-void CarControllerBase::buildWheels() {
-    if (wheelsF.size() < WColForward.size()) warnOnce("wheelsF");
-    if (wheelsB.size() < WColBack.size()) warnOnce("wheelsB");
+void DriveController::buildWheels() {
+    if (steeredMeshes.size() < steeredWheels.size()) warnOnce("wheelsF");
+    if (drivenMeshes.size() < drivenWheels.size()) warnOnce("wheelsB");
     wheels.clear();
     source_.clear();
-    for (std::size_t i = 0; i < WColForward.size(); ++i)
-        if (i < wheelsF.size() && wheelsF[i] && WColForward[i]) {
-            wheels.push_back(SetupWheels(wheelsF[i], WColForward[i]));
+    for (std::size_t i = 0; i < steeredWheels.size(); ++i)
+        if (i < steeredMeshes.size() && steeredMeshes[i] && steeredWheels[i]) {
+            wheels.push_back(wheelRecord(steeredMeshes[i], steeredWheels[i]));
             source_.emplace_back(true, i);
         }
-    for (std::size_t i = 0; i < WColBack.size(); ++i)
-        if (i < wheelsB.size() && wheelsB[i] && WColBack[i]) {
-            wheels.push_back(SetupWheels(wheelsB[i], WColBack[i]));
+    for (std::size_t i = 0; i < drivenWheels.size(); ++i)
+        if (i < drivenMeshes.size() && drivenMeshes[i] && drivenWheels[i]) {
+            wheels.push_back(wheelRecord(drivenMeshes[i], drivenWheels[i]));
             source_.emplace_back(false, i);
         }
 }
 
 // A parked machine (controller switched off, or a crane in crane mode) still
 // rolls, settles and gets pushed: its meshes follow the wheels every frame.
-void CarControllerBase::awake() { keepSeating(); }
-void CarControllerBase::onEnable() { keepSeating(); }
+void DriveController::awake() { keepSeating(); }
+void DriveController::onEnable() { keepSeating(); }
 
-void CarControllerBase::keepSeating() {
+void DriveController::keepSeating() {
     if (!routineRunning("seatWhileParked")) startRoutine("seatWhileParked", seatWhileParked());
 }
 
-Routine CarControllerBase::seatWhileParked() {
+Routine DriveController::seatWhileParked() {
     for (;;) {
         co_await WaitFrame{};
         if (isActiveAndEnabled() && drives()) continue;  // the physics step seats them
@@ -75,39 +75,39 @@ Routine CarControllerBase::seatWhileParked() {
     }
 }
 
-bool CarControllerBase::stillThere(std::size_t k) const {
+bool DriveController::stillThere(std::size_t k) const {
     if (k >= source_.size()) return false;
     auto [front, i] = source_[k];
-    const auto& cols = front ? WColForward : WColBack;
-    const auto& meshes = front ? wheelsF : wheelsB;
-    return i < cols.size() && i < meshes.size() && cols[i] == wheels[k].col && meshes[i] &&
-           &meshes[i]->node() == wheels[k].wheelTransform;
+    const auto& cols = front ? steeredWheels : drivenWheels;
+    const auto& meshes = front ? steeredMeshes : drivenMeshes;
+    return i < cols.size() && i < meshes.size() && cols[i] == wheels[k].wheel && meshes[i] &&
+           &meshes[i]->node() == wheels[k].mesh;
 }
 
-void CarControllerEX::start() {
-    CarControllerBase::start();
-    if (audioSourceCar) audioSourceCar->play();
+void BackhoeDrive::start() {
+    DriveController::start();
+    if (engineAudio) engineAudio->play();
 }
 
-void CarControllerBase::SoundCar() {
-    if (!audioSourceCar) return;
+void DriveController::pitchEngine() {
+    if (!engineAudio) return;
     float dt = clock().deltaTime;
-    audioSourceCar->pitch = starSCar != 0 ? lerp(audioSourceCar->pitch, maxPitch, dt * 0.8f)
-                                          : lerp(audioSourceCar->pitch, minPitch, dt * 1.5f);
+    engineAudio->pitch = throttle != 0 ? lerp(engineAudio->pitch, maxPitch, dt * 0.8f)
+                                          : lerp(engineAudio->pitch, minPitch, dt * 1.5f);
 }
 
-void CarControllerBase::needle() {
-    if (rg) UISpeedTractor::ShowSpeed(engine(), rg->velocity().magnitude(), kNeedleMin, kNeedleMax);
+void DriveController::needle() {
+    if (body) SpeedNeedle::showSpeed(engine(), body->velocity().magnitude(), kNeedleMin, kNeedleMax);
 }
 
-void CarControllerBase::beep(SceneObject* soundSus, const std::string& clip, bool allowed) {
-    if (!keyControllerScript || !keyControllerScript->pressed(keyControllerScript->beepSound) || !allowed) return;
+void DriveController::beep(SceneObject* soundSus, const std::string& clip, bool allowed) {
+    if (!keys || !keys->pressed(keys->horn) || !allowed) return;
     if (!soundSus) return warnOnce("SoundSus");
     if (auto* s = soundSus->getComponent<SoundEmitter>()) s->playOneShot(clip, 1);
 }
 
-void CarControllerBase::update() {
-    SoundCar();
+void DriveController::update() {
+    pitchEngine();
     frameExtras();
     sampleInput();
 }
@@ -115,31 +115,31 @@ void CarControllerBase::update() {
 // The physics steps of a frame take the input as the last frame left it: every
 // step of a frame sees the same input, a release between two steps is not lost,
 // and the steps see input changes at the same moments at any frame rate.
-void CarControllerBase::sampleInput() {
+void DriveController::sampleInput() {
     sampled_.accel = input().axis("Vertical");
     sampled_.steer = input().axis("Horizontal");
     sampled_.handBrake = input().held(handBrakeKey());
 }
 
-void CarControllerBase::fixedUpdate() {
+void DriveController::fixedUpdate() {
     if (!drives()) return;
-    CarMove(sampled_.accel, sampled_.steer);
-    UpdateWheels();
+    applyDrive(sampled_.accel, sampled_.steer);
+    updateWheels();
 }
 
-void CarControllerBase::CarMove(float accel, float steer) {
+void DriveController::applyDrive(float accel, float steer) {
     float forward = forwardSpeed();
     // Throttle against the motion brakes first (S while rolling forwards), and
     // drives the other way only once the vehicle has all but stopped. The
     // service brake works on every wheel, as a real one does.
     bool service = accel * forward < 0 && std::fabs(forward) > kServiceBrakeBelow;
     float share = governed(accel, forward);
-    for (PhysicsWheel* w : WColForward)
+    for (PhysicsWheel* w : steeredWheels)
         if (w) {
             w->steerAngle = maxSteer * steer;
             w->brakeTorque = service ? serviceBrake(*w, accel) : 0;
         }
-    for (PhysicsWheel* w : WColBack) {
+    for (PhysicsWheel* w : drivenWheels) {
         if (!w) continue;
         if (service) {
             w->motorTorque = 0;
@@ -148,28 +148,28 @@ void CarControllerBase::CarMove(float accel, float steer) {
             w->brakeTorque = 0;
             w->motorTorque = maxAccel * accel * share;  // negative throttle drives backwards
         } else {
-            w->brakeTorque = braking_on_the_go;  // the motor torque stays as it was
+            w->brakeTorque = coastBrake;  // the motor torque stays as it was
         }
     }
     bool handBrake = sampled_.handBrake;
     bool released = handBrakeBefore_ && !handBrake;
     handBrakeBefore_ = handBrake;
     if (handBrake) {
-        for (PhysicsWheel* w : WColBack)
+        for (PhysicsWheel* w : drivenWheels)
             if (w) w->brakeTorque = maxBrake;
     } else if (released) {
-        for (PhysicsWheel* w : WColBack)
+        for (PhysicsWheel* w : drivenWheels)
             if (w) {
                 w->brakeTorque = 0;
                 w->motorTorque = maxAccel * accel;
             }
     }
-    starSCar = accel;
+    throttle = accel;
 }
 
 // The hand brake's torque, eased off below what locks the wheel on its load:
 // a rolling tyre stops the machine sooner than a sliding one.
-float CarControllerBase::serviceBrake(const PhysicsWheel& w, float accel) const {
+float DriveController::serviceBrake(const PhysicsWheel& w, float accel) const {
     float torque = maxBrake * std::fabs(accel);
     if (!w.isGrounded()) return torque;
     // A wheel that has started to slide gets less, until it rolls again.
@@ -179,105 +179,105 @@ float CarControllerBase::serviceBrake(const PhysicsWheel& w, float accel) const 
     return std::max(0.0f, std::min(torque, grip));
 }
 
-float CarControllerBase::forwardSpeed() const {
-    if (!rg) return 0;
-    float v = dot(rg->velocity(), rg->node().forward());
+float DriveController::forwardSpeed() const {
+    if (!body) return 0;
+    float v = dot(body->velocity(), body->node().forward());
     return std::isfinite(v) ? v : 0;
 }
 
 // Full torque up to just under the set speed, none at it: the machine holds its
 // top speed without surging.
-float CarControllerBase::governed(float accel, float forward) const {
+float DriveController::governed(float accel, float forward) const {
     float limit = (accel > 0 ? maxSpeed : maxReverseSpeed) / 3.6f;
     if (!(limit > 0) || accel == 0) return 1;
     float along = accel > 0 ? forward : -forward;
     return clamp01((limit - along) / (kGovernorBand * limit));
 }
 
-void CarControllerBase::UpdateWheels() {
+void DriveController::updateWheels() {
     seatMeshes(clock().fixedDeltaTime);
     if (showsNeedle()) needle();
 }
 
 // Each mesh sits its own wheel's radius above the contact: wheels of different
 // sizes on one machine all touch the ground.
-void CarControllerBase::seatMeshes(float spinSeconds) {
+void DriveController::seatMeshes(float spinSeconds) {
     Vec3 up = node().up();
     for (std::size_t k = 0; k < wheels.size(); ++k) {
         WheelData& w = wheels[k];
-        if (!w.wheelTransform || !w.col || !stillThere(k)) continue;
-        Node& mesh = *w.wheelTransform;
+        if (!w.mesh || !w.wheel || !stillThere(k)) continue;
+        Node& mesh = *w.mesh;
         Vec3 p = mesh.localPosition();
         float y;
         WheelHit hit;
-        if (w.col->GetGroundHit(hit)) y = p.y - (dot(mesh.position() - hit.point, up) - w.col->radius);
-        else y = w.wheelStartPos.y - wheelOffset;
+        if (w.wheel->GetGroundHit(hit)) y = p.y - (dot(mesh.position() - hit.point, up) - w.wheel->radius);
+        else y = w.meshStart.y - wheelOffset;
         if (std::isfinite(y)) mesh.setLocalPosition({p.x, y, p.z});
-        float r = repeat(w.rotation + spinSeconds * w.col->rpm() * 360 / 60, 360);
+        float r = repeat(w.rotation + spinSeconds * w.wheel->rpm() * 360 / 60, 360);
         w.rotation = r >= 0 && r < 360 ? r : 0;
-        mesh.setLocalRotation(Quat::euler(w.rotation, w.col->steerAngle, 90));
+        mesh.setLocalRotation(Quat::euler(w.rotation, w.wheel->steerAngle, 90));
     }
 }
 
 // ---- the twins' own steps --------------------------------------------------------
 
-void CarControllerCrane::frameExtras() {
+void CraneTruckDrive::frameExtras() {
     needle();
-    beep(SoundSus, horn, keyHorn_Bool);
+    beep(hornSource, horn, hornAllowed);
 }
 
-void CarControllerTruck::frameExtras() {
+void TruckDrive::frameExtras() {
     needle();
-    beep(SoundSus, horn, keyHorn_Bool);
-    if (!keyControllerScript) return;
-    KeyController& k = *keyControllerScript;
+    beep(hornSource, horn, hornAllowed);
+    if (!keys) return;
+    KeyController& k = *keys;
     // The direction flag is set after the step: a change of direction takes a frame.
-    if (k.held(k.uPTruckLift) && storUpTruck && min_Bool) {
-        LiftTruck();
-        liftTruck_Bool = true;
-        CheckLiftTruck();
+    if (k.held(k.raiseLift) && liftAllowed && mayRise) {
+        liftStep();
+        bodyGoesUp = true;
+        checkLiftLimits();
     }
-    if (k.held(k.downTruckLift) && storUpTruck && max_Bool) {
-        LiftTruck();
-        liftTruck_Bool = false;
-        CheckLiftTruck();
+    if (k.held(k.lowerLift) && liftAllowed && maySink) {
+        liftStep();
+        bodyGoesUp = false;
+        checkLiftLimits();
     }
-    SoundEmitter* s = SoundSus ? SoundSus->getComponent<SoundEmitter>() : nullptr;
+    SoundEmitter* s = hornSource ? hornSource->getComponent<SoundEmitter>() : nullptr;
     if (!s) return;
-    if (k.pressed(k.uPTruckLift)) {
+    if (k.pressed(k.raiseLift)) {
         s->clip = suspension;
         s->play();
         s->loop = true;
-    } else if (k.released(k.uPTruckLift)) {
+    } else if (k.released(k.raiseLift)) {
         s->stop();
         s->playOneShot(suspensionStop, 1);
     }
-    if (k.pressed(k.downTruckLift)) {
+    if (k.pressed(k.lowerLift)) {
         s->clip = suspension;
         s->play();
         s->loop = false;
-    } else if (k.released(k.downTruckLift)) {
+    } else if (k.released(k.lowerLift)) {
         s->stop();
         s->playOneShot(suspensionStop, 1);
     }
 }
 
-void CarControllerTruck::LiftTruck() {
-    float step = speedWheelCol * clock().deltaTime;
-    float dy = liftTruck_Bool ? -step : step;
-    for (PhysicsWheel* w : WColForward) {
+void TruckDrive::liftStep() {
+    float step = liftSpeed * clock().deltaTime;
+    float dy = bodyGoesUp ? -step : step;
+    for (PhysicsWheel* w : steeredWheels) {
         if (!w) continue;
         w->center.y += dy;
-        maxminWheel = w->center.y;
+        lastWheelCenter = w->center.y;
     }
-    for (PhysicsWheel* w : WColBack)
+    for (PhysicsWheel* w : drivenWheels)
         if (w) w->center.y += dy;
 }
 
-void CarControllerTruck::CheckLiftTruck() {
-    maxminWheel = clamp(maxminWheel, minWheelCol, maxWheelCol);
-    min_Bool = maxminWheel != minWheelCol;
-    max_Bool = maxminWheel != maxWheelCol;
+void TruckDrive::checkLiftLimits() {
+    lastWheelCenter = clamp(lastWheelCenter, wheelCenterMin, wheelCenterMax);
+    mayRise = lastWheelCenter != wheelCenterMin;
+    maySink = lastWheelCenter != wheelCenterMax;
 }
 
 }  // namespace cy

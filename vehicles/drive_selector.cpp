@@ -4,20 +4,20 @@
 
 namespace cy {
 
-void DriveSelector::Select(int index) {
+void DriveSelector::select(int index) {
     int n = static_cast<int>(machines.size());
     if (n == 0) return;
     selected = ((index % n) + n) % n;
     for (int i = 0; i < n; ++i) {
         SceneObject* m = machines[i];
         if (!m) continue;
-        auto* c = m->getComponent<CarControllerBase>();
+        auto* c = m->getComponent<DriveController>();
         if (!c) continue;
         bool on = i == selected;
         if (!on && c->enabled()) {
             // Parked: no drive, the coasting brake holds it.
-            for (PhysicsWheel* w : c->WColBack)
-                if (w) { w->motorTorque = 0; w->brakeTorque = c->braking_on_the_go; }
+            for (PhysicsWheel* w : c->drivenWheels)
+                if (w) { w->motorTorque = 0; w->brakeTorque = c->coastBrake; }
         }
         c->setEnabled(on);
     }
@@ -27,7 +27,7 @@ void DriveSelector::Select(int index) {
     }
 }
 
-void DriveSelector::Report() {
+void DriveSelector::report() {
     if (machines.empty() || !machines[selected]) return;
     SceneObject* m = machines[selected];
     float d = distance(m->node().position(), from_);

@@ -12,23 +12,25 @@ class DriveSelector : public Component {
 public:
     std::vector<SceneObject*> machines;  // each carries a drive controller
     int selected = 0;
-    KeyCode nextKey;                     // cycles the machines
+    KeyCode nextKey;  // cycles the machines
 
-    void Select(int index);
-    void Next() { Select(selected + 1); }
+    void select(int index);
+    void selectNext() { select(selected + 1); }
     // Logs how far the selected machine has gone since it was chosen.
-    void Report();
+    void report();
 
-    void start() override { Select(selected); }
+    void start() override { select(selected); }
     void update() override {
-        if (input().pressed(nextKey)) Next();
+        if (input().pressed(nextKey)) selectNext();
     }
 
     template <class B> static void describe(B& t) {
         t.field("machines", &DriveSelector::machines)
             .field("selected", &DriveSelector::selected)
             .field("nextKey", &DriveSelector::nextKey);
-        t.op("Select", &DriveSelector::Select).op("Next", &DriveSelector::Next).op("Report", &DriveSelector::Report);
+        t.op("Select", &DriveSelector::select)
+            .op("Next", &DriveSelector::selectNext)
+            .op("Report", &DriveSelector::report);
     }
 
 private:

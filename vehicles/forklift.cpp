@@ -18,18 +18,18 @@ void setActive(SceneObject* o, bool on) {
 void ForkCarriage::update() {
     if (lowering) lowerStep();
     if (raising) raiseStep();
-    if (input().held(Key1)) lowerStep();
-    if (input().held(Key2)) raiseStep();
+    if (input().held(lowerKey)) lowerStep();
+    if (input().held(raiseKey)) raiseStep();
 }
 
 void ForkCarriage::lowerStep() {
     if (!target) return;
-    target->setLocalPosition(moveToward(target->localPosition(), forwardPos, speed * clock().deltaTime));
+    target->setLocalPosition(moveToward(target->localPosition(), lowered, speed * clock().deltaTime));
 }
 
 void ForkCarriage::raiseStep() {
     if (!target) return;
-    target->setLocalPosition(moveToward(target->localPosition(), rearPos, speed * clock().deltaTime));
+    target->setLocalPosition(moveToward(target->localPosition(), raised, speed * clock().deltaTime));
 }
 
 // ---- goal volumes -----------------------------------------------------------

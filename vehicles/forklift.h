@@ -16,10 +16,10 @@ class ForkCarriage : public Component {
 public:
     Node* target = nullptr;  // the fork carriage
     float speed = 0;         // local units per second
-    KeyCode Key1;            // lowers while held
-    KeyCode Key2;            // raises while held
-    Vec3 forwardPos;         // lowered
-    Vec3 rearPos;            // raised
+    KeyCode lowerKey;        // lowers while held
+    KeyCode raiseKey;        // raises while held
+    Vec3 lowered;            // lowered
+    Vec3 raised;             // raised
 
     void update() override;
     void lowerPressed() { lowering = true; }
@@ -33,10 +33,10 @@ public:
     template <class B> static void describe(B& t) {
         t.field("target", &ForkCarriage::target)
             .field("speed", &ForkCarriage::speed, {.unit = "units/s"})
-            .field("Key1", &ForkCarriage::Key1)
-            .field("Key2", &ForkCarriage::Key2)
-            .field("forwardPos", &ForkCarriage::forwardPos)
-            .field("rearPos", &ForkCarriage::rearPos);
+            .field("Key1", &ForkCarriage::lowerKey)
+            .field("Key2", &ForkCarriage::raiseKey)
+            .field("forwardPos", &ForkCarriage::lowered)
+            .field("rearPos", &ForkCarriage::raised);
         t.op("indirbuton", &ForkCarriage::lowerPressed)
             .op("indirbutondur", &ForkCarriage::lowerReleased)
             .op("kaldirbuton", &ForkCarriage::raisePressed)
@@ -57,13 +57,13 @@ bool isCargo(const TriggerInfo& info);
 // for the one on the forks and the target marker moves on.
 class PalletPickup : public Component {
 public:
-    SceneObject* firstTarget = nullptr;      // first target marker
-    SceneObject* nextTarget = nullptr;  // next target marker
-    SceneObject* arrowSign = nullptr;      // arrow sign
-    SceneObject* forkPallet = nullptr;    // pallet shown on the forks
-    SceneObject* freePallet = nullptr;  // free-standing pallet
-    SoundEmitter* sound = nullptr;          // pick-up sound
-    SceneObject* camera = nullptr;        // switched off at pick-up
+    SceneObject* firstTarget = nullptr;  // first target marker
+    SceneObject* nextTarget = nullptr;   // next target marker
+    SceneObject* arrowSign = nullptr;    // arrow sign
+    SceneObject* forkPallet = nullptr;   // pallet shown on the forks
+    SceneObject* freePallet = nullptr;   // free-standing pallet
+    SoundEmitter* sound = nullptr;       // pick-up sound
+    SceneObject* camera = nullptr;       // switched off at pick-up
 
     void onTriggerStay(const TriggerInfo& info) override;
 

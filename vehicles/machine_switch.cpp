@@ -10,9 +10,9 @@ namespace cy {
 namespace {
 // A machine left behind is parked: a disabled drive controller would keep
 // whatever torque it last gave its wheels.
-void park(CarControllerBase& car) {
-    car.CarMove(0, 0);
-    for (PhysicsWheel* w : car.WColBack)
+void park(DriveController& car) {
+    car.applyDrive(0, 0);
+    for (PhysicsWheel* w : car.drivenWheels)
         if (w) w->motorTorque = 0;
 }
 
@@ -20,7 +20,7 @@ void setSwitched(SceneObject& o, const std::vector<std::string>& types, bool on)
     for (auto& c : o.components()) {
         if (std::find(types.begin(), types.end(), c->typeName()) == types.end()) continue;
         if (!on && c->enabled())
-            if (auto* car = dynamic_cast<CarControllerBase*>(c.get())) park(*car);
+            if (auto* car = dynamic_cast<DriveController*>(c.get())) park(*car);
         c->setEnabled(on);
     }
     for (auto& ch : o.children()) setSwitched(*ch, types, on);
@@ -30,15 +30,15 @@ void setSwitched(SceneObject& o, const std::vector<std::string>& types, bool on)
 void MachineSwitch::start() { apply(); }
 
 void MachineSwitch::update() {
-    if (input().pressed(nextKey)) Next();
+    if (input().pressed(nextKey)) selectNext();
 }
 
-void MachineSwitch::Next() {
+void MachineSwitch::selectNext() {
     if (machines.empty()) return;
-    Select((current + 1) % static_cast<int>(machines.size()));
+    select((current + 1) % static_cast<int>(machines.size()));
 }
 
-void MachineSwitch::Select(int index) {
+void MachineSwitch::select(int index) {
     if (index < 0 || index >= static_cast<int>(machines.size())) return;
     current = index;
     apply();

@@ -20,12 +20,12 @@ public:
     std::vector<std::string> switchedTypes;
     KeyCode nextKey;
     int current = 0;
-    TextLabel* nameLabel = nullptr;      // shows the current machine's name
+    TextLabel* nameLabel = nullptr;  // shows the current machine's name
 
     void start() override;
     void update() override;
-    void Next();
-    void Select(int index);
+    void selectNext();
+    void select(int index);
 
     template <class B> static void describe(B& t) {
         t.field("machines", &MachineSwitch::machines)
@@ -35,7 +35,7 @@ public:
             .field("nextKey", &MachineSwitch::nextKey)
             .field("current", &MachineSwitch::current)
             .field("nameLabel", &MachineSwitch::nameLabel);
-        t.op("Next", &MachineSwitch::Next).op("Select", &MachineSwitch::Select);
+        t.op("Next", &MachineSwitch::selectNext).op("Select", &MachineSwitch::select);
     }
 
 private:

@@ -8,10 +8,10 @@ namespace cy {
 
 void registerVehicleTypes() {
     auto& r = TypeRegistry::global();
-    r.add<UISpeedTractor>("UISpeedTractor");
-    r.add<CarControllerCrane>("CarControllerCrane");
-    r.add<CarControllerTruck>("CarControllerTruck");
-    r.add<CarControllerEX>("CarControllerEX");
+    r.add<SpeedNeedle>("UISpeedTractor");
+    r.add<CraneTruckDrive>("CarControllerCrane");
+    r.add<TruckDrive>("CarControllerTruck");
+    r.add<BackhoeDrive>("CarControllerEX");
     r.add<DriveSelector>("DriveSelector");
     r.add<AxisPedal>("AxisPedal");
 }

@@ -1,5 +1,5 @@
-// UISpeedTractor: the needle of the on-screen speedometer. The needle that
-// started last is the scene's; anyone shows a speed through ShowSpeed.
+// SpeedNeedle: the needle of the on-screen speedometer. The needle that
+// started last is the scene's; anyone shows a speed through showSpeed.
 #pragma once
 
 #include "platform/core/engine.h"
@@ -7,19 +7,19 @@
 
 namespace cy {
 
-class UISpeedTractor : public Component {
+class SpeedNeedle : public Component {
 public:
     // Class-wide: needle angles at the two ends of the range, degrees about z.
-    static constexpr float minSpeed = 117.7f;
-    static constexpr float maxSpeed = -83.3f;
-    // The registered needle (thisSpeed), kept per engine.
-    static UISpeedTractor* thisSpeed(Engine& e) { return e.instance<UISpeedTractor>(); }
+    static constexpr float kSlowAngle = 117.7f;
+    static constexpr float kFastAngle = -83.3f;
+    // The registered needle, kept per engine.
+    static SpeedNeedle* current(Engine& e) { return e.instance<SpeedNeedle>(); }
 
     // Turns the registered needle to `speed` within [min, max]; nothing when none is registered.
-    static void ShowSpeed(Engine& e, float speed, float min, float max);
+    static void showSpeed(Engine& e, float speed, float min, float max);
     static float angleFor(float speed, float min, float max);
 
-    void start() override { engine().setInstance<UISpeedTractor>(this); }
+    void start() override { engine().setInstance<SpeedNeedle>(this); }
 };
 
 }  // namespace cy

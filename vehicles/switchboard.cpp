@@ -59,69 +59,56 @@ Routine TruckCraneSwitchboard::starterRoutine() {
     }
 }
 
+// The truck's and the crane's engines start and stop the same way; `extra` is
+// what only one of them does (the truck's body collider, the crane's panel).
+template <class Drive, class Extra>
+void TruckCraneSwitchboard::toggleEngine(const EngineSide& side, Drive* const& drive, Extra extra) {
+    if (side.startsNext) {
+        if (!side.otherAllows) return;  // the other engine runs
+        beginStart();
+        side.runs = true;
+        side.allowsOther = false;
+        Drive& car = needMember(*this, drive, "drive");
+        car.setEnabled(true);
+        car.hornAllowed = true;
+        engineRuns = true;
+        NEED(orbitCamera).followsTruck = side.cameraFollowsTruck;
+        extra(true);
+        side.startsNext = false;
+    } else {
+        Drive& car = needMember(*this, drive, "drive");
+        car.setEnabled(false);
+        side.runs = false;
+        starterPending = true;
+        needMember(*this, side.sound, "sound").stop();
+        mainSound().playOneShot(stopClip, 1);
+        side.allowsOther = true;
+        car.hornAllowed = false;
+        engineRuns = false;
+        extra(false);
+        side.startsNext = true;
+    }
+}
+
 void TruckCraneSwitchboard::toggleTruckEngine() {
     guarded(*this, missing_, [&] {
-        if (truckStartsNext) {
-            if (!craneAllowsTruck) return;  // the crane's engine runs
-            beginStart();
-            truckEngineRuns = true;
-            truckAllowsCrane = false;
-            CarControllerTruck& car = NEED(truckDrive);
-            car.setEnabled(true);
-            need(NEED(truckCollider).getComponent<BoxCollider>(), "com1 (BoxCollider)").setEnabled(true);
-            car.keyHorn_Bool = true;
-            truckStartsNext = false;
-            NEED(orbitCamera).cameraCraneTruck = true;
-            engineRuns = true;
-        } else {
-            CarControllerTruck& car = NEED(truckDrive);
-            car.setEnabled(false);
-            truckEngineRuns = false;
-            starterPending = true;
-            need(NEED(truckCollider).getComponent<BoxCollider>(), "com1 (BoxCollider)").setEnabled(false);
-            NEED(truckEngineSound).stop();
-            mainSound().playOneShot(stopClip, 1);
-            truckAllowsCrane = true;
-            car.keyHorn_Bool = false;
-            truckStartsNext = true;
-            engineRuns = false;
-        }
+        EngineSide truck{truckStartsNext, truckEngineRuns, truckAllowsCrane, craneAllowsTruck, truckEngineSound, true};
+        toggleEngine(truck, truckDrive, [&](bool on) {
+            need(NEED(truckCollider).getComponent<BoxCollider>(), "com1 (BoxCollider)").setEnabled(on);
+        });
     });
 }
 
 void TruckCraneSwitchboard::toggleCraneEngine() {
     guarded(*this, missing_, [&] {
-        if (craneStartsNext) {
-            if (!truckAllowsCrane) return;  // the truck's engine runs
-            beginStart();
-            craneEngineRuns = true;
-            craneAllowsTruck = false;
-            CarControllerCrane& car = NEED(craneDrive);
-            car.setEnabled(true);
-            car.keyHorn_Bool = true;
-            engineRuns = true;
-            NEED(orbitCamera).cameraCraneTruck = false;
+        EngineSide crane{craneStartsNext, craneEngineRuns, craneAllowsTruck, truckAllowsCrane, craneEngineSound, false};
+        toggleEngine(crane, craneDrive, [&](bool on) {
+            if (!on) NEED(sameCrane).setCraneMode(false);
             CranePanelToggles& toggles = NEED(panel);
             toggles.togglePanel();
             toggles.togglePanelIcon();
-            craneModeIfHookOut();
-            craneStartsNext = false;
-        } else {
-            CarControllerCrane& car = NEED(craneDrive);
-            car.setEnabled(false);
-            craneEngineRuns = false;
-            starterPending = true;
-            NEED(craneEngineSound).stop();
-            mainSound().playOneShot(stopClip, 1);
-            craneAllowsTruck = true;
-            car.keyHorn_Bool = false;
-            engineRuns = false;
-            NEED(sameCrane).setCraneMode(false);
-            CranePanelToggles& toggles = NEED(panel);
-            toggles.togglePanel();
-            toggles.togglePanelIcon();
-            craneStartsNext = true;
-        }
+            if (on) craneModeIfHookOut();
+        });
     });
 }
 
@@ -137,8 +124,8 @@ void TruckCraneSwitchboard::craneModeIfHookOut() {
 
 void TruckCraneSwitchboard::craneModeOn() {
     NEED(crane).setCraneMode(true);
-    CarControllerCrane& car = NEED(craneDrive);
-    car.blockCarController = false;
+    CraneTruckDrive& car = NEED(craneDrive);
+    car.drivingEnabled = false;
     car.minPitch = kCraneModePitch;
     NEED(sameCrane).setCraneMode(true);
     NEED(panel).toggleGearText();
@@ -147,8 +134,8 @@ void TruckCraneSwitchboard::craneModeOn() {
 
 void TruckCraneSwitchboard::craneModeOff() {
     NEED(crane).setCraneMode(false);
-    CarControllerCrane& car = NEED(craneDrive);
-    car.blockCarController = true;
+    CraneTruckDrive& car = NEED(craneDrive);
+    car.drivingEnabled = true;
     car.minPitch = kDrivePitch;
     NEED(sameCrane).setCraneMode(false);
     NEED(panel).toggleGearText();
@@ -223,7 +210,7 @@ Routine TruckCraneSwitchboard::blinkRoutine() {
 void TruckCraneSwitchboard::toggleSecondTrailer() {
     guarded(*this, missing_, [&] {
         if (secondTrailerHidden) {
-            if (truckStartsNext || !NEED(truckTrailer).key_joinTrailer_Bool) return;
+            if (truckStartsNext || !NEED(truckTrailer).uncoupled) return;
             NEED(singleTrailerPart1).setActive(false);
             NEED(singleTrailerPart2).setActive(false);
             NEED(secondTrailer).setActive(true);
@@ -262,31 +249,31 @@ void TruckCraneSwitchboard::update() {
         const InputState& in = input();
 
         // The cabin view opens only while the truck's engine is off; it can always be left.
-        if (in.pressed(k.cameraCraneA_B) && mainCameraOn && truckAllowsCrane) {
+        if (in.pressed(k.switchCabinCamera) && mainCameraOn && truckAllowsCrane) {
             NEED(mainCamera).setEnabled(false);
             NEED(cabinCamera).setEnabled(true);
             mainCameraOn = false;
-        } else if (in.pressed(k.cameraCraneA_B) && !mainCameraOn) {
+        } else if (in.pressed(k.switchCabinCamera) && !mainCameraOn) {
             NEED(mainCamera).setEnabled(true);
             NEED(cabinCamera).setEnabled(false);
             mainCameraOn = true;
         }
 
-        if (in.pressed(k.headlinghts) && headlightsAreOff) {
+        if (in.pressed(k.headlights) && headlightsAreOff) {
             headlightsOn();
             headlightsAreOff = false;
-        } else if (in.pressed(k.headlinghts) && !headlightsAreOff) {
+        } else if (in.pressed(k.headlights) && !headlightsAreOff) {
             headlightsOff();
             headlightsAreOff = true;
         }
 
-        if (in.pressed(k.turning) && indicatorsAreOff && engineRuns) {
+        if (in.pressed(k.indicators) && indicatorsAreOff && engineRuns) {
             startRoutine("TurnIndicatorIE", blinkRoutine());
             SoundEmitter& s = mainSound();
             s.clip = indicatorClip;
             s.play();
             indicatorsAreOff = false;
-        } else if (in.pressed(k.turning) && !indicatorsAreOff) {
+        } else if (in.pressed(k.indicators) && !indicatorsAreOff) {
             stopRoutine("TurnIndicatorIE");
             setIconAlpha(indicatorIcon, "turnIndicatorImage", kDimmed);
             mainSound().stop();
@@ -298,8 +285,8 @@ void TruckCraneSwitchboard::update() {
         if (in.pressed(k.craneEngine)) toggleCraneEngine();
 
         const bool craneRuns = !craneStartsNext;
-        if (in.pressed(k.onOffCrane) && craneModeIsOff && craneRuns && hookIsStowed) craneModeOn();
-        else if (in.pressed(k.onOffCrane) && !craneModeIsOff && craneRuns && hookIsStowed) craneModeOff();
+        if (in.pressed(k.craneMode) && craneModeIsOff && craneRuns && hookIsStowed) craneModeOn();
+        else if (in.pressed(k.craneMode) && !craneModeIsOff && craneRuns && hookIsStowed) craneModeOff();
     });
 }
 

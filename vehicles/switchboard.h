@@ -14,9 +14,9 @@
 namespace cy {
 
 class KeyController;
-class CameraOrbitCar;
-class CarControllerTruck;
-class CarControllerCrane;
+class TruckCraneCamera;
+class TruckDrive;
+class CraneTruckDrive;
 class SoundEmitter;
 class Trailer;
 
@@ -32,12 +32,12 @@ public:
     std::string stopClip = "engine-stop";
     Camera* mainCamera = nullptr;  // main camera; its SoundEmitter plays starter, stop and ticks
     Camera* cabinCamera = nullptr;
-    CameraOrbitCar* orbitCamera = nullptr;
+    TruckCraneCamera* orbitCamera = nullptr;
     // Truck.
     Material* truckLampMaterial = nullptr;
     std::vector<Light*> truckHeadlights;  // entries 0 and 1
     std::vector<Light*> truckIndicators;
-    CarControllerTruck* truckDrive = nullptr;
+    TruckDrive* truckDrive = nullptr;
     SoundEmitter* truckEngineSound = nullptr;
     SceneObject* truckCollider = nullptr;  // its box collider is on while the truck engine runs
     SceneObject* singleTrailerPart1 = nullptr;
@@ -50,7 +50,7 @@ public:
     Material* craneLampMaterial = nullptr;
     std::vector<Light*> craneHeadlights;
     std::vector<Light*> craneIndicators;
-    CarControllerCrane* craneDrive = nullptr;
+    CraneTruckDrive* craneDrive = nullptr;
     SoundEmitter* craneEngineSound = nullptr;
     CraneModeControl* crane = nullptr;  // the crane (crane/)
     UiImage* headlightsIcon = nullptr;
@@ -132,6 +132,16 @@ public:
     }
 
 private:
+    // One engine's state, as the shared start and stop see it.
+    struct EngineSide {
+        bool& startsNext;  // the engine is off
+        bool& runs;
+        bool& allowsOther;  // the other engine may start
+        const bool& otherAllows;
+        SoundEmitter* const& sound;
+        bool cameraFollowsTruck;
+    };
+    template <class Drive, class Extra> void toggleEngine(const EngineSide& side, Drive* const& drive, Extra extra);
     Routine starterRoutine();
     Routine blinkRoutine();
     void beginStart();

@@ -19,88 +19,88 @@ class SoundEmitter;
 
 class Trailer : public Component {
 public:
-    static constexpr float kCouplingDistance = 0.1f;  // m, strictly closer couples
+    static constexpr float kCouplingDistance = 0.1f;     // m, strictly closer couples
     static constexpr float kCoupledMotorTorque = 0.01f;  // N·m, keeps the wheels rolling
     static constexpr float kParkingBrakeMin = 500;       // N·m, a wheel off the ground still stops
 
-    KeyController* keyControllerScript = nullptr;
-    TruckCraneSwitchboard* oNOFFTruckCraneScript = nullptr;
-    std::vector<Node*> wTransform;       // wheel meshes, in the order of wCol
-    std::vector<PhysicsWheel*> wCol;
+    KeyController* keys = nullptr;
+    TruckCraneSwitchboard* switchboard = nullptr;
+    std::vector<Node*> wheelMeshes;  // wheel meshes, in the order of wheels
+    std::vector<PhysicsWheel*> wheels;
     Node* centerOfMass = nullptr;
-    float motorTrailer = 0;
-    std::vector<float> rotValue;         // degrees of spin per wheel mesh
-    UiImage* iconPoint = nullptr;        // "couple now" prompt
-    SceneObject* pointTruck = nullptr;
-    SceneObject* pointTrailer = nullptr;
-    float dist = 0;                      // m
-    bool onKey = false;
-    bool key_joinTrailer_Bool = true;    // not coupled: the next press couples
-    PhysicsBody* truck = nullptr;
-    PhysicsJoint* trailerJoint = nullptr;
-    SceneObject* standTrailer = nullptr; // the support leg
-    Vec3 standTrailer_UP, standTrailer_DOWN;
-    SoundEmitter* soundTrailer = nullptr;
-    std::string soundTrailer_Clip = "coupling";
+    float rollingTorque = 0;
+    std::vector<float> wheelSpin;   // degrees of spin per wheel mesh
+    UiImage* coupleIcon = nullptr;  // "couple now" prompt
+    SceneObject* truckHitch = nullptr;
+    SceneObject* trailerHitch = nullptr;
+    float hitchGap = 0;  // m
+    bool canCouple = false;
+    bool uncoupled = true;  // not coupled: the next press couples
+    PhysicsBody* truckBody = nullptr;
+    PhysicsJoint* hitchJoint = nullptr;
+    SceneObject* supportLeg = nullptr;  // the support leg
+    Vec3 legRaised, legLowered;
+    SoundEmitter* couplingSound = nullptr;
+    std::string couplingClip = "coupling";
 
     void start() override;
     void update() override;
     void fixedUpdate() override;
-    void WheelTrailer();
-    void JointTrailerTruckON();
-    void JointTrailerTruckOFF();
+    void couple();
+    void uncouple();
 
     template <class B> static void describe(B& t) {
-        t.field("keyControllerScript", &Trailer::keyControllerScript)
-            .field("oNOFFTruckCraneScript", &Trailer::oNOFFTruckCraneScript)
-            .field("wTransform", &Trailer::wTransform)
-            .field("wCol", &Trailer::wCol)
+        t.field("keyControllerScript", &Trailer::keys)
+            .field("oNOFFTruckCraneScript", &Trailer::switchboard)
+            .field("wTransform", &Trailer::wheelMeshes)
+            .field("wCol", &Trailer::wheels)
             .field("centerOfMass", &Trailer::centerOfMass)
-            .field("iconPoint", &Trailer::iconPoint)
-            .field("pointTruck", &Trailer::pointTruck)
-            .field("pointTrailer", &Trailer::pointTrailer)
-            .field("truck", &Trailer::truck)
-            .field("trailerJoint", &Trailer::trailerJoint)
-            .field("standTrailer", &Trailer::standTrailer)
-            .field("standTrailer_UP", &Trailer::standTrailer_UP, {.unit = "m"})
-            .field("standTrailer_DOWN", &Trailer::standTrailer_DOWN, {.unit = "m"})
-            .field("soundTrailer", &Trailer::soundTrailer)
-            .field("soundTrailer_Clip", &Trailer::soundTrailer_Clip)
-            .field("key_joinTrailer_Bool", &Trailer::key_joinTrailer_Bool);
-        t.op("JointTrailerTruckON", &Trailer::JointTrailerTruckON)
-            .op("JointTrailerTruckOFF", &Trailer::JointTrailerTruckOFF);
+            .field("iconPoint", &Trailer::coupleIcon)
+            .field("pointTruck", &Trailer::truckHitch)
+            .field("pointTrailer", &Trailer::trailerHitch)
+            .field("truck", &Trailer::truckBody)
+            .field("trailerJoint", &Trailer::hitchJoint)
+            .field("standTrailer", &Trailer::supportLeg)
+            .field("standTrailer_UP", &Trailer::legRaised, {.unit = "m"})
+            .field("standTrailer_DOWN", &Trailer::legLowered, {.unit = "m"})
+            .field("soundTrailer", &Trailer::couplingSound)
+            .field("soundTrailer_Clip", &Trailer::couplingClip)
+            .field("key_joinTrailer_Bool", &Trailer::uncoupled);
+        t.op("JointTrailerTruckON", &Trailer::couple)
+            .op("JointTrailerTruckOFF", &Trailer::uncouple);
     }
 
 private:
+    void placeWheelMeshes();
     bool truckEngineRuns() const;
 };
 
 // A trailer with a left wall, a right wall and a back door that swing open.
-class Trailer2 : public Component {
+class CoveredTrailer : public Component {
 public:
-    KeyController* keyControllerScript = nullptr;
-    Node* cover0 = nullptr;  // left wall
-    Node* cover1 = nullptr;  // right wall
-    Node* cover2 = nullptr;  // back door
-    float angelFB_coverLeft = 0, angelFB_coverRight = 0, angelFB_coverBack = 0;  // degrees
+    KeyController* keys = nullptr;
+    Node* leftWall = nullptr;                                        // left wall
+    Node* rightWall = nullptr;                                       // right wall
+    Node* backDoor = nullptr;                                        // back door
+    float leftWallAngle = 0, rightWallAngle = 0, backDoorAngle = 0;  // degrees
     float smooth = 0.3f;
-    Quat tRotation_coverLeft, tRotation_coverRight, tRotation_coverBack;
-    bool a = true;  // shut: the next press opens
+    Quat leftWallGoal, rightWallGoal, backDoorGoal;
+    bool shut = true;  // shut: the next press opens
 
     void start() override;
     void update() override;
-    void Toggle();  // the key's action, for a button
+    void toggle();  // the key's action, for a button
 
     template <class B> static void describe(B& t) {
-        t.field("keyControllerScript", &Trailer2::keyControllerScript)
-            .field("cover0", &Trailer2::cover0)
-            .field("cover1", &Trailer2::cover1)
-            .field("cover2", &Trailer2::cover2)
-            .field("angelFB_coverLeft", &Trailer2::angelFB_coverLeft, {.unit = "degrees"})
-            .field("angelFB_coverRight", &Trailer2::angelFB_coverRight, {.unit = "degrees"})
-            .field("angelFB_coverBack", &Trailer2::angelFB_coverBack, {.unit = "degrees"})
-            .field("smooth", &Trailer2::smooth);
-        t.op("Toggle", &Trailer2::Toggle);
+        t.field("keyControllerScript", &CoveredTrailer::keys)
+            .field("cover0", &CoveredTrailer::leftWall)
+            .field("cover1", &CoveredTrailer::rightWall)
+            .field("cover2", &CoveredTrailer::backDoor)
+            .field("angelFB_coverLeft", &CoveredTrailer::leftWallAngle, {.unit = "degrees"})
+            .field("angelFB_coverRight", &CoveredTrailer::rightWallAngle, {.unit = "degrees"})
+            .field("angelFB_coverBack", &CoveredTrailer::backDoorAngle, {.unit = "degrees"})
+            .field("smooth", &CoveredTrailer::smooth);
+        t.op("Toggle", &CoveredTrailer::toggle);
     }
 };
 

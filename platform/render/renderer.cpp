@@ -328,6 +328,7 @@ unsigned Renderer::modelTexture(const ModelAsset& asset, int image) {
     if (it != modelTextures_.end()) return it->second;
     const gl::Image& img = asset.images[image];
     unsigned t = 0;
+    glActiveTexture(GL_TEXTURE0);  // never disturb the shadow map or the bound maps
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

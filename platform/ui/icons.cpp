@@ -227,6 +227,13 @@ void paintExcavator(ImDrawList* dl, ImVec2 c, float r, ImU32 col) {
     dl->AddTriangleFilled(at(c, r, 0.7f, 0.0f), at(c, r, 1.0f, 0.0f), at(c, r, 0.8f, 0.35f), col);  // bucket
 }
 
+void paintTrailer(ImDrawList* dl, ImVec2 c, float r, ImU32 col) {
+    dl->AddRectFilled(at(c, r, -0.95f, -0.65f), at(c, r, 0.8f, 0.25f), col, r * 0.06f);  // box body
+    dl->AddLine(at(c, r, 0.8f, 0.2f), at(c, r, 1.0f, 0.2f), col, r * 0.12f);              // kingpin plate
+    dl->AddLine(at(c, r, 0.55f, 0.25f), at(c, r, 0.55f, 0.55f), col, r * 0.08f);          // landing leg
+    wheels(dl, c, r, col, {-0.7f, -0.35f}, 0.45f, 0.2f);
+}
+
 // Every icon by name, in the order the icon list shows them.
 const std::vector<std::pair<std::string, Painter>>& painters() {
     static const std::vector<std::pair<std::string, Painter>> list = {
@@ -261,6 +268,7 @@ const std::vector<std::pair<std::string, Painter>>& painters() {
         {"crane", paintCrane},
         {"tractor", paintTractor},
         {"excavator", paintExcavator},
+        {"trailer", paintTrailer},
     };
     return list;
 }

@@ -32,6 +32,9 @@ public:
     // `texture` turns a built-in texture name into a GL texture (textured images).
     UiRenderer(Engine& engine, std::function<unsigned(const std::string&)> texture);
     ~UiRenderer() override;
+    // Starts rasterising the UI fonts on a thread (it needs no GL context); the
+    // first UI renderer waits for it. Call early in start-up to overlap the work.
+    static void prepareFonts();
 
     void setTarget(unsigned framebuffer, int width, int height);
     void render() override;

@@ -86,6 +86,28 @@ TEST(AdScreens, InterstitialCloseWritesOnlyInDebug) {
     }
 }
 
+// With the ad manager about, a fail screen's interstitial keeps the manager's interval:
+// the two together show at most one full-screen ad per interval.
+TEST(AdScreens, InterstitialsKeepTheManagersInterval) {
+    auto s = sandboxSettings();
+    s.interstitialInterval = 90;
+    Screen w(s);
+    w.e().createObject("Manager").addComponent<AdManager>();
+    w.seconds(2);
+    auto* fail = w.screen<SkipTruckLevelScreen>("Fail");
+    fail->openInterstitial();
+    EXPECT_TRUE(w.services->overlay().shown);
+    w.seconds(8);  // watched and closed; the next one has loaded
+    ASSERT_FALSE(w.services->overlay().shown);
+    ASSERT_TRUE(w.services->facade->isInterstitialAvailable());
+    fail->openInterstitial();
+    EXPECT_FALSE(w.services->overlay().shown);
+    EXPECT_TRUE(w.logHas("Interstitial held back: the last one was"));
+    w.seconds(90);
+    fail->openInterstitial();
+    EXPECT_TRUE(w.services->overlay().shown);
+}
+
 TEST(AdScreens, StoredConsentIsTurnedIntoARefusal) {
     AdsWorld w;
     w.services->facade->setUserConsent(true);

@@ -192,6 +192,29 @@ TEST(AdsManager, PaidBannerIsLoggedAndRecorded) {
     EXPECT_EQ(attribution[1]["ad_unit"], "unit-banner-1111");
 }
 
+// The menu's buttons sit on a buttons-only copy: a menu loaded again brings a fresh copy
+// of the run's manager, which removes itself, while the buttons still reach the run's manager.
+TEST(AdsManager, AButtonsOnlyCopyPassesItsButtonsOnAcrossMenuLoads) {
+    AdsWorld w;
+    ASSERT_TRUE(w.load("ads_menu_buttons"));
+    w.frames(1);
+    AdManager* m = AdManager::Instance(w.e());
+    ASSERT_NE(m, nullptr);
+    EXPECT_FALSE(m->buttonsOnly);
+    for (int load = 0; load < 2; ++load) {
+        auto* buttons = w.find<AdManager>("Buttons");
+        ASSERT_NE(buttons, m);
+        w.services->mediation->showBanner("unit-banner-1111");
+        buttons->hideMediationBanner();
+        EXPECT_FALSE(w.services->banner().shown) << load;
+        ASSERT_TRUE(w.load("ads_menu_buttons"));
+        w.frames(2);
+        EXPECT_EQ(AdManager::Instance(w.e()), m);
+    }
+    EXPECT_EQ(w.logCount("Initial Max AppLovin"), 1u);
+    EXPECT_EQ(w.e().findComponents<AdManager>(true).size(), 2u);  // the run's and the buttons
+}
+
 TEST(AdsManager, RatingButtonOpensTheStorePageFromTheSettings) {
     AdsWorld w;
     std::string opened;

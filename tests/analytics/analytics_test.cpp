@@ -75,6 +75,37 @@ TEST(PushMessages, NothingArrivesAfterTheComponentHasGone) {
     EXPECT_FALSE(w.logHas("Received a new message from: "));
 }
 
+// The menu's settings button has a relay of its own, made again with every menu load;
+// it hands "start" to the run's relay, so the subscription outlives it and stays single.
+TEST(PushMessages, ALaterRelayHandsItsStartToTheRunsRelay) {
+    SandboxWorld w;
+    w.services->attribution->start({"abc123def456", AttributionEnvironment::Production});
+    w.e().createObject("Services").addComponent<PushTokenRelay>();
+    w.frames(1);
+    auto makeButton = [&w] {
+        SceneObject& o = w.e().createObject("Settings");
+        SceneObject& on = w.e().createObject("On");
+        auto& r = o.addComponent<PushTokenRelay>();
+        r.onNotice = &on;
+        w.frames(1);
+        return &r;
+    };
+    PushTokenRelay* first = makeButton();
+    EXPECT_FALSE(first->onNotice->activeSelf());
+    first->startMessages();
+    EXPECT_TRUE(first->onNotice->activeSelf());
+    w.e().destroy(first->object());  // the menu is loaded again
+    PushTokenRelay* second = makeButton();
+    EXPECT_TRUE(second->onNotice->activeSelf());
+    second->startMessages();
+    w.services->deliverTestMessage("sender-7");
+    w.seconds(6);
+    EXPECT_EQ(w.logCount("Received a new message from: sender-7"), 1u);
+    int tokens = 0;  // one token subscription for the run
+    for (auto& l : w.lines("attribution")) tokens += l.find("push_token") != std::string::npos;
+    EXPECT_EQ(tokens, 1);
+}
+
 TEST(Reports, RevenueRecordsOfTheTwoNetworks) {
     AdImpressionInfo info{"unit-x", "REWARDED", "Net", "menu", 0.0125};
     AdRevenueRecord m = mediationRevenueRecord(info);

@@ -125,8 +125,8 @@ TEST(Window, MouseAndFingerEventsStartTheCraneAndDriveTheTruck) {
             clicked = true;
         }
         if (!fingerDown && t >= 0.8) {
-            auto* car = e.findComponent<CarControllerCrane>();
-            if (car && car->rg) before = car->rg->node().position();
+            auto* car = e.findComponent<CraneTruckDrive>();
+            if (car && car->body) before = car->body->node().position();
             gas = centre(e, "Levels/Level1/UI/Drive/Gas", screen);
             pushFinger(SDL_FINGERDOWN, gas, screen);
             fingerDown = true;
@@ -143,9 +143,9 @@ TEST(Window, MouseAndFingerEventsStartTheCraneAndDriveTheTruck) {
     auto* board = e.findComponent<TruckCraneSwitchboard>();
     ASSERT_NE(board, nullptr);
     EXPECT_FALSE(board->craneStartsNext) << "the crane engine runs";
-    auto* car = e.findComponent<CarControllerCrane>();
-    ASSERT_TRUE(car && car->rg);
-    EXPECT_GT(distance(car->rg->node().position(), before), 1.0f) << "the truck drove on the held pedal";
+    auto* car = e.findComponent<CraneTruckDrive>();
+    ASSERT_TRUE(car && car->body);
+    EXPECT_GT(distance(car->body->node().position(), before), 1.0f) << "the truck drove on the held pedal";
     EXPECT_FALSE(e.input().cursorLocked) << "the pointer stays free for the controls";
 }
 

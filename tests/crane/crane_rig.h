@@ -56,8 +56,8 @@ protected:
 
         SceneObject& carObj = e.createObject("Car");
         engineSound = &carObj.addComponent<SoundEmitter>();
-        car = &carObj.addComponent<CarControllerCrane>();
-        car->audioSourceCar = engineSound;
+        car = &carObj.addComponent<CraneTruckDrive>();
+        car->engineAudio = engineSound;
         car->setEnabled(false);  // the switchboard starts it; here only its sound is used
 
         board = &e.createObject("Board").addComponent<TruckCraneSwitchboard>();
@@ -105,29 +105,35 @@ protected:
         crane->boomHead = headBody;
         crane->ropeSpeed = 1;
         crane->ropeLength = 0.1f;
-        dopCable = &craneObj.createChild("DopCable");
-        crane->stowedCable = dopCable;
+        stowedCable = &craneObj.createChild("DopCable");
+        crane->stowedCable = stowedCable;
 
         const char* corners[4] = {"FL", "FR", "BL", "BR"};
-        Node** racks[4] = {&crane->rackFrontLeft, &crane->rackFrontRight, &crane->rackBackLeft, &crane->rackBackRight};
-        Node** supports[4] = {&crane->supportFrontLeft, &crane->supportFrontRight, &crane->supportBackLeft, &crane->supportBackRight};
+        Node** racks[4] = {&crane->rackFrontLeft, &crane->rackFrontRight, &crane->rackBackLeft,
+                           &crane->rackBackRight};
+        Node** supports[4] = {&crane->supportFrontLeft, &crane->supportFrontRight, &crane->supportBackLeft,
+                              &crane->supportBackRight};
         for (int i = 0; i < 4; ++i) {
             *racks[i] = &craneObj.createChild(std::string("Rack") + corners[i]).node();
             *supports[i] = &craneObj.createChild(std::string("Support") + corners[i]).node();
         }
         crane->rackFrontLeftUp = crane->rackFrontRightUp = crane->rackBackLeftUp = crane->rackBackRightUp = {0, 1, 0};
-        crane->rackFrontLeftDown = crane->rackFrontRightDown = crane->rackBackLeftDown = crane->rackBackRightDown = {0, -1, 0};
-        crane->supportFrontLeftOut = crane->supportFrontRightOut = crane->supportBackLeftOut = crane->supportBackRightOut = {1, 0, 0};
-        crane->supportFrontLeftIn = crane->supportFrontRightIn = crane->supportBackLeftIn = crane->supportBackRightIn = {-1, 0, 0};
+        crane->rackFrontLeftDown = crane->rackFrontRightDown = crane->rackBackLeftDown = crane->rackBackRightDown =
+            {0, -1, 0};
+        crane->supportFrontLeftOut = crane->supportFrontRightOut = crane->supportBackLeftOut =
+            crane->supportBackRightOut = {1, 0, 0};
+        crane->supportFrontLeftIn = crane->supportFrontRightIn = crane->supportBackLeftIn = crane->supportBackRightIn =
+            {-1, 0, 0};
         crane->rackSpeed = 1;
         crane->supportSpeed = 1;
 
         LineStrip** lines[5] = {&crane->boomCable, &crane->hookCable1, &crane->hookCable2, &crane->hookCable3,
                                 &crane->hookCable4};
         for (int i = 0; i < 5; ++i) *lines[i] = &craneObj.createChild("Cable" + std::to_string(i)).addComponent<LineStrip>();
-        Node** points[10] = {&crane->boomCableStart, &crane->boomCableEnd, &crane->hookCable1Start, &crane->hookCable1End,
-                             &crane->hookCable2Start,   &crane->hookCable2End,   &crane->hookCable3Start, &crane->hookCable3End,
-                             &crane->hookCable4Start,   &crane->hookCable4End};
+        Node** points[10] = {&crane->boomCableStart,  &crane->boomCableEnd,    &crane->hookCable1Start,
+                             &crane->hookCable1End,   &crane->hookCable2Start, &crane->hookCable2End,
+                             &crane->hookCable3Start, &crane->hookCable3End,   &crane->hookCable4Start,
+                             &crane->hookCable4End};
         for (int i = 0; i < 10; ++i) {
             SceneObject& p = (i % 2 ? *hook : head).createChild("Point" + std::to_string(i));
             p.node().setLocalPosition({0.1f * i, 0, 0});
@@ -142,28 +148,28 @@ protected:
     }
 
     void bindKeys() {
-        keys->rotationCraneLeft = key::letter('q');
-        keys->rotationCraneRight = key::letter('e');
-        keys->arrowUp = key::letter('r');
-        keys->arrowDown = key::letter('f');
-        keys->arrowForward_A = key::letter('t');
-        keys->arrowBack_B = key::letter('g');
-        keys->arrow_AB = key::LeftShift;
-        keys->hookUp_A = key::letter('y');
-        keys->hookDown_B = key::letter('h');
-        keys->hook_AB = key::LeftControl;
-        keys->onOffHook = key::letter('o');
-        keys->cargoCapture = key::letter('c');
-        keys->onOffCrane = key::letter('m');
-        keys->supportsFL_A = key::Alpha0 + 1;
-        keys->supportsFL_B = key::Alpha0 + 2;
-        keys->supportsFL_AB = key::letter('z');
-        keys->supportsBR_A = key::Alpha0 + 3;
-        keys->supportsBR_B = key::Alpha0 + 4;
-        keys->supportsBR_AB = key::letter('x');
-        keys->supportsLiftFL_A = key::Alpha0 + 5;
-        keys->supportsLiftFL_B = key::Alpha0 + 6;
-        keys->supportsLiftFL_AB = key::letter('v');
+        keys->slewPositive = key::letter('q');
+        keys->slewNegative = key::letter('e');
+        keys->boomUp = key::letter('r');
+        keys->boomDown = key::letter('f');
+        keys->telescopeOut = key::letter('t');
+        keys->telescopeIn = key::letter('g');
+        keys->telescopeModifier = key::LeftShift;
+        keys->ropeOut = key::letter('y');
+        keys->ropeIn = key::letter('h');
+        keys->ropeModifier = key::LeftControl;
+        keys->hookToggle = key::letter('o');
+        keys->attachLoad = key::letter('c');
+        keys->craneMode = key::letter('m');
+        keys->rackUpFL = key::Alpha0 + 1;
+        keys->rackDownFL = key::Alpha0 + 2;
+        keys->rackModifierFL = key::letter('z');
+        keys->rackUpBR = key::Alpha0 + 3;
+        keys->rackDownBR = key::Alpha0 + 4;
+        keys->rackModifierBR = key::letter('x');
+        keys->supportOutFL = key::Alpha0 + 5;
+        keys->supportInFL = key::Alpha0 + 6;
+        keys->supportModifierFL = key::letter('v');
     }
 
     InputState& in() { return w.engine->input(); }
@@ -180,7 +186,7 @@ protected:
     void craneMode() { crane->craneMode = true; }
     void releaseByKey() {
         craneMode();
-        tap(keys->onOffHook);
+        tap(keys->hookToggle);
     }
     int count(SceneObject& o, auto* tag) {
         using T = std::remove_pointer_t<decltype(tag)>;
@@ -190,7 +196,7 @@ protected:
     TestWorld w;
     KeyController* keys = nullptr;
     CraneInfoPanel* panel = nullptr;
-    CarControllerCrane* car = nullptr;
+    CraneTruckDrive* car = nullptr;
     SoundEmitter* engineSound = nullptr;
     TruckCraneSwitchboard* board = nullptr;
     CraneController* crane = nullptr;
@@ -198,7 +204,7 @@ protected:
     SceneObject* hook = nullptr;
     PhysicsBody* hookBody = nullptr;
     CraneHook* hookScript = nullptr;
-    SceneObject* dopCable = nullptr;
+    SceneObject* stowedCable = nullptr;
 };
 
 }  // namespace cy::test

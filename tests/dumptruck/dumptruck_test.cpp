@@ -49,62 +49,62 @@ protected:
 };
 
 TEST_F(DumpTruck, RaiseButtonTiltsFullyInFiveSecondsAndLogsEveryFrame) {
-    c->kaldirsistem();
+    c->raisePressed();
     w.log().clear();
     w.frames(250, kDt);
-    EXPECT_NEAR(c->DumpBedTilt(), 1, 1e-4f);
+    EXPECT_NEAR(c->bedTilt(), 1, 1e-4f);
     EXPECT_EQ(w.log().count("calisiyor"), 250u);
     w.frames(50, kDt);
-    EXPECT_FLOAT_EQ(c->DumpBedTilt(), 1);
+    EXPECT_FLOAT_EQ(c->bedTilt(), 1);
     EXPECT_FLOAT_EQ(bed->movementInput(), 1);
     EXPECT_NEAR(w.find("Truck/Bed")->node().localEulerAngles().x, 310, 1e-2f);
-    c->kaldirdur();
-    c->indirsistem();
+    c->raiseReleased();
+    c->lowerPressed();
     w.frames(300, kDt);
-    EXPECT_FLOAT_EQ(c->DumpBedTilt(), 0);
+    EXPECT_FLOAT_EQ(c->bedTilt(), 0);
 }
 
 TEST_F(DumpTruck, BothButtonsCancelOut) {
-    c->DumpBedTilt(0.5f);
-    c->kaldirsistem();
-    c->indirsistem();
+    c->bedTilt(0.5f);
+    c->raisePressed();
+    c->lowerPressed();
     w.frames(20, kDt);
-    EXPECT_NEAR(c->DumpBedTilt(), 0.5f, 1e-5f);
+    EXPECT_NEAR(c->bedTilt(), 0.5f, 1e-5f);
 }
 
 TEST_F(DumpTruck, EngineOffStopsTheKeysButNotTheButtons) {
     key('e', true);
     w.frames(1, kDt);
     key('e', false);
-    EXPECT_FALSE(c->IsEngineOn());
+    EXPECT_FALSE(c->engineRunning());
     key('r', true);
     w.frames(50, kDt);
-    EXPECT_FLOAT_EQ(c->DumpBedTilt(), 0);
-    EXPECT_FLOAT_EQ(c->_dumpBedLeverAngle, 0);
-    c->kaldirsistem();
+    EXPECT_FLOAT_EQ(c->bedTilt(), 0);
+    EXPECT_FLOAT_EQ(c->leverAngle, 0);
+    c->raisePressed();
     w.frames(50, kDt);
-    EXPECT_NEAR(c->DumpBedTilt(), 0.2f, 1e-4f);
-    c->StartEngine();
-    c->kaldirdur();
+    EXPECT_NEAR(c->bedTilt(), 0.2f, 1e-4f);
+    c->startEngine();
+    c->raiseReleased();
     w.frames(50, kDt);
-    EXPECT_NEAR(c->DumpBedTilt(), 0.4f, 1e-4f);
+    EXPECT_NEAR(c->bedTilt(), 0.4f, 1e-4f);
 }
 
 TEST_F(DumpTruck, BothKeysRaiseAndTheLeverHeadsForMinusFifteen) {
     key('r', true);
     key('f', true);
     w.frames(5, kDt);
-    EXPECT_NEAR(c->DumpBedTilt(), 5 * kDt * 0.2f, 1e-5f);
-    EXPECT_NEAR(c->_dumpBedLeverAngle, -8, 1e-4f);  // 80 degrees per second
+    EXPECT_NEAR(c->bedTilt(), 5 * kDt * 0.2f, 1e-5f);
+    EXPECT_NEAR(c->leverAngle, -8, 1e-4f);  // 80 degrees per second
     w.frames(20, kDt);
-    EXPECT_FLOAT_EQ(c->_dumpBedLeverAngle, -15);
+    EXPECT_FLOAT_EQ(c->leverAngle, -15);
     EXPECT_NEAR(w.find("Truck/Lever")->node().localEulerAngles().x, 345, 1e-3f);
     key('r', false);
     w.frames(50, kDt);
-    EXPECT_FLOAT_EQ(c->_dumpBedLeverAngle, 15);
+    EXPECT_FLOAT_EQ(c->leverAngle, 15);
     key('f', false);
     w.frames(50, kDt);
-    EXPECT_FLOAT_EQ(c->_dumpBedLeverAngle, 0);
+    EXPECT_FLOAT_EQ(c->leverAngle, 0);
 }
 
 TEST(DumpTruckSetup, NegativeSpeedIsUsedAsItsSizeAndTheTiltIsReadFromTheBody) {
@@ -115,42 +115,42 @@ TEST(DumpTruckSetup, NegativeSpeedIsUsedAsItsSizeAndTheTiltIsReadFromTheBody) {
     w.frames(1);
     auto* c = w.component<DumpTruckController>("Truck");
     EXPECT_FLOAT_EQ(c->dumpBedSpeed, 0.5f);
-    EXPECT_FLOAT_EQ(c->DumpBedTilt(), 0.25f);
+    EXPECT_FLOAT_EQ(c->bedTilt(), 0.25f);
     EXPECT_NEAR(w.find("Bed")->node().localEulerAngles().x, 350, 1e-3f);
 }
 
 TEST_F(DumpTruck, TailgateLockAndUnlock) {
-    c->UnlockTailgate();
-    EXPECT_FALSE(c->_tailgateLocked);
+    c->unlockTailgate();
+    EXPECT_FALSE(c->tailgateLocked);
     EXPECT_FLOAT_EQ(gate->limitMax, 90);
-    c->LockTailgate();
-    EXPECT_TRUE(c->_tailgateLocked);
+    c->lockTailgate();
+    EXPECT_TRUE(c->tailgateLocked);
     EXPECT_FLOAT_EQ(gate->limitMin, 0);
     EXPECT_FLOAT_EQ(gate->limitMax, 0);
 
     // Locked: following the body does nothing.
     bed->setMovementInput(0.5f);
     gate->connectedAnchor = {9, 9, 9};
-    c->TailgatePhysics();
+    c->updateTailgate();
     EXPECT_EQ(gate->connectedAnchor, Vec3(9, 9, 9));
     EXPECT_FLOAT_EQ(gate->limitMin, 0);
 
-    c->UnlockTailgate();
-    c->TailgatePhysics();
+    c->unlockTailgate();
+    c->updateTailgate();
     EXPECT_NEAR(gate->limitMin, -25, 1e-4f);  // the body's tilt angle
     EXPECT_NEAR((gate->connectedAnchor - Vec3(0, 1, -3)).magnitude(), 0, 1e-4f);
 }
 
 TEST_F(DumpTruck, UnlockedTailgateSwingsToHangAsTheBodyTips) {
-    c->UnlockTailgate();
-    c->kaldirsistem();
+    c->unlockTailgate();
+    c->raisePressed();
     w.frames(300, kDt);
     // The body is 50 degrees nose-up; the gate hangs straight down, 50 degrees from the body.
     EXPECT_NEAR(gate->angle(), 50, 0.5f);
     EXPECT_NEAR(dot(w.find("Truck/Bed/Gate")->node().up(), Vec3::up()), 1, 1e-3f);
     EXPECT_FALSE(w.find("Truck/Bed/Block")->activeSelf());  // the opening is free
-    c->kaldirdur();
-    c->LockTailgate();
+    c->raiseReleased();
+    c->lockTailgate();
     w.frames(1, kDt);
     EXPECT_FLOAT_EQ(gate->angle(), 0);  // shut against its stops
     EXPECT_TRUE(w.find("Truck/Bed/Block")->activeSelf());
@@ -170,8 +170,8 @@ TEST_F(DumpTruck, HydraulicSoundsFollowTheBodysMotion) {
     EXPECT_FALSE(run->isPlaying());
     EXPECT_EQ(stopS->playCount(), 1u);
     // Engine off: the sound switch is dead.
-    c->StopEngine();
-    c->DumpbedMovementSFX(true);
+    c->stopEngine();
+    c->playMovementSound(true);
     EXPECT_FALSE(run->isPlaying());
 }
 

@@ -45,20 +45,20 @@ protected:
     DriveSelector& selector() { return *e().find("Yard")->getComponent<DriveSelector>(); }
     SceneObject& machine(int i) { return *e().find(kNames[i]); }
     PhysicsBody& body(int i) { return *machine(i).getComponent<PhysicsBody>(); }
-    CarControllerBase& controller(int i) { return *machine(i).getComponent<CarControllerBase>(); }
+    DriveController& controller(int i) { return *machine(i).getComponent<DriveController>(); }
     // Speed along the machine's own forward axis, m/s.
     float forwardSpeed(int i) { return dot(body(i).velocity(), machine(i).node().forward()); }
     // Picks machine i and moves it to open ground beside the kerb and ramps
     // (x 85..150, z -105..185), heading +z at `speed`.
     void driveOnOpenGround(int i, float speed = 0, float z = -95) {
-        selector().Select(i);
+        selector().select(i);
         Node& n = machine(i).node();
         n.setPosition({92.0f + 11 * i, 0.05f, z});
         n.setRotation(Quat::identity());
         body(i).setVelocity({0, 0, speed});
         body(i).setAngularVelocity({});
-        CarControllerBase& c = controller(i);
-        for (auto* list : {&c.WColForward, &c.WColBack})
+        DriveController& c = controller(i);
+        for (auto* list : {&c.steeredWheels, &c.drivenWheels})
             for (PhysicsWheel* w : *list) w->stopSpin();
     }
     // A ramp of this grade (rise over run), uphill towards +z: gravity tilted.

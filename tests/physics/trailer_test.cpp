@@ -1,42 +1,59 @@
 // A semitrailer reversed badly jackknifes, but stops at its articulation limit
-// and nothing is thrown off the ground.
+// and nothing is thrown off the ground; reversed by a driver who keeps it
+// straight, it goes a long way back.
 #include "platform/ui/ui.h"
 #include "tests/physics/machines.h"
 
 namespace cy::test {
 namespace {
 
-TEST(Semitrailer, ReversedBadlyItJackknifesToItsLimitAndStaysOnTheGround) {
-    GameOptions o;
-    o.assets = CY_SOURCE_ASSETS;
-    o.dataDir = ":memory:";
-    o.firstScene = "oyun";
-    o.echoLog = false;
-    Game game(std::move(o));
-    game.engine().prefs().setInt("TruckLevelID", 4);  // level 5: the rig starts coupled
-    ASSERT_TRUE(game.start());
-    Engine& e = game.engine();
-    auto run = [&](float s) {
+// Level 5 of the truck levels: the rig starts coupled, engine started.
+struct Rig {
+    Game game;
+    Engine& e;
+    SceneObject* truck = nullptr;
+    SceneObject* trailer = nullptr;
+    static GameOptions options() {
+        GameOptions o;
+        o.assets = CY_SOURCE_ASSETS;
+        o.dataDir = ":memory:";
+        o.firstScene = "oyun";
+        o.echoLog = false;
+        return o;
+    }
+    Rig() : game(options()), e(game.engine()) {
+        e.prefs().setInt("TruckLevelID", 4);
+        if (!game.start()) return;
+        run(0.5f);
+        truck = e.find("Levels/Level5/Truck");
+        trailer = e.find("Levels/Level5/Trailer");
+        SceneObject* engine = e.find("Levels/Level5/Engine");
+        if (!engine || !engine->getComponent<UiButton>()) truck = nullptr;
+        else engine->getComponent<UiButton>()->click();
+        run(1);
+    }
+    void run(float s) {
         for (int i = 0; i < int(s / 0.02f + 0.5f); ++i) e.frame(0.02f);
-    };
-    run(0.5f);
-    SceneObject* truck = e.find("Levels/Level5/Truck");
-    SceneObject* trailer = e.find("Levels/Level5/Trailer");
-    ASSERT_TRUE(truck && trailer);
-    ASSERT_TRUE(e.find("Levels/Level5/Engine")->getComponent<UiButton>());
-    e.find("Levels/Level5/Engine")->getComponent<UiButton>()->click();
-    run(1);
+    }
+    // Degrees the trailer is turned from the truck.
+    float bend() { return deltaAngle(truck->node().eulerAngles().y, trailer->node().eulerAngles().y); }
+};
+
+TEST(Semitrailer, ReversedBadlyItJackknifesToItsLimitAndStaysOnTheGround) {
+    Rig rig;
+    ASSERT_TRUE(rig.truck && rig.trailer);
+    Engine& e = rig.e;
+    SceneObject *truck = rig.truck, *trailer = rig.trailer;
     float ground = truck->node().position().y, highest = 0, widest = 0;
     Vec3 from = truck->node().position();
     e.input().keyDown(key::letter('s'));
     e.input().keyDown(key::letter('d'));  // a touch of steering starts the jackknife
-    run(1);
+    rig.run(1);
     e.input().keyUp(key::letter('d'));
     for (float t = 0; t < 40 && distance(truck->node().position(), from) < 100; t += 0.1f) {
-        run(0.1f);
+        rig.run(0.1f);
         highest = std::max({highest, truck->node().position().y - ground, trailer->node().position().y - ground});
-        float bend = std::fabs(deltaAngle(truck->node().eulerAngles().y, trailer->node().eulerAngles().y));
-        widest = std::max(widest, bend);
+        widest = std::max(widest, std::fabs(rig.bend()));
     }
     e.input().keyUp(key::letter('s'));
     float went = distance(truck->node().position(), from);
@@ -44,6 +61,36 @@ TEST(Semitrailer, ReversedBadlyItJackknifesToItsLimitAndStaysOnTheGround) {
     EXPECT_LT(highest, 0.5f);
     EXPECT_LE(widest, 75);
     EXPECT_GT(widest, 10) << "no jackknife";
+}
+
+// A driver reversing straight counter-steers: as the trailer starts to turn
+// away, the truck follows it.
+TEST(Semitrailer, ReversedStraightWithCounterSteeringItGoesAHundredMetres) {
+    Rig rig;
+    ASSERT_TRUE(rig.truck && rig.trailer);
+    Engine& e = rig.e;
+    SceneObject *truck = rig.truck, *trailer = rig.trailer;
+    // Clear ground for 100 m behind it: the whole rig moved to the far end.
+    for (SceneObject* o : {truck, trailer}) o->node().setPosition(o->node().position() + Vec3{20, 0, 130});
+    rig.run(1);
+    float ground = truck->node().position().y, highest = 0, widest = 0;
+    Vec3 from = truck->node().position();
+    e.input().keyDown(key::letter('s'));
+    float t = 0;
+    for (; t < 60 && distance(truck->node().position(), from) < 100; t += 0.1f) {
+        e.input().setAnalog("Horizontal", clamp(-rig.bend() / 5, -1, 1));
+        rig.run(0.1f);
+        highest = std::max({highest, truck->node().position().y - ground, trailer->node().position().y - ground});
+        widest = std::max(widest, std::fabs(rig.bend()));
+    }
+    e.input().keyUp(key::letter('s'));
+    e.input().setAnalog("Horizontal", 0);
+    float went = distance(truck->node().position(), from);
+    std::printf("reversed straight %.0f m in %.0f s: articulation up to %.1f deg, highest %.3f m off the ground\n", went,
+                t, widest, highest);
+    EXPECT_GE(went, 100);
+    EXPECT_LT(highest, 0.5f);
+    EXPECT_LT(widest, 20);
 }
 
 }  // namespace

@@ -17,16 +17,16 @@ float drawnRadius(Node& mesh) {
 TEST_F(Machines, EveryWheelMeshSitsOnTheGround) {
     ASSERT_TRUE(started);
     for (int selected : {1, 3}) {
-        selector().Select(selected);
+        selector().select(selected);
         run(3);
         for (int i = 0; i < 6; ++i) {
-            CarControllerBase& c = controller(i);
+            DriveController& c = controller(i);
             ASSERT_FALSE(c.wheels.empty()) << kNames[i];
             float worst = 0;
             for (auto& w : c.wheels) {
                 WheelHit hit;
-                ASSERT_TRUE(w.col->GetGroundHit(hit)) << kNames[i];
-                Node& mesh = *w.wheelTransform;
+                ASSERT_TRUE(w.wheel->GetGroundHit(hit)) << kNames[i];
+                Node& mesh = *w.mesh;
                 float gap = dot(mesh.position() - hit.point, machine(i).node().up()) - drawnRadius(mesh);
                 if (std::fabs(gap) > std::fabs(worst)) worst = gap;
                 EXPECT_LT(std::fabs(gap), 0.02f) << kNames[i] << " " << mesh.object().name;
@@ -40,7 +40,7 @@ TEST_F(Machines, EveryWheelMeshSitsOnTheGround) {
 TEST_F(Machines, KerbIsCrossedUpright) {
     ASSERT_TRUE(started);
     for (int i = 0; i < 6; ++i) {
-        selector().Select(i);
+        selector().select(i);
         Node& n = machine(i).node();
         float start = n.position().z;
         body(i).setVelocity({0, 0, 15 / 3.6f});

@@ -41,7 +41,7 @@ TEST_F(Yard, EveryMachineRestsThenDrivesTurnsAndStops) {
     const int w = key::letter('w'), d = key::letter('d');
     for (int i = 0; i < 6; ++i) {
         SceneObject* m = sel->machines[i];
-        sel->Select(i);
+        sel->select(i);
         Vec3 p0 = m->node().position();
         float yaw0 = m->node().eulerAngles().y;
         e().input().keyDown(w);

@@ -23,10 +23,10 @@ public:
         g.addComponent<BoxCollider>().size = {200, 1, 200};
         keys = &e.createObject("Keys").addComponent<KeyController>();
         keys->handBrake = kSpace;
-        keys->beepSound = kH;
-        keys->uPTruckLift = kU;
-        keys->downTruckLift = kJ;
-        needle = &e.createObject("Needle").addComponent<UISpeedTractor>();
+        keys->horn = kH;
+        keys->raiseLift = kU;
+        keys->lowerLift = kJ;
+        needle = &e.createObject("Needle").addComponent<SpeedNeedle>();
         car = &e.createObject("Car");
         car->node().setPosition({0, 0.6f, 0});
         body = &car->addComponent<PhysicsBody>();
@@ -52,18 +52,18 @@ public:
     }
     template <class T> T& make() {
         T& c = car->addComponent<T>();
-        c.rg = body;
-        c.WColForward = {cols[0], cols[1]};
-        c.WColBack = {cols[2], cols[3]};
-        c.wheelsF = {meshes[0], meshes[1]};
-        c.wheelsB = {meshes[2], meshes[3]};
-        c.COM = com;
-        c.audioSourceCar = engineSound;
+        c.body = body;
+        c.steeredWheels = {cols[0], cols[1]};
+        c.drivenWheels = {cols[2], cols[3]};
+        c.steeredMeshes = {meshes[0], meshes[1]};
+        c.drivenMeshes = {meshes[2], meshes[3]};
+        c.centerOfMass = com;
+        c.engineAudio = engineSound;
         c.wheelRadius = 0.35f;
         c.maxAccel = 600;
         c.minPitch = 0.75f;
         c.maxPitch = 1.6f;
-        if constexpr (!std::is_same_v<T, CarControllerEX>) c.keyControllerScript = keys;
+        if constexpr (!std::is_same_v<T, BackhoeDrive>) c.keys = keys;
         return c;
     }
     void frames(int n) { w.frames(n); }
@@ -72,7 +72,7 @@ public:
     TestWorld w;
     PhysicsWorld* physics;
     KeyController* keys;
-    UISpeedTractor* needle;
+    SpeedNeedle* needle;
     SceneObject* car;
     SceneObject* com;
     SceneObject* sus;
@@ -84,7 +84,7 @@ public:
 };
 
 template <class T> class EveryController : public ::testing::Test {};
-using Controllers = ::testing::Types<CarControllerCrane, CarControllerTruck, CarControllerEX>;
+using Controllers = ::testing::Types<CraneTruckDrive, TruckDrive, BackhoeDrive>;
 TYPED_TEST_SUITE(EveryController, Controllers);
 
 TYPED_TEST(EveryController, SetUpTakesPitchCentreOfMassAndWheels) {
@@ -96,57 +96,57 @@ TYPED_TEST(EveryController, SetUpTakesPitchCentreOfMassAndWheels) {
     EXPECT_FALSE(r.body->automaticCenterOfMass);
     EXPECT_EQ(r.body->centerOfMass, (Vec3{0, 0.2f, 0.1f}));
     ASSERT_EQ(c.wheels.size(), 4u);
-    EXPECT_EQ(c.wheels[0].col, r.cols[0]);  // steered first
-    EXPECT_EQ(c.wheels[2].col, r.cols[2]);
-    EXPECT_EQ(c.wheels[3].wheelStartPos, (Vec3{0.7f, -0.2f, -1.2f}));
+    EXPECT_EQ(c.wheels[0].wheel, r.cols[0]);  // steered first
+    EXPECT_EQ(c.wheels[2].wheel, r.cols[2]);
+    EXPECT_EQ(c.wheels[3].meshStart, (Vec3{0.7f, -0.2f, -1.2f}));
     // Only the backhoe's controller starts its engine sound.
-    EXPECT_EQ(r.engineSound->isPlaying(), (std::is_same_v<TypeParam, CarControllerEX>));
+    EXPECT_EQ(r.engineSound->isPlaying(), (std::is_same_v<TypeParam, BackhoeDrive>));
 }
 
 TYPED_TEST(EveryController, ThrottleBrakeAndHandBrakeTable) {
     Rig r;
     auto& c = r.make<TypeParam>();
     r.frames(1);
-    const int hand = std::is_same_v<TypeParam, CarControllerEX> ? key::LeftShift : kSpace;
+    const int hand = std::is_same_v<TypeParam, BackhoeDrive> ? key::LeftShift : kSpace;
     // Throttle at exactly 0: the coasting brake, motor left as it was.
-    c.CarMove(0.5f, 0);
-    c.CarMove(0, 0);
+    c.applyDrive(0.5f, 0);
+    c.applyDrive(0, 0);
     EXPECT_FLOAT_EQ(r.cols[2]->brakeTorque, 980);
     EXPECT_FLOAT_EQ(r.cols[2]->motorTorque, 300);
     // Any throttle clears the brake; negative drives backwards.
-    c.CarMove(-1e-6f, 0);
+    c.applyDrive(-1e-6f, 0);
     EXPECT_FLOAT_EQ(r.cols[3]->brakeTorque, 0);
     EXPECT_FLOAT_EQ(r.cols[3]->motorTorque, 600 * -1e-6f);
     // The hand brake held with no throttle is weaker than coasting.
     r.in().keyDown(hand);
     r.frames(1);  // the physics steps take the input as the last frame left it
-    c.CarMove(0, 0);
+    c.applyDrive(0, 0);
     EXPECT_FLOAT_EQ(r.cols[2]->brakeTorque, 50);
     r.frames(1);
     // Released with no throttle: for that step nothing brakes or drives; then coasting again.
     r.in().keyUp(hand);
     r.frames(1);
-    c.CarMove(0, 0);
+    c.applyDrive(0, 0);
     EXPECT_FLOAT_EQ(r.cols[2]->brakeTorque, 0);
     EXPECT_FLOAT_EQ(r.cols[2]->motorTorque, 0);
     r.frames(1);
-    c.CarMove(0, 0);
+    c.applyDrive(0, 0);
     EXPECT_FLOAT_EQ(r.cols[2]->brakeTorque, 980);
     // Front wheels steer and are never driven; rear wheels never steer.
-    c.CarMove(1, -0.5f);
+    c.applyDrive(1, -0.5f);
     EXPECT_FLOAT_EQ(r.cols[0]->steerAngle, -15);
     EXPECT_FLOAT_EQ(r.cols[0]->motorTorque, 0);
     EXPECT_FLOAT_EQ(r.cols[2]->steerAngle, 0);
-    EXPECT_FLOAT_EQ(c.starSCar, 1);
+    EXPECT_FLOAT_EQ(c.throttle, 1);
 }
 
 TYPED_TEST(EveryController, OnlyTheirOwnHandBrakeKeyBrakes) {
     Rig r;
     auto& c = r.make<TypeParam>();
     r.frames(1);
-    const bool ex = std::is_same_v<TypeParam, CarControllerEX>;
+    const bool ex = std::is_same_v<TypeParam, BackhoeDrive>;
     r.in().keyDown(ex ? kSpace : key::LeftShift);  // the other controllers' key
-    c.CarMove(0, 0);
+    c.applyDrive(0, 0);
     EXPECT_FLOAT_EQ(r.cols[2]->brakeTorque, 980);
 }
 
@@ -188,7 +188,7 @@ TYPED_TEST(EveryController, NeedleAndHorn) {
     r.body->setVelocity({0, 0, 14.5f});
     r.frames(1);
     float z = r.needle->node().eulerAngles().z;
-    const bool ex = std::is_same_v<TypeParam, CarControllerEX>;
+    const bool ex = std::is_same_v<TypeParam, BackhoeDrive>;
     if (ex) EXPECT_NEAR(z, 0, 1e-3f);  // never touches the needle
     else EXPECT_LT(z, 117.7f - 1);
     r.in().keyDown(kH);
@@ -198,12 +198,12 @@ TYPED_TEST(EveryController, NeedleAndHorn) {
 
 TEST(CarControllerCraneTest, CraneModeBlocksDrivingButNotTheHorn) {
     Rig r;
-    auto& c = r.make<CarControllerCrane>();
+    auto& c = r.make<CraneTruckDrive>();
     c.horn = "horn";
-    c.SoundSus = r.sus;
-    c.keyHorn_Bool = true;
+    c.hornSource = r.sus;
+    c.hornAllowed = true;
     r.frames(1);
-    c.blockCarController = false;
+    c.drivingEnabled = false;
     r.cols[2]->motorTorque = 7;
     r.cols[0]->steerAngle = 3;
     r.in().setAnalog("Vertical", 1);
@@ -215,24 +215,24 @@ TEST(CarControllerCraneTest, CraneModeBlocksDrivingButNotTheHorn) {
     auto shots = r.susSound->takeOneShots();
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_EQ(shots[0].clip, "horn");
-    c.blockCarController = true;
+    c.drivingEnabled = true;
     r.frames(1);
     EXPECT_FLOAT_EQ(r.cols[0]->steerAngle, 30);
 }
 
 class TruckLift : public ::testing::Test {
 protected:
-    TruckLift() : truck(r.make<CarControllerTruck>()) {
-        truck.minWheelCol = -0.3f;
-        truck.maxWheelCol = 0;
-        truck.speedWheelCol = 0.5f;
-        truck.SoundSus = r.sus;
+    TruckLift() : truck(r.make<TruckDrive>()) {
+        truck.wheelCenterMin = -0.3f;
+        truck.wheelCenterMax = 0;
+        truck.liftSpeed = 0.5f;
+        truck.hornSource = r.sus;
         truck.suspension = "sus";
         truck.suspensionStop = "susStop";
         r.frames(1);
     }
     Rig r;
-    CarControllerTruck& truck;
+    TruckDrive& truck;
 };
 
 TEST_F(TruckLift, RaisesUntilTheBoundThenLocks) {
@@ -241,9 +241,9 @@ TEST_F(TruckLift, RaisesUntilTheBoundThenLocks) {
     EXPECT_TRUE(r.susSound->isPlaying());
     EXPECT_TRUE(r.susSound->loop);  // the raising sound repeats
     r.frames(60);
-    EXPECT_FALSE(truck.min_Bool);
-    EXPECT_TRUE(truck.max_Bool);
-    EXPECT_FLOAT_EQ(truck.maxminWheel, -0.3f);
+    EXPECT_FALSE(truck.mayRise);
+    EXPECT_TRUE(truck.maySink);
+    EXPECT_FLOAT_EQ(truck.lastWheelCenter, -0.3f);
     float y = r.cols[0]->center.y;
     EXPECT_LE(y, -0.3f);
     EXPECT_GT(y, -0.3f - 0.5f * 0.02f - 1e-5f);  // past the bound by at most a step
@@ -266,11 +266,11 @@ TEST_F(TruckLift, RaisesUntilTheBoundThenLocks) {
 }
 
 TEST_F(TruckLift, EqualBoundsLockBothWays) {
-    truck.minWheelCol = truck.maxWheelCol = 0;
+    truck.wheelCenterMin = truck.wheelCenterMax = 0;
     r.in().keyDown(kU);
     r.frames(1);
-    EXPECT_FALSE(truck.min_Bool);
-    EXPECT_FALSE(truck.max_Bool);
+    EXPECT_FALSE(truck.mayRise);
+    EXPECT_FALSE(truck.maySink);
     float y = r.cols[0]->center.y;
     r.in().keyDown(kJ);
     r.frames(5);
@@ -278,7 +278,7 @@ TEST_F(TruckLift, EqualBoundsLockBothWays) {
 }
 
 TEST_F(TruckLift, NotAllowedMeansNoLift) {
-    truck.storUpTruck = false;
+    truck.liftAllowed = false;
     r.in().keyDown(kU);
     r.frames(10);
     EXPECT_FLOAT_EQ(r.cols[0]->center.y, 0);
@@ -286,9 +286,9 @@ TEST_F(TruckLift, NotAllowedMeansNoLift) {
 
 TEST(CarControllerSetUp, ShortMeshListsWarnAndStillDrive) {
     Rig r;
-    auto& c = r.make<CarControllerTruck>();
-    c.wheelsB = {r.meshes[2]};
-    c.COM = nullptr;
+    auto& c = r.make<TruckDrive>();
+    c.drivenMeshes = {r.meshes[2]};
+    c.centerOfMass = nullptr;
     r.frames(1);
     EXPECT_EQ(c.wheels.size(), 3u);
     r.in().setAnalog("Vertical", 1);
@@ -298,13 +298,13 @@ TEST(CarControllerSetUp, ShortMeshListsWarnAndStillDrive) {
 
 TEST(CarControllerSetUp, ADestroyedWheelIsSkippedNotFollowed) {
     Rig r;
-    auto& c = r.make<CarControllerCrane>();
+    auto& c = r.make<CraneTruckDrive>();
     r.frames(2);
     r.w.engine->destroy(*r.meshes[1]);
     r.w.engine->destroy(r.cols[3]->object());
     r.in().setAnalog("Vertical", 1);
     r.frames(20);  // under the address sanitizer a followed dead pointer shows here
-    EXPECT_EQ(c.WColBack[1], nullptr);
+    EXPECT_EQ(c.drivenWheels[1], nullptr);
     EXPECT_GT(r.car->node().position().z, 0.05f);
 }
 

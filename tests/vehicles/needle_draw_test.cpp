@@ -71,8 +71,8 @@ protected:
 TEST_F(NeedleDrawTest, TheDrawnNeedleFollowsTheSpeed) {
     // Speeds on a 0..100 dial, and past its end (the needle stops there).
     for (float speed : {0.0f, 25.0f, 41.4f, 70.0f, 100.0f, 160.0f}) {
-        UISpeedTractor::ShowSpeed(*world.engine, speed, 0, 100);
-        float want = UISpeedTractor::angleFor(speed, 0, 100);
+        SpeedNeedle::showSpeed(*world.engine, speed, 0, 100);
+        float want = SpeedNeedle::angleFor(speed, 0, 100);
         EXPECT_NEAR(drawnAngle(), want, 4) << "speed " << speed;
     }
 }

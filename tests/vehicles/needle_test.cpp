@@ -16,28 +16,28 @@ float zAngle(SceneObject& o) {
 TEST(SpeedNeedle, AngleAcrossTheRange) {
     struct Case { float speed, angle; };
     for (Case c : {Case{0, 117.7f}, {14.5f, 17.2f}, {29, -83.3f}, {80, -83.3f}, {-5, 117.7f}})
-        EXPECT_NEAR(UISpeedTractor::angleFor(c.speed, 0, 29), c.angle, 1e-3f) << c.speed;
-    EXPECT_FLOAT_EQ(UISpeedTractor::angleFor(10, 5, 5), 117.7f);  // an empty range reads the low end
+        EXPECT_NEAR(SpeedNeedle::angleFor(c.speed, 0, 29), c.angle, 1e-3f) << c.speed;
+    EXPECT_FLOAT_EQ(SpeedNeedle::angleFor(10, 5, 5), 117.7f);  // an empty range reads the low end
 }
 
 TEST(SpeedNeedle, OnlyTheNeedleThatStartedLastMoves) {
     TestWorld w;
     Engine& e = *w.engine;
-    UISpeedTractor::ShowSpeed(e, 10, 0, 29);  // none registered: nothing happens
+    SpeedNeedle::showSpeed(e, 10, 0, 29);  // none registered: nothing happens
     SceneObject& a = e.createObject("NeedleA");
-    a.addComponent<UISpeedTractor>();
+    a.addComponent<SpeedNeedle>();
     w.frames(1);
     SceneObject& b = e.createObject("NeedleB");
-    b.addComponent<UISpeedTractor>();
+    b.addComponent<SpeedNeedle>();
     w.frames(1);
-    UISpeedTractor::ShowSpeed(e, 29, 0, 29);
+    SpeedNeedle::showSpeed(e, 29, 0, 29);
     EXPECT_NEAR(zAngle(b), -83.3f, 1e-3f);
     EXPECT_NEAR(zAngle(a), 0, 1e-3f);
     // Its world rotation is set, whatever its parent does.
     SceneObject& parent = e.createObject("Dial");
     parent.node().setEulerAngles({0, 0, 40});
     b.setParent(&parent);
-    UISpeedTractor::ShowSpeed(e, 14.5f, 0, 29);
+    SpeedNeedle::showSpeed(e, 14.5f, 0, 29);
     EXPECT_NEAR(zAngle(b), 17.2f, 1e-3f);
 }
 
@@ -45,21 +45,21 @@ TEST(KeyControllerTest, ZeroNeverFiresAndTwoFieldsOnOneKeyFireTogether) {
     TestWorld w;
     Engine& e = *w.engine;
     auto& k = e.createObject("Keys").addComponent<KeyController>();
-    k.beepSound = key::letter('h');
-    k.cargoCapture = key::letter('h');
+    k.horn = key::letter('h');
+    k.attachLoad = key::letter('h');
     EXPECT_EQ(k.handBrake.value, 0);
     e.input().keyDown(key::letter('h'));
     e.input().keyDown(0);
-    EXPECT_TRUE(k.pressed(k.beepSound));
-    EXPECT_TRUE(k.pressed(k.cargoCapture));
+    EXPECT_TRUE(k.pressed(k.horn));
+    EXPECT_TRUE(k.pressed(k.attachLoad));
     EXPECT_FALSE(k.held(k.handBrake));
     EXPECT_FALSE(k.pressed(k.handBrake));
-    EXPECT_FALSE(k.heldWith(k.supportsFL_A, k.supportsFL_AB));
-    k.supportsFL_A = key::letter('h');
-    EXPECT_FALSE(k.heldWith(k.supportsFL_A, k.supportsFL_AB));  // the modifier is unbound
-    k.supportsFL_AB = key::LeftShift;
+    EXPECT_FALSE(k.heldWith(k.rackUpFL, k.rackModifierFL));
+    k.rackUpFL = key::letter('h');
+    EXPECT_FALSE(k.heldWith(k.rackUpFL, k.rackModifierFL));  // the modifier is unbound
+    k.rackModifierFL = key::LeftShift;
     e.input().keyDown(key::LeftShift);
-    EXPECT_TRUE(k.heldWith(k.supportsFL_A, k.supportsFL_AB));
+    EXPECT_TRUE(k.heldWith(k.rackUpFL, k.rackModifierFL));
 }
 
 TEST(KeyControllerTest, HasAllFortyNineBindingsAndTheCraneEngineKeyReadByName) {
@@ -82,16 +82,16 @@ TEST(AxisPedalTest, PedalsHoldTheAxisAndLetGoInAnyOrder) {
     auto& right = e.createObject("Right").addComponent<AxisPedal>();
     right.axis = "Horizontal";
     auto& gas = e.createObject("Gas").addComponent<AxisPedal>();
-    left.Press();
-    gas.Press();
+    left.press();
+    gas.press();
     EXPECT_FLOAT_EQ(e.input().axis("Horizontal"), -1);
     EXPECT_FLOAT_EQ(e.input().axis("Vertical"), 1);
-    right.Press();
+    right.press();
     EXPECT_FLOAT_EQ(e.input().axis("Horizontal"), 1);
-    right.Release();
+    right.release();
     EXPECT_FLOAT_EQ(e.input().axis("Horizontal"), -1);  // left is still down
-    left.Release();
-    left.Release();
+    left.release();
+    left.release();
     EXPECT_FLOAT_EQ(e.input().axis("Horizontal"), 0);
     gas.object().setActive(false);  // a hidden pedal lets go
     EXPECT_FLOAT_EQ(e.input().axis("Vertical"), 0);

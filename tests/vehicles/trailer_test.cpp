@@ -67,16 +67,16 @@ TEST_F(Trailers, CouplesOnlyStrictlyCloserThanATenth) {
     w.frames(1);
     EXPECT_FALSE(icon->enabled());
     press(J);
-    EXPECT_TRUE(trailer->key_joinTrailer_Bool);
+    EXPECT_TRUE(trailer->uncoupled);
     gap(0.05f);
     w.frames(1);
     EXPECT_TRUE(icon->enabled());
     press(J);
-    EXPECT_FALSE(trailer->key_joinTrailer_Bool);
+    EXPECT_FALSE(trailer->uncoupled);
     EXPECT_FALSE(icon->enabled());
     EXPECT_EQ(w.component<PhysicsJoint>("Trailer")->connectedBody, w.component<PhysicsBody>("Truck"));
     EXPECT_EQ(w.find("Trailer/Leg")->node().localPosition(), Vec3(0, -0.4f, 3));
-    EXPECT_FLOAT_EQ(trailer->motorTrailer, Trailer::kCoupledMotorTorque);
+    EXPECT_FLOAT_EQ(trailer->rollingTorque, Trailer::kCoupledMotorTorque);
 }
 
 TEST_F(Trailers, NothingHappensWithTheEngineOffThoughTheIconShows) {
@@ -84,25 +84,25 @@ TEST_F(Trailers, NothingHappensWithTheEngineOffThoughTheIconShows) {
     w.frames(1);
     EXPECT_TRUE(icon->enabled());
     press(J);
-    EXPECT_TRUE(trailer->key_joinTrailer_Bool);
+    EXPECT_TRUE(trailer->uncoupled);
     EXPECT_EQ(w.component<PhysicsJoint>("Trailer")->connectedBody, nullptr);
 }
 
 TEST_F(Trailers, UncouplingWorksAtAnyDistance) {
     board->truckStartsNext = false;
-    trailer->JointTrailerTruckON();
-    trailer->key_joinTrailer_Bool = false;
+    trailer->couple();
+    trailer->uncoupled = false;
     gap(5);
     w.frames(1);
     press(J);
-    EXPECT_TRUE(trailer->key_joinTrailer_Bool);
+    EXPECT_TRUE(trailer->uncoupled);
     EXPECT_EQ(w.component<PhysicsJoint>("Trailer")->connectedBody, nullptr);
     EXPECT_EQ(w.find("Trailer/Leg")->node().localPosition(), Vec3(0, -1, 3));
-    EXPECT_EQ(trailer->motorTrailer, 0);
+    EXPECT_EQ(trailer->rollingTorque, 0);
 }
 
 TEST_F(Trailers, OnlyGroundedWheelsRollAndMeshesFollowTheGround) {
-    trailer->JointTrailerTruckON();
+    trailer->couple();
     w.run(1);
     auto* wheel = w.component<PhysicsWheel>("Trailer/Wheel");
     ASSERT_TRUE(wheel->isGrounded());
@@ -126,18 +126,18 @@ TEST(Trailer2Covers, EachPressUndoesThePreviousAndTheCoversEase) {
         "cover2": "T/B", "angelFB_coverLeft": 90, "angelFB_coverRight": 90, "angelFB_coverBack": 100}],
        "children": [{"name": "L"}, {"name": "R"}, {"name": "B"}]}]})"));
     w.frames(1);
-    auto* t = w.component<Trailer2>("T");
+    auto* t = w.component<CoveredTrailer>("T");
     Node& left = w.find("T/L")->node();
-    t->Toggle();
+    t->toggle();
     w.frames(1);
     float after1 = angleBetween(left.localRotation(), Quat::identity());
     EXPECT_GT(after1, 0.5f);
     EXPECT_LT(after1, 89);  // eases, never snaps
-    t->Toggle();  // a quick second press: back towards shut from wherever it is
+    t->toggle();  // a quick second press: back towards shut from wherever it is
     w.run(5);
     EXPECT_NEAR(angleBetween(left.localRotation(), Quat::identity()), 0, 0.5f);
-    EXPECT_TRUE(t->a);
-    t->Toggle();
+    EXPECT_TRUE(t->shut);
+    t->toggle();
     w.run(5);
     EXPECT_NEAR(angleBetween(left.localRotation(), Quat::angleAxis(-90, Vec3::forward())), 0, 0.5f);
     EXPECT_NEAR(angleBetween(w.find("T/B")->node().localRotation(), Quat::angleAxis(-100, Vec3::left())), 0, 0.5f);

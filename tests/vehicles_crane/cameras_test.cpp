@@ -12,7 +12,7 @@ class Cameras : public ::testing::Test {
 protected:
     Cameras() {
         keys = &w.engine->createObject("Keys").addComponent<KeyController>();
-        keys->cameraOnMouse = key::Mouse1;
+        keys->freePointer = key::Mouse1;
         target = &w.engine->createObject("Target");
         target->node().setPosition({10, 2, -5});
     }
@@ -34,9 +34,9 @@ protected:
 };
 
 TEST_F(Cameras, OrbitSitsAtDistanceBehindTheTargetAndClampsThePitch) {
-    auto& cam = w.engine->createObject("Cam").addComponent<CameraOrbitCar>();
-    cam.keyControllerScript = keys;
-    cam.craneCam = &target->node();
+    auto& cam = w.engine->createObject("Cam").addComponent<TruckCraneCamera>();
+    cam.keys = keys;
+    cam.craneTarget = &target->node();
     frame();
     EXPECT_FALSE(in().cursorLocked) << "the pointer stays free for the on-screen controls";
     EXPECT_NEAR(distance(cam.node().position(), target->node().position()), 6, 1e-4f);
@@ -55,12 +55,12 @@ TEST_F(Cameras, ClampAngleWrapsOnceThenClamps) {
     struct Case {
         float in, out;
     } cases[] = {{-370, -10}, {370, 10}, {100, 85}, {-100, -30}, {-1000, -30}, {40, 40}};
-    for (auto c : cases) EXPECT_FLOAT_EQ(OrbitCamera::ClampAngle(c.in, -30, 85), c.out) << c.in;
+    for (auto c : cases) EXPECT_FLOAT_EQ(OrbitCamera::clampAngle(c.in, -30, 85), c.out) << c.in;
 }
 
 TEST_F(Cameras, ScrollingOneUnitPerFrameThroughTheTarget) {
-    auto& cam = w.engine->createObject("Cam").addComponent<CameraOrbitCar>();
-    cam.craneCam = &target->node();
+    auto& cam = w.engine->createObject("Cam").addComponent<TruckCraneCamera>();
+    cam.craneTarget = &target->node();
     for (int i = 0; i < 6; ++i) scroll(3);
     EXPECT_FLOAT_EQ(cam.distance, 0);
     scroll(0.1f);
@@ -69,28 +69,28 @@ TEST_F(Cameras, ScrollingOneUnitPerFrameThroughTheTarget) {
     EXPECT_GT(cam.node().position().z, target->node().position().z) << "passed to the other side";
     scroll(-5);
     EXPECT_FLOAT_EQ(cam.distance, 0);
-    cam.craneCam = nullptr;
+    cam.craneTarget = nullptr;
     scroll(-1);
     EXPECT_FLOAT_EQ(cam.distance, 1) << "zoom works without a target";
 }
 
 TEST_F(Cameras, TargetFollowsTheSwitchboardsChoiceAtTheSameAngles) {
-    auto& cam = w.engine->createObject("Cam").addComponent<CameraOrbitCar>();
+    auto& cam = w.engine->createObject("Cam").addComponent<TruckCraneCamera>();
     SceneObject& truck = w.engine->createObject("Truck");
     truck.node().setPosition({-20, 0, 0});
-    cam.truckCam = &truck.node();
-    cam.craneCam = &target->node();
+    cam.truckTarget = &truck.node();
+    cam.craneTarget = &target->node();
     look(3, 0);
     Vec3 offset = cam.node().position() - target->node().position();
-    cam.cameraCraneTruck = true;
+    cam.followsTruck = true;
     frame();
     EXPECT_NEAR(distance(cam.node().position() - truck.node().position(), offset), 0, 1e-4f);
 }
 
 TEST_F(Cameras, FreezeKeyStopsTurningAndNeverLocksThePointer) {
-    auto& cam = w.engine->createObject("Cam").addComponent<CameraOrbitCar>();
-    cam.keyControllerScript = keys;
-    cam.craneCam = &target->node();
+    auto& cam = w.engine->createObject("Cam").addComponent<TruckCraneCamera>();
+    cam.keys = keys;
+    cam.craneTarget = &target->node();
     cam.xSpeed = 10;
     frame();
     in().keyDown(key::Mouse1);
@@ -106,11 +106,11 @@ TEST_F(Cameras, FreezeKeyStopsTurningAndNeverLocksThePointer) {
 }
 
 TEST_F(Cameras, CabinHasNoZoomAndTheLoaderCameraUsesRightShiftOnly) {
-    auto& cab = w.engine->createObject("Cab").addComponent<CamCabine>();
-    cab.keyControllerScript = keys;
+    auto& cab = w.engine->createObject("Cab").addComponent<CabinCamera>();
+    cab.keys = keys;
     cab.cabin = &target->node();
-    auto& ex = w.engine->createObject("Ex").addComponent<CameraOrbitEx>();
-    ex.target_Car = &target->node();
+    auto& ex = w.engine->createObject("Ex").addComponent<BackhoeCamera>();
+    ex.machine = &target->node();
     scroll(1);
     EXPECT_FLOAT_EQ(cab.distance, 6);
     EXPECT_FLOAT_EQ(ex.distance, 5);
@@ -128,8 +128,8 @@ TEST_F(Cameras, CabinHasNoZoomAndTheLoaderCameraUsesRightShiftOnly) {
 
 // Fingers through the touch router, as the window and scripts deliver them.
 TEST_F(Cameras, AFingerDragTurnsAndAPinchZoomsButAFingerOnAButtonDoesNeither) {
-    auto& cam = w.engine->createObject("Cam").addComponent<CameraOrbitCar>();
-    cam.craneCam = &target->node();
+    auto& cam = w.engine->createObject("Cam").addComponent<TruckCraneCamera>();
+    cam.craneTarget = &target->node();
     cam.distance = 20;
     auto& button = w.engine->createObject("Button").addComponent<UiButton>();
     button.anchor = button.pivot = {0, 1};
@@ -260,18 +260,18 @@ TEST_F(Cameras, AFixedCameraLooksBackOverItsVehicleAndReturns) {
 TEST_F(Cameras, SensorShowsItsCameraWhileThePlayerStays) {
     SceneObject& camObj = w.engine->createObject("SiteCam");
     camObj.setActive(false);
-    auto& sensor = w.engine->createObject("Sensor").addComponent<CameraZone>();
-    sensor.camera = &camObj;
+    auto& zone = w.engine->createObject("Sensor").addComponent<CameraZone>();
+    zone.camera = &camObj;
     SceneObject& player = w.engine->createObject("Player");
     player.tag = "Player";
     SceneObject& rock = w.engine->createObject("Rock");
-    sensor.onTriggerStay({&rock, nullptr});
+    zone.onTriggerStay({&rock, nullptr});
     EXPECT_FALSE(camObj.activeSelf());
-    sensor.onTriggerStay({&player, nullptr});
+    zone.onTriggerStay({&player, nullptr});
     EXPECT_TRUE(camObj.activeSelf());
-    sensor.onTriggerExit({&rock, nullptr});
+    zone.onTriggerExit({&rock, nullptr});
     EXPECT_FALSE(camObj.activeSelf()) << "any leave hides it";
-    sensor.onTriggerStay({&player, nullptr});
+    zone.onTriggerStay({&player, nullptr});
     EXPECT_TRUE(camObj.activeSelf());
 }
 

@@ -21,27 +21,27 @@ protected:
     Switchboard() {
         Engine& e = *w.engine;
         keys = &e.createObject("Keys").addComponent<KeyController>();
-        keys->headlinghts = key::letter('l');
-        keys->turning = key::letter('i');
-        keys->onOffCrane = key::letter('m');
-        keys->cameraCraneA_B = key::letter('c');
+        keys->headlights = key::letter('l');
+        keys->indicators = key::letter('i');
+        keys->craneMode = key::letter('m');
+        keys->switchCabinCamera = key::letter('c');
 
         SceneObject& cam = e.createObject("MainCamera");
         mainCam = &cam.addComponent<Camera>();
         mainSound = &cam.addComponent<SoundEmitter>();
-        orbit = &cam.addComponent<CameraOrbitCar>();
+        orbit = &cam.addComponent<TruckCraneCamera>();
         cabin = &e.createObject("CabinCamera").addComponent<Camera>();
         cabin->setEnabled(false);
 
         SceneObject& truckObj = e.createObject("Truck");
-        truck = &truckObj.addComponent<CarControllerTruck>();
+        truck = &truckObj.addComponent<TruckDrive>();
         truck->setEnabled(false);
         truckSound = &truckObj.addComponent<SoundEmitter>();
-        SceneObject& com1 = truckObj.createChild("Com1");
-        com1Box = &com1.addComponent<BoxCollider>();
+        SceneObject& collider = truckObj.createChild("Com1");
+        com1Box = &collider.addComponent<BoxCollider>();
         com1Box->setEnabled(false);
         SceneObject& craneObj = e.createObject("CraneTruck");
-        car = &craneObj.addComponent<CarControllerCrane>();
+        car = &craneObj.addComponent<CraneTruckDrive>();
         car->setEnabled(false);
         craneSound = &craneObj.addComponent<SoundEmitter>();
         crane = &craneObj.addComponent<CraneController>();
@@ -69,7 +69,7 @@ protected:
         board->orbitCamera = orbit;
         board->truckDrive = truck;
         board->truckEngineSound = truckSound;
-        board->truckCollider = &com1;
+        board->truckCollider = &collider;
         board->craneDrive = car;
         board->craneEngineSound = craneSound;
         board->crane = crane;
@@ -124,9 +124,9 @@ protected:
     Camera* mainCam = nullptr;
     Camera* cabin = nullptr;
     SoundEmitter* mainSound = nullptr;
-    CameraOrbitCar* orbit = nullptr;
-    CarControllerTruck* truck = nullptr;
-    CarControllerCrane* car = nullptr;
+    TruckCraneCamera* orbit = nullptr;
+    TruckDrive* truck = nullptr;
+    CraneTruckDrive* car = nullptr;
     SoundEmitter *truckSound = nullptr, *craneSound = nullptr;
     BoxCollider* com1Box = nullptr;
     CraneController* crane = nullptr;
@@ -147,20 +147,20 @@ TEST_F(Switchboard, EachEngineBlocksTheOther) {
     board->toggleTruckEngine();
     EXPECT_TRUE(truck->enabled());
     EXPECT_TRUE(com1Box->enabled());
-    EXPECT_TRUE(orbit->cameraCraneTruck);
-    EXPECT_TRUE(truck->keyHorn_Bool);
+    EXPECT_TRUE(orbit->followsTruck);
+    EXPECT_TRUE(truck->hornAllowed);
     board->toggleCraneEngine();
     EXPECT_FALSE(car->enabled()) << "and the other way round";
     board->toggleTruckEngine();
     EXPECT_FALSE(com1Box->enabled());
-    EXPECT_FALSE(truck->keyHorn_Bool);
+    EXPECT_FALSE(truck->hornAllowed);
 }
 
 TEST_F(Switchboard, StarterAtOnceRunningSoundHalfASecondLater) {
     board->toggleCraneEngine();
     EXPECT_EQ(starters(), 1);
     EXPECT_TRUE(panel->panelImage->enabled()) << "the crane panel shows with the engine";
-    EXPECT_FALSE(orbit->cameraCraneTruck);
+    EXPECT_FALSE(orbit->followsTruck);
     run(0.4f);
     EXPECT_FALSE(craneSound->isPlaying());
     run(0.2f);
@@ -194,21 +194,21 @@ TEST_F(Switchboard, EveryStartPlaysStarterThenRunningEvenAfterAShortRun) {
 }
 
 TEST_F(Switchboard, HeadlightsNeedAnEngineButTheKeyStillToggles) {
-    tap(keys->headlinghts);
+    tap(keys->headlights);
     EXPECT_FALSE(board->truckHeadlights[0]->enabled());
     EXPECT_FALSE(board->headlightsAreOff);
-    tap(keys->headlinghts);  // the off step
+    tap(keys->headlights);  // the off step
     EXPECT_TRUE(board->headlightsAreOff);
     EXPECT_FLOAT_EQ(alpha(board->headlightsIcon), 50 / 255.0f);
 
     board->toggleCraneEngine();
-    tap(keys->headlinghts);
+    tap(keys->headlights);
     EXPECT_TRUE(board->craneHeadlights[0]->enabled());
     EXPECT_TRUE(board->craneHeadlights[1]->enabled());
     EXPECT_FALSE(board->truckHeadlights[0]->enabled());
     EXPECT_TRUE(craneMat.isKeywordEnabled("_EMISSION"));
     EXPECT_FLOAT_EQ(alpha(board->headlightsIcon), 1);
-    tap(keys->headlinghts);
+    tap(keys->headlights);
     EXPECT_FALSE(board->craneHeadlights[1]->enabled());
     EXPECT_FALSE(craneMat.isKeywordEnabled("_EMISSION"));
 }
@@ -216,7 +216,7 @@ TEST_F(Switchboard, HeadlightsNeedAnEngineButTheKeyStillToggles) {
 TEST_F(Switchboard, AShortHeadlightListEndsTheStepWithoutFailing) {
     board->craneHeadlights.resize(1);
     board->toggleCraneEngine();
-    EXPECT_NO_THROW(tap(keys->headlinghts));
+    EXPECT_NO_THROW(tap(keys->headlights));
     EXPECT_TRUE(board->craneHeadlights[0]->enabled());
 }
 
@@ -225,9 +225,9 @@ TEST_F(Switchboard, ACraneOnlyBoardStillSwitchesItsHeadlightsOff) {
     board->truckHeadlights.clear();
     board->truckLampMaterial = nullptr;
     board->toggleCraneEngine();
-    tap(keys->headlinghts);
+    tap(keys->headlights);
     ASSERT_TRUE(board->craneHeadlights[0]->enabled());
-    tap(keys->headlinghts);
+    tap(keys->headlights);
     EXPECT_FALSE(board->craneHeadlights[0]->enabled());
     EXPECT_FALSE(board->craneHeadlights[1]->enabled());
     EXPECT_FALSE(craneMat.isKeywordEnabled("_EMISSION"));
@@ -245,11 +245,11 @@ TEST_F(Switchboard, TheCraneEngineKeyStartsAndStopsTheCraneEngine) {
 }
 
 TEST_F(Switchboard, IndicatorsBlinkEvery035SecondsWhileAnEngineRuns) {
-    tap(keys->turning);
+    tap(keys->indicators);
     EXPECT_TRUE(board->indicatorsAreOff) << "no engine: nothing starts";
 
     board->toggleCraneEngine();
-    tap(keys->turning);
+    tap(keys->indicators);
     EXPECT_EQ(mainSound->clip, board->indicatorClip);
     EXPECT_TRUE(mainSound->isPlaying());
     auto lit = [&] { return board->craneIndicators[3]->enabled(); };
@@ -269,7 +269,7 @@ TEST_F(Switchboard, IndicatorsBlinkEvery035SecondsWhileAnEngineRuns) {
     EXPECT_NE(alpha(board->indicatorIcon), a1);
     EXPECT_FALSE(lit());
 
-    tap(keys->turning);
+    tap(keys->indicators);
     EXPECT_TRUE(board->indicatorsAreOff);
     EXPECT_FALSE(mainSound->isPlaying());
     float a2 = alpha(board->indicatorIcon);
@@ -278,21 +278,21 @@ TEST_F(Switchboard, IndicatorsBlinkEvery035SecondsWhileAnEngineRuns) {
 }
 
 TEST_F(Switchboard, CraneModeKeyNeedsTheRunningCraneAndAStowedHook) {
-    tap(keys->onOffCrane);
+    tap(keys->craneMode);
     EXPECT_FALSE(crane->craneMode) << "engine off";
     board->toggleCraneEngine();
     board->hookIsStowed = false;
-    tap(keys->onOffCrane);
+    tap(keys->craneMode);
     EXPECT_FALSE(crane->craneMode) << "hook out";
     board->hookIsStowed = true;
-    tap(keys->onOffCrane);
+    tap(keys->craneMode);
     EXPECT_TRUE(crane->craneMode);
-    EXPECT_FALSE(car->blockCarController);
+    EXPECT_FALSE(car->drivingEnabled);
     EXPECT_FLOAT_EQ(car->minPitch, 0.75f);
     EXPECT_EQ(panel->gearText->text, "D");
-    tap(keys->onOffCrane);
+    tap(keys->craneMode);
     EXPECT_FALSE(crane->craneMode);
-    EXPECT_TRUE(car->blockCarController);
+    EXPECT_TRUE(car->drivingEnabled);
     EXPECT_FLOAT_EQ(car->minPitch, 1);
     EXPECT_EQ(panel->gearText->text, "P");
 }
@@ -311,14 +311,14 @@ TEST_F(Switchboard, CraneModeButtonsWorkRegardlessAndAStartWithTheHookOutEntersI
 
 TEST_F(Switchboard, CabinViewOnlyWithTheTruckEngineOff) {
     board->toggleTruckEngine();
-    tap(keys->cameraCraneA_B);
+    tap(keys->switchCabinCamera);
     EXPECT_TRUE(mainCam->enabled());
     board->toggleTruckEngine();
-    tap(keys->cameraCraneA_B);
+    tap(keys->switchCabinCamera);
     EXPECT_FALSE(mainCam->enabled());
     EXPECT_TRUE(cabin->enabled());
     board->toggleTruckEngine();
-    tap(keys->cameraCraneA_B);
+    tap(keys->switchCabinCamera);
     EXPECT_TRUE(mainCam->enabled()) << "it can always be left";
     EXPECT_FALSE(cabin->enabled());
 }
@@ -327,10 +327,10 @@ TEST_F(Switchboard, SecondTrailerShowsOnlyWithTheTruckRunningAndUncoupled) {
     board->toggleSecondTrailer();
     EXPECT_FALSE(board->secondTrailer->activeSelf()) << "engine off";
     board->toggleTruckEngine();
-    trailer->key_joinTrailer_Bool = false;
+    trailer->uncoupled = false;
     board->toggleSecondTrailer();
     EXPECT_FALSE(board->secondTrailer->activeSelf()) << "coupled";
-    trailer->key_joinTrailer_Bool = true;
+    trailer->uncoupled = true;
     board->toggleSecondTrailer();
     EXPECT_TRUE(board->secondTrailer->activeSelf());
     EXPECT_FALSE(board->singleTrailerPart1->activeSelf());
@@ -350,6 +350,37 @@ TEST_F(Switchboard, SecondTrailerShowsOnlyWithTheTruckRunningAndUncoupled) {
     board->toggleSecondTrailerIcon();
     EXPECT_FALSE(board->iconFrame->enabled());
 }
+
+// Both engines share one start and stop: a missing part is still named as the scene names it.
+struct MissingPart {
+    const char* field;
+    void (*clear)(TruckCraneSwitchboard&);
+    bool truck;
+    bool stopFirst;  // the part is needed only to stop a running engine
+};
+class SwitchboardMissing : public Switchboard, public ::testing::WithParamInterface<MissingPart> {};
+
+TEST_P(SwitchboardMissing, APartIsNamedByItsSceneField) {
+    const MissingPart& c = GetParam();
+    TruckCraneSwitchboard& b = *board;
+    auto toggle = [&] { c.truck ? b.toggleTruckEngine() : b.toggleCraneEngine(); };
+    if (c.stopFirst) toggle();
+    Component* drive = c.truck ? static_cast<Component*>(truck) : car;
+    bool wasEnabled = drive->enabled();
+    c.clear(b);
+    EXPECT_NO_THROW(toggle());
+    EXPECT_EQ(w.log().count(std::string("Board/ONOFFTruckCrane: \"") + c.field + "\" is not set"), 1u);
+    if (!c.stopFirst) EXPECT_EQ(drive->enabled(), wasEnabled) << "nothing started";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engines, SwitchboardMissing,
+    ::testing::Values(
+        MissingPart{"carControllerTruck", [](TruckCraneSwitchboard& b) { b.truckDrive = nullptr; }, true, false},
+        MissingPart{"carControllerCrane", [](TruckCraneSwitchboard& b) { b.craneDrive = nullptr; }, false, false},
+        MissingPart{"sound_Truck", [](TruckCraneSwitchboard& b) { b.truckEngineSound = nullptr; }, true, true},
+        MissingPart{"sound_Crane", [](TruckCraneSwitchboard& b) { b.craneEngineSound = nullptr; }, false, true}),
+    [](const auto& info) { return std::string(info.param.field); });
 
 }  // namespace
 }  // namespace cy::test

@@ -42,8 +42,8 @@ protected:
           {"name": "DoorL"}]})"));
         w.frames(1);
         pump = w.component<SoundEmitter>("Pump");
-        loader = w.component<FrontArrow>("Loader");
-        rear = w.component<RearArron>("Pump");
+        loader = w.component<FrontLoaderArm>("Loader");
+        rear = w.component<RearArm>("Pump");
     }
     void hold(std::initializer_list<int> keys) {
         for (int k : keys) w.engine->input().keyDown(k);
@@ -55,39 +55,39 @@ protected:
     }
     test::TestWorld w;
     SoundEmitter* pump = nullptr;
-    FrontArrow* loader = nullptr;
-    RearArron* rear = nullptr;
+    FrontLoaderArm* loader = nullptr;
+    RearArm* rear = nullptr;
 };
 
 TEST_F(Backhoe, RaisingTheArmTurnsTheBucketAndLinkageBack) {
-    EXPECT_NEAR(loader->DetRot.x, 5, 1e-4f);  // read at set-up
+    EXPECT_NEAR(loader->linkageAngles.x, 5, 1e-4f);  // read at set-up
     hold({Shift, Up});
     w.frames(50, kDt);  // 1 s: 10 degrees
-    EXPECT_NEAR(loader->armRot.x, 10, 1e-3f);
-    EXPECT_NEAR(loader->plateRot.x, -10, 1e-3f);
-    EXPECT_NEAR(loader->DetRot.x, -5, 1e-3f);
+    EXPECT_NEAR(loader->armAngles.x, 10, 1e-3f);
+    EXPECT_NEAR(loader->plateAngles.x, -10, 1e-3f);
+    EXPECT_NEAR(loader->linkageAngles.x, -5, 1e-3f);
     EXPECT_NEAR(angleX("Arm"), 10, 1e-2f);
     EXPECT_NEAR(angleX("Plate"), -10, 1e-2f);
     EXPECT_FLOAT_EQ(w.component<SoundEmitter>("Loader")->pitch, 1.14f);
 }
 
 TEST_F(Backhoe, ArmAtItsLimitStopsWithItsCompensation) {
-    loader->armRot.x = 40;
-    loader->plateRot.x = 7;
+    loader->armAngles.x = 40;
+    loader->plateAngles.x = 7;
     w.component<SoundEmitter>("Loader")->pitch = 1;
     hold({Shift, Up});
     w.frames(10, kDt);
-    EXPECT_FLOAT_EQ(loader->armRot.x, 40);
-    EXPECT_FLOAT_EQ(loader->plateRot.x, 7);
+    EXPECT_FLOAT_EQ(loader->armAngles.x, 40);
+    EXPECT_FLOAT_EQ(loader->plateAngles.x, 7);
     EXPECT_FLOAT_EQ(w.component<SoundEmitter>("Loader")->pitch, 1);
     letGo();
     w.frames(1);
     // The compensation ignores the tilt limits: at -30 the arm still drives it further.
-    loader->armRot.x = 0;
-    loader->plateRot.x = -30;
-    loader->butononkovakaldir();
+    loader->armAngles.x = 0;
+    loader->plateAngles.x = -30;
+    loader->armUpPressed();
     w.frames(5, kDt);
-    EXPECT_NEAR(loader->plateRot.x, -31, 1e-3f);
+    EXPECT_NEAR(loader->plateAngles.x, -31, 1e-3f);
 }
 
 TEST_F(Backhoe, ReversedLimitsAreSwapped) {
@@ -98,14 +98,14 @@ TEST_F(Backhoe, ReversedLimitsAreSwapped) {
     EXPECT_FLOAT_EQ(loader->maxArmAngle, 40);
     hold({Shift, Down});
     w.frames(10, kDt);
-    EXPECT_NEAR(loader->armRot.x, -2, 1e-3f);
+    EXPECT_NEAR(loader->armAngles.x, -2, 1e-3f);
 }
 
 TEST_F(Backhoe, DirectionKeyWithoutModifierDoesNothing) {
     hold({Up});
     w.frames(10, kDt);
-    EXPECT_FLOAT_EQ(loader->armRot.x, 0);
-    EXPECT_FLOAT_EQ(rear->myRotation_Arrow2.x, 0);
+    EXPECT_FLOAT_EQ(loader->armAngles.x, 0);
+    EXPECT_FLOAT_EQ(rear->joint2Angles.x, 0);
     EXPECT_EQ(w.find("LegL")->node().localPosition(), Vec3());
 }
 
@@ -120,16 +120,16 @@ TEST_F(Backhoe, ReleasingADirectionKeySetsTheIdlePitch) {
 }
 
 TEST_F(Backhoe, TiltButtonsAndSlider) {
-    loader->indirbuton();
+    loader->tiltForwardPressed();
     w.frames(10, kDt);
-    EXPECT_NEAR(loader->plateRot.x, 4, 1e-3f);
-    loader->indirbutondur();
-    loader->OnValueChanged(100);  // once, with this frame's delta
-    EXPECT_NEAR(loader->plateRot.x, 2, 1e-3f);
-    loader->kaldirbuton();
+    EXPECT_NEAR(loader->plateAngles.x, 4, 1e-3f);
+    loader->tiltForwardReleased();
+    loader->tiltBySlider(100);  // once, with this frame's delta
+    EXPECT_NEAR(loader->plateAngles.x, 2, 1e-3f);
+    loader->tiltBackPressed();
     w.frames(200, kDt);
-    EXPECT_NEAR(loader->plateRot.x, -30, 0.5f);
-    EXPECT_GE(loader->plateRot.x, -30);
+    EXPECT_NEAR(loader->plateAngles.x, -30, 0.5f);
+    EXPECT_GE(loader->plateAngles.x, -30);
 }
 
 class RotaryStep : public ::testing::TestWithParam<RotAxis> {};
@@ -178,36 +178,36 @@ TEST_F(Backhoe, FrontBucketJoint) {
     auto* bucket = w.component<FrontBucket>("Bucket");
     hold({Shift, key::letter('w')});
     w.frames(10, kDt);
-    EXPECT_NEAR(bucket->myRotation.x, 10, 1e-3f);
+    EXPECT_NEAR(bucket->angles.x, 10, 1e-3f);
     EXPECT_FLOAT_EQ(pump->pitch, 1.14f);
     hold({key::letter('s')});  // both directions: both steps run
     w.frames(10, kDt);
-    EXPECT_NEAR(bucket->myRotation.x, 10, 1e-3f);
+    EXPECT_NEAR(bucket->angles.x, 10, 1e-3f);
     letGo();
     w.frames(1);
     EXPECT_FLOAT_EQ(pump->pitch, 1);
 }
 
 TEST_F(Backhoe, RotaryJointAtItsLimitStillRaisesThePitch) {
-    rear->myRotation_Arrow2.x = 30;
+    rear->joint2Angles.x = 30;
     hold({Ctrl, Up});
     w.frames(3, kDt);
-    EXPECT_FLOAT_EQ(rear->myRotation_Arrow2.x, 30);
+    EXPECT_FLOAT_EQ(rear->joint2Angles.x, 30);
     EXPECT_FLOAT_EQ(pump->pitch, 1.14f);
 }
 
 TEST_F(Backhoe, TwoButtonsOnOneJointMakeTwoSteps) {
-    rear->bombirileriac();
+    rear->joint2UpPressed();
     w.frames(10, kDt);
-    EXPECT_NEAR(rear->myRotation_Arrow2.x, 2, 1e-3f);
-    rear->bomkokac();
+    EXPECT_NEAR(rear->joint2Angles.x, 2, 1e-3f);
+    rear->boomUpPressed();
     w.frames(10, kDt);
-    EXPECT_NEAR(rear->myRotation_Arrow2.x, 6, 1e-3f);
-    rear->bombirileriacdur();
-    rear->bombacdur();
-    rear->bomkokkapat();
+    EXPECT_NEAR(rear->joint2Angles.x, 6, 1e-3f);
+    rear->joint2UpReleased();
+    rear->boomUpReleased();
+    rear->boomDownPressed();
     w.frames(10, kDt);
-    EXPECT_NEAR(rear->myRotation_Arrow2.x, 4, 1e-3f);
+    EXPECT_NEAR(rear->joint2Angles.x, 4, 1e-3f);
     EXPECT_FLOAT_EQ(pump->pitch, 1);  // buttons leave the pitch alone
 }
 
@@ -217,7 +217,7 @@ TEST_F(Backhoe, LeftRearLegRaiseRestartsThePumpEveryFrame) {
     w.frames(5, kDt);
     EXPECT_EQ(pump->playCount(), before + 5);
     EXPECT_NEAR(w.find("LegL")->node().localPosition().y, 0.1f, 1e-4f);
-    rear->arkaindirbuton();  // the lower button fights the raise key
+    rear->legsDownPressed();  // the lower button fights the raise key
     w.frames(5, kDt);
     EXPECT_NEAR(w.find("LegL")->node().localPosition().y, 0.1f, 1e-4f);
 }
@@ -250,7 +250,7 @@ TEST_F(Backhoe, CabinDoorTogglesWithEasingAndSound) {
     w.engine->input().keyDown(key::Alpha0 + 1);
     w.frames(1, kDt);
     letGo();
-    EXPECT_FALSE(cab->a);
+    EXPECT_FALSE(cab->leftDoorShut);
     float first = angleBetween(door.localRotation(), Quat::identity());
     EXPECT_GT(first, 0);
     EXPECT_LT(first, 80);  // eased, not snapped

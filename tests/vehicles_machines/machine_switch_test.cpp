@@ -22,7 +22,7 @@ TEST(MachineSwitch, OnlyTheChosenMachinesNamedPartsControlsAndCameraAreOn) {
     w.frames(1);
     auto* sw = w.component<MachineSwitch>("Switch");
     auto state = [&] {
-        return std::vector<bool>{w.component<RearArron>("Digger/Arm")->enabled(), w.component<Cabin>("Digger/Arm")->enabled(),
+        return std::vector<bool>{w.component<RearArm>("Digger/Arm")->enabled(), w.component<Cabin>("Digger/Arm")->enabled(),
                                  w.component<Cabin>("Truck")->enabled(), w.find("DiggerUi")->activeSelf(),
                                  w.find("TruckUi")->activeSelf(), w.find("DiggerCam")->activeSelf(),
                                  w.find("TruckCam")->activeSelf()};
@@ -38,10 +38,10 @@ TEST(MachineSwitch, OnlyTheChosenMachinesNamedPartsControlsAndCameraAreOn) {
     EXPECT_EQ(state(), (std::vector<bool>{false, false, true, false, true, false, true}));
     EXPECT_EQ(w.component<TextLabel>("Label")->text, "Truck");
 
-    sw->Next();  // wraps round
+    sw->selectNext();  // wraps round
     EXPECT_EQ(sw->current, 0);
-    sw->Select(7);  // out of range: nothing changes
-    sw->Select(-1);
+    sw->select(7);  // out of range: nothing changes
+    sw->select(-1);
     EXPECT_EQ(sw->current, 0);
     EXPECT_EQ(state(), (std::vector<bool>{true, true, false, true, false, true, false}));
 }
@@ -52,9 +52,9 @@ TEST(MachineSwitch, ShortListsAndNoMachines) {
       {"name": "Switch", "components": [{"type": "MachineSwitch", "machines": ["A", "B"]}]},
       {"name": "Empty", "components": [{"type": "MachineSwitch"}]}]})"));
     w.frames(1);
-    w.component<MachineSwitch>("Switch")->Next();
+    w.component<MachineSwitch>("Switch")->selectNext();
     EXPECT_EQ(w.component<MachineSwitch>("Switch")->current, 1);
-    w.component<MachineSwitch>("Empty")->Next();
+    w.component<MachineSwitch>("Empty")->selectNext();
     EXPECT_EQ(w.component<MachineSwitch>("Empty")->current, 0);
 }
 
@@ -76,10 +76,10 @@ TEST(MachineSwitch, AMachineLeftBehindIsParked) {
     auto* wheel = w.component<PhysicsWheel>("Car/Wheel");
     wheel->motorTorque = 400;
     wheel->brakeTorque = 0;
-    w.component<MachineSwitch>("Switch")->Next();
-    EXPECT_FALSE(w.component<CarControllerEX>("Car")->enabled());
+    w.component<MachineSwitch>("Switch")->selectNext();
+    EXPECT_FALSE(w.component<BackhoeDrive>("Car")->enabled());
     EXPECT_FLOAT_EQ(wheel->motorTorque, 0);
-    EXPECT_FLOAT_EQ(wheel->brakeTorque, w.component<CarControllerEX>("Car")->braking_on_the_go);
+    EXPECT_FLOAT_EQ(wheel->brakeTorque, w.component<BackhoeDrive>("Car")->coastBrake);
 }
 
 }  // namespace

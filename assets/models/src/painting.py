@@ -99,8 +99,9 @@ def asphalt_bays(size, bays, seed):
     """Asphalt with white bay lines: `bays` bays across the width, a back line along the
     top edge. Returns (colour, normal map)."""
     n = fbm(size, 16, seed)
-    grit = np.random.default_rng(seed + 1).random((size, size))
+    grit = noise(size, 64, seed + 1)  # stones a few pixels across (pixel noise would not compress)
     v = 0.28 + 0.08 * n + 0.06 * (grit - 0.5)
+    v = np.round(v * 64) / 64
     colour = np.stack([v, v, v * 1.03], axis=-1)
     x = np.arange(size)[None, :] * bays / size % 1.0
     w = 0.012 * bays
@@ -108,5 +109,5 @@ def asphalt_bays(size, bays, seed):
     wear = 0.8 + 0.2 * fbm(size, 32, seed + 2)
     paint = np.stack([0.93 * wear, 0.93 * wear, 0.9 * wear], axis=-1)
     colour = np.where(line[..., None], paint, colour)
-    height = 0.5 * grit + 0.2 * line
+    height = np.round((0.5 * grit + 0.2 * line) * 10) / 10  # terraced: stone edges, flat between
     return rgba(colour), normals(height, 2.0)

@@ -1,10 +1,12 @@
-"""Site dressing: a mesh fence run, a site office cabin and a warehouse shed. Their pivots
-are at the ground, the run along x from its middle, the buildings facing +z."""
+"""Site dressing: a mesh fence run, a site office cabin, a warehouse shed clad in ribbed
+steel and a paved car park of six bays. Their pivots are at the ground, the run along x
+from its middle, the buildings facing +z, the bays open towards -z."""
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import kit
+import painting
 
 kit.reset()
 mesh = kit.material("FenceMesh", (0.62, 0.64, 0.66), metallic=0.6, roughness=0.5)
@@ -14,7 +16,9 @@ white = kit.material("CabinWhite", (0.9, 0.9, 0.87), roughness=0.6)
 blue = kit.material("CabinBlue", (0.15, 0.3, 0.55), roughness=0.5)
 glass = kit.material("Glass", (0.14, 0.2, 0.27), metallic=0.3, roughness=0.06)
 steel = kit.material("Steel", (0.5, 0.52, 0.55), metallic=0.6, roughness=0.4)
-shed = kit.material("ShedWall", (0.72, 0.74, 0.76), metallic=0.3, roughness=0.5)
+cladding = painting.corrugation(256, ribs=8, seed=21)[1]
+shed = kit.textured("ShedWall", (0.72, 0.74, 0.76), normal=kit.image("ShedCladding", cladding, colour=False),
+                    metallic=0.3, roughness=0.5, scale=1.2)
 roof = kit.material("ShedRoof", (0.35, 0.38, 0.42), metallic=0.3, roughness=0.6)
 door = kit.material("ShedDoor", (0.82, 0.56, 0.12), roughness=0.5)
 
@@ -54,4 +58,11 @@ for x in (-4.5, 4.5):
 for x in range(-8, 9, 2):
     kit.box((x, 3.0, 6.03), (0.12, 6.0, 0.06), roof)                        # wall ribs
 kit.box((0, 5.3, 6.05), (16.0, 0.8, 0.05), glass)                            # clerestory
+
+# Six 2.5 x 5 m bays: one picture holds two bays and the back line, repeated along x.
+tarmac, grit = painting.asphalt_bays(256, bays=2, seed=13)
+asphalt = kit.textured("CarParkAsphalt", base=kit.image("Asphalt", tarmac), normal=kit.image("AsphaltGrit", grit, colour=False),
+                       roughness=0.9, scale=5.0, centre=(-7.5, 0, -2.5))
+kit.part("CarPark")
+kit.box((0, 0.01, 0), (15.0, 0.02, 5.0), asphalt)
 kit.export("site")

@@ -33,6 +33,8 @@ struct Quad {
     std::string baseColor, normal;  // PNG bytes, or empty for no map; "!" + bytes: broken on purpose
     bool tangents = false;          // bring them, or leave them to the loader
     std::string externalImage;      // an image named by path instead of embedded
+    std::string emissive;           // glows white where the picture is white
+    std::string metalRough;         // with a metal factor of 1: metal where blue is
 };
 
 class GlbWriter {
@@ -103,6 +105,14 @@ private:
         if (!q.baseColor.empty() || !q.externalImage.empty())
             mat["pbrMetallicRoughness"]["baseColorTexture"] = {{"index", texture(broken(q.baseColor), q.externalImage)}};
         if (!q.normal.empty()) mat["normalTexture"] = {{"index", texture(broken(q.normal), "")}};
+        if (!q.emissive.empty()) {
+            mat["emissiveTexture"] = {{"index", texture(q.emissive, "")}};
+            mat["emissiveFactor"] = {1, 1, 1};
+        }
+        if (!q.metalRough.empty()) {
+            mat["pbrMetallicRoughness"]["metallicRoughnessTexture"] = {{"index", texture(q.metalRough, "")}};
+            mat["pbrMetallicRoughness"]["metallicFactor"] = 1;
+        }
         doc_["materials"].push_back(mat);
         int m = static_cast<int>(doc_["materials"].size()) - 1;
         doc_["meshes"].push_back({{"primitives", Json::array({{{"attributes", attrs}, {"indices", indices}, {"material", m}}})}});

@@ -39,7 +39,13 @@ protected:
             if (y < 4) return test::Rgba{0, 255, 0, 255};
             return x < 8 ? test::Rgba{255, 0, 0, 255} : test::Rgba{0, 0, 255, 255};
         });
+        // The right half glows white, or is metal (blue); rough all over (green), as the flat quad.
+        auto rightHalf = [](test::Rgba left, test::Rgba right) {
+            return test::pngOf(16, [=](int x, int) { return x < 8 ? left : right; });
+        };
         std::vector<test::Quad> quads = {{"Flat"}, {"Picture", picture}};
+        quads.push_back({.name = "Glow", .emissive = rightHalf({0, 0, 0, 255}, {255, 255, 255, 255})});
+        quads.push_back({.name = "Metal", .metalRough = rightHalf({0, 255, 0, 255}, {0, 255, 255, 255})});
         for (bool tangents : {false, true})
             for (auto [name, dx, dy] : {std::tuple{"Right", 1, 0}, {"Left", -1, 0}, {"Up", 0, 1}, {"Down", 0, -1}})
                 quads.push_back({std::string(name) + (tangents ? "T" : ""), "", tilted(dx, dy), tangents});
@@ -101,6 +107,19 @@ TEST_F(ModelMapsTest, ANormalMapTiltsTheLight) {
         EXPECT_GT(up, flat + 20) << s;
         EXPECT_LT(down, flat - 20) << s;
     }
+}
+
+TEST_F(ModelMapsTest, EmissionAndMetalMapsApplyWhereTheirPixelsSay) {
+    // Emission adds light on the white half only; metal there takes most of the diffuse light.
+    auto sum = [](std::array<float, 3> c) { return c[0] + c[1] + c[2]; };
+    auto flat = shoot("Flat");
+    float plainLeft = sum(at(flat, -0.5f, 0)), plainRight = sum(at(flat, 0.5f, 0));
+    auto glow = shoot("Glow");
+    EXPECT_NEAR(sum(at(glow, -0.5f, 0)), plainLeft, 6);
+    EXPECT_GT(sum(at(glow, 0.5f, 0)), plainRight + 60);
+    auto metal = shoot("Metal");
+    EXPECT_NEAR(sum(at(metal, -0.5f, 0)), plainLeft, 6);
+    EXPECT_LT(sum(at(metal, 0.5f, 0)), plainRight - 60);
 }
 
 TEST_F(ModelMapsTest, EachImageIsUploadedOncePerRenderer) {

@@ -55,7 +55,7 @@ TEST(Models, EveryCommittedModelLoadsWithinItsBudget) {
 
 // The models whose surfaces sample images the scripts paint, and the images each has.
 TEST(Models, TexturedModelsCarrySaneImages) {
-    const std::map<std::string, int> textured = {{"wheel", 1}, {"container", 2}, {"crate", 2}, {"pallet", 2}};
+    const std::map<std::string, int> textured = {{"wheel", 1}, {"container", 2}, {"crate", 2}, {"pallet", 2}, {"site", 3}};
     for (const auto& [name, images] : textured) {
         ModelAsset m = loadModel(kAssets / "models" / (name + ".glb"), name);
         EXPECT_EQ(static_cast<int>(m.images.size()), images) << name;
@@ -90,6 +90,31 @@ TEST(Models, EveryBoundNodeExists) {
         ASSERT_TRUE(fs::is_regular_file(file)) << "no model file for \"" << model << "\"";
         ModelAsset m = loadModel(file, model);
         for (const auto& n : nodes) EXPECT_NE(m.node(n), nullptr) << model << " has no node \"" << n << "\"";
+    }
+}
+
+// The covered trailer's covers hang from their hinge lines, and the open angles of its prefab,
+// turned the way the covers component turns them, lift each one up and outwards, away from
+// the load space.
+TEST(Models, TheCoveredTrailersCoversLiftOutwardsOnTheirHinges) {
+    ModelAsset m = loadModel(kAssets / "models" / "covered_trailer.glb", "covered_trailer");
+    Json prefab = SceneLoader::parseFile(kAssets / "prefabs" / "covered_trailer.json", "covered_trailer.json");
+    Json covers;
+    for (const auto& c : prefab["root"]["components"])
+        if (c.value("type", "") == "Trailer2") covers = c;
+    ASSERT_TRUE(covers.is_object());
+    struct Cover { const char* node; const char* angle; float sign; Vec3 axis; Vec3 outward; };
+    for (const Cover& c : {Cover{"CoverLeft", "angelFB_coverLeft", -1, Vec3::forward(), {-1, 0, 0}},
+                           Cover{"CoverRight", "angelFB_coverRight", 1, Vec3::forward(), {1, 0, 0}},
+                           Cover{"CoverBack", "angelFB_coverBack", -1, Vec3::left(), {0, 0, -1}}}) {
+        const ModelNode* n = m.node(c.node);
+        ASSERT_NE(n, nullptr) << c.node;
+        EXPECT_LE(n->boundsMax.y, 0.05f) << c.node << " reaches above its hinge";
+        EXPECT_LT(n->boundsMin.y, -2.0f) << c.node << " is not a whole wall";
+        Vec3 bottom{(n->boundsMin.x + n->boundsMax.x) / 2, n->boundsMin.y, (n->boundsMin.z + n->boundsMax.z) / 2};
+        Vec3 open = Quat::angleAxis(c.sign * covers.value(c.angle, 0.0f), c.axis) * bottom;
+        EXPECT_GT(dot(open - bottom, c.outward), 1.5f) << c.node << " swings into the body";
+        EXPECT_GT(open.y - bottom.y, 1.5f) << c.node << " does not lift";
     }
 }
 
