@@ -56,8 +56,6 @@ const std::set<std::string> kCalledByCode = {
 };
 // Not placed yet, each for the reason beside it; each stays listed here until a scene has it.
 const std::set<std::string> kPending = {
-    // The parking pause offers the follow distance; each level's cameras keep their tuned height.
-    "kameraacisi.setyuksek",
     // The manager lives in the menu, the only scene whose buttons can reach it, and the
     // menu has no countdown; the levels' time offers are the reward components'.
     "AdsManagerApplovin.addtime",
