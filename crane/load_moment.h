@@ -91,6 +91,14 @@ private:
     bool padsSet() const;
     void show();
 
+    // What the texts print, rounded as they print it.
+    struct Shown {
+        int percent = -1, tensOfKg = -1, tenthsOfM = -1;
+        bool outriggers = false;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown shown_;
+
     std::string missing_;
 };
 
