@@ -58,7 +58,7 @@ public:
 // The second map: bought once for 20000 coins, then playable.
 class MapShop : public Component {
 public:
-    SceneObject* map2 = nullptr;   // the second map's entry, shown once bought
+    SceneObject* secondMapEntry = nullptr;   // the second map's entry, shown once bought
     SceneObject* buy = nullptr;    // the buy entry, shown while not bought
     UiButton* play = nullptr;      // enabled only once bought
     TextLabel* coinLabel = nullptr;
@@ -71,7 +71,7 @@ public:
     void purchase();
 
     template <class B> static void describe(B& t) {
-        t.field("map2", &MapShop::map2)
+        t.field("map2", &MapShop::secondMapEntry)
             .field("buy", &MapShop::buy)
             .field("play", &MapShop::play)
             .field("para", &MapShop::coinLabel)

@@ -10,13 +10,13 @@
 
 namespace cy {
 
-void Timer::start() { starttime = clock().time; }
+void Timer::start() { startTime = clock().time; }
 
 void Timer::update() {
-    timecount = clock().time - starttime;
-    minutes = static_cast<int>(std::floor(timecount / 60));
-    seconds = static_cast<int>(std::floor(std::fmod(timecount, 60.0f)));
-    fraction = static_cast<int>(std::floor(std::fmod(timecount * 100, 100.0f)));
+    elapsed = clock().time - startTime;
+    minutes = static_cast<int>(std::floor(elapsed / 60));
+    seconds = static_cast<int>(std::floor(std::fmod(elapsed, 60.0f)));
+    fraction = static_cast<int>(std::floor(std::fmod(elapsed * 100, 100.0f)));
     if (!timerLabel) return;
     timerLabel->text = twoDigits(static_cast<float>(minutes)) + " : " + twoDigits(static_cast<float>(seconds)) +
                        " : " + twoDigits(static_cast<float>(fraction));
@@ -29,10 +29,10 @@ void TimeDown::start() {
 
 void TimeDown::warn() {
     if (minutes <= 0 && seconds <= kWarnSeconds && warning) warning->setActive(true);
-    if (_warn) _warn->text = noDecimals(seconds);
+    if (warningLabel) warningLabel->text = noDecimals(seconds);
 }
 
-void TimeDown::warnfal() {
+void TimeDown::hideWarning() {
     if (minutes <= 0 && seconds <= 1 && warning) warning->setActive(false);
 }
 
@@ -42,7 +42,7 @@ void TimeDown::update() {
         seconds -= clock().deltaTime;
         // The last frame of a minute may overshoot below zero; the display never reads "-1".
         int whole = static_cast<int>(std::floor(std::max(seconds, 0.0f)));
-        if (_text) _text->text = floatText(minutes) + ":" + std::to_string(whole);
+        if (clockLabel) clockLabel->text = floatText(minutes) + ":" + std::to_string(whole);
     } else {
         seconds = 59;
         if (minutes >= 1) {
@@ -50,7 +50,7 @@ void TimeDown::update() {
         } else {
             seconds = 0;
             minutes = 0;
-            if (_text) _text->text = noDecimals(minutes) + ":0" + noDecimals(seconds);
+            if (clockLabel) clockLabel->text = noDecimals(minutes) + ":0" + noDecimals(seconds);
         }
     }
     if (!timedOut()) {

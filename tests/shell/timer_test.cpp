@@ -24,8 +24,8 @@ struct Countdown {
         failed->setActive(false);
         warning->setActive(false);
         t = &o.addComponent<TimeDown>();
-        t->_text = text;
-        t->_warn = warn;
+        t->clockLabel = text;
+        t->warningLabel = warn;
         t->failed = failed;
         t->warning = warning;
         t->minutes = minutes;
@@ -114,10 +114,10 @@ TEST(TimeDown, WarnfalHidesTheWarningOnlyAtTheEnd) {
     Countdown c(0, 5);
     c.run(1);
     ASSERT_TRUE(c.warning->activeSelf());
-    c.t->warnfal();
+    c.t->hideWarning();
     EXPECT_TRUE(c.warning->activeSelf());
     c.t->seconds = 1;
-    c.t->warnfal();
+    c.t->hideWarning();
     EXPECT_FALSE(c.warning->activeSelf());
 }
 
