@@ -18,7 +18,7 @@ class CompletionBonus : public Component {
 public:
     TextLabel* coinLabel = nullptr;    // coin display, "2400$"
     SceneObject* bonusDisplay = nullptr; // the bonus display, shown a second after paying
-    TimeDown* countdown = nullptr;     // the countdown to stop
+    CountdownClock* countdown = nullptr;     // the countdown to stop
 
     void start() override;
     void update() override;

@@ -14,7 +14,7 @@ void requestInterstitial(Engine& e) {
 void CompletionScreen::start() {
     if (rules_.recordsWin) {
         // A delivery after the countdown ran out is no win: the failed panel stands.
-        if (auto* countdown = TimeDown::instance(engine()); countdown && countdown->timedOut()) {
+        if (auto* countdown = CountdownClock::instance(engine()); countdown && countdown->timedOut()) {
             object().setActive(false);
             return;
         }

@@ -22,21 +22,21 @@ void Timer::update() {
                        " : " + twoDigits(static_cast<float>(fraction));
 }
 
-void TimeDown::start() {
-    engine().setInstance<TimeDown>(this);
+void CountdownClock::start() {
+    engine().setInstance<CountdownClock>(this);
     engine().setInstance<ExtendableCountdown>(this);
 }
 
-void TimeDown::warn() {
+void CountdownClock::warn() {
     if (minutes <= 0 && seconds <= kWarnSeconds && warning) warning->setActive(true);
     if (warningLabel) warningLabel->text = noDecimals(seconds);
 }
 
-void TimeDown::hideWarning() {
+void CountdownClock::hideWarning() {
     if (minutes <= 0 && seconds <= 1 && warning) warning->setActive(false);
 }
 
-void TimeDown::update() {
+void CountdownClock::update() {
     warn();
     if (seconds > 0) {
         seconds -= clock().deltaTime;
@@ -63,16 +63,16 @@ void TimeDown::update() {
     frozen_ = true;
 }
 
-void TimeDown::addTime() {
+void CountdownClock::addTime() {
     minutes += kAddedMinutes;
     if (frozen_) setPlayerFrozen(engine(), false);
     frozen_ = false;
 }
 
-TimeDown* TimeDown::instance(Engine& e) { return e.instance<TimeDown>(); }
+CountdownClock* CountdownClock::instance(Engine& e) { return e.instance<CountdownClock>(); }
 
-bool TimeDown::addTimeTo(Engine& e) {
-    TimeDown* t = instance(e);
+bool CountdownClock::addTimeTo(Engine& e) {
+    CountdownClock* t = instance(e);
     if (!t) return false;
     t->addTime();
     return true;
@@ -81,7 +81,7 @@ bool TimeDown::addTimeTo(Engine& e) {
 void registerTimerTypes() {
     auto& r = TypeRegistry::global();
     r.add<Timer>("Timer");
-    r.add<TimeDown>("TimeDown");
+    r.add<CountdownClock>("TimeDown");
 }
 
 }  // namespace cy

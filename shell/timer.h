@@ -1,4 +1,4 @@
-// Level clocks: Timer counts the time spent in a level up; TimeDown is the level
+// Level clocks: Timer counts the time spent in a level up; CountdownClock is the level
 // countdown that rewards extend and the completion bonus stops.
 #pragma once
 
@@ -32,7 +32,7 @@ public:
 
 // The level countdown: minutes and seconds left, a warning in the last 20 s, the
 // fail panel at 0:00. One class-wide instance: the countdown of the current scene.
-class TimeDown : public ExtendableCountdown {
+class CountdownClock : public ExtendableCountdown {
 public:
     TextLabel* clockLabel = nullptr;
     TextLabel* warningLabel = nullptr;
@@ -52,18 +52,18 @@ public:
     bool timedOut() const { return minutes <= 0 && seconds <= 0; }
 
     // The countdown of the current scene, or null when it has none.
-    static TimeDown* instance(Engine& e);
+    static CountdownClock* instance(Engine& e);
     // Adds two minutes to the current countdown; nothing when there is none.
     static bool addTimeTo(Engine& e);
 
     template <class B> static void describe(B& t) {
-        t.field("_text", &TimeDown::clockLabel)
-            .field("_warn", &TimeDown::warningLabel)
-            .field("failed", &TimeDown::failed)
-            .field("warning", &TimeDown::warning)
-            .field("minutes", &TimeDown::minutes, {.unit = "min"})
-            .field("seconds", &TimeDown::seconds, {.unit = "s"});
-        t.op("warnfal", &TimeDown::hideWarning).op("addTime", &TimeDown::addTime);
+        t.field("_text", &CountdownClock::clockLabel)
+            .field("_warn", &CountdownClock::warningLabel)
+            .field("failed", &CountdownClock::failed)
+            .field("warning", &CountdownClock::warning)
+            .field("minutes", &CountdownClock::minutes, {.unit = "min"})
+            .field("seconds", &CountdownClock::seconds, {.unit = "s"});
+        t.op("warnfal", &CountdownClock::hideWarning).op("addTime", &CountdownClock::addTime);
     }
 
 private:

@@ -139,7 +139,7 @@ TEST(TimeUp, TheMachineStopsAndALateDeliveryIsNoWin) {
     EXPECT_EQ(w.prefs().getInt("Coins"), 100);
     EXPECT_EQ(w.prefs().getInt("TruckLevelWonforklift"), 0);
     // Extra time from a reward lets it drive again.
-    TimeDown::addTimeTo(*w.engine);
+    CountdownClock::addTimeTo(*w.engine);
     w.frames(1);
     EXPECT_FALSE(w.component<PhysicsBody>("Forklift")->isKinematic);
 }
