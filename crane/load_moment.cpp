@@ -134,9 +134,14 @@ void LoadMoment::show() {
         label->text = "LOAD " + std::to_string(static_cast<int>(std::min(percent, 999.0f) + 0.5f)) + " %";
         label->color = c;
     }
-    if (detail)
-        detail->text = fixed(carried / 1000, 2) + " t at " + fixed(reach, 1) + " m, " +
-                       (outriggersSet ? "on outriggers" : "on wheels");
+    if (detail) {
+        std::string tonnes = fixed(carried / 1000, 2), metres = fixed(reach, 1);  // short: no heap
+        if (tonnes == shownTonnes_ && metres == shownReach_ && int(outriggersSet) == shownOutriggers_) return;
+        shownTonnes_ = tonnes;
+        shownReach_ = metres;
+        shownOutriggers_ = outriggersSet;
+        detail->text = tonnes + " t at " + metres + " m, " + (outriggersSet ? "on outriggers" : "on wheels");
+    }
 }
 
 // ---- TipWatch ---------------------------------------------------------------------------

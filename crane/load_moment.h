@@ -92,6 +92,10 @@ private:
     void show();
 
     std::string missing_;
+    // The figures the detail line shows, so it is rebuilt (on the heap: it is
+    // long) only when one of them changes.
+    std::string shownTonnes_, shownReach_;
+    int shownOutriggers_ = -1;
 };
 
 // Watches the carrier: once it has leaned past `tipAngle` the crane has tipped
