@@ -115,6 +115,16 @@ struct PhysicsWorld::Impl {
     std::vector<Pair> triggersNow, touchingNow, triggersBefore, touchingBefore;
     std::vector<Hit> newHits;                        // pairs that began touching this step
 
+    // Ray queries: what the broadphase found in a box around the last ray, kept for
+    // the rays that follow inside it (a wheel's rays across its tread) until any
+    // object's box may have changed (see rays.cpp).
+    std::uint64_t broadphaseVersion = 0;
+    struct RayCandidates {
+        std::uint64_t version = ~std::uint64_t{0};
+        btVector3 lo{0, 0, 0}, hi{0, 0, 0};
+        std::vector<const btCollisionObject*> objects;
+    } rayCandidates;
+
     Impl();
     ~Impl();
     Actor* actorOf(const PhysicsBody* b) const { return b ? static_cast<Actor*>(b->actor_) : nullptr; }
