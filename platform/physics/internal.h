@@ -3,6 +3,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 #include <BulletDynamics/ConstraintSolver/btFixedConstraint.h>
@@ -87,6 +88,9 @@ struct PhysicsWorld::Impl {
     };
 
     btDefaultCollisionConfiguration config;
+    // Sphere against box (dirt lumps on the ground and in a dump body) by its own
+    // closed form rather than the general convex one.
+    btSphereBoxCollisionAlgorithm::CreateFunc sphereBox, boxSphere;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -112,6 +112,9 @@ PhysicsWorld::Impl::Impl() {
     filter.impl = this;
     world.getPairCache()->setOverlapFilterCallback(&filter);
     world.getSolverInfo().m_numIterations = 12;
+    boxSphere.m_swapped = true;
+    dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
+    dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);
 }
 
 PhysicsWorld::Impl::~Impl() { clearAll(); }
