@@ -187,6 +187,25 @@ void MediationRewards::OnRewardedAdRevenuePaidEvent(const std::string& unit) {
     sendMediationRevenue(services(), unit);
 }
 
+// ---- RewardedOfferSwitch ----------------------------------------------------------------------------
+
+bool RewardedOfferSwitch::mediationReady() const {
+    Services* s = Services::of(engine());
+    if (!s || !s->mediation) return false;
+    return s->mediation->isRewardedAdReady(adUnitId.empty() ? s->settings.rewardedUnit : adUnitId);
+}
+
+void RewardedOfferSwitch::update() {
+    bool up = !panel || panel->activeInHierarchy();
+    bool ready = up && mediationReady();
+    auto show = [](const std::vector<SceneObject*>& items, bool on) {
+        for (SceneObject* o : items)
+            if (o && o->activeSelf() != on) o->setActive(on);
+    };
+    show(whenReady, ready);
+    show(otherwise, up && !ready);
+}
+
 // ---- NetworkRewards -----------------------------------------------------------------------------------
 
 void NetworkRewards::setUp() {

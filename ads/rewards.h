@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 #include "platform/core/event.h"
 #include "platform/core/object.h"
@@ -182,6 +183,27 @@ private:
     Lifetime life_ = makeLifetime();
     bool mediationSubscribed_ = false;
     RewardLedger<std::string> mediationShows_;  // by ad unit
+};
+
+// One offer slot, two networks: shows `whenReady` while the mediation rewarded ad is
+// loaded and `otherwise` (the second network's button for the same reward) while it
+// is not, so the player always sees one button, and one that plays an ad. With a
+// `panel`, both stay hidden while it is down.
+class RewardedOfferSwitch : public Component {
+public:
+    std::string adUnitId;  // mediation rewarded unit (the setting when empty)
+    SceneObject* panel = nullptr;
+    std::vector<SceneObject*> whenReady, otherwise;
+
+    void update() override;
+    bool mediationReady() const;
+
+    template <class B> static void describe(B& t) {
+        t.field("adUnitId", &RewardedOfferSwitch::adUnitId, kSecret)
+            .field("panel", &RewardedOfferSwitch::panel)
+            .field("whenReady", &RewardedOfferSwitch::whenReady)
+            .field("otherwise", &RewardedOfferSwitch::otherwise);
+    }
 };
 
 class NetworkRewards : public Component {

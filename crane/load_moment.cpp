@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string_view>
 #include <cmath>
 
 #include "platform/core/engine.h"
@@ -17,12 +18,23 @@ const Color kGreenBar = Color::bytes(46, 204, 64, 255);
 const Color kAmberBar = Color::bytes(242, 165, 22, 255);
 const Color kRedBar = Color::bytes(226, 48, 40, 255);
 
-// Fixed decimals, whatever the machine's locale.
-std::string fixed(float v, int decimals) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, std::isfinite(v) ? v : 0.0f, std::chars_format::fixed, decimals);
-    return std::string(buf, r.ptr);
-}
+// A line of text built in place: fixed decimals whatever the machine's locale,
+// and no heap once the label's own string has grown to fit it.
+struct Line {
+    char buf[96];
+    char* end = buf;
+    Line& operator<<(std::string_view s) {
+        std::size_t n = std::min(s.size(), static_cast<std::size_t>(buf + sizeof buf - end));
+        end = std::copy_n(s.data(), n, end);
+        return *this;
+    }
+    Line& number(float v, int decimals) {
+        auto r = std::to_chars(end, buf + sizeof buf, std::isfinite(v) ? v : 0.0f, std::chars_format::fixed, decimals);
+        if (r.ec == std::errc()) end = r.ptr;
+        return *this;
+    }
+    void into(std::string& text) const { text.assign(buf, static_cast<std::size_t>(end - buf)); }
+};
 
 bool hangsOn(const PhysicsBody& load, const PhysicsBody& hook) {
     auto* j = load.object().getComponent<FixedJoint>();
@@ -130,17 +142,22 @@ void LoadMoment::show() {
         bar->size.x = barWidth * std::clamp(percent / kBarSpan, 0.0f, 1.0f);
         bar->color = c;
     }
+    if (label) label->color = c;
+    // The texts change only when what they print does: no new strings on a steady frame.
+    Shown now{static_cast<int>(std::min(percent, 999.0f) + 0.5f), static_cast<int>(std::lround(carried / 10)),
+              static_cast<int>(std::lround(reach * 10)), outriggersSet};
+    if (now == shown_) return;
+    shown_ = now;
     if (label) {
-        label->text = "LOAD " + std::to_string(static_cast<int>(std::min(percent, 999.0f) + 0.5f)) + " %";
-        label->color = c;
+        Line l;
+        (l << "LOAD ").number(static_cast<float>(now.percent), 0) << " %";
+        l.into(label->text);
     }
     if (detail) {
-        std::string tonnes = fixed(carried / 1000, 2), metres = fixed(reach, 1);  // short: no heap
-        if (tonnes == shownTonnes_ && metres == shownReach_ && int(outriggersSet) == shownOutriggers_) return;
-        shownTonnes_ = tonnes;
-        shownReach_ = metres;
-        shownOutriggers_ = outriggersSet;
-        detail->text = tonnes + " t at " + metres + " m, " + (outriggersSet ? "on outriggers" : "on wheels");
+        Line l;
+        l.number(carried / 1000, 2) << " t at ";
+        l.number(reach, 1) << (outriggersSet ? " m, on outriggers" : " m, on wheels");
+        l.into(detail->text);
     }
 }
 

@@ -91,11 +91,15 @@ private:
     bool padsSet() const;
     void show();
 
+    // What the texts print, rounded as they print it.
+    struct Shown {
+        int percent = -1, tensOfKg = -1, tenthsOfM = -1;
+        bool outriggers = false;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown shown_;
+
     std::string missing_;
-    // The figures the detail line shows, so it is rebuilt (on the heap: it is
-    // long) only when one of them changes.
-    std::string shownTonnes_, shownReach_;
-    int shownOutriggers_ = -1;
 };
 
 // Watches the carrier: once it has leaned past `tipAngle` the crane has tipped

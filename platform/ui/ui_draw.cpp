@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <future>
@@ -405,7 +406,9 @@ void UiRenderer::drawAd(ImDrawList* dl, const AdView& ad, Vec2 screen, float k) 
 }
 
 void UiRenderer::render() {
+    stats_ = {};
     if (!gl_) return;
+    auto t0 = std::chrono::steady_clock::now();
     ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = {static_cast<float>(width_), static_cast<float>(height_)};
@@ -431,7 +434,14 @@ void UiRenderer::render() {
     if (adView_) drawAd(ImGui::GetForegroundDrawList(), adView_(), screen, k);
 
     ImGui::Render();
+    auto t1 = std::chrono::steady_clock::now();
     renderDrawData();
+    if (stageTiming_) {
+        glFinish();
+        auto t2 = std::chrono::steady_clock::now();
+        stats_.buildMs = std::chrono::duration<float, std::milli>(t1 - t0).count();
+        stats_.drawMs = std::chrono::duration<float, std::milli>(t2 - t1).count();
+    }
 }
 
 void UiRenderer::renderDrawData() {
@@ -456,6 +466,7 @@ void UiRenderer::renderDrawData() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl_->ibo);
     for (int n = 0; n < dd->CmdListsCount; ++n) {
         const ImDrawList* cl = dd->CmdLists[n];
+        stats_.vertices += cl->VtxBuffer.Size;
         glBufferData(GL_ARRAY_BUFFER, cl->VtxBuffer.Size * sizeof(ImDrawVert), cl->VtxBuffer.Data, GL_STREAM_DRAW);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, cl->IdxBuffer.Size * sizeof(ImDrawIdx), cl->IdxBuffer.Data, GL_STREAM_DRAW);
         for (const ImDrawCmd& cmd : cl->CmdBuffer) {
@@ -464,6 +475,7 @@ void UiRenderer::renderDrawData() {
             if (c.z <= c.x || c.w <= c.y) continue;
             glScissor(static_cast<int>(c.x - L), static_cast<int>(B - c.w), static_cast<int>(c.z - c.x), static_cast<int>(c.w - c.y));
             glBindTexture(GL_TEXTURE_2D, static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(cmd.GetTexID())));
+            ++stats_.drawCalls;
             glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<int>(cmd.ElemCount),
                                      sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                                      reinterpret_cast<void*>(cmd.IdxOffset * sizeof(ImDrawIdx)), static_cast<int>(cmd.VtxOffset));

@@ -367,5 +367,47 @@ TEST(Admobrwrd, ShowWithoutAnAdObjectDoesNothing) {
     EXPECT_EQ(w.find<LevelCountdown>("Countdown")->minutes, 0);
 }
 
+// One slot, two networks: the mediation button while its ad is loaded, the second
+// network's while it is not (shown, reloading, or no fill), nothing while the panel is down.
+TEST(RewardedOfferSwitch, ShowsOneButtonForTheNetworkThatCanPlay) {
+    AdsWorld w;
+    ASSERT_TRUE(w.load("ads_offer"));
+    SceneObject* panel = w.e().find("Panel");
+    SceneObject* mediation = w.e().find("Mediation");
+    SceneObject* second = w.e().find("Second");
+    w.frames(3);
+    ASSERT_TRUE(w.services->mediation->isRewardedAdReady("unit-reward-3333"));
+    EXPECT_FALSE(mediation->activeSelf());
+    EXPECT_FALSE(second->activeSelf());
+    panel->setActive(true);
+    w.frames(1);
+    EXPECT_TRUE(mediation->activeSelf());
+    EXPECT_FALSE(second->activeSelf());
+    AdManager::Instance(w.e())->showMediationRewarded();  // the loaded ad is used up
+    w.frames(1);
+    EXPECT_FALSE(mediation->activeSelf());
+    EXPECT_TRUE(second->activeSelf());
+    w.frames(8);  // watched, closed, loaded again
+    EXPECT_TRUE(mediation->activeSelf());
+    EXPECT_FALSE(second->activeSelf());
+    panel->setActive(false);
+    w.frames(1);
+    EXPECT_FALSE(mediation->activeSelf());
+    EXPECT_FALSE(second->activeSelf());
+}
+
+TEST(RewardedOfferSwitch, AUnitThatNeverFillsLeavesTheSecondNetworksButton) {
+    auto s = sandboxSettings();
+    s.noFillUnit = "unit-reward-3333";
+    AdsWorld w(s);
+    ASSERT_TRUE(w.load("ads_offer"));
+    w.e().find("Panel")->setActive(true);
+    w.seconds(10);
+    EXPECT_FALSE(w.services->mediation->isRewardedAdReady("unit-reward-3333"));
+    EXPECT_TRUE(w.services->mediation->isInterstitialReady("unit-inters-2222"));
+    EXPECT_FALSE(w.e().find("Mediation")->activeSelf());
+    EXPECT_TRUE(w.e().find("Second")->activeSelf());
+}
+
 }  // namespace
 }  // namespace cy
