@@ -5,6 +5,8 @@
 #include "platform/core/scene.h"
 #include "platform/physics/internal.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 namespace cy {
 
 namespace {
@@ -924,10 +926,17 @@ struct RayFilter {
     }
 };
 
+// Rays against boxes and hulls: the default sub-simplex cast is off by up to a
+// centimetre from one step to the next, which a stiff wheel spring turns into
+// a shaking load.
+constexpr unsigned kPreciseConvexRays = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+
 struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
     RayFilter f;
     Collider* hitCollider = nullptr;
-    ClosestRay(const btVector3& a, const btVector3& b, RayFilter filter) : ClosestRayResultCallback(a, b), f(filter) {}
+    ClosestRay(const btVector3& a, const btVector3& b, RayFilter filter) : ClosestRayResultCallback(a, b), f(filter) {
+        m_flags |= kPreciseConvexRays;
+    }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return f.accepts(static_cast<btCollisionObject*>(proxy->m_clientObject));
     }
@@ -943,7 +952,9 @@ struct AllRay : btCollisionWorld::RayResultCallback {
     RayFilter f;
     btVector3 from, to;
     std::vector<RaycastHit> hits;
-    AllRay(const btVector3& a, const btVector3& b, RayFilter filter) : f(filter), from(a), to(b) {}
+    AllRay(const btVector3& a, const btVector3& b, RayFilter filter) : f(filter), from(a), to(b) {
+        m_flags |= kPreciseConvexRays;
+    }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return f.accepts(static_cast<btCollisionObject*>(proxy->m_clientObject));
     }
