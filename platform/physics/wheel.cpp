@@ -27,6 +27,7 @@ constexpr int kFrictionPasses = 8;
 // tyre from its leading edge on, not all at once when it reaches the axle.
 constexpr float kTread[] = {0, -0.35f, 0.35f, -0.7f, 0.7f};
 constexpr float kBumpStopCorrection = 0.2f;  // of the overrun taken out per step
+constexpr int kBumpStopPasses = 4;
 // A standing tyre sticks where it stands: what other forces (a joint, a load, a
 // contact) nudge it by within a step is taken back over the next few steps.
 constexpr float kStickCorrection = 0.2f;   // of the distance taken back per step
@@ -58,6 +59,7 @@ struct Motion {
     btVector3 com, v, av;
     btMatrix3x3 invI;
     float invMass = 0;
+    float dt = 0;
     void impulse(const btVector3& J, const btVector3& r) {
         v += J * invMass;
         av += invI * r.cross(J);
@@ -72,6 +74,7 @@ struct Contact {
     float raw = 0, speed = 0;                     // compression, closing speed
     float omega = 0;                              // rad/s the wheel came into the step with
     float holdL = 0, holdS = 0;                   // m/s back towards where a standing tyre stuck
+    float stop = 0;                               // N·s the bump stop gave
     float load = 0;
     float capL = 0, capS = 0;      // impulse caps
     float mL = 0, mS = 0;          // effective masses
@@ -206,29 +209,34 @@ struct WheelSolver::Parts {
             }
     }
 
-    // Step 1b, wheel after wheel: the bump stop, the load onto the body and the
-    // grip the tyre can give.
-    static void carry(Motion& m, const Motion& base, Contact& c, float dt) {
-        PhysicsWheel& w = *c.w;
-        float travel = std::max(0.0f, w.suspensionDistance);
-        float force = c.load;
-        if (c.raw > travel) {
-            // Bump stop: the travel is used up, so the wheel stops the body there
-            // like solid ground, without bouncing it off.
-            float speed = -float((m.at(c.tread) - c.groundVel).dot(c.up));
-            float mass = effectiveMass(m.rb, c.rel, c.up);
-            float stop = mass * (speed + kBumpStopCorrection * (c.raw - travel) / dt) / dt;
-            force = std::max(force, w.spring * (travel - w.targetPosition * travel) + stop);
-        }
-        force = std::max(0.0f, force);
-        if (!std::isfinite(force)) force = 0;
-        c.load = force;
+    // Step 1b: the spring and damper's load onto the body.
+    static void carry(Motion& m, Contact& c) {
+        c.load = std::isfinite(c.load) ? std::max(0.0f, c.load) : 0.0f;
         // Grip acts where the tyre meets the road, so braking pitches the body,
         // cornering rolls it and the load moves between the wheels.
         c.mL = effectiveMass(m.rb, c.rel, c.fwd);
         c.mS = effectiveMass(m.rb, c.rel, c.side);
-        m.impulse(c.up * (force * dt), c.rel);
-        grip(base, c, force, dt);
+        m.impulse(c.up * (c.load * m.dt), c.rel);
+    }
+
+    // Step 1c, bump stops: where the travel is used up, the wheel stops the body
+    // like solid ground, without bouncing it off. Solved together (forwards and
+    // backwards), so two wheels meeting a kerb at once share the stop evenly.
+    static void bumpStops(Motion& m, std::vector<Contact>& contacts) {
+        float dt = m.dt;
+        for (int pass = 0; pass < kBumpStopPasses; ++pass)
+            for (std::size_t k = 0; k < contacts.size(); ++k) {
+                Contact& c = contacts[pass % 2 ? contacts.size() - 1 - k : k];
+                float over = c.raw - std::max(0.0f, c.w->suspensionDistance);
+                if (over <= 0) continue;
+                float speed = -float((m.at(c.tread) - c.groundVel).dot(c.up));
+                float mass = effectiveMass(m.rb, c.rel, c.up);
+                float j = std::max(0.0f, c.stop + mass * (speed + kBumpStopCorrection * over / dt));
+                if (!std::isfinite(j)) continue;
+                m.impulse(c.up * (j - c.stop), c.rel);
+                c.stop = j;
+            }
+        for (Contact& c : contacts) c.load += c.stop / dt;
     }
 
     // The slip curves at this step's slip (from the motion before any wheel
@@ -377,6 +385,7 @@ struct WheelSolver::Parts {
         if (actor.body->useGravity) m.v += toBt(world.gravity()) * dt;
         m.invI = rb->getInvInertiaTensorWorld();
         m.invMass = float(rb->getInvMass());
+        m.dt = dt;
 
         contacts.clear();
         for (std::size_t i = 0; i < count; ++i) {
@@ -385,7 +394,9 @@ struct WheelSolver::Parts {
         }
         antiRoll(contacts);
         const Motion base = m;
-        for (Contact& c : contacts) carry(m, base, c, dt);
+        for (Contact& c : contacts) carry(m, c);
+        bumpStops(m, contacts);
+        for (Contact& c : contacts) grip(base, c, c.load, dt);
         // Forwards then backwards, so no wheel of a pair is always solved first
         // (that bias would pull a machine to one side).
         for (int pass = 0; pass < kFrictionPasses; ++pass)
