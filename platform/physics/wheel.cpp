@@ -28,6 +28,8 @@ constexpr int kFrictionPasses = 8;
 constexpr float kTread[] = {0, -0.35f, 0.35f, -0.7f, 0.7f};
 constexpr float kBumpStopCorrection = 0.2f;  // of the overrun taken out per step
 constexpr int kBumpStopPasses = 4;
+constexpr float kGravity = 9.81f;          // m/s², for the push a light body under a wheel can take
+constexpr float kGroundPushSpeed = 0.5f;   // m/s a wheel may change it by in one step
 // A standing tyre sticks where it stands: what other forces (a joint, a load, a
 // contact) nudge it by within a step is taken back over the next few steps.
 constexpr float kStickCorrection = 0.2f;   // of the distance taken back per step
@@ -354,6 +356,20 @@ struct WheelSolver::Parts {
         m.impulse(c.fwd * dl + c.side * ds, c.rel);
     }
 
+    // The reaction on a dynamic body under the wheel (a trailer bed, a pallet, a
+    // lump of dirt). A light one cannot take a heavy wheel's whole load in one
+    // step (it would be shot into the ground and out again): it is pressed down
+    // as hard as changes its speed by a little each step, the ground under it
+    // taking the rest.
+    static void pushGround(btRigidBody& ground, btVector3 F, const btVector3& at, float dt) {
+        float mass = ground.getInvMass() > 0 ? float(1 / ground.getInvMass()) : 0;
+        float most = mass * (kGravity + kGroundPushSpeed / dt);
+        float f = float(F.length());
+        if (f > most) F *= most / f;
+        ground.activate(true);
+        ground.applyForce(F, at - ground.getCenterOfMassPosition());
+    }
+
     // Step 3.
     static void applyForces(btRigidBody* rb, std::vector<Contact>& contacts, float dt) {
         for (Contact& c : contacts) {
@@ -361,10 +377,7 @@ struct WheelSolver::Parts {
             btVector3 Fs = c.up * c.load, Fg = (c.fwd * c.jl + c.side * c.js) / dt;
             if (!finite(Fs) || !finite(Fg)) continue;
             rb->applyForce(Fs + Fg, c.rel);
-            if (c.ground) {
-                c.ground->activate(true);
-                c.ground->applyForce(-(Fs + Fg), c.point - c.ground->getCenterOfMassPosition());
-            }
+            if (c.ground) pushGround(*c.ground, -(Fs + Fg), c.point, dt);
         }
     }
 
