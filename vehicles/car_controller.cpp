@@ -11,7 +11,6 @@ namespace {
 constexpr float kNeedleMin = 0, kNeedleMax = 29;  // world units per second
 constexpr float kServiceBrakeBelow = 0.3f;          // m/s: slower than this, throttle drives
 constexpr float kAntiLock = 0.85f;                  // of the tyre's peak grip the service brake uses
-constexpr float kTraction = 0.9f;                   // of the tyre's peak grip the drive uses
 constexpr float kReleased = 0.8f;                   // of its sliding grip, on a wheel that slides
 constexpr float kGovernorBand = 0.04f;              // of the top speed over which the torque fades
 }
@@ -180,13 +179,12 @@ float DriveController::serviceBrake(const PhysicsWheel& w, float accel) const {
     return std::max(0.0f, std::min(torque, grip));
 }
 
-// The drive, like the service brake, eases off where the tyre would spin on its
-// load: a light axle over a kerb does not wind a wheel up (and a wheel in the
-// air is not spun up before it lands).
+// The drive, like the service brake, eases off a wheel that has started to spin
+// until it grips again: a light axle over a kerb does not wind a wheel up.
 float DriveController::tractionLimited(const PhysicsWheel& w, float torque) const {
-    float grip = w.isGrounded() ? w.groundHit().force * w.radius * w.forwardExtremumValue * w.forwardStiffness : 0;
-    grip = std::max(0.0f, grip * kTraction);
-    return std::isfinite(grip) ? clamp(torque, -grip, grip) : torque;
+    if (!w.isGrounded() || std::fabs(w.groundHit().forwardSlip) <= w.forwardExtremumSlip) return torque;
+    float grip = w.groundHit().force * w.radius * w.forwardAsymptoteValue * kReleased * w.forwardStiffness;
+    return std::isfinite(grip) ? clamp(torque, -std::max(0.0f, grip), std::max(0.0f, grip)) : torque;
 }
 
 float DriveController::forwardSpeed() const {

@@ -26,13 +26,13 @@ constexpr int kFrictionPasses = 8;
 // Where across the tread the rays go, as a share of the radius: a kerb lifts the
 // tyre from its leading edge on, not all at once when it reaches the axle.
 constexpr float kTread[] = {0, -0.35f, 0.35f, -0.7f, 0.7f};
-constexpr float kBumpStopCorrection = 0.2f;  // of the overrun taken out per step
-constexpr int kBumpStopPasses = 4;
+constexpr float kBumpStiffness = 10;  // bump stop and tyre, as many times the spring
+constexpr float kBumpDamping = 2;     // and the damper
 constexpr float kGravity = 9.81f;          // m/s², for the push a light body under a wheel can take
 constexpr float kGroundPushSpeed = 0.5f;   // m/s a wheel may change it by in one step
 // A standing tyre sticks where it stands: what other forces (a joint, a load, a
 // contact) nudge it by within a step is taken back over the next few steps.
-constexpr float kStickCorrection = 0.2f;   // of the distance taken back per step
+constexpr float kStickCorrection = 0.1f;   // of the distance taken back per step
 constexpr float kStickBelow = 0.25f;       // m/s at the tread under which a tyre sticks
 constexpr float kStickSlipsAt = 0.05f;     // m from where it stuck: it slides on
 
@@ -76,7 +76,6 @@ struct Contact {
     float raw = 0, speed = 0;                     // compression, closing speed
     float omega = 0;                              // rad/s the wheel came into the step with
     float holdL = 0, holdS = 0;                   // m/s back towards where a standing tyre stuck
-    float stop = 0;                               // N·s the bump stop gave
     float load = 0;
     float capL = 0, capS = 0;      // impulse caps
     float mL = 0, mS = 0;          // effective masses
@@ -174,17 +173,30 @@ struct WheelSolver::Parts {
         // differencing the ray, and it already holds this step's gravity.
         c.speed = -float((base.at(c.tread) - c.groundVel).dot(c.up));
         w.compression_ = clamp(c.raw, 0, std::max(0.0f, w.suspensionDistance));
-        // The damper is solved for the speed it leaves (implicitly): a stiff
-        // damper on a light corner then calms instead of ringing.
-        float mass = effectiveMass(base.rb, c.rel, c.up);
-        float spring = w.spring * (c.raw - w.targetPosition * w.suspensionDistance);
-        c.load = (spring + w.damper * c.speed) / (1 + (mass > 0 ? w.damper * dt / mass : 0));
+        c.load = springLoad(w, c, effectiveMass(base.rb, c.rel, c.up), dt);
         tyreAxes(c, toBt(hit.normal), toBt(fwd), toBt(q * Vec3::forward()));
         w.hit_ = {};
         w.hit_.point = hit.point;
         w.hit_.normal = hit.normal;
         w.hit_.collider = hit.collider;
         return true;
+    }
+
+    // Spring and damper, solved for the speed they leave (implicitly): a stiff
+    // damper on a light corner calms instead of ringing. Past the travel the
+    // bump stop and the tyre take over, many times stiffer: a kerb met at speed
+    // kicks the body as hard as a tyre would, not as a rigid step.
+    static float springLoad(const PhysicsWheel& w, const Contact& c, float mass, float dt) {
+        float travel = std::max(0.0f, w.suspensionDistance), over = std::max(0.0f, c.raw - travel);
+        float k = w.spring, damp = w.damper;
+        float force = k * (c.raw - w.targetPosition * travel) + damp * c.speed;
+        float soften = damp * dt;
+        if (over > 0) {
+            float kb = kBumpStiffness * k, cb = kBumpDamping * damp;
+            force += kb * over + cb * c.speed;
+            soften += cb * dt + kb * dt * dt;
+        }
+        return mass > 0 ? force / (1 + soften / mass) : force;
     }
 
     // Tyre axes on the road plane, the forward one turned by the steer angle.
@@ -219,26 +231,6 @@ struct WheelSolver::Parts {
         c.mL = effectiveMass(m.rb, c.rel, c.fwd);
         c.mS = effectiveMass(m.rb, c.rel, c.side);
         m.impulse(c.up * (c.load * m.dt), c.rel);
-    }
-
-    // Step 1c, bump stops: where the travel is used up, the wheel stops the body
-    // like solid ground, without bouncing it off. Solved together (forwards and
-    // backwards), so two wheels meeting a kerb at once share the stop evenly.
-    static void bumpStops(Motion& m, std::vector<Contact>& contacts) {
-        float dt = m.dt;
-        for (int pass = 0; pass < kBumpStopPasses; ++pass)
-            for (std::size_t k = 0; k < contacts.size(); ++k) {
-                Contact& c = contacts[pass % 2 ? contacts.size() - 1 - k : k];
-                float over = c.raw - std::max(0.0f, c.w->suspensionDistance);
-                if (over <= 0) continue;
-                float speed = -float((m.at(c.tread) - c.groundVel).dot(c.up));
-                float mass = effectiveMass(m.rb, c.rel, c.up);
-                float j = std::max(0.0f, c.stop + mass * (speed + kBumpStopCorrection * over / dt));
-                if (!std::isfinite(j)) continue;
-                m.impulse(c.up * (j - c.stop), c.rel);
-                c.stop = j;
-            }
-        for (Contact& c : contacts) c.load += c.stop / dt;
     }
 
     // The slip curves at this step's slip (from the motion before any wheel
@@ -408,7 +400,6 @@ struct WheelSolver::Parts {
         antiRoll(contacts);
         const Motion base = m;
         for (Contact& c : contacts) carry(m, c);
-        bumpStops(m, contacts);
         for (Contact& c : contacts) grip(base, c, c.load, dt);
         // Forwards then backwards, so no wheel of a pair is always solved first
         // (that bias would pull a machine to one side).
