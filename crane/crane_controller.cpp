@@ -46,16 +46,16 @@ struct CornerKeys {
     KeyCode KeyController::*ab;
 };
 constexpr CornerKeys kRackKeys[4] = {
-    {&KeyController::supportsFL_A, &KeyController::supportsFL_B, &KeyController::supportsFL_AB},
-    {&KeyController::supportsFR_A, &KeyController::supportsFR_B, &KeyController::supportsFR_AB},
-    {&KeyController::supportsBL_A, &KeyController::supportsBL_B, &KeyController::supportsBL_AB},
-    {&KeyController::supportsBR_A, &KeyController::supportsBR_B, &KeyController::supportsBR_AB},
+    {&KeyController::rackUpFL, &KeyController::rackDownFL, &KeyController::rackModifierFL},
+    {&KeyController::rackUpFR, &KeyController::rackDownFR, &KeyController::rackModifierFR},
+    {&KeyController::rackUpBL, &KeyController::rackDownBL, &KeyController::rackModifierBL},
+    {&KeyController::rackUpBR, &KeyController::rackDownBR, &KeyController::rackModifierBR},
 };
 constexpr CornerKeys kSupportKeys[4] = {
-    {&KeyController::supportsLiftFL_A, &KeyController::supportsLiftFL_B, &KeyController::supportsLiftFL_AB},
-    {&KeyController::supportsLiftFR_A, &KeyController::supportsLiftFR_B, &KeyController::supportsLiftFR_AB},
-    {&KeyController::supportsLiftBL_A, &KeyController::supportsLiftBL_B, &KeyController::supportsLiftBL_AB},
-    {&KeyController::supportsLiftBR_A, &KeyController::supportsLiftBR_B, &KeyController::supportsLiftBR_AB},
+    {&KeyController::supportOutFL, &KeyController::supportInFL, &KeyController::supportModifierFL},
+    {&KeyController::supportOutFR, &KeyController::supportInFR, &KeyController::supportModifierFR},
+    {&KeyController::supportOutBL, &KeyController::supportInBL, &KeyController::supportModifierBL},
+    {&KeyController::supportOutBR, &KeyController::supportInBR, &KeyController::supportModifierBR},
 };
 
 }  // namespace
@@ -104,24 +104,24 @@ void CraneController::keyPath() {
     const bool mode = craneMode;
     const bool work = mode && keyMovesAllowed;  // boom, slewing and rope need the hook out
 
-    if (held(k.rotationCraneLeft) && work) slewRight();
-    else if (held(k.rotationCraneRight) && work) slewLeft();
+    if (held(k.slewPositive) && work) slewRight();
+    else if (held(k.slewNegative) && work) slewLeft();
 
-    if (held(k.arrowUp) && work) luffUp();
-    else if (held(k.arrowDown) && work) luffDown();
+    if (held(k.boomUp) && work) luffUp();
+    else if (held(k.boomDown) && work) luffDown();
 
-    if (held(k.arrowForward_A) && held(k.arrow_AB) && work) extend();
-    else if (held(k.arrowBack_B) && held(k.arrow_AB) && work) retract();
+    if (held(k.telescopeOut) && held(k.telescopeModifier) && work) extend();
+    else if (held(k.telescopeIn) && held(k.telescopeModifier) && work) retract();
 
-    if (held(k.hookUp_A) && held(k.hook_AB) && work) ropeOut();
-    else if (held(k.hookDown_B) && held(k.hook_AB) && mode && ropeCanShorten && keyMovesAllowed) ropeIn();
+    if (held(k.ropeOut) && held(k.ropeModifier) && work) ropeOut();
+    else if (held(k.ropeIn) && held(k.ropeModifier) && mode && ropeCanShorten && keyMovesAllowed) ropeIn();
 
-    if (in.pressed(k.onOffHook) && stowed && mode) {
+    if (in.pressed(k.hookToggle) && stowed && mode) {
         toggleHook();
         NEED(stowedCable).setActive(false);
         keyMovesAllowed = true;
         stowed = false;
-    } else if (in.pressed(k.onOffHook) && !stowed && mode &&
+    } else if (in.pressed(k.hookToggle) && !stowed && mode &&
                NEED(panel).allAtZero) {
         toggleHook();
         NEED(stowedCable).setActive(true);

@@ -18,8 +18,8 @@ void CraneLoad::update() {
     guarded(*this, missing_, [&] {
         if (slingsDrawn) drawSlings();
         const KeyController& k = NEED(keys);
-        if (input().pressed(k.cargoCapture) && detached && hookInside) attach();
-        else if (input().pressed(k.cargoCapture) && !detached && hookInside) detach();
+        if (input().pressed(k.attachLoad) && detached && hookInside) attach();
+        else if (input().pressed(k.attachLoad) && !detached && hookInside) detach();
     });
 }
 

@@ -43,8 +43,8 @@ void OrbitCamera::lateUpdate() {
     }
 }
 
-int TruckCraneCamera::freezeKey() const { return keys ? int(keys->cameraOnMouse) : 0; }
-int CabinCamera::freezeKey() const { return keys ? int(keys->cameraOnMouse) : 0; }
+int TruckCraneCamera::freezeKey() const { return keys ? int(keys->freePointer) : 0; }
+int CabinCamera::freezeKey() const { return keys ? int(keys->freePointer) : 0; }
 
 // ---- chase camera --------------------------------------------------------------------------
 

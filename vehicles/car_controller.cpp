@@ -101,7 +101,7 @@ void DriveController::needle() {
 }
 
 void DriveController::beep(SceneObject* soundSus, const std::string& clip, bool allowed) {
-    if (!keys || !keys->pressed(keys->beepSound) || !allowed) return;
+    if (!keys || !keys->pressed(keys->horn) || !allowed) return;
     if (!soundSus) return warnOnce("SoundSus");
     if (auto* s = soundSus->getComponent<SoundEmitter>()) s->playOneShot(clip, 1);
 }
@@ -240,31 +240,31 @@ void TruckDrive::frameExtras() {
     if (!keys) return;
     KeyController& k = *keys;
     // The direction flag is set after the step: a change of direction takes a frame.
-    if (k.held(k.uPTruckLift) && liftAllowed && mayRise) {
+    if (k.held(k.raiseLift) && liftAllowed && mayRise) {
         liftStep();
         bodyGoesUp = true;
         checkLiftLimits();
     }
-    if (k.held(k.downTruckLift) && liftAllowed && maySink) {
+    if (k.held(k.lowerLift) && liftAllowed && maySink) {
         liftStep();
         bodyGoesUp = false;
         checkLiftLimits();
     }
     SoundEmitter* s = hornSource ? hornSource->getComponent<SoundEmitter>() : nullptr;
     if (!s) return;
-    if (k.pressed(k.uPTruckLift)) {
+    if (k.pressed(k.raiseLift)) {
         s->clip = suspension;
         s->play();
         s->loop = true;
-    } else if (k.released(k.uPTruckLift)) {
+    } else if (k.released(k.raiseLift)) {
         s->stop();
         s->playOneShot(suspensionStop, 1);
     }
-    if (k.pressed(k.downTruckLift)) {
+    if (k.pressed(k.lowerLift)) {
         s->clip = suspension;
         s->play();
         s->loop = false;
-    } else if (k.released(k.downTruckLift)) {
+    } else if (k.released(k.lowerLift)) {
         s->stop();
         s->playOneShot(suspensionStop, 1);
     }

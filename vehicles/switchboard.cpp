@@ -249,31 +249,31 @@ void TruckCraneSwitchboard::update() {
         const InputState& in = input();
 
         // The cabin view opens only while the truck's engine is off; it can always be left.
-        if (in.pressed(k.cameraCraneA_B) && mainCameraOn && truckAllowsCrane) {
+        if (in.pressed(k.switchCabinCamera) && mainCameraOn && truckAllowsCrane) {
             NEED(mainCamera).setEnabled(false);
             NEED(cabinCamera).setEnabled(true);
             mainCameraOn = false;
-        } else if (in.pressed(k.cameraCraneA_B) && !mainCameraOn) {
+        } else if (in.pressed(k.switchCabinCamera) && !mainCameraOn) {
             NEED(mainCamera).setEnabled(true);
             NEED(cabinCamera).setEnabled(false);
             mainCameraOn = true;
         }
 
-        if (in.pressed(k.headlinghts) && headlightsAreOff) {
+        if (in.pressed(k.headlights) && headlightsAreOff) {
             headlightsOn();
             headlightsAreOff = false;
-        } else if (in.pressed(k.headlinghts) && !headlightsAreOff) {
+        } else if (in.pressed(k.headlights) && !headlightsAreOff) {
             headlightsOff();
             headlightsAreOff = true;
         }
 
-        if (in.pressed(k.turning) && indicatorsAreOff && engineRuns) {
+        if (in.pressed(k.indicators) && indicatorsAreOff && engineRuns) {
             startRoutine("TurnIndicatorIE", blinkRoutine());
             SoundEmitter& s = mainSound();
             s.clip = indicatorClip;
             s.play();
             indicatorsAreOff = false;
-        } else if (in.pressed(k.turning) && !indicatorsAreOff) {
+        } else if (in.pressed(k.indicators) && !indicatorsAreOff) {
             stopRoutine("TurnIndicatorIE");
             setIconAlpha(indicatorIcon, "turnIndicatorImage", kDimmed);
             mainSound().stop();
@@ -285,8 +285,8 @@ void TruckCraneSwitchboard::update() {
         if (in.pressed(k.craneEngine)) toggleCraneEngine();
 
         const bool craneRuns = !craneStartsNext;
-        if (in.pressed(k.onOffCrane) && craneModeIsOff && craneRuns && hookIsStowed) craneModeOn();
-        else if (in.pressed(k.onOffCrane) && !craneModeIsOff && craneRuns && hookIsStowed) craneModeOff();
+        if (in.pressed(k.craneMode) && craneModeIsOff && craneRuns && hookIsStowed) craneModeOn();
+        else if (in.pressed(k.craneMode) && !craneModeIsOff && craneRuns && hookIsStowed) craneModeOff();
     });
 }
 

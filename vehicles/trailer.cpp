@@ -24,7 +24,7 @@ void Trailer::update() {
     bool possible = hitchGap < kCouplingDistance && uncoupled;
     if (coupleIcon) coupleIcon->setEnabled(possible);  // shown whether or not the engine runs
     canCouple = possible;
-    if (!keys || !input().pressed(keys->joinTrailer)) return;
+    if (!keys || !input().pressed(keys->coupleTrailer)) return;
     if (!truckEngineRuns()) return;
     if (uncoupled && canCouple) {
         if (coupleIcon) coupleIcon->setEnabled(false);
@@ -103,7 +103,7 @@ void CoveredTrailer::toggle() {
 }
 
 void CoveredTrailer::update() {
-    if (keys && input().pressed(keys->openTrailer)) toggle();
+    if (keys && input().pressed(keys->openCovers)) toggle();
     float t = smooth * 10 * clock().deltaTime;  // eases, never snaps
     if (leftWall) leftWall->setLocalRotation(lerp(leftWall->localRotation(), leftWallGoal, t));
     if (rightWall) rightWall->setLocalRotation(lerp(rightWall->localRotation(), rightWallGoal, t));

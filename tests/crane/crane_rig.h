@@ -142,28 +142,28 @@ protected:
     }
 
     void bindKeys() {
-        keys->rotationCraneLeft = key::letter('q');
-        keys->rotationCraneRight = key::letter('e');
-        keys->arrowUp = key::letter('r');
-        keys->arrowDown = key::letter('f');
-        keys->arrowForward_A = key::letter('t');
-        keys->arrowBack_B = key::letter('g');
-        keys->arrow_AB = key::LeftShift;
-        keys->hookUp_A = key::letter('y');
-        keys->hookDown_B = key::letter('h');
-        keys->hook_AB = key::LeftControl;
-        keys->onOffHook = key::letter('o');
-        keys->cargoCapture = key::letter('c');
-        keys->onOffCrane = key::letter('m');
-        keys->supportsFL_A = key::Alpha0 + 1;
-        keys->supportsFL_B = key::Alpha0 + 2;
-        keys->supportsFL_AB = key::letter('z');
-        keys->supportsBR_A = key::Alpha0 + 3;
-        keys->supportsBR_B = key::Alpha0 + 4;
-        keys->supportsBR_AB = key::letter('x');
-        keys->supportsLiftFL_A = key::Alpha0 + 5;
-        keys->supportsLiftFL_B = key::Alpha0 + 6;
-        keys->supportsLiftFL_AB = key::letter('v');
+        keys->slewPositive = key::letter('q');
+        keys->slewNegative = key::letter('e');
+        keys->boomUp = key::letter('r');
+        keys->boomDown = key::letter('f');
+        keys->telescopeOut = key::letter('t');
+        keys->telescopeIn = key::letter('g');
+        keys->telescopeModifier = key::LeftShift;
+        keys->ropeOut = key::letter('y');
+        keys->ropeIn = key::letter('h');
+        keys->ropeModifier = key::LeftControl;
+        keys->hookToggle = key::letter('o');
+        keys->attachLoad = key::letter('c');
+        keys->craneMode = key::letter('m');
+        keys->rackUpFL = key::Alpha0 + 1;
+        keys->rackDownFL = key::Alpha0 + 2;
+        keys->rackModifierFL = key::letter('z');
+        keys->rackUpBR = key::Alpha0 + 3;
+        keys->rackDownBR = key::Alpha0 + 4;
+        keys->rackModifierBR = key::letter('x');
+        keys->supportOutFL = key::Alpha0 + 5;
+        keys->supportInFL = key::Alpha0 + 6;
+        keys->supportModifierFL = key::letter('v');
     }
 
     InputState& in() { return w.engine->input(); }
@@ -180,7 +180,7 @@ protected:
     void craneMode() { crane->craneMode = true; }
     void releaseByKey() {
         craneMode();
-        tap(keys->onOffHook);
+        tap(keys->hookToggle);
     }
     int count(SceneObject& o, auto* tag) {
         using T = std::remove_pointer_t<decltype(tag)>;

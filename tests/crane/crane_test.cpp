@@ -13,7 +13,7 @@ using CraneKeys = CraneRig;
 
 TEST_F(CraneKeys, NoKeyActsOutsideCraneModeButAHeldButtonStillMoves) {
     crane->keyMovesAllowed = true;  // even with the hook out
-    for (int k : {int(keys->arrowUp), int(keys->rotationCraneLeft), int(keys->supportsFL_AB), int(keys->supportsFL_A)})
+    for (int k : {int(keys->boomUp), int(keys->slewPositive), int(keys->rackModifierFL), int(keys->rackUpFL)})
         down(k);
     frames(5);
     EXPECT_FLOAT_EQ(crane->boomAngles.x, 0);
@@ -27,8 +27,8 @@ TEST_F(CraneKeys, NoKeyActsOutsideCraneModeButAHeldButtonStillMoves) {
 
 TEST_F(CraneKeys, StowedHookBlocksBoomSlewAndRopeKeysButNotTheOutriggers) {
     craneMode();
-    for (int k : {int(keys->arrowUp), int(keys->rotationCraneLeft), int(keys->arrowForward_A), int(keys->arrow_AB),
-                  int(keys->hookUp_A), int(keys->hook_AB), int(keys->supportsFL_AB), int(keys->supportsFL_B)})
+    for (int k : {int(keys->boomUp), int(keys->slewPositive), int(keys->telescopeOut), int(keys->telescopeModifier),
+                  int(keys->ropeOut), int(keys->ropeModifier), int(keys->rackModifierFL), int(keys->rackDownFL)})
         down(k);
     float limit = crane->ropeLength;
     frames(3);
@@ -42,9 +42,9 @@ TEST_F(CraneKeys, StowedHookBlocksBoomSlewAndRopeKeysButNotTheOutriggers) {
 TEST_F(CraneKeys, ModifierKeysAreNeeded) {
     craneMode();
     crane->keyMovesAllowed = true;
-    down(keys->arrowForward_A);
-    down(keys->hookUp_A);
-    down(keys->supportsFL_A);
+    down(keys->telescopeOut);
+    down(keys->ropeOut);
+    down(keys->rackUpFL);
     float limit = crane->ropeLength;
     frames(3);
     EXPECT_TRUE(near(crane->boomSections[3]->localPosition(), Vec3::zero()));
@@ -60,25 +60,25 @@ TEST_F(CraneKeys, TheFirstKeyOfEveryPairWins) {
         std::function<float(CraneController&)> read;
     };
     const std::vector<Case> cases = {
-        {"slew", [](KeyController& k) { return std::vector<int>{k.rotationCraneLeft, k.rotationCraneRight}; },
-         [](KeyController& k) { return std::vector<int>{k.rotationCraneLeft}; },
+        {"slew", [](KeyController& k) { return std::vector<int>{k.slewPositive, k.slewNegative}; },
+         [](KeyController& k) { return std::vector<int>{k.slewPositive}; },
          [](CraneController& c) { return c.upperCarriage->rotation().y; }},
-        {"luff", [](KeyController& k) { return std::vector<int>{k.arrowUp, k.arrowDown}; },
-         [](KeyController& k) { return std::vector<int>{k.arrowUp}; },
+        {"luff", [](KeyController& k) { return std::vector<int>{k.boomUp, k.boomDown}; },
+         [](KeyController& k) { return std::vector<int>{k.boomUp}; },
          [](CraneController& c) { return c.boomAngles.x; }},
         {"telescope",
-         [](KeyController& k) { return std::vector<int>{k.arrowForward_A, k.arrowBack_B, k.arrow_AB}; },
-         [](KeyController& k) { return std::vector<int>{k.arrowForward_A, k.arrow_AB}; },
+         [](KeyController& k) { return std::vector<int>{k.telescopeOut, k.telescopeIn, k.telescopeModifier}; },
+         [](KeyController& k) { return std::vector<int>{k.telescopeOut, k.telescopeModifier}; },
          [](CraneController& c) { return c.boomSections[3]->localPosition().z; }},
-        {"rope", [](KeyController& k) { return std::vector<int>{k.hookUp_A, k.hookDown_B, k.hook_AB}; },
-         [](KeyController& k) { return std::vector<int>{k.hookUp_A, k.hook_AB}; },
+        {"rope", [](KeyController& k) { return std::vector<int>{k.ropeOut, k.ropeIn, k.ropeModifier}; },
+         [](KeyController& k) { return std::vector<int>{k.ropeOut, k.ropeModifier}; },
          [](CraneController& c) { return c.ropeLength; }},
-        {"rack", [](KeyController& k) { return std::vector<int>{k.supportsFL_A, k.supportsFL_B, k.supportsFL_AB}; },
-         [](KeyController& k) { return std::vector<int>{k.supportsFL_A, k.supportsFL_AB}; },
+        {"rack", [](KeyController& k) { return std::vector<int>{k.rackUpFL, k.rackDownFL, k.rackModifierFL}; },
+         [](KeyController& k) { return std::vector<int>{k.rackUpFL, k.rackModifierFL}; },
          [](CraneController& c) { return c.rackFrontLeft->localPosition().y; }},
         {"support",
-         [](KeyController& k) { return std::vector<int>{k.supportsLiftFL_A, k.supportsLiftFL_B, k.supportsLiftFL_AB}; },
-         [](KeyController& k) { return std::vector<int>{k.supportsLiftFL_A, k.supportsLiftFL_AB}; },
+         [](KeyController& k) { return std::vector<int>{k.supportOutFL, k.supportInFL, k.supportModifierFL}; },
+         [](KeyController& k) { return std::vector<int>{k.supportOutFL, k.supportModifierFL}; },
          [](CraneController& c) { return c.supportFrontLeft->localPosition().x; }},
     };
     for (const Case& c : cases) {
@@ -129,12 +129,12 @@ TEST_F(Hook, OnOffHookReleasesAndStowsOnlyWhenTheReadoutsAreZero) {
     frames(20);
 
     panel->slewText->text = "1";
-    tap(keys->onOffHook);
+    tap(keys->hookToggle);
     EXPECT_FALSE(crane->stowed) << "stowing is refused while the dial reads 1";
 
     panel->slewText->text = "0";
     frame();
-    tap(keys->onOffHook);
+    tap(keys->hookToggle);
     frame();
     EXPECT_TRUE(crane->stowed);
     EXPECT_FALSE(crane->keyMovesAllowed);
@@ -192,12 +192,12 @@ TEST_F(Hook, RopeStepWhileStowedKeepsTheNewLimit) {
 TEST_F(Hook, ShorteningKeyStopsOneFrameBelowZeroTheButtonGoesOn) {
     releaseByKey();
     crane->ropeLength = 0.05f;
-    down(keys->hookDown_B);
-    down(keys->hook_AB);
+    down(keys->ropeIn);
+    down(keys->ropeModifier);
     frames(10);
     EXPECT_NEAR(crane->ropeLength, 0.05f - 3 * kDt, 1e-4f);  // 0.03, 0.01, -0.01, then stopped
     EXPECT_FLOAT_EQ(hook->getComponent<PhysicsJoint>()->linearLimit, 0) << "a negative rope holds at the head";
-    up(keys->hookDown_B);
+    up(keys->ropeIn);
     crane->ropeInPressed();
     frames(5);
     EXPECT_NEAR(crane->ropeLength, 0.05f - 8 * kDt, 1e-4f);
@@ -287,15 +287,15 @@ TEST_F(Outriggers, RacksUpAndDownButtonsTogetherEndClear) {
 
 TEST_F(Outriggers, KeysMoveOneCornerAndASupportTurnsOneStepLate) {
     craneMode();
-    down(keys->supportsBR_AB);
-    down(keys->supportsBR_B);
+    down(keys->rackModifierBR);
+    down(keys->rackDownBR);
     frame();
     EXPECT_TRUE(near(crane->rackBackRight->localPosition(), {0, -kDt, 0}));
     EXPECT_TRUE(near(crane->rackFrontLeft->localPosition(), Vec3::zero()));
-    up(keys->supportsBR_AB);
+    up(keys->rackModifierBR);
 
-    down(keys->supportsLiftFL_AB);
-    down(keys->supportsLiftFL_B);
+    down(keys->supportModifierFL);
+    down(keys->supportInFL);
     frame();
     EXPECT_TRUE(near(crane->supportFrontLeft->localPosition(), {kDt, 0, 0})) << "the flag was still forward";
     frames(2);

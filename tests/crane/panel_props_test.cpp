@@ -135,7 +135,7 @@ TEST_F(Loads, HookEnteringAndLeavingShowsAndHidesTheIconAndButton) {
 
 TEST_F(Loads, KeyAttachesWithOneJointAndSlingsFollowFromTheNextFrame) {
     hookIn();
-    tap(keys->cargoCapture);
+    tap(keys->attachLoad);
     ASSERT_EQ(count(*load, (FixedJoint*)nullptr), 1);
     EXPECT_EQ(load->getComponent<FixedJoint>()->connectedBody, hookBody);
     EXPECT_FALSE(props->detached);
@@ -155,10 +155,10 @@ TEST_F(Loads, KeyAttachesWithOneJointAndSlingsFollowFromTheNextFrame) {
 
 TEST_F(Loads, KeyDetachNeedsTheHookInsideTheButtonDoesNot) {
     hookIn();
-    tap(keys->cargoCapture);
+    tap(keys->attachLoad);
     frame();
     hookOut();
-    tap(keys->cargoCapture);
+    tap(keys->attachLoad);
     EXPECT_FALSE(props->detached);
     EXPECT_EQ(count(*load, (FixedJoint*)nullptr), 1);
     props->detachPressed();
@@ -171,10 +171,10 @@ TEST_F(Loads, KeyDetachNeedsTheHookInsideTheButtonDoesNot) {
 
 TEST_F(Loads, DetachThenCaptureAgainReattaches) {
     hookIn();
-    tap(keys->cargoCapture);
-    tap(keys->cargoCapture);
+    tap(keys->attachLoad);
+    tap(keys->attachLoad);
     EXPECT_TRUE(props->detached);
-    tap(keys->cargoCapture);
+    tap(keys->attachLoad);
     EXPECT_FALSE(props->detached);
     EXPECT_EQ(count(*load, (FixedJoint*)nullptr), 1);
 }

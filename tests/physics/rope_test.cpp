@@ -131,14 +131,14 @@ TEST_F(Rope, SlewingSwaysTheHookWithoutDraggingItOut) {
         for (float length : {2.f, 5.f}) {
             hang(length, 17);
             w.run(8, dt);
-            down(keys->rotationCraneLeft);
+            down(keys->slewPositive);
             float peak = 0, riding = 0;
             for (float t = 0; t < 18; t += dt) {  // a full turn
                 w.frames(1, dt);
                 peak = std::max(peak, swingDegrees());
                 if (t >= 12) riding = std::max(riding, swingDegrees());
             }
-            up(keys->rotationCraneLeft);
+            up(keys->slewPositive);
             w.frames(1, dt);
             std::printf("dt %.4f, rope %.0f m, slewing 20 deg/s: peak swing %.1f deg, riding %.1f deg\n", dt, length,
                         peak, riding);

@@ -23,9 +23,9 @@ public:
         g.addComponent<BoxCollider>().size = {200, 1, 200};
         keys = &e.createObject("Keys").addComponent<KeyController>();
         keys->handBrake = kSpace;
-        keys->beepSound = kH;
-        keys->uPTruckLift = kU;
-        keys->downTruckLift = kJ;
+        keys->horn = kH;
+        keys->raiseLift = kU;
+        keys->lowerLift = kJ;
         needle = &e.createObject("Needle").addComponent<SpeedNeedle>();
         car = &e.createObject("Car");
         car->node().setPosition({0, 0.6f, 0});

@@ -45,21 +45,21 @@ TEST(KeyControllerTest, ZeroNeverFiresAndTwoFieldsOnOneKeyFireTogether) {
     TestWorld w;
     Engine& e = *w.engine;
     auto& k = e.createObject("Keys").addComponent<KeyController>();
-    k.beepSound = key::letter('h');
-    k.cargoCapture = key::letter('h');
+    k.horn = key::letter('h');
+    k.attachLoad = key::letter('h');
     EXPECT_EQ(k.handBrake.value, 0);
     e.input().keyDown(key::letter('h'));
     e.input().keyDown(0);
-    EXPECT_TRUE(k.pressed(k.beepSound));
-    EXPECT_TRUE(k.pressed(k.cargoCapture));
+    EXPECT_TRUE(k.pressed(k.horn));
+    EXPECT_TRUE(k.pressed(k.attachLoad));
     EXPECT_FALSE(k.held(k.handBrake));
     EXPECT_FALSE(k.pressed(k.handBrake));
-    EXPECT_FALSE(k.heldWith(k.supportsFL_A, k.supportsFL_AB));
-    k.supportsFL_A = key::letter('h');
-    EXPECT_FALSE(k.heldWith(k.supportsFL_A, k.supportsFL_AB));  // the modifier is unbound
-    k.supportsFL_AB = key::LeftShift;
+    EXPECT_FALSE(k.heldWith(k.rackUpFL, k.rackModifierFL));
+    k.rackUpFL = key::letter('h');
+    EXPECT_FALSE(k.heldWith(k.rackUpFL, k.rackModifierFL));  // the modifier is unbound
+    k.rackModifierFL = key::LeftShift;
     e.input().keyDown(key::LeftShift);
-    EXPECT_TRUE(k.heldWith(k.supportsFL_A, k.supportsFL_AB));
+    EXPECT_TRUE(k.heldWith(k.rackUpFL, k.rackModifierFL));
 }
 
 TEST(KeyControllerTest, HasAllFortyNineBindingsAndTheCraneEngineKeyReadByName) {

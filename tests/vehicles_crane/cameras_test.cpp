@@ -12,7 +12,7 @@ class Cameras : public ::testing::Test {
 protected:
     Cameras() {
         keys = &w.engine->createObject("Keys").addComponent<KeyController>();
-        keys->cameraOnMouse = key::Mouse1;
+        keys->freePointer = key::Mouse1;
         target = &w.engine->createObject("Target");
         target->node().setPosition({10, 2, -5});
     }

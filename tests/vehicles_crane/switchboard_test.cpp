@@ -21,10 +21,10 @@ protected:
     Switchboard() {
         Engine& e = *w.engine;
         keys = &e.createObject("Keys").addComponent<KeyController>();
-        keys->headlinghts = key::letter('l');
-        keys->turning = key::letter('i');
-        keys->onOffCrane = key::letter('m');
-        keys->cameraCraneA_B = key::letter('c');
+        keys->headlights = key::letter('l');
+        keys->indicators = key::letter('i');
+        keys->craneMode = key::letter('m');
+        keys->switchCabinCamera = key::letter('c');
 
         SceneObject& cam = e.createObject("MainCamera");
         mainCam = &cam.addComponent<Camera>();
@@ -194,21 +194,21 @@ TEST_F(Switchboard, EveryStartPlaysStarterThenRunningEvenAfterAShortRun) {
 }
 
 TEST_F(Switchboard, HeadlightsNeedAnEngineButTheKeyStillToggles) {
-    tap(keys->headlinghts);
+    tap(keys->headlights);
     EXPECT_FALSE(board->truckHeadlights[0]->enabled());
     EXPECT_FALSE(board->headlightsAreOff);
-    tap(keys->headlinghts);  // the off step
+    tap(keys->headlights);  // the off step
     EXPECT_TRUE(board->headlightsAreOff);
     EXPECT_FLOAT_EQ(alpha(board->headlightsIcon), 50 / 255.0f);
 
     board->toggleCraneEngine();
-    tap(keys->headlinghts);
+    tap(keys->headlights);
     EXPECT_TRUE(board->craneHeadlights[0]->enabled());
     EXPECT_TRUE(board->craneHeadlights[1]->enabled());
     EXPECT_FALSE(board->truckHeadlights[0]->enabled());
     EXPECT_TRUE(craneMat.isKeywordEnabled("_EMISSION"));
     EXPECT_FLOAT_EQ(alpha(board->headlightsIcon), 1);
-    tap(keys->headlinghts);
+    tap(keys->headlights);
     EXPECT_FALSE(board->craneHeadlights[1]->enabled());
     EXPECT_FALSE(craneMat.isKeywordEnabled("_EMISSION"));
 }
@@ -216,7 +216,7 @@ TEST_F(Switchboard, HeadlightsNeedAnEngineButTheKeyStillToggles) {
 TEST_F(Switchboard, AShortHeadlightListEndsTheStepWithoutFailing) {
     board->craneHeadlights.resize(1);
     board->toggleCraneEngine();
-    EXPECT_NO_THROW(tap(keys->headlinghts));
+    EXPECT_NO_THROW(tap(keys->headlights));
     EXPECT_TRUE(board->craneHeadlights[0]->enabled());
 }
 
@@ -225,9 +225,9 @@ TEST_F(Switchboard, ACraneOnlyBoardStillSwitchesItsHeadlightsOff) {
     board->truckHeadlights.clear();
     board->truckLampMaterial = nullptr;
     board->toggleCraneEngine();
-    tap(keys->headlinghts);
+    tap(keys->headlights);
     ASSERT_TRUE(board->craneHeadlights[0]->enabled());
-    tap(keys->headlinghts);
+    tap(keys->headlights);
     EXPECT_FALSE(board->craneHeadlights[0]->enabled());
     EXPECT_FALSE(board->craneHeadlights[1]->enabled());
     EXPECT_FALSE(craneMat.isKeywordEnabled("_EMISSION"));
@@ -245,11 +245,11 @@ TEST_F(Switchboard, TheCraneEngineKeyStartsAndStopsTheCraneEngine) {
 }
 
 TEST_F(Switchboard, IndicatorsBlinkEvery035SecondsWhileAnEngineRuns) {
-    tap(keys->turning);
+    tap(keys->indicators);
     EXPECT_TRUE(board->indicatorsAreOff) << "no engine: nothing starts";
 
     board->toggleCraneEngine();
-    tap(keys->turning);
+    tap(keys->indicators);
     EXPECT_EQ(mainSound->clip, board->indicatorClip);
     EXPECT_TRUE(mainSound->isPlaying());
     auto lit = [&] { return board->craneIndicators[3]->enabled(); };
@@ -269,7 +269,7 @@ TEST_F(Switchboard, IndicatorsBlinkEvery035SecondsWhileAnEngineRuns) {
     EXPECT_NE(alpha(board->indicatorIcon), a1);
     EXPECT_FALSE(lit());
 
-    tap(keys->turning);
+    tap(keys->indicators);
     EXPECT_TRUE(board->indicatorsAreOff);
     EXPECT_FALSE(mainSound->isPlaying());
     float a2 = alpha(board->indicatorIcon);
@@ -278,19 +278,19 @@ TEST_F(Switchboard, IndicatorsBlinkEvery035SecondsWhileAnEngineRuns) {
 }
 
 TEST_F(Switchboard, CraneModeKeyNeedsTheRunningCraneAndAStowedHook) {
-    tap(keys->onOffCrane);
+    tap(keys->craneMode);
     EXPECT_FALSE(crane->craneMode) << "engine off";
     board->toggleCraneEngine();
     board->hookIsStowed = false;
-    tap(keys->onOffCrane);
+    tap(keys->craneMode);
     EXPECT_FALSE(crane->craneMode) << "hook out";
     board->hookIsStowed = true;
-    tap(keys->onOffCrane);
+    tap(keys->craneMode);
     EXPECT_TRUE(crane->craneMode);
     EXPECT_FALSE(car->drivingEnabled);
     EXPECT_FLOAT_EQ(car->minPitch, 0.75f);
     EXPECT_EQ(panel->gearText->text, "D");
-    tap(keys->onOffCrane);
+    tap(keys->craneMode);
     EXPECT_FALSE(crane->craneMode);
     EXPECT_TRUE(car->drivingEnabled);
     EXPECT_FLOAT_EQ(car->minPitch, 1);
@@ -311,14 +311,14 @@ TEST_F(Switchboard, CraneModeButtonsWorkRegardlessAndAStartWithTheHookOutEntersI
 
 TEST_F(Switchboard, CabinViewOnlyWithTheTruckEngineOff) {
     board->toggleTruckEngine();
-    tap(keys->cameraCraneA_B);
+    tap(keys->switchCabinCamera);
     EXPECT_TRUE(mainCam->enabled());
     board->toggleTruckEngine();
-    tap(keys->cameraCraneA_B);
+    tap(keys->switchCabinCamera);
     EXPECT_FALSE(mainCam->enabled());
     EXPECT_TRUE(cabin->enabled());
     board->toggleTruckEngine();
-    tap(keys->cameraCraneA_B);
+    tap(keys->switchCabinCamera);
     EXPECT_TRUE(mainCam->enabled()) << "it can always be left";
     EXPECT_FALSE(cabin->enabled());
 }
