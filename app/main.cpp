@@ -8,6 +8,7 @@
 
 #include "app/run.h"
 #include "app/signals.h"
+#include "platform/ui/ui_draw.h"
 
 #ifndef CY_VERSION
 #define CY_VERSION "0.1.0"
@@ -130,6 +131,7 @@ int main(int argc, char** argv) {
     opts.headless = !window;
 
     cy::installQuitSignals();
+    if (window || !run.screenshot.empty()) cy::UiRenderer::prepareFonts();  // meanwhile the scene and context come up
     cy::Game game(std::move(opts));
     if (!game.start()) {
         std::fprintf(stderr, "craneyard: cannot start: scene \"%s\" did not load (see above)\n", c.scene.c_str());

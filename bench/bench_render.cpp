@@ -1,6 +1,6 @@
 // Frame time of every scene at 1280 x 720 on the offscreen context (Mesa's
 // software renderer here), per quality preset, and the time from nothing to
-// the first drawn frame.
+// the first drawn frame; and what reading each model costs.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -91,10 +91,27 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// Reading one committed model, its images decoded: what a scene's first frame pays
+// once per model (the renderer keeps it for every later scene).
+void BM_ModelLoad(benchmark::State& state, const std::string& name) {
+    std::filesystem::path file = std::filesystem::path(CY_SOURCE_ASSETS) / "models" / (name + ".glb");
+    for (auto _ : state) benchmark::DoNotOptimize(cy::loadModel(file, name));
+    state.counters["images"] = static_cast<double>(cy::loadModel(file, name).images.size());
+}
+void registerModelLoads() {
+    for (const auto& f : std::filesystem::directory_iterator(std::filesystem::path(CY_SOURCE_ASSETS) / "models")) {
+        if (f.path().extension() != ".glb") continue;
+        std::string name = f.path().stem().string();
+        benchmark::RegisterBenchmark(("ModelLoad/" + name).c_str(), [name](benchmark::State& s) { BM_ModelLoad(s, name); })
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     registerFrames();
+    registerModelLoads();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

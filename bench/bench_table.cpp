@@ -6,6 +6,7 @@
 // write latency and peak resident size.
 //   bench_table [--frames N] [--speed-only] [--scene NAME] [--no-render] [--start-up]
 //   bench_table --alloc-trace SCENE [N]   stacks of the next N allocations in its steady frames
+//   bench_table --frame-stages [SCENE]     where a drawn frame's time goes (set LP_NUM_THREADS)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -275,6 +276,59 @@ int frameChild(const std::string& only) {
     return 0;
 }
 
+// Where one frame's time goes, as the median of `n` frames with a wait for the GL
+// after each stage: the rest (input, physics, game code), the renderer's set-up,
+// shadow map, scene, copy to the target and mirrors, the UI's build and draw.
+void stageTimes(const std::string& scene, int preset) {
+    cy::Game game(gameOptions(scene));
+    if (!game.start()) return;
+    game.engine().setQualityLevel(preset);
+    game.addRenderSystems();
+    cy::ColorTarget target(1280, 720);
+    cy::Renderer& r = *game.renderer();
+    cy::UiRenderer& ui = *game.ui();
+    r.setTarget(target.framebuffer(), 1280, 720);
+    ui.setTarget(target.framebuffer(), 1280, 720);
+    r.setStageTiming(true);
+    ui.setStageTiming(true);
+    for (int i = 0; i < 15; ++i) game.engine().frame(1.0f / 60);
+    glFinish();
+    const int n = 30;
+    std::vector<double> at[8];  // the frame, then each stage
+    for (int i = 0; i < n; ++i) {
+        auto t0 = Clock::now();
+        game.engine().frame(1.0f / 60);
+        glFinish();
+        const auto& s = r.stats();
+        const auto& u = ui.stats();
+        const double parts[] = {s.prepareMs, s.shadowMs, s.sceneMs, s.presentMs, u.buildMs, u.drawMs};
+        double frame = seconds(t0, Clock::now()) * 1000, rest = frame;
+        for (int k = 0; k < 6; ++k) at[k + 2].push_back(parts[k]), rest -= parts[k];
+        at[0].push_back(frame);
+        at[1].push_back(rest);
+    }
+    // Medians: the machine is shared, and a busy neighbour shows as spikes.
+    double total = median(at[0]), sum[7];
+    for (int k = 0; k < 7; ++k) sum[k] = median(at[k + 1]);
+    std::printf("%-8s %d %7.2f", scene.c_str(), preset, total);
+    for (double v : sum) std::printf(" %7.2f", v);
+    std::printf(" %5d %5d\n", r.stats().drawCalls, ui.stats().drawCalls);
+    std::fflush(stdout);
+    game.releaseRenderSystems();
+}
+
+int stageChild(const std::string& only) {
+    std::string why;
+    auto ctx = cy::OffscreenContext::create(why);
+    if (!ctx) { std::printf("no offscreen GL: %s\n", why.c_str()); return 1; }
+    std::printf("%-8s %s %7s %7s %7s %7s %7s %7s %7s %7s %5s %5s\n", "scene", "p", "frame", "rest", "prepare", "shadow",
+                "scene", "present", "uibuild", "uidraw", "draws", "uidraw");
+    for (const char* scene : kScenes)
+        for (int preset = 0; preset < 3; ++preset)
+            if (only.empty() || only == scene) stageTimes(scene, preset);
+    return 0;
+}
+
 // Context, game, menu scene, renderer, UI and the first frame drawn (no PNG): the
 // parent times the whole child process, start to exit. The child prints when each
 // stage ended (ms from its own start) for the breakdown rows.
@@ -283,6 +337,7 @@ const char* const kStartStages[] = {"EGL context", "game and menu scene", "rende
 int firstFrameChild() {
     auto t0 = Clock::now();
     auto stage = [&](int i) { std::printf("stage %d %.2f\n", i, seconds(t0, Clock::now()) * 1000); };
+    cy::UiRenderer::prepareFonts();  // as the game does
     std::string why;
     auto ctx = cy::OffscreenContext::create(why);
     if (!ctx) return 1;
@@ -460,6 +515,7 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         if (a == "--frame-child") return frameChild(i + 1 < argc ? argv[i + 1] : "");
         if (a == "--first-frame-child") return firstFrameChild();
+        if (a == "--frame-stages") return stageChild(i + 1 < argc ? argv[i + 1] : "");
         if (a == "--alloc-trace" && i + 1 < argc) {
             if (auto game = reach(argv[i + 1], "trace")) {
                 for (int f = 0; f < 100; ++f) game->engine().frame(kDt);

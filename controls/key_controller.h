@@ -20,7 +20,7 @@ public:
     KeyCode indicators;
     KeyCode raiseLift;
     KeyCode lowerLift;
-    KeyCode slewPositive;
+    KeyCode slewPositive;  // "rotationCraneLeft" turns the way the "kabinsag" (right) button does
     KeyCode slewNegative;
     KeyCode boomUp;
     KeyCode boomDown;

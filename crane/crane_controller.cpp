@@ -188,7 +188,7 @@ void CraneController::luffUp() {
     p.luffMarkerY -= p.luffMarkerSpeed * clock().deltaTime;
     p.clampCounts();
     p.showLuff();
-    p.luffCount -= 1;
+    p.countLuff(-1);
 }
 
 void CraneController::luffDown() {
@@ -199,7 +199,7 @@ void CraneController::luffDown() {
     p.luffMarkerY += p.luffMarkerSpeed * clock().deltaTime;
     p.clampCounts();
     p.showLuff();
-    p.luffCount += 1;
+    p.countLuff(+1);
 }
 
 void CraneController::telescopeStep() {
@@ -220,7 +220,7 @@ void CraneController::extend() {
     p.telescopeMarkerX -= p.telescopeMarkerSpeed * clock().deltaTime;
     p.clampCounts();
     p.showTelescope();
-    p.telescopeCount -= 1;
+    p.countTelescope(-1);
     telescopingOut = true;
 }
 
@@ -231,7 +231,7 @@ void CraneController::retract() {
     p.telescopeMarkerX += p.telescopeMarkerSpeed * clock().deltaTime;
     p.clampCounts();
     p.showTelescope();
-    p.telescopeCount += 1;
+    p.countTelescope(+1);
     telescopingOut = false;
 }
 

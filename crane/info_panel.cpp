@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/engine.h"
 #include "platform/core/guard.h"
 
 namespace cy {
@@ -59,6 +60,29 @@ void CraneInfoPanel::clampCounts() {
     luffCount = std::clamp(luffCount, 0, kMeter2Max);
     NEED(telescopeMarker).color = telescopeCount == 0 ? kGreen : Color::white();
     NEED(luffMarker).color = luffCount == 0 ? kGreen : Color::white();
+}
+
+namespace {
+// Adds `direction` counts a second of `dt` to `count`, carrying what is short of a whole one.
+void countFor(int& count, float& carry, int direction, float perSecond, float dt) {
+    carry += static_cast<float>(direction) * perSecond * dt;
+    // A hair of tolerance: 50 × 0.02 s lands a shade either side of one.
+    float whole = carry >= 0 ? std::floor(carry + 1e-4f) : std::ceil(carry - 1e-4f);
+    if (!std::isfinite(whole)) {
+        carry = 0;
+        return;
+    }
+    count += static_cast<int>(whole);
+    carry -= whole;
+}
+}  // namespace
+
+void CraneInfoPanel::countTelescope(int direction) {
+    countFor(telescopeCount, telescopeCarry_, direction, kCountsPerSecond, clock().deltaTime);
+}
+
+void CraneInfoPanel::countLuff(int direction) {
+    countFor(luffCount, luffCarry_, direction, kCountsPerSecond, clock().deltaTime);
 }
 
 void CraneInfoPanel::flipPanel() {

@@ -45,6 +45,10 @@ public:
     void showTelescope();
     void showLuff();
     void clampCounts();
+    // One frame of motion on a counter: it counts 50 a second of motion (one
+    // per frame at the 50 Hz it was tuned at), whatever the frame rate.
+    void countTelescope(int direction);
+    void countLuff(int direction);
     void flipPanel();
     void flipIcons();
     void flipGearText();
@@ -82,7 +86,10 @@ public:
     }
 
 private:
+    static constexpr float kCountsPerSecond = 50;
     void checkAllAtZero();
+    // The part of a count not yet added, so short frames add up to whole ones.
+    float telescopeCarry_ = 0, luffCarry_ = 0;
     std::string missing_;
 };
 

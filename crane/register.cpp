@@ -1,6 +1,7 @@
 #include "crane/crane.h"
 #include "crane/crane_controller.h"
 #include "crane/info_panel.h"
+#include "crane/load_moment.h"
 #include "controls/key_controller.h"
 #include "crane/props.h"
 #include "platform/physics/physics.h"
@@ -15,6 +16,8 @@ void registerCraneTypes() {
     r.add<KeepUpright>("KeepUpright");
     r.add<CraneInfoPanel>("InfoPanelCrane");
     r.add<CraneLoad>("Props");
+    r.add<LoadMoment>("LoadMoment");
+    r.add<TipWatch>("TipWatch");
 }
 
 }  // namespace cy

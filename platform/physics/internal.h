@@ -23,6 +23,9 @@ inline Vec3 fromBt(const btVector3& v) { return {float(v.x()), float(v.y()), flo
 inline Quat fromBt(const btQuaternion& q) { return {float(q.x()), float(q.y()), float(q.z()), float(q.w())}; }
 inline btTransform toBt(Vec3 p, Quat q) { return btTransform(toBt(q), toBt(p)); }
 
+struct Actor;
+inline Actor* actorOfObject(const btCollisionObject* o) { return o ? static_cast<Actor*>(o->getUserPointer()) : nullptr; }
+
 // One Bullet collision object: a body with its compound of colliders, a static
 // collider, or a trigger (which follows its node, on a body or not).
 struct Actor {

@@ -5,8 +5,6 @@
 #include "platform/core/scene.h"
 #include "platform/physics/internal.h"
 
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
-
 namespace cy {
 
 namespace {
@@ -24,8 +22,6 @@ Vec3 absV(Vec3 s) { return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}; }
 
 // Bullet multiplies the two sides' values; the square root makes equal sides keep theirs.
 float combineRoot(float v) { return std::sqrt(std::max(0.0f, v)); }
-
-Actor* actorOfObject(const btCollisionObject* o) { return o ? static_cast<Actor*>(o->getUserPointer()) : nullptr; }
 
 // World pose of a collider's shape: its node, moved by `center`.
 void colliderPose(const Collider& c, Vec3& p, Quat& q) {
@@ -899,115 +895,6 @@ void PhysicsWorld::fixedStep(float dt) {
     gatherContacts(m);
     reportTriggers(m);
     reportCollisions(m);
-}
-
-// ---- queries --------------------------------------------------------------------------
-
-namespace {
-
-struct RayFilter {
-    PhysicsWorld::Impl* impl;
-    std::uint32_t mask;
-    const PhysicsBody* ignore;
-    bool triggers;
-    bool accepts(const btCollisionObject* o) const {
-        Actor* a = actorOfObject(o);
-        if (!a) return false;
-        if (a->trigger && !triggers) return false;
-        if (ignore && a->body == ignore && !a->trigger) return false;
-        return true;
-    }
-    bool acceptsCollider(const Collider* c) const { return c && ((mask >> (c->object().layer & 31)) & 1u); }
-    // The collider a ray result hit (a compound's child by its shape index).
-    Collider* colliderOf(const btCollisionWorld::LocalRayResult& r) const {
-        Actor* a = actorOfObject(r.m_collisionObject);
-        int child = r.m_localShapeInfo && a && a->compound ? r.m_localShapeInfo->m_triangleIndex : -1;
-        return a ? impl->colliderAt(*a, child) : nullptr;
-    }
-};
-
-// Rays against boxes and hulls: the default sub-simplex cast is off by up to a
-// centimetre from one step to the next, which a stiff wheel spring turns into
-// a shaking load.
-constexpr unsigned kPreciseConvexRays = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-
-struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
-    RayFilter f;
-    Collider* hitCollider = nullptr;
-    ClosestRay(const btVector3& a, const btVector3& b, RayFilter filter) : ClosestRayResultCallback(a, b), f(filter) {
-        m_flags |= kPreciseConvexRays;
-    }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return f.accepts(static_cast<btCollisionObject*>(proxy->m_clientObject));
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-        Collider* c = f.colliderOf(r);
-        if (!f.acceptsCollider(c)) return m_closestHitFraction;
-        hitCollider = c;
-        return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
-    }
-};
-
-struct AllRay : btCollisionWorld::RayResultCallback {
-    RayFilter f;
-    btVector3 from, to;
-    std::vector<RaycastHit> hits;
-    AllRay(const btVector3& a, const btVector3& b, RayFilter filter) : f(filter), from(a), to(b) {
-        m_flags |= kPreciseConvexRays;
-    }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return f.accepts(static_cast<btCollisionObject*>(proxy->m_clientObject));
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-        Collider* c = f.colliderOf(r);
-        if (!f.acceptsCollider(c)) return 1;
-        RaycastHit h;
-        h.point = fromBt(from.lerp(to, r.m_hitFraction));
-        btVector3 n = normalInWorld ? r.m_hitNormalLocal
-                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        h.normal = fromBt(n.normalized());
-        h.distance = float((to - from).length() * r.m_hitFraction);
-        h.collider = c;
-        Actor* a = actorOfObject(r.m_collisionObject);  // known: colliderOf found one
-        h.body = a->trigger ? nullptr : a->body;
-        hits.push_back(h);
-        m_collisionObject = r.m_collisionObject;
-        return 1;
-    }
-};
-
-}  // namespace
-
-bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, std::uint32_t layerMask,
-                           const PhysicsBody* ignore, bool hitTriggers) {
-    Vec3 d = direction.normalized();
-    if (!origin.isFinite() || d.sqrMagnitude() == 0 || !(maxDistance > 0)) return false;
-    maxDistance = std::min(maxDistance, 1e5f);
-    sync();
-    btVector3 from = toBt(origin), to = toBt(origin + d * maxDistance);
-    ClosestRay cb(from, to, {impl_.get(), layerMask, ignore, hitTriggers});
-    impl_->world.rayTest(from, to, cb);
-    if (!cb.hasHit() || !cb.hitCollider) return false;
-    Actor* a = actorOfObject(cb.m_collisionObject);
-    hit.point = fromBt(cb.m_hitPointWorld);
-    hit.normal = fromBt(cb.m_hitNormalWorld.normalized());
-    hit.distance = float(cb.m_closestHitFraction) * maxDistance;
-    hit.collider = cb.hitCollider;
-    hit.body = a && !a->trigger ? a->body : nullptr;
-    return true;
-}
-
-std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, float maxDistance,
-                                                 std::uint32_t layerMask, bool hitTriggers) {
-    Vec3 d = direction.normalized();
-    if (!origin.isFinite() || d.sqrMagnitude() == 0 || !(maxDistance > 0)) return {};
-    maxDistance = std::min(maxDistance, 1e5f);
-    sync();
-    btVector3 from = toBt(origin), to = toBt(origin + d * maxDistance);
-    AllRay cb(from, to, {impl_.get(), layerMask, nullptr, hitTriggers});
-    impl_->world.rayTest(from, to, cb);
-    std::sort(cb.hits.begin(), cb.hits.end(), [](auto& a, auto& b) { return a.distance < b.distance; });
-    return cb.hits;
 }
 
 }  // namespace cy

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <stdexcept>
@@ -75,28 +76,41 @@ Color toLinear(Color c) { return {std::pow(c.r, 2.2f), std::pow(c.g, 2.2f), std:
 }  // namespace
 
 
+// One variant of the lit program: its per-draw uniforms; the pass's values come
+// from the Frame block, and the texture units never change.
 struct Renderer::LitProgram {
     unsigned id = 0;
-    int viewProj, shadowVP, uvTransform, color, tex, emission, smooth, metal, eye, sunDir, sunColor,
-        ambientSky, ambientGround, fogColor, fogDensity, exposure, lightCount, lightPos, lightColor, lightDir,
-        shadowMap, shadowOn, shadowTexel, baseMap, normalMap, metalRoughMap, emissiveMap, normalOn, normalScale;
-    LitProgram() {
-        id = gl::link(gl::kLitVS, gl::kLitFS, "lit");
+    int uvTransform, color, emission, smooth, metal, normalScale;
+    explicit LitProgram(unsigned features) {
+        id = gl::link(gl::kLitVS, gl::kLitFS, "lit", gl::litDefines(features));
         auto u = [&](const char* n) { return glGetUniformLocation(id, n); };
-        viewProj = u("uViewProj"); shadowVP = u("uShadowVP");
-        uvTransform = u("uUVTransform"); color = u("uColor"); tex = u("uTex"); emission = u("uEmission");
-        smooth = u("uSmooth"); metal = u("uMetal"); eye = u("uEye"); sunDir = u("uSunDir"); sunColor = u("uSunColor");
-        ambientSky = u("uAmbientSky"); ambientGround = u("uAmbientGround"); fogColor = u("uFogColor");
-        fogDensity = u("uFogDensity"); exposure = u("uExposure"); lightCount = u("uLightCount");
-        lightPos = u("uLightPos"); lightColor = u("uLightColor"); lightDir = u("uLightDir");
-        shadowMap = u("uShadowMap"); shadowOn = u("uShadowOn"); shadowTexel = u("uShadowTexel");
-        baseMap = u("uBaseMap"); normalMap = u("uNormalMap"); metalRoughMap = u("uMetalRoughMap");
-        emissiveMap = u("uEmissiveMap"); normalOn = u("uNormalOn"); normalScale = u("uNormalScale");
+        uvTransform = u("uUVTransform"); color = u("uColor"); emission = u("uEmission");
+        smooth = u("uSmooth"); metal = u("uMetal"); normalScale = u("uNormalScale");
+        unsigned block = glGetUniformBlockIndex(id, "Frame");
+        if (block != GL_INVALID_INDEX) glUniformBlockBinding(id, block, kFrameBinding);
+        glUseProgram(id);
+        const std::pair<const char*, int> units[] = {{"uTex", 0},      {"uShadowMap", 1},     {"uBaseMap", 2},
+                                                     {"uNormalMap", 3}, {"uMetalRoughMap", 4}, {"uEmissiveMap", 5}};
+        for (auto [name, unit] : units) glUniform1i(u(name), unit);
     }
     ~LitProgram() { glDeleteProgram(id); }
     LitProgram(const LitProgram&) = delete;
     LitProgram& operator=(const LitProgram&) = delete;
 };
+
+// The Frame block of the lit shaders, std140.
+struct FrameBlock {
+    float viewProj[16], shadowVP[16];
+    float eye[3], fogDensity;
+    float sunDir[3], exposure;
+    float sunColor[3], shadowTexel;
+    float ambientSky[3];
+    std::int32_t lightCount;
+    float ambientGround[3], pad0;
+    float fogColor[3], pad1;
+    float lightPos[32], lightColor[32], lightDir[32];
+};
+static_assert(sizeof(FrameBlock) == 608, "the Frame block's std140 layout");
 
 // Everything one frame's drawing shares.
 struct Renderer::Pass {
@@ -108,6 +122,7 @@ struct Renderer::Pass {
     QualitySettings quality;
     bool shadows = false;
     Planes frustum{};  // the camera's
+    int slot = 0;      // its Frame block: 0 the main view, then one per mirror
     std::vector<Item> items;
     std::vector<const LineStrip*> lines;
     struct PointLight { Vec3 pos; float range; Color color; bool spot; Vec3 dir; float cosOuter; float dist; };
@@ -118,7 +133,7 @@ struct Renderer::Pass {
 
 Renderer::Renderer(Engine& engine)
     : engine_(engine), models_(engine.assets(), [&engine](const std::string& w) { engine.log().warning(w); }) {
-    lit_ = std::make_unique<LitProgram>();
+    lit_[0] = std::make_unique<LitProgram>(0);  // the other variants are made on first use
     skyProgram_ = gl::link(gl::kSkyVS, gl::kSkyFS, "sky");
     skyInvVP_ = glGetUniformLocation(skyProgram_, "uInvViewProj");
     skyZenith_ = glGetUniformLocation(skyProgram_, "uZenith");
@@ -192,7 +207,10 @@ void Renderer::releaseGL() {
     ensureShadowMap(0);
     meshes_.clear();
     textures_.clear();
-    lit_.reset();
+    for (auto& l : lit_) l.reset();
+    current_ = nullptr;
+    glDeleteBuffers(static_cast<GLsizei>(frameBuffers_.size()), frameBuffers_.data());
+    frameBuffers_.clear();
 }
 
 void Renderer::setTarget(unsigned framebuffer, int width, int height) {
@@ -310,6 +328,7 @@ unsigned Renderer::modelTexture(const ModelAsset& asset, int image) {
     if (it != modelTextures_.end()) return it->second;
     const gl::Image& img = asset.images[image];
     unsigned t = 0;
+    glActiveTexture(GL_TEXTURE0);  // never disturb the shadow map or the bound maps
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -480,10 +499,8 @@ void Renderer::aim(Pass& p, const Mat4& pose, float fov, float aspect, float nea
     frustumOf(p);
 }
 
-void Renderer::render() {
-    stats_ = {};
-    if (released_) return;
-    Pass p;
+// The camera, sun and sky colours of this frame, and what it draws.
+void Renderer::setUpPass(Pass& p) {
     p.quality = QualitySettings::forLevel(engine_.qualityLevel(), softwareGL_);
     if (scaleOverride_ > 0) p.quality.resolutionScale = scaleOverride_;
 
@@ -526,6 +543,35 @@ void Renderer::render() {
     stats_.meshes = static_cast<int>(p.items.size());
     stats_.lines = static_cast<int>(p.lines.size());
     stats_.lights = static_cast<int>(p.lights.size());
+}
+
+namespace {
+
+// Milliseconds since the last lap, once the GL has finished; nothing when off.
+class StageClock {
+public:
+    explicit StageClock(bool on) : on_(on), last_(std::chrono::steady_clock::now()) {}
+    void lap(float& into) {
+        if (!on_) return;
+        glFinish();
+        auto now = std::chrono::steady_clock::now();
+        into = std::chrono::duration<float, std::milli>(now - last_).count();
+        last_ = now;
+    }
+
+private:
+    bool on_;
+    std::chrono::steady_clock::time_point last_;
+};
+
+}  // namespace
+
+void Renderer::render() {
+    stats_ = {};
+    if (released_) return;
+    StageClock clock(stageTiming_);
+    Pass p;
+    setUpPass(p);
 
     // Internal targets at the preset's resolution.
     int w = std::max(1, static_cast<int>(width_ * p.quality.resolutionScale));
@@ -533,8 +579,10 @@ void Renderer::render() {
     ensureTargets(w, h, p.quality.msaaSamples);
     p.shadows = env_.shadows && p.quality.shadowMapSize > 0;
     ensureShadowMap(p.shadows ? p.quality.shadowMapSize : 0);
+    clock.lap(stats_.prepareMs);
     if (p.shadows) drawShadows(p);
     stats_.shadows = p.shadows;
+    clock.lap(stats_.shadowMs);
 
     glBindFramebuffer(GL_FRAMEBUFFER, msFbo_ ? msFbo_ : fbo_);
     glViewport(0, 0, w, h);
@@ -542,8 +590,8 @@ void Renderer::render() {
     glDepthMask(GL_TRUE);
     glClearColor(p.horizon.r, p.horizon.g, p.horizon.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
     drawScene(p);
+    clock.lap(stats_.sceneMs);
 
     // Resolve and scale to the target.
     if (msFbo_) {
@@ -558,6 +606,7 @@ void Renderer::render() {
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
     glViewport(0, 0, width_, height_);
     glBindVertexArray(0);
+    clock.lap(stats_.presentMs);
 }
 
 // Each side mirror draws into a corner of the plain internal target (it has a
@@ -567,6 +616,7 @@ void Renderer::drawMirrors(const Pass& main, int w, int h) {
     if (engine_.qualityLevel() < 1) return;
     const Vec2 screen{static_cast<float>(width_), static_cast<float>(height_)};
     const float k = uiScale(screen), top = uiSafeArea(screen).y, s = static_cast<float>(w) / width_;
+    int slot = 0;
     for (MirrorView* m : engine_.findComponents<MirrorView>()) {
         if (!m->isActiveAndEnabled() || m->size.x <= 0 || m->size.y <= 0) continue;
         int rw = static_cast<int>(m->size.x * k), rh = static_cast<int>(m->size.y * k);
@@ -577,6 +627,7 @@ void Renderer::drawMirrors(const Pass& main, int w, int h) {
         if (rw < 2 || rh < 2 || ix < 0 || iy < 0 || ix + iw > w || iy + ih > h) continue;
 
         Pass p;
+        p.slot = ++slot;
         p.quality = main.quality;
         p.sunDir = main.sunDir;
         p.sunColor = main.sunColor;
@@ -685,17 +736,75 @@ void Renderer::drawSky(Pass& p) {
 void Renderer::useMaterial(const Material* m, Color tint) {
     Color col = m ? m->color : Color::bytes(180, 180, 180);
     col = {col.r * tint.r, col.g * tint.g, col.b * tint.b, col.a * tint.a};
-    glUniform4f(lit_->color, col.r, col.g, col.b, col.a);
+    glUniform4f(current_->color, col.r, col.g, col.b, col.a);
     unsigned tex = m ? texture(m->texture) : 0;
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex ? tex : whiteTexture_);
-    if (m && tex) glUniform4f(lit_->uvTransform, m->textureScale.x, m->textureScale.y, m->textureOffset.x, m->textureOffset.y);
-    else glUniform4f(lit_->uvTransform, 1, 1, 0, 0);
+    if (m && tex) glUniform4f(current_->uvTransform, m->textureScale.x, m->textureScale.y, m->textureOffset.x, m->textureOffset.y);
+    else glUniform4f(current_->uvTransform, 1, 1, 0, 0);
     // Linear once here rather than in every pixel.
     Color e = m && m->isKeywordEnabled("_EMISSION") ? toLinear(m->emissionColor) : Color{0, 0, 0, 1};
-    glUniform3f(lit_->emission, e.r, e.g, e.b);
-    glUniform1f(lit_->smooth, m ? clamp01(m->smoothness) : 0.3f);
-    glUniform1f(lit_->metal, m ? clamp01(m->metallic) : 0.0f);
+    glUniform3f(current_->emission, e.r, e.g, e.b);
+    glUniform1f(current_->smooth, m ? clamp01(m->smoothness) : 0.3f);
+    glUniform1f(current_->metal, m ? clamp01(m->metallic) : 0.0f);
+}
+
+// The lit variant with these features in use, with material `m`'s uniforms.
+void Renderer::useLit(unsigned features, const Material* m) {
+    auto& program = lit_[features % gl::kLitVariants];
+    if (!program) program = std::make_unique<LitProgram>(features);
+    if (program.get() != current_) {
+        glUseProgram(program->id);
+        current_ = program.get();
+        materialSet_ = false;
+    }
+    if (!materialSet_ || m != currentMaterial_) {
+        useMaterial(m, Color::white());
+        currentMaterial_ = m;
+        materialSet_ = true;
+    }
+}
+
+// What every lit program of the pass reads, in the pass's own buffer.
+void Renderer::uploadFrame(const Pass& p) {
+    FrameBlock f{};
+    std::copy(p.viewProj.m, p.viewProj.m + 16, f.viewProj);
+    std::copy(p.shadowVP.m, p.shadowVP.m + 16, f.shadowVP);
+    auto put = [](float* to, float x, float y, float z) { to[0] = x, to[1] = y, to[2] = z; };
+    put(f.eye, p.eye.x, p.eye.y, p.eye.z);
+    put(f.sunDir, p.sunDir.x, p.sunDir.y, p.sunDir.z);
+    put(f.sunColor, p.sunColor.r, p.sunColor.g, p.sunColor.b);
+    Color sky = toLinear(env_.ambientColor), ground = toLinear(env_.groundColor), fog = toLinear(p.fog);
+    put(f.ambientSky, sky.r, sky.g, sky.b);
+    put(f.ambientGround, ground.r, ground.g, ground.b);
+    put(f.fogColor, fog.r, fog.g, fog.b);
+    f.fogDensity = env_.fog ? env_.fogDensity : 0.0f;
+    f.exposure = env_.exposure;
+    f.shadowTexel = p.shadows ? 1.0f / shadowSize_ : 0.0f;
+    f.lightCount = static_cast<std::int32_t>(p.lights.size());
+    for (std::size_t i = 0; i < p.lights.size(); ++i) {
+        const auto& l = p.lights[i];
+        float* a = f.lightPos + i * 4;
+        a[0] = l.pos.x, a[1] = l.pos.y, a[2] = l.pos.z, a[3] = l.range;
+        float* b = f.lightColor + i * 4;
+        b[0] = l.color.r, b[1] = l.color.g, b[2] = l.color.b, b[3] = l.spot ? 1.0f : 0.0f;
+        float* c = f.lightDir + i * 4;
+        c[0] = l.dir.x, c[1] = l.dir.y, c[2] = l.dir.z, c[3] = l.cosOuter;
+    }
+    while (frameBuffers_.size() <= static_cast<std::size_t>(p.slot)) {
+        unsigned b = 0;
+        glGenBuffers(1, &b);
+        frameBuffers_.push_back(b);
+    }
+    // A buffer per pass, its storage renewed: no wait for the frame before.
+    glBindBuffer(GL_UNIFORM_BUFFER, frameBuffers_[p.slot]);
+    glBufferData(GL_UNIFORM_BUFFER, sizeof f, &f, GL_STREAM_DRAW);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kFrameBinding, frameBuffers_[p.slot]);
+}
+
+// The features every lit draw of the pass has: shadows, point and spot lights.
+unsigned Renderer::passFeatures(const Pass& p) {
+    return (p.shadows ? gl::kLitShadows : 0u) | (p.lights.empty() ? 0u : gl::kLitLights);
 }
 
 // Opaque meshes, lines and sky, then the see-through meshes far to near, into
@@ -707,6 +816,7 @@ void Renderer::drawScene(Pass& p) {
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
     glDisable(GL_BLEND);
+    uploadFrame(p);
     drawItems(p, false);
     drawLines(p);
     drawSky(p);  // after the opaque scene: only the uncovered pixels pay for it
@@ -721,47 +831,11 @@ void Renderer::drawScene(Pass& p) {
 }
 
 void Renderer::drawItems(Pass& p, bool blended) {
-    const LitProgram& L = *lit_;
-    glUseProgram(L.id);
-    glUniformMatrix4fv(L.viewProj, 1, GL_FALSE, p.viewProj.m);
-    glUniformMatrix4fv(L.shadowVP, 1, GL_FALSE, p.shadowVP.m);
-    glUniform3f(L.eye, p.eye.x, p.eye.y, p.eye.z);
-    glUniform3f(L.sunDir, p.sunDir.x, p.sunDir.y, p.sunDir.z);
-    glUniform3f(L.sunColor, p.sunColor.r, p.sunColor.g, p.sunColor.b);
-    Color sky = toLinear(env_.ambientColor), ground = toLinear(env_.groundColor);
-    glUniform3f(L.ambientSky, sky.r, sky.g, sky.b);
-    glUniform3f(L.ambientGround, ground.r, ground.g, ground.b);
-    Color fog = toLinear(p.fog);
-    glUniform3f(L.fogColor, fog.r, fog.g, fog.b);
-    glUniform1f(L.fogDensity, env_.fog ? env_.fogDensity : 0.0f);
-    glUniform1f(L.exposure, env_.exposure);
-    float pos[32] = {}, col[32] = {}, dir[32] = {};
-    int n = static_cast<int>(p.lights.size());
-    for (int i = 0; i < n; ++i) {
-        auto& l = p.lights[i];
-        float* a = pos + i * 4;
-        a[0] = l.pos.x; a[1] = l.pos.y; a[2] = l.pos.z; a[3] = l.range;
-        float* b = col + i * 4;
-        b[0] = l.color.r; b[1] = l.color.g; b[2] = l.color.b; b[3] = l.spot ? 1.0f : 0.0f;
-        float* c = dir + i * 4;
-        c[0] = l.dir.x; c[1] = l.dir.y; c[2] = l.dir.z; c[3] = l.cosOuter;
-    }
-    glUniform1i(L.lightCount, n);
-    glUniform4fv(L.lightPos, 8, pos);
-    glUniform4fv(L.lightColor, 8, col);
-    glUniform4fv(L.lightDir, 8, dir);
-    glUniform1i(L.tex, 0);
-    glUniform1i(L.shadowMap, 1);
-    glUniform1i(L.baseMap, 2);
-    glUniform1i(L.normalMap, 3);
-    glUniform1i(L.metalRoughMap, 4);
-    glUniform1i(L.emissiveMap, 5);
+    current_ = nullptr;  // the material uniforms are set anew in every pass
     mapsBound_ = false;  // other passes used these units
-    useMaps(Maps{});
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, p.shadows ? shadowTex_ : 0);
-    glUniform1f(L.shadowOn, p.shadows ? 1.0f : 0.0f);
-    glUniform1f(L.shadowTexel, p.shadows ? 1.0f / shadowSize_ : 0.0f);
+    glActiveTexture(GL_TEXTURE0);
 
     std::vector<const Item*> order;
     for (const Item& it : p.items)
@@ -774,29 +848,27 @@ void Renderer::drawItems(Pass& p, bool blended) {
     // Opaque batches follow their nearest member; blended ones keep far to near.
     makeBatches(order, !blended, true);
     uploadInstances(grouped_);
-    const Material* current = reinterpret_cast<const Material*>(1);
     for (const Batch& b : batches_) {
-        if (b.material != current) {
-            current = b.material;
-            useMaterial(current, Color::white());
-        }
         bindInstances(*b.mesh, b.first);
-        drawBatch(*b.mesh, b.count);
+        drawBatch(passFeatures(p), *b.mesh, b.material, b.count);
     }
-    useMaps(Maps{});  // lines and the next pass sample none
     glActiveTexture(GL_TEXTURE0);
 }
 
 // The whole mesh at once, or each of its parts with its own maps.
-void Renderer::drawBatch(const Mesh& mesh, int instances) {
+void Renderer::drawBatch(unsigned features, const Mesh& mesh, const Material* material, int instances) {
     if (mesh.parts.empty()) {
-        useMaps(Maps{});
+        useLit(features, material);
         glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr, instances);
         ++stats_.drawCalls;
         return;
     }
     for (const Part& part : mesh.parts) {
-        useMaps(part.maps);
+        const Maps& m = part.maps;
+        bool mapped = m.base || m.normal || m.metalRough || m.emissive;
+        useLit(features | (m.normal ? gl::kLitNormalMap : mapped ? gl::kLitMaps : 0u), material);
+        if (mapped) useMaps(m);
+        if (m.normal) glUniform1f(current_->normalScale, m.normalScale);
         const auto offset = static_cast<std::size_t>(part.first) * sizeof(std::uint32_t);
         glDrawElementsInstanced(GL_TRIANGLES, part.count, GL_UNSIGNED_INT, reinterpret_cast<void*>(offset), instances);
         ++stats_.drawCalls;
@@ -814,8 +886,6 @@ void Renderer::useMaps(const Maps& maps) {
         glActiveTexture(GL_TEXTURE2 + i);
         glBindTexture(GL_TEXTURE_2D, units[i] ? units[i] : whiteTexture_);
     }
-    glUniform1f(lit_->normalOn, maps.normal ? 1.0f : 0.0f);
-    glUniform1f(lit_->normalScale, maps.normalScale);
     glActiveTexture(GL_TEXTURE0);
 }
 
@@ -890,8 +960,6 @@ void Renderer::bindInstances(const Mesh& m, int first) {
 // Camera-facing ribbons, one quad per segment, widths eased from start to end.
 void Renderer::drawLines(Pass& p) {
     if (p.lines.empty()) return;
-    const LitProgram& L = *lit_;
-    glUseProgram(L.id);
     // The line arrays carry no instance data: every vertex takes these constants.
     for (int c = 0; c < 4; ++c) glVertexAttrib4f(4 + c, c == 0, c == 1, c == 2, c == 3);
     for (int c = 0; c < 3; ++c) glVertexAttrib3f(8 + c, c == 0, c == 1, c == 2);
@@ -924,7 +992,9 @@ void Renderer::drawLines(Pass& p) {
             verts.push_back({a.x, a.y, a.z, toEye.x, toEye.y, toEye.z, 0, k});
             verts.push_back({b.x, b.y, b.z, toEye.x, toEye.y, toEye.z, 1, k});
         }
+        useLit(passFeatures(p), ls->material);
         useMaterial(ls->material, ls->color);
+        materialSet_ = false;  // tinted: not the material's own uniforms
         glBindVertexArray(lineVao_);
         glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
         glBufferData(GL_ARRAY_BUFFER, verts.size() * sizeof(gl::Vertex), verts.data(), GL_STREAM_DRAW);

@@ -3,6 +3,7 @@
 // draws into the current target. Needs a current GL context when made.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "platform/render/gl_math.h"
 #include "platform/render/model.h"
 #include "platform/render/render_components.h"
+#include "platform/render/shaders.h"
 
 namespace cy {
 
@@ -75,8 +77,13 @@ public:
         int meshes = 0, culled = 0, lines = 0, lights = 0, drawCalls = 0;
         int shadowCasters = 0, shadowCulled = 0;  // drawn into the shadow map, left out of its box
         bool shadows = false;
+        // ms per stage, filled only with stage timing on.
+        float prepareMs = 0, shadowMs = 0, sceneMs = 0, presentMs = 0;
     };
     const Stats& stats() const { return stats_; }
+    // Waits for the GL after each stage so its time can be told apart (benchmarks
+    // only: the waits cost the overlap of CPU and rasteriser).
+    void setStageTiming(bool on) { stageTiming_ = on; }
 
 private:
     // The textures a model surface samples (0: none of that kind).
@@ -103,6 +110,7 @@ private:
     gl::Mat4 worldMatrix(const SceneObject& o);
     void ensureTargets(int w, int h, int samples);
     void ensureShadowMap(int size);
+    void setUpPass(Pass& pass);
     void collect(Pass& pass);
     void drawShadows(Pass& pass);
     void drawSky(Pass& pass);
@@ -113,8 +121,11 @@ private:
     static void frustumOf(Pass& p);
     static void aim(Pass& p, const gl::Mat4& pose, float fov, float aspect, float nearClip, float farClip);
     void useMaterial(const Material* m, Color tint);
+    void useLit(unsigned features, const Material* m);
+    void uploadFrame(const Pass& pass);
+    static unsigned passFeatures(const Pass& pass);
     void useMaps(const Maps& maps);
-    void drawBatch(const Mesh& mesh, int instances);
+    void drawBatch(unsigned features, const Mesh& mesh, const Material* material, int instances);
     unsigned modelTexture(const ModelAsset& asset, int image);
     void makeBatches(std::vector<const Item*>& order, bool anyOrder, bool byMaterial);
     void uploadInstances(const std::vector<const Item*>& order);
@@ -125,7 +136,12 @@ private:
     int width_ = 1280, height_ = 720;
     Stats stats_;
 
-    std::unique_ptr<LitProgram> lit_;
+    static constexpr unsigned kFrameBinding = 0;  // the Frame block's binding point
+    std::array<std::unique_ptr<LitProgram>, gl::kLitVariants> lit_;  // by feature bits
+    const LitProgram* current_ = nullptr;                           // in use now
+    const Material* currentMaterial_ = nullptr;                     // whose uniforms it holds
+    bool materialSet_ = false;
+    std::vector<unsigned> frameBuffers_;  // a Frame block per pass
     unsigned skyProgram_ = 0, depthProgram_ = 0, emptyVao_ = 0;
     int skyInvVP_ = -1, skyZenith_ = -1, skyHorizon_ = -1, skyGround_ = -1, skySunDir_ = -1, skySunColor_ = -1;
     int skyClouds_ = -1, skyCloudsOn_ = -1, skyCloudUV_ = -1;
@@ -155,6 +171,7 @@ private:
     bool released_ = false;
     bool softwareGL_ = false;
     bool modelsAsBoxes_ = false;
+    bool stageTiming_ = false;
     float scaleOverride_ = 0;  // graphics.render_scale from the settings; 0: the preset's
 };
 

@@ -13,7 +13,30 @@ const char* shaderHeader() {
                                  : "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n";
 }
 
-const char* const kLitVS = R"(
+namespace {
+
+// What every lit draw of a pass shares, uploaded once per pass (std140).
+const std::string kFrameBlock = R"(
+layout(std140) uniform Frame {
+    mat4 uViewProj;
+    mat4 uShadowVP;
+    vec3 uEye;
+    float uFogDensity;
+    vec3 uSunDir;
+    float uExposure;
+    vec3 uSunColor;
+    float uShadowTexel;
+    vec3 uAmbientSky;
+    highp int uLightCount;
+    vec3 uAmbientGround;
+    vec3 uFogColor;  // linear
+    vec4 uLightPos[8];
+    vec4 uLightColor[8];
+    vec4 uLightDir[8];
+};
+)";
+
+const std::string kLitVSText = kFrameBlock + R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
@@ -21,8 +44,6 @@ layout(location = 3) in vec4 aColor;
 layout(location = 4) in mat4 aModel;      // per instance
 layout(location = 8) in mat3 aNormalMat;  // per instance
 layout(location = 11) in vec4 aTangent;   // w: the bitangent's side
-uniform mat4 uViewProj;
-uniform mat4 uShadowVP;
 uniform vec4 uUVTransform;
 out vec3 vWorld;
 out vec3 vNormal;
@@ -44,8 +65,7 @@ void main() {
     gl_Position = uViewProj * w;
 }
 )";
-
-const char* const kLitFS = R"(
+const std::string kLitFSText = kFrameBlock + R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vTangent;
@@ -61,26 +81,11 @@ uniform sampler2D uBaseMap;
 uniform sampler2D uNormalMap;
 uniform sampler2D uMetalRoughMap;  // roughness in green, metalness in blue
 uniform sampler2D uEmissiveMap;
-uniform float uNormalOn;
 uniform float uNormalScale;
 uniform vec3 uEmission;  // linear
 uniform float uSmooth;
 uniform float uMetal;
-uniform vec3 uEye;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
-uniform vec3 uFogColor;  // linear
-uniform float uFogDensity;
-uniform float uExposure;
-uniform int uLightCount;
-uniform vec4 uLightPos[8];
-uniform vec4 uLightColor[8];
-uniform vec4 uLightDir[8];
 uniform sampler2DShadow uShadowMap;
-uniform float uShadowOn;
-uniform float uShadowTexel;
 
 vec3 toLinear(vec3 c) { return pow(c, vec3(2.2)); }
 
@@ -111,13 +116,25 @@ vec3 tonemap(vec3 c) {
     return clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);
 }
 
+// A program is built for each set of features a draw needs (SHADOWS, MAPS,
+// NORMAL_MAP, LIGHTS): a software rasteriser runs both sides of a branch.
 void main() {
+#ifdef MAPS
     vec4 base = uColor * vColor * texture(uTex, vUV) * texture(uBaseMap, vMapUV);
+#else
+    vec4 base = uColor * vColor * texture(uTex, vUV);
+#endif
     vec3 albedo = toLinear(base.rgb);
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
-    if (uNormalOn > 0.5) n = mappedNormal(n);
+#ifdef NORMAL_MAP
+    n = mappedNormal(n);
+#endif
+#ifdef MAPS
     vec4 mr = texture(uMetalRoughMap, vMapUV);
+#else
+    vec4 mr = vec4(1.0);
+#endif
     float smoothness = 1.0 - (1.0 - uSmooth) * mr.g;
     float metal = uMetal * mr.b;
     vec3 toEye = uEye - vWorld;
@@ -125,7 +142,11 @@ void main() {
     vec3 v = toEye / max(dist, 1e-4);
 
     float ndl = max(dot(n, uSunDir), 0.0);
-    float sh = uShadowOn > 0.5 ? sunShadow(ndl) : 1.0;
+#ifdef SHADOWS
+    float sh = sunShadow(ndl);
+#else
+    float sh = 1.0;
+#endif
     float specPow = exp2(10.0 * smoothness + 1.0);
     float specK = mix(0.04, 0.7, metal) * smoothness * (specPow + 8.0) / 25.0;
     vec3 diffuse = albedo * (1.0 - 0.7 * metal);
@@ -134,6 +155,7 @@ void main() {
     vec3 h = normalize(uSunDir + v);
     vec3 col = diffuse * (hemi + uSunColor * ndl * sh) + uSunColor * specK * pow(max(dot(n, h), 0.0), specPow) * ndl * sh;
 
+#ifdef LIGHTS
     for (int i = 0; i < 8; ++i) {
         if (i >= uLightCount) break;
         vec3 L = uLightPos[i].xyz - vWorld;
@@ -152,13 +174,23 @@ void main() {
         vec3 hl = normalize(L + v);
         col += uLightColor[i].rgb * att * (diffuse * nl + specK * pow(max(dot(n, hl), 0.0), specPow) * nl);
     }
+#endif
+#ifdef MAPS
     col += uEmission * toLinear(texture(uEmissiveMap, vMapUV).rgb);
+#else
+    col += uEmission;
+#endif
 
     float f = uFogDensity * dist;
     col = mix(uFogColor, col, exp(-f * f));
     fragColor = vec4(pow(tonemap(col), vec3(1.0 / 2.2)), base.a);
 }
 )";
+
+}  // namespace
+
+const char* const kLitVS = kLitVSText.c_str();
+const char* const kLitFS = kLitFSText.c_str();
 
 const char* const kSkyVS = R"(
 out vec2 vNdc;
@@ -214,10 +246,10 @@ void main() { fragColor = vec4(1.0); }
 
 namespace {
 
-unsigned compile(GLenum kind, const char* body, const char* what) {
+unsigned compile(GLenum kind, const char* body, const char* what, const std::string& defines) {
     unsigned s = glCreateShader(kind);
-    const char* parts[2] = {shaderHeader(), body};
-    glShaderSource(s, 2, parts, nullptr);
+    const char* parts[3] = {shaderHeader(), defines.c_str(), body};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -231,9 +263,18 @@ unsigned compile(GLenum kind, const char* body, const char* what) {
 
 }  // namespace
 
-unsigned link(const char* vs, const char* fs, const char* what) {
+std::string litDefines(unsigned features) {
+    std::string out;
+    if (features & kLitShadows) out += "#define SHADOWS\n";
+    if (features & kLitMaps) out += "#define MAPS\n";
+    if (features & kLitNormalMap) out += "#define MAPS\n#define NORMAL_MAP\n";
+    if (features & kLitLights) out += "#define LIGHTS\n";
+    return out;
+}
+
+unsigned link(const char* vs, const char* fs, const char* what, const std::string& defines) {
     unsigned p = glCreateProgram();
-    unsigned v = compile(GL_VERTEX_SHADER, vs, what), f = compile(GL_FRAGMENT_SHADER, fs, what);
+    unsigned v = compile(GL_VERTEX_SHADER, vs, what, defines), f = compile(GL_FRAGMENT_SHADER, fs, what, defines);
     glAttachShader(p, v);
     glAttachShader(p, f);
     glLinkProgram(p);

@@ -2,6 +2,8 @@
 // GLSL ES 3.00 so a phone build can take them as they are.
 #pragma once
 
+#include <string>
+
 namespace cy::gl {
 
 extern const char* const kLitVS;
@@ -15,7 +17,14 @@ extern const char* const kDepthFS;
 // on desktop GL, GLSL ES 3.00 on GL ES.
 const char* shaderHeader();
 
-// Compiles and links a program (the header above is put before each source); throws std::runtime_error with the driver's log.
-unsigned link(const char* vs, const char* fs, const char* what);
+// What a lit program leaves in: each combination is its own program, since a
+// software rasteriser pays for both sides of a branch in every pixel.
+enum LitFeature : unsigned { kLitShadows = 1, kLitMaps = 2, kLitNormalMap = 4, kLitLights = 8, kLitVariants = 16 };
+// The #define lines that turn those features on in kLitVS / kLitFS.
+std::string litDefines(unsigned features);
+
+// Compiles and links a program (the header above, then `defines`, is put before
+// each source); throws std::runtime_error with the driver's log.
+unsigned link(const char* vs, const char* fs, const char* what, const std::string& defines = "");
 
 }  // namespace cy::gl

@@ -4,8 +4,11 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <future>
+#include <mutex>
 #include <sstream>
 
 #include "platform/ui/icons.h"
@@ -56,11 +59,57 @@ unsigned shader(GLenum kind, const char* src) {
 
 }  // namespace
 
-// The draw-data renderer: one program, one stream buffer, the font atlas.
+namespace {
+
+// The UI fonts, rasterised once per process. That needs no GL, so it can run on a
+// thread while the window and context come up; every UI renderer shares it.
+struct FontAtlas {
+    ImFontAtlas atlas;
+    ImFont* fonts[2][kFontCount] = {};
+    bool builtIn = false;  // the font files were missing
+};
+
+FontAtlas* buildFonts() {
+    auto* f = new FontAtlas;  // kept for the whole run
+    // Latin with the extended letters the game's Turkish names use, dashes,
+    // quotes and the lira and euro signs.
+    static const ImWchar ranges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2010, 0x2027, 0x20AC, 0x20AC, 0x20BA, 0x20BA, 0};
+    bool haveFont = std::filesystem::exists(kFontRegular) && std::filesystem::exists(kFontBold);
+    f->builtIn = !haveFont;
+    for (int b = 0; b < 2; ++b)
+        for (int i = 0; i < kFontCount; ++i) {
+            ImFontConfig cfg;
+            cfg.OversampleH = kFontSizes[i] < 30 ? 2 : 1;
+            cfg.OversampleV = 1;
+            cfg.SizePixels = kFontSizes[i];
+            f->fonts[b][i] = haveFont ? f->atlas.AddFontFromFileTTF(b ? kFontBold : kFontRegular, kFontSizes[i], &cfg, ranges)
+                                      : f->atlas.AddFontDefault(&cfg);
+        }
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    f->atlas.GetTexDataAsAlpha8(&pixels, &w, &h);  // rasterises every glyph
+    return f;
+}
+
+std::mutex fontMutex;
+std::shared_future<FontAtlas*> fontJob;
+
+FontAtlas& fontAtlas() {
+    UiRenderer::prepareFonts();
+    return *fontJob.get();
+}
+
+}  // namespace
+
+void UiRenderer::prepareFonts() {
+    std::lock_guard lock(fontMutex);
+    if (!fontJob.valid()) fontJob = std::async(std::launch::async, buildFonts).share();
+}
+
+// The draw-data renderer: one program, one stream buffer, the font texture.
 struct UiRenderer::Gl {
     unsigned program = 0, vao = 0, vbo = 0, ibo = 0, fontTex = 0;
     int proj = -1, tex = -1;
-    ImFont* fonts[2][kFontCount] = {};
 
     Gl() {
         program = glCreateProgram();
@@ -99,7 +148,8 @@ UiRenderer::UiRenderer(Engine& engine, std::function<unsigned(const std::string&
     : engine_(engine), texture_(std::move(texture)), touch_(TouchRouter::of(engine)) {
     IMGUI_CHECKVERSION();
     ImGuiContext* previous = ImGui::GetCurrentContext();
-    ImGuiContext* ctx = ImGui::CreateContext();
+    FontAtlas& fonts = fontAtlas();
+    ImGuiContext* ctx = ImGui::CreateContext(&fonts.atlas);
     context_ = ctx;
     ImGui::SetCurrentContext(ctx);
     ImGuiIO& io = ImGui::GetIO();
@@ -107,31 +157,20 @@ UiRenderer::UiRenderer(Engine& engine, std::function<unsigned(const std::string&
     io.LogFilename = nullptr;
 
     gl_ = std::make_unique<Gl>();
-    // Latin with the extended letters the game's Turkish names use, dashes,
-    // quotes and the lira and euro signs.
-    static const ImWchar ranges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2010, 0x2027, 0x20AC, 0x20AC, 0x20BA, 0x20BA, 0};
-    bool haveFont = std::filesystem::exists(kFontRegular) && std::filesystem::exists(kFontBold);
-    if (!haveFont) engine_.log().warning(std::string("UI font ") + kFontRegular + " not found: using the built-in font");
-    for (int b = 0; b < 2; ++b)
-        for (int i = 0; i < kFontCount; ++i) {
-            ImFontConfig cfg;
-            cfg.OversampleH = kFontSizes[i] < 30 ? 2 : 1;
-            cfg.OversampleV = 1;
-            cfg.SizePixels = kFontSizes[i];
-            gl_->fonts[b][i] = haveFont ? io.Fonts->AddFontFromFileTTF(b ? kFontBold : kFontRegular, kFontSizes[i], &cfg, ranges)
-                                        : io.Fonts->AddFontDefault(&cfg);
-        }
+    if (fonts.builtIn) engine_.log().warning(std::string("UI font ") + kFontRegular + " not found: using the built-in font");
+    // One channel is a quarter of the upload; the swizzle reads it as white with that alpha.
     unsigned char* pixels = nullptr;
     int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    fonts.atlas.GetTexDataAsAlpha8(&pixels, &w, &h);
     glGenTextures(1, &gl_->fontTex);
     glBindTexture(GL_TEXTURE_2D, gl_->fontTex);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    for (int k = 0; k < 4; ++k) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R + k, swizzle[k]);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
     io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(gl_->fontTex)));
-    io.Fonts->ClearTexData();
     if (previous) ImGui::SetCurrentContext(previous);
 }
 
@@ -161,7 +200,7 @@ ImFont* UiRenderer::font(float px, bool bold, float& scale) const {
     int i = 0;
     while (i + 1 < kFontCount && kFontSizes[i] < px * 0.95f) ++i;
     scale = px / kFontSizes[i];
-    return gl_->fonts[bold ? 1 : 0][i];
+    return fontAtlas().fonts[bold ? 1 : 0][i];
 }
 
 namespace {
@@ -367,13 +406,17 @@ void UiRenderer::drawAd(ImDrawList* dl, const AdView& ad, Vec2 screen, float k) 
 }
 
 void UiRenderer::render() {
+    stats_ = {};
     if (!gl_) return;
+    auto t0 = std::chrono::steady_clock::now();
     ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = {static_cast<float>(width_), static_cast<float>(height_)};
     float now = engine_.clock().realtime;
     io.DeltaTime = lastTime_ < 0 || now <= lastTime_ ? 1.0f / 60 : now - lastTime_;
     lastTime_ = now;
+    // The atlas is shared by every UI renderer, each with its own texture of it.
+    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(gl_->fontTex)));
     ImGui::NewFrame();
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
     Vec2 screen{static_cast<float>(width_), static_cast<float>(height_)};
@@ -391,7 +434,14 @@ void UiRenderer::render() {
     if (adView_) drawAd(ImGui::GetForegroundDrawList(), adView_(), screen, k);
 
     ImGui::Render();
+    auto t1 = std::chrono::steady_clock::now();
     renderDrawData();
+    if (stageTiming_) {
+        glFinish();
+        auto t2 = std::chrono::steady_clock::now();
+        stats_.buildMs = std::chrono::duration<float, std::milli>(t1 - t0).count();
+        stats_.drawMs = std::chrono::duration<float, std::milli>(t2 - t1).count();
+    }
 }
 
 void UiRenderer::renderDrawData() {
@@ -416,6 +466,7 @@ void UiRenderer::renderDrawData() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl_->ibo);
     for (int n = 0; n < dd->CmdListsCount; ++n) {
         const ImDrawList* cl = dd->CmdLists[n];
+        stats_.vertices += cl->VtxBuffer.Size;
         glBufferData(GL_ARRAY_BUFFER, cl->VtxBuffer.Size * sizeof(ImDrawVert), cl->VtxBuffer.Data, GL_STREAM_DRAW);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, cl->IdxBuffer.Size * sizeof(ImDrawIdx), cl->IdxBuffer.Data, GL_STREAM_DRAW);
         for (const ImDrawCmd& cmd : cl->CmdBuffer) {
@@ -424,6 +475,7 @@ void UiRenderer::renderDrawData() {
             if (c.z <= c.x || c.w <= c.y) continue;
             glScissor(static_cast<int>(c.x - L), static_cast<int>(B - c.w), static_cast<int>(c.z - c.x), static_cast<int>(c.w - c.y));
             glBindTexture(GL_TEXTURE_2D, static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(cmd.GetTexID())));
+            ++stats_.drawCalls;
             glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<int>(cmd.ElemCount),
                                      sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                                      reinterpret_cast<void*>(cmd.IdxOffset * sizeof(ImDrawIdx)), static_cast<int>(cmd.VtxOffset));

@@ -32,6 +32,9 @@ public:
     // `texture` turns a built-in texture name into a GL texture (textured images).
     UiRenderer(Engine& engine, std::function<unsigned(const std::string&)> texture);
     ~UiRenderer() override;
+    // Starts rasterising the UI fonts on a thread (it needs no GL context); the
+    // first UI renderer waits for it. Call early in start-up to overlap the work.
+    static void prepareFonts();
 
     void setTarget(unsigned framebuffer, int width, int height);
     void render() override;
@@ -45,6 +48,14 @@ public:
     static ScreenRect adCloseRect(Vec2 screen);
     // Pointer input for ImGui itself: only touches no control captured.
     void imguiPointer(Vec2 p, bool down);
+
+    struct Stats {
+        int drawCalls = 0, vertices = 0;
+        float buildMs = 0, drawMs = 0;  // filled only with stage timing on
+    };
+    const Stats& stats() const { return stats_; }
+    // Waits for the GL after drawing so its time can be told apart (benchmarks only).
+    void setStageTiming(bool on) { stageTiming_ = on; }
 
     // Icon names the elements may use ("star", "lock", "arrow-up", ...).
     static const std::vector<std::string>& iconNames();
@@ -69,6 +80,8 @@ private:
     unsigned target_ = 0;
     int width_ = 1280, height_ = 720;
     float lastTime_ = -1;
+    Stats stats_;
+    bool stageTiming_ = false;
 };
 
 }  // namespace cy

@@ -105,29 +105,35 @@ protected:
         crane->boomHead = headBody;
         crane->ropeSpeed = 1;
         crane->ropeLength = 0.1f;
-        dopCable = &craneObj.createChild("DopCable");
-        crane->stowedCable = dopCable;
+        stowedCable = &craneObj.createChild("DopCable");
+        crane->stowedCable = stowedCable;
 
         const char* corners[4] = {"FL", "FR", "BL", "BR"};
-        Node** racks[4] = {&crane->rackFrontLeft, &crane->rackFrontRight, &crane->rackBackLeft, &crane->rackBackRight};
-        Node** supports[4] = {&crane->supportFrontLeft, &crane->supportFrontRight, &crane->supportBackLeft, &crane->supportBackRight};
+        Node** racks[4] = {&crane->rackFrontLeft, &crane->rackFrontRight, &crane->rackBackLeft,
+                           &crane->rackBackRight};
+        Node** supports[4] = {&crane->supportFrontLeft, &crane->supportFrontRight, &crane->supportBackLeft,
+                              &crane->supportBackRight};
         for (int i = 0; i < 4; ++i) {
             *racks[i] = &craneObj.createChild(std::string("Rack") + corners[i]).node();
             *supports[i] = &craneObj.createChild(std::string("Support") + corners[i]).node();
         }
         crane->rackFrontLeftUp = crane->rackFrontRightUp = crane->rackBackLeftUp = crane->rackBackRightUp = {0, 1, 0};
-        crane->rackFrontLeftDown = crane->rackFrontRightDown = crane->rackBackLeftDown = crane->rackBackRightDown = {0, -1, 0};
-        crane->supportFrontLeftOut = crane->supportFrontRightOut = crane->supportBackLeftOut = crane->supportBackRightOut = {1, 0, 0};
-        crane->supportFrontLeftIn = crane->supportFrontRightIn = crane->supportBackLeftIn = crane->supportBackRightIn = {-1, 0, 0};
+        crane->rackFrontLeftDown = crane->rackFrontRightDown = crane->rackBackLeftDown = crane->rackBackRightDown =
+            {0, -1, 0};
+        crane->supportFrontLeftOut = crane->supportFrontRightOut = crane->supportBackLeftOut =
+            crane->supportBackRightOut = {1, 0, 0};
+        crane->supportFrontLeftIn = crane->supportFrontRightIn = crane->supportBackLeftIn = crane->supportBackRightIn =
+            {-1, 0, 0};
         crane->rackSpeed = 1;
         crane->supportSpeed = 1;
 
         LineStrip** lines[5] = {&crane->boomCable, &crane->hookCable1, &crane->hookCable2, &crane->hookCable3,
                                 &crane->hookCable4};
         for (int i = 0; i < 5; ++i) *lines[i] = &craneObj.createChild("Cable" + std::to_string(i)).addComponent<LineStrip>();
-        Node** points[10] = {&crane->boomCableStart, &crane->boomCableEnd, &crane->hookCable1Start, &crane->hookCable1End,
-                             &crane->hookCable2Start,   &crane->hookCable2End,   &crane->hookCable3Start, &crane->hookCable3End,
-                             &crane->hookCable4Start,   &crane->hookCable4End};
+        Node** points[10] = {&crane->boomCableStart,  &crane->boomCableEnd,    &crane->hookCable1Start,
+                             &crane->hookCable1End,   &crane->hookCable2Start, &crane->hookCable2End,
+                             &crane->hookCable3Start, &crane->hookCable3End,   &crane->hookCable4Start,
+                             &crane->hookCable4End};
         for (int i = 0; i < 10; ++i) {
             SceneObject& p = (i % 2 ? *hook : head).createChild("Point" + std::to_string(i));
             p.node().setLocalPosition({0.1f * i, 0, 0});
@@ -198,7 +204,7 @@ protected:
     SceneObject* hook = nullptr;
     PhysicsBody* hookBody = nullptr;
     CraneHook* hookScript = nullptr;
-    SceneObject* dopCable = nullptr;
+    SceneObject* stowedCable = nullptr;
 };
 
 }  // namespace cy::test

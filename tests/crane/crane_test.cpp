@@ -114,7 +114,7 @@ TEST_F(Hook, OnOffHookReleasesAndStowsOnlyWhenTheReadoutsAreZero) {
     releaseByKey();
     EXPECT_FALSE(crane->stowed);
     EXPECT_TRUE(crane->keyMovesAllowed);
-    EXPECT_FALSE(dopCable->activeSelf());
+    EXPECT_FALSE(stowedCable->activeSelf());
     EXPECT_FALSE(hookBody->isKinematic);
     ASSERT_EQ(count(*hook, (PhysicsJoint*)nullptr), 1);  // the stow branch did not run in the same frame
     PhysicsJoint* j = hook->getComponent<PhysicsJoint>();
@@ -138,7 +138,7 @@ TEST_F(Hook, OnOffHookReleasesAndStowsOnlyWhenTheReadoutsAreZero) {
     frame();
     EXPECT_TRUE(crane->stowed);
     EXPECT_FALSE(crane->keyMovesAllowed);
-    EXPECT_TRUE(dopCable->activeSelf());
+    EXPECT_TRUE(stowedCable->activeSelf());
     EXPECT_TRUE(hookBody->isKinematic);
     EXPECT_EQ(count(*hook, (PhysicsJoint*)nullptr), 0);
     EXPECT_EQ(count(*hook, (PushForce*)nullptr), 0);
@@ -221,9 +221,25 @@ TEST_F(Boom, LuffingStopsAtItsLimitWhileTheCounterAndPitchGoOn) {
     frames(5);
     EXPECT_FLOAT_EQ(crane->boomAngles.x, 60);
     EXPECT_NEAR(crane->boomPivot->localEulerAngles().x, 60, 1e-3f);
-    EXPECT_EQ(panel->luffCount, -1) << "counts frames; the next InMeter clamps";
+    EXPECT_EQ(panel->luffCount, -1) << "counts on at its limit; the next InMeter clamps";
     EXPECT_EQ(panel->luffText->text, "0");
     EXPECT_GT(engineSound->pitch, 1);
+}
+
+// The counters count 50 a second of motion (one a frame at 50 Hz), so the same
+// hold reads the same at any frame rate.
+TEST_F(Boom, CountersCountSecondsOfMotionAtAnyFrameRate) {
+    for (float dt : {0.0333f, 0.02f, 0.0166667f, 0.0069f}) {
+        panel->luffCount = panel->telescopeCount = 0;
+        crane->luffDownPressed();
+        crane->retractPressed();
+        for (float t = 0; t < 1.0f - dt / 2; t += dt) w.frames(1, dt);
+        crane->luffDownReleased();
+        crane->retractReleased();
+        w.frames(1, dt);
+        EXPECT_NEAR(panel->luffCount, 50, 1) << dt;
+        EXPECT_NEAR(panel->telescopeCount, 50, 1) << dt;
+    }
 }
 
 TEST_F(Boom, AnAngleReadAs350WithLimitsMinus30To0GoesTo0) {

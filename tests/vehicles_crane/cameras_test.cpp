@@ -260,18 +260,18 @@ TEST_F(Cameras, AFixedCameraLooksBackOverItsVehicleAndReturns) {
 TEST_F(Cameras, SensorShowsItsCameraWhileThePlayerStays) {
     SceneObject& camObj = w.engine->createObject("SiteCam");
     camObj.setActive(false);
-    auto& sensor = w.engine->createObject("Sensor").addComponent<CameraZone>();
-    sensor.camera = &camObj;
+    auto& zone = w.engine->createObject("Sensor").addComponent<CameraZone>();
+    zone.camera = &camObj;
     SceneObject& player = w.engine->createObject("Player");
     player.tag = "Player";
     SceneObject& rock = w.engine->createObject("Rock");
-    sensor.onTriggerStay({&rock, nullptr});
+    zone.onTriggerStay({&rock, nullptr});
     EXPECT_FALSE(camObj.activeSelf());
-    sensor.onTriggerStay({&player, nullptr});
+    zone.onTriggerStay({&player, nullptr});
     EXPECT_TRUE(camObj.activeSelf());
-    sensor.onTriggerExit({&rock, nullptr});
+    zone.onTriggerExit({&rock, nullptr});
     EXPECT_FALSE(camObj.activeSelf()) << "any leave hides it";
-    sensor.onTriggerStay({&player, nullptr});
+    zone.onTriggerStay({&player, nullptr});
     EXPECT_TRUE(camObj.activeSelf());
 }
 

@@ -37,8 +37,8 @@ protected:
         truck = &truckObj.addComponent<TruckDrive>();
         truck->setEnabled(false);
         truckSound = &truckObj.addComponent<SoundEmitter>();
-        SceneObject& com1 = truckObj.createChild("Com1");
-        com1Box = &com1.addComponent<BoxCollider>();
+        SceneObject& collider = truckObj.createChild("Com1");
+        com1Box = &collider.addComponent<BoxCollider>();
         com1Box->setEnabled(false);
         SceneObject& craneObj = e.createObject("CraneTruck");
         car = &craneObj.addComponent<CraneTruckDrive>();
@@ -69,7 +69,7 @@ protected:
         board->orbitCamera = orbit;
         board->truckDrive = truck;
         board->truckEngineSound = truckSound;
-        board->truckCollider = &com1;
+        board->truckCollider = &collider;
         board->craneDrive = car;
         board->craneEngineSound = craneSound;
         board->crane = crane;

@@ -1,6 +1,6 @@
-"""Site dressing: a mesh fence run, a site office cabin, a warehouse shed and a paved car
-park of six bays. Their pivots are at the ground, the run along x from its middle, the
-buildings facing +z, the bays open towards -z."""
+"""Site dressing: a mesh fence run, a site office cabin, a warehouse shed clad in ribbed
+steel and a paved car park of six bays. Their pivots are at the ground, the run along x
+from its middle, the buildings facing +z, the bays open towards -z."""
 import os
 import sys
 
@@ -16,7 +16,9 @@ white = kit.material("CabinWhite", (0.9, 0.9, 0.87), roughness=0.6)
 blue = kit.material("CabinBlue", (0.15, 0.3, 0.55), roughness=0.5)
 glass = kit.material("Glass", (0.14, 0.2, 0.27), metallic=0.3, roughness=0.06)
 steel = kit.material("Steel", (0.5, 0.52, 0.55), metallic=0.6, roughness=0.4)
-shed = kit.material("ShedWall", (0.72, 0.74, 0.76), metallic=0.3, roughness=0.5)
+cladding = painting.corrugation(256, ribs=8, seed=21)[1]
+shed = kit.textured("ShedWall", (0.72, 0.74, 0.76), normal=kit.image("ShedCladding", cladding, colour=False),
+                    metallic=0.3, roughness=0.5, scale=1.2)
 roof = kit.material("ShedRoof", (0.35, 0.38, 0.42), metallic=0.3, roughness=0.6)
 door = kit.material("ShedDoor", (0.82, 0.56, 0.12), roughness=0.5)
 

@@ -27,13 +27,17 @@ TEST(Gles, TheShadersAreValidGlslEs300) {
     fs::path dir = fs::temp_directory_path() / ("cy-glsl-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     for (const Source& s : sources) {
-        fs::path file = dir / (std::string(s.name) + "." + s.stage);
-        std::ofstream(file) << header << s.text;
-        std::string cmd = "glslangValidator " + file.string() + " > " + (dir / "out.txt").string() + " 2>&1";
-        int rc = std::system(cmd.c_str());
-        std::ifstream out(dir / "out.txt");
-        std::string log((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(rc, 0) << file.filename() << ":\n" << log;
+        // Every variant of the lit program: each feature set is its own source.
+        const bool lit = std::string(s.name) == "lit";
+        for (unsigned features = 0; features < (lit ? gl::kLitVariants : 1u); ++features) {
+            fs::path file = dir / (std::string(s.name) + std::to_string(features) + "." + s.stage);
+            std::ofstream(file) << header << gl::litDefines(features) << s.text;
+            std::string cmd = "glslangValidator " + file.string() + " > " + (dir / "out.txt").string() + " 2>&1";
+            int rc = std::system(cmd.c_str());
+            std::ifstream out(dir / "out.txt");
+            std::string log((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(rc, 0) << file.filename() << " (" << gl::litDefines(features) << "):\n" << log;
+        }
     }
     fs::remove_all(dir);
 }

@@ -5,8 +5,11 @@
 
 #include <cmath>
 
+#include <epoxy/gl.h>
+
 #include "platform/render/offscreen.h"
 #include "platform/render/renderer.h"
+#include "platform/render/shaders.h"
 #include "platform/ui/ui_draw.h"
 #include "tests/support/test_world.h"
 
@@ -175,6 +178,15 @@ TEST_F(RenderTest, LinesDrawAmongInstancedMeshes) {
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW / 3; ++x) leftRed += p.red(x, y);
     EXPECT_GT(leftRed, 20);
+}
+
+// Draws link each lit variant on first use: every one must build on this driver.
+TEST_F(RenderTest, EveryLitVariantLinks) {
+    for (unsigned features = 0; features < gl::kLitVariants; ++features) {
+        unsigned program = 0;
+        EXPECT_NO_THROW(program = gl::link(gl::kLitVS, gl::kLitFS, "lit", gl::litDefines(features))) << features;
+        glDeleteProgram(program);
+    }
 }
 
 TEST(Quality, SoftwareGLDrawsFewerPixels) {

@@ -1,0 +1,181 @@
+// Ray queries. Bullet's broadphase finds the candidates; boxes and spheres, most
+// of what a wheel stands on, are then hit exactly here: Bullet's general convex
+// test costs several times more and can stop short of the surface. Every other
+// shape goes through Bullet's own test. A ray that starts inside a shape does not
+// hit it, as with Bullet's.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/internal.h"
+
+namespace cy {
+
+namespace {
+
+struct RayFilter {
+    PhysicsWorld::Impl* impl;
+    std::uint32_t mask;
+    const PhysicsBody* ignore;
+    bool triggers;
+    bool accepts(const btCollisionObject* o) const {
+        Actor* a = actorOfObject(o);
+        if (!a) return false;
+        if (a->trigger && !triggers) return false;
+        if (ignore && a->body == ignore && !a->trigger) return false;
+        return true;
+    }
+    bool acceptsCollider(const Collider* c) const { return c && ((mask >> (c->object().layer & 31)) & 1u); }
+};
+
+// The segment o + t·d (t from 0 to 1) against a box of half extents h about the
+// origin: where it enters and the face's normal, all in the box's frame.
+bool segmentBox(const btVector3& o, const btVector3& d, const btVector3& h, btScalar& t, btVector3& n) {
+    btScalar enter = -BT_LARGE_FLOAT, leave = BT_LARGE_FLOAT;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (d[i] == 0) {
+            if (o[i] < -h[i] || o[i] > h[i]) return false;
+            continue;
+        }
+        btScalar a = (-h[i] - o[i]) / d[i], b = (h[i] - o[i]) / d[i];
+        if (a > b) std::swap(a, b);
+        if (a > enter) enter = a, axis = i;
+        leave = std::min(leave, b);
+    }
+    if (axis < 0 || enter < 0 || enter > 1 || enter > leave) return false;
+    t = enter;
+    n = btVector3(0, 0, 0);
+    n[axis] = d[axis] > 0 ? -1 : 1;
+    return true;
+}
+
+// The same against a sphere of radius r about the origin.
+bool segmentSphere(const btVector3& o, const btVector3& d, btScalar r, btScalar& t, btVector3& n) {
+    btScalar a = d.length2(), b = o.dot(d), c = o.length2() - r * r;
+    if (c < 0 || a == 0) return false;
+    btScalar disc = b * b - a * c;
+    if (disc < 0) return false;
+    btScalar at = (-b - std::sqrt(disc)) / a;
+    if (at < 0 || at > 1) return false;
+    t = at;
+    n = (o + d * at).normalized();
+    return true;
+}
+
+// The segment against one shape at a world pose: the fraction along it and the world normal.
+bool hitShape(const btCollisionShape* shape, const btTransform& pose, const btVector3& from, const btVector3& to,
+              const btCollisionObject* object, btScalar& t, btVector3& n) {
+    int type = shape->getShapeType();
+    if (type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE) {
+        btVector3 o = pose.invXform(from), d = pose.getBasis().transpose() * (to - from);
+        bool hit = type == BOX_SHAPE_PROXYTYPE
+                       ? segmentBox(o, d, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), t, n)
+                       : segmentSphere(o, d, static_cast<const btSphereShape*>(shape)->getRadius(), t, n);
+        if (hit) n = pose.getBasis() * n;
+        return hit;
+    }
+    btCollisionWorld::ClosestRayResultCallback cb(from, to);
+    btTransform a(btMatrix3x3::getIdentity(), from), b(btMatrix3x3::getIdentity(), to);
+    btCollisionWorld::rayTestSingle(a, b, const_cast<btCollisionObject*>(object), shape, pose, cb);
+    if (!cb.hasHit()) return false;
+    t = cb.m_closestHitFraction;
+    n = cb.m_hitNormalWorld;
+    return true;
+}
+
+// Walks the broadphase's candidates: the nearest accepted hit, or every one.
+struct RayQuery : btBroadphaseRayCallback {
+    RayFilter f;
+    btVector3 from, to;
+    std::vector<RaycastHit>* all = nullptr;  // every hit, when set
+    // The nearest so far.
+    btScalar fraction = 1;
+    btVector3 normal{0, 0, 0};
+    Collider* collider = nullptr;
+    const Actor* actor = nullptr;
+
+    RayQuery(const btVector3& a, const btVector3& b, RayFilter filter) : f(filter), from(a), to(b) {
+        btVector3 dir = (b - a).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = dir.dot(b - a);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!f.accepts(object)) return true;
+        const Actor& a = *actorOfObject(object);
+        const btCollisionShape* shape = object->getCollisionShape();
+        const btTransform& pose = object->getWorldTransform();
+        if (shape->isCompound()) {
+            auto* compound = static_cast<const btCompoundShape*>(shape);
+            for (int i = 0; i < compound->getNumChildShapes(); ++i)
+                offer(a, i, compound->getChildShape(i), pose * compound->getChildTransform(i), object);
+        } else {
+            offer(a, -1, shape, pose, object);
+        }
+        return true;
+    }
+
+    void offer(const Actor& a, int child, const btCollisionShape* shape, const btTransform& pose,
+               const btCollisionObject* object) {
+        Collider* c = f.impl->colliderAt(a, child);
+        if (!f.acceptsCollider(c)) return;
+        btScalar t = 1;
+        btVector3 n;
+        if (!hitShape(shape, pose, from, to, object, t, n)) return;
+        if (all) {
+            RaycastHit h;
+            h.point = fromBt(from.lerp(to, t));
+            h.normal = fromBt(n.normalized());
+            h.distance = float((to - from).length() * t);
+            h.collider = c;
+            h.body = a.trigger ? nullptr : a.body;
+            all->push_back(h);
+        } else if (t < fraction) {
+            fraction = t;
+            normal = n;
+            collider = c;
+            actor = &a;
+        }
+    }
+};
+
+}  // namespace
+
+bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, std::uint32_t layerMask,
+                           const PhysicsBody* ignore, bool hitTriggers) {
+    Vec3 d = direction.normalized();
+    if (!origin.isFinite() || d.sqrMagnitude() == 0 || !(maxDistance > 0)) return false;
+    maxDistance = std::min(maxDistance, 1e5f);
+    sync();
+    btVector3 from = toBt(origin), to = toBt(origin + d * maxDistance);
+    RayQuery q(from, to, {impl_.get(), layerMask, ignore, hitTriggers});
+    impl_->broadphase.rayTest(from, to, q);
+    if (!q.collider) return false;
+    hit.point = fromBt(from.lerp(to, q.fraction));
+    hit.normal = fromBt(q.normal.normalized());
+    hit.distance = float(q.fraction) * maxDistance;
+    hit.collider = q.collider;
+    hit.body = q.actor->trigger ? nullptr : q.actor->body;
+    return true;
+}
+
+std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, float maxDistance,
+                                                 std::uint32_t layerMask, bool hitTriggers) {
+    Vec3 d = direction.normalized();
+    if (!origin.isFinite() || d.sqrMagnitude() == 0 || !(maxDistance > 0)) return {};
+    maxDistance = std::min(maxDistance, 1e5f);
+    sync();
+    btVector3 from = toBt(origin), to = toBt(origin + d * maxDistance);
+    std::vector<RaycastHit> hits;
+    RayQuery q(from, to, {impl_.get(), layerMask, nullptr, hitTriggers});
+    q.all = &hits;
+    impl_->broadphase.rayTest(from, to, q);
+    std::sort(hits.begin(), hits.end(), [](auto& a, auto& b) { return a.distance < b.distance; });
+    return hits;
+}
+
+}  // namespace cy
