@@ -477,6 +477,13 @@ bool waitShown(Step& s) {
     auto* el = o ? o->getComponent<UiElement>() : nullptr;
     return s.waitFor(el && el->visible(), 1, "\"" + s.arg(0) + "\" to show");
 }
+bool waitNear(Step& s) {
+    SceneObject* o = s.e.find(s.arg(0));
+    Vec3 goal = s.vec(1);
+    bool there = o && distance(o->node().position(), goal) <= s.number(4);
+    std::string now = o ? " (it is at " + xyz(o->node().position()) + ")" : " (there is no such object)";
+    return s.waitFor(there, 5, "\"" + s.arg(0) + "\" to come within " + s.arg(4) + " m of " + xyz(goal) + now);
+}
 bool waitScene(Step& s) {
     bool there = s.e.sceneName() == s.arg(0) && !s.e.loadPending();
     return s.waitFor(there, 1, "scene \"" + s.arg(0) + "\"");
@@ -760,6 +767,8 @@ const ScriptCommand kCommands[] = {
      "hidden, off the screen or covered"},
     {"wait-active", "PATH [true|false] [TIMEOUT]", waitActive,
      "hold the script until the object is active with its parents (or not), 30s at most unless TIMEOUT"},
+    {"wait-near", "PATH X Y Z RADIUS [TIMEOUT]", waitNear,
+     "hold the script until the object's world position is within RADIUS (m), 30s at most unless TIMEOUT"},
     {"wait-scene", "NAME [TIMEOUT]", waitScene, "hold the script until that scene has loaded"},
     {"wait-shown", "PATH [TIMEOUT]", waitShown, "hold the script until the on-screen element at PATH is drawn"},
     {"expect int", "NAME N", expectInt, "the saved key NAME holds the integer N"},
