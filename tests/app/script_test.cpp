@@ -195,6 +195,13 @@ TEST(ScriptPlay, MotionAndFieldExpectations) {
               std::string::npos) << failure;
     EXPECT_FALSE(play(w, "wait-near Ghost 0 0 0 1 0.1s\n", &failure));
     EXPECT_NE(failure.find("(there is no such object)"), std::string::npos) << failure;
+    // wait-turned holds it until the puck, spinning at a radian a second, has turned 90 degrees.
+    EXPECT_TRUE(play(w, "mark Puck\nwait-turned Puck 90 3s\nexpect turned Puck 89\nmark Puck\n+0.1s expect turned Puck 1\n"
+                        "wait-turned Post 10 335 0.1s\n", &failure)) << failure;
+    EXPECT_FALSE(play(w, "mark Puck\nwait-turned Puck 100 0.2s\n", &failure));
+    EXPECT_NE(failure.find("timed out waiting for \"Puck\" to turn 100 degrees; it turned 1"), std::string::npos) << failure;
+    EXPECT_FALSE(play(w, "wait-turned Post 10\n", &failure));
+    EXPECT_NE(failure.find("no \"mark Post\" line before"), std::string::npos) << failure;
 }
 
 }  // namespace
