@@ -45,6 +45,7 @@ void OrbitCamera::lateUpdate() {
 
 int TruckCraneCamera::freezeKey() const { return keys ? int(keys->freePointer) : 0; }
 int CabinCamera::freezeKey() const { return keys ? int(keys->freePointer) : 0; }
+int BackhoeCamera::freezeKey() const { return key::RightShift; }
 
 // ---- chase camera --------------------------------------------------------------------------
 
