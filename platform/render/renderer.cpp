@@ -480,7 +480,8 @@ void Renderer::collect(Pass& p) {
     }
     // The lights nearest the camera win when there are too many.
     std::sort(p.lights.begin(), p.lights.end(), [](auto& a, auto& b) { return a.dist < b.dist; });
-    if (p.lights.size() > 8) p.lights.resize(8);
+    const auto most = static_cast<std::size_t>(std::clamp(p.quality.maxLights, 0, 8));  // the shader holds 8
+    if (p.lights.size() > most) p.lights.resize(most);
 }
 
 void Renderer::frustumOf(Pass& p) {
@@ -699,6 +700,7 @@ void Renderer::drawShadows(Pass& p) {
         bindInstances(*b.mesh, b.first);
         glDrawElementsInstanced(GL_TRIANGLES, b.mesh->count, GL_UNSIGNED_INT, nullptr, b.count);
         ++stats_.drawCalls;
+        stats_.shadowTriangles += b.mesh->count / 3 * b.count;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
@@ -861,6 +863,7 @@ void Renderer::drawBatch(unsigned features, const Mesh& mesh, const Material* ma
         useLit(features, material);
         glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr, instances);
         ++stats_.drawCalls;
+        stats_.triangles += mesh.count / 3 * instances;
         return;
     }
     for (const Part& part : mesh.parts) {
@@ -872,6 +875,7 @@ void Renderer::drawBatch(unsigned features, const Mesh& mesh, const Material* ma
         const auto offset = static_cast<std::size_t>(part.first) * sizeof(std::uint32_t);
         glDrawElementsInstanced(GL_TRIANGLES, part.count, GL_UNSIGNED_INT, reinterpret_cast<void*>(offset), instances);
         ++stats_.drawCalls;
+        stats_.triangles += part.count / 3 * instances;
     }
 }
 

@@ -41,10 +41,12 @@ struct Environment {
 // What the quality presets change. A software rasteriser pays for every pixel
 // and sample: there presets 1 and 2 draw the scene at three quarters of the
 // resolution (preset 0 at five eighths), with no multisampling and a 1024 shadow map.
+// The low preset lights each pixel with at most four point or spot lights.
 struct QualitySettings {
     float resolutionScale;
     int msaaSamples;
     int shadowMapSize;  // 0: no shadows
+    int maxLights = 8;  // point and spot lights, the nearest first
     static QualitySettings forLevel(int level, bool softwareGL = false);
 };
 
@@ -76,6 +78,7 @@ public:
     struct Stats {
         int meshes = 0, culled = 0, lines = 0, lights = 0, drawCalls = 0;
         int shadowCasters = 0, shadowCulled = 0;  // drawn into the shadow map, left out of its box
+        int triangles = 0, shadowTriangles = 0;   // of the meshes in the views, in the shadow map
         bool shadows = false;
         // ms per stage, filled only with stage timing on.
         float prepareMs = 0, shadowMs = 0, sceneMs = 0, presentMs = 0;
