@@ -660,6 +660,22 @@ void Renderer::drawMirrors(const Pass& main, int w, int h) {
     }
 }
 
+// Whether a caster's shadow can fall in view: its bounding sphere swept along
+// the light down to 5 m below the origin (lower than any ground) must meet the
+// camera's side and near planes.
+bool Renderer::shadesView(const Pass& p, const Item& it) {
+    const float down = std::max(0.05f, p.sunDir.y);  // towards the sun: up
+    const float reach = std::clamp((it.center.y + it.radius + 5) / down, 0.0f, env_.shadowDistance * 4);
+    const Vec3 travel = -p.sunDir * reach;
+    for (int i = 0; i < 5; ++i) {  // left, right, bottom, top, near: not the far plane
+        const auto& pl = p.frustum[i];
+        float start = pl[0] * it.center.x + pl[1] * it.center.y + pl[2] * it.center.z + pl[3];
+        float end = start + pl[0] * travel.x + pl[1] * travel.y + pl[2] * travel.z;
+        if (start < -it.radius && end < -it.radius) return false;
+    }
+    return true;
+}
+
 void Renderer::drawShadows(Pass& p) {
     // An orthographic box around the part of the view near the camera,
     // snapped to whole texels so the edges do not crawl as the camera moves.
@@ -690,7 +706,7 @@ void Renderer::drawShadows(Pass& p) {
     std::vector<const Item*> casters;
     for (const Item& it : p.items) {
         if (!it.mr->castShadows || it.blend || it.ground) continue;
-        if (outside(box, it.center, it.radius)) ++stats_.shadowCulled;
+        if (outside(box, it.center, it.radius) || !shadesView(p, it)) ++stats_.shadowCulled;
         else casters.push_back(&it);
     }
     stats_.shadowCasters = static_cast<int>(casters.size());
@@ -844,8 +860,10 @@ void Renderer::drawItems(Pass& p, bool blended) {
         if (it.blend == blended && it.inView) order.push_back(&it);
     if (blended)  // far to near
         std::sort(order.begin(), order.end(), [](const Item* a, const Item* b) { return a->dist > b->dist; });
-    else  // near to far: the depth test then skips hidden pixels early
-        std::sort(order.begin(), order.end(), [](const Item* a, const Item* b) { return a->dist < b->dist; });
+    else  // near to far, the ground last: the depth test then skips hidden pixels early
+        std::sort(order.begin(), order.end(), [](const Item* a, const Item* b) {
+            return a->ground != b->ground ? b->ground : a->dist < b->dist;
+        });
 
     // Opaque batches follow their nearest member; blended ones keep far to near.
     makeBatches(order, !blended, true);

@@ -116,6 +116,7 @@ private:
     void setUpPass(Pass& pass);
     void collect(Pass& pass);
     void drawShadows(Pass& pass);
+    bool shadesView(const Pass& pass, const Item& item);
     void drawSky(Pass& pass);
     void drawScene(Pass& pass);
     void drawItems(Pass& pass, bool blended);

@@ -163,6 +163,18 @@ TEST_F(RenderTest, ShadowsComeOnlyFromCastersThatCanShadeTheView) {
     shoot();
     EXPECT_EQ(renderer->stats().shadowCasters, 1);
     EXPECT_EQ(renderer->stats().shadowCulled, 1);
+    // Inside the shadow box but with shadows that fall out of view: behind the
+    // camera (the sun shines ahead) and far to the left. One just behind the
+    // camera still shades the ground in front of it.
+    const Vec3 places[] = {{0, 1, -25}, {-30, 1, 8}, {0, 3, -7}};
+    for (int i = 0; i < 3; ++i) {
+        SceneObject& o = world.engine->createObject("Out" + std::to_string(i));
+        o.node().setPosition(places[i]);
+        o.addComponent<MeshRenderer>();
+    }
+    shoot();
+    EXPECT_EQ(renderer->stats().shadowCasters, 2) << "the box and the one just behind the camera";
+    EXPECT_EQ(renderer->stats().shadowCulled, 3);
 }
 
 TEST_F(RenderTest, LinesDrawAmongInstancedMeshes) {
