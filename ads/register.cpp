@@ -14,6 +14,7 @@ void registerAdsTypes() {
     r.add<AdManager>("AdsManagerApplovin");
     r.add<MediationRewards>("lovinreward");
     r.add<NetworkRewards>("admobrwrd");
+    r.add<RewardedOfferSwitch>("RewardedOfferSwitch");
     r.add<AppOpenAds>("openads");
     r.add<SkipTruckLevelScreen>("failrevard");
     r.add<SkipForkliftLevelScreen>("failrevard2");

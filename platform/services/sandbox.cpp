@@ -178,6 +178,7 @@ double SandboxServices::latency() {
 
 bool SandboxServices::nextLoadFails(const std::string& unit) {
     double r = std::uniform_real_distribution<double>(0, 1)(rng_);
+    if (!settings.noFillUnit.empty() && unit == settings.noFillUnit) return true;
     auto it = unitFailureRate_.find(unit);
     return r < (it != unitFailureRate_.end() ? it->second : settings.loadFailureRate);
 }

@@ -225,6 +225,10 @@ void SettingsReader::sandbox() {
             out.seed = seed;
     }
     flag("sandbox.facade_debug", out.facadeDebug, "the debug lines stay off");
+    if (std::string v = s.get("sandbox.no_fill_unit"); !v.empty()) {
+        if (!plainId(v)) sandboxOff("sandbox.no_fill_unit", "must be up to 200 letters, digits and - _ . / ~ :");
+        else out.noFillUnit = v;
+    }
     rewardReports();
 }
 

@@ -300,6 +300,7 @@ struct ServiceSettings {
     std::uint64_t outboxMaxBytes = 10u * 1024 * 1024;  // the outbox is rotated past this size
     // The local sandbox.
     double loadFailureRate = 0;
+    std::string noFillUnit;  // an ad unit whose loads always fail: the game without that network's ads
     double showFailureRate = 0;
     double latencyMin = 0.2, latencyMax = 1.0;  // s, real time
     std::uint32_t seed = 1;

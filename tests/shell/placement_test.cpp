@@ -55,16 +55,7 @@ const std::set<std::string> kCalledByCode = {
     "openads.adShowing",                      // the app-open ad shows by itself when the game comes back
 };
 // Not placed yet, each for the reason beside it; each stays listed here until a scene has it.
-const std::set<std::string> kPending = {
-    // The manager lives in the menu, the only scene whose buttons can reach it, and the
-    // menu has no countdown; the levels' time offers are the reward components'.
-    "AdsManagerApplovin.addtime",
-    // Truck-level skips: the fail panel (fail screen), the pause panel (second network) and
-    // the truck grid (the manager) offer one each; a further skip button for the same level
-    // on a panel that already has one, or on the help card drawn over the pause panel's,
-    // would only show the player two offers of one thing.
-    "lovinreward.RewardSkiip", "lovinreward.RewardSkiipAdmob",
-};
+const std::set<std::string> kPending = {};
 
 struct Placed {
     std::set<std::string> types;

@@ -111,3 +111,29 @@ def asphalt_bays(size, bays, seed):
     colour = np.where(line[..., None], paint, colour)
     height = np.round((0.5 * grit + 0.2 * line) * 10) / 10  # terraced: stone edges, flat between
     return rgba(colour), normals(height, 2.0)
+
+
+def cardboard(size, rgb, seed):
+    """A carton's side: kraft board with faint fibres and blotches, and a printed pair of
+    "this way up" arrows over a bar."""
+    fibre = noise(size, 32, seed)
+    blotch = fbm(size, 4, seed + 1)
+    k = np.round((0.9 + 0.06 * fibre + 0.08 * (blotch - 0.5)) * 48) / 48  # few tones: a small file
+    colour = np.asarray(rgb)[None, None, :] * k[..., None]
+    x = np.arange(size)[None, :] / size
+    y = np.arange(size)[:, None] / size
+    ink = np.zeros((size, size), dtype=bool)
+    for cx in (0.40, 0.60):                              # two arrows pointing up
+        shaft = (np.abs(x - cx) < 0.025) & (y > 0.30) & (y < 0.50)
+        head = (y > 0.18) & (y <= 0.30) & (np.abs(x - cx) < (y - 0.18) * 0.55)
+        ink |= shaft | head
+    ink |= (y > 0.56) & (y < 0.60) & (x > 0.32) & (x < 0.68)  # the bar under them
+    return rgba(np.where(ink[..., None], np.array([0.12, 0.1, 0.09]), colour))
+
+
+def panel_seams(size, panels):
+    """Flat cladding panels side by side across the image, with a pressed seam between
+    each: the normal map of a site cabin's walls."""
+    x = (np.arange(size) / size * panels) % 1.0
+    seam = np.clip(np.minimum(x, 1 - x) * size / panels / 3.0, 0, 1)  # about three pixels wide
+    return normals(np.ones((size, 1)) * seam[None, :], 1.5)

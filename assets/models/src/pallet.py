@@ -11,7 +11,9 @@ grain, grain_normal = painting.wood(256, (0.72, 0.55, 0.34), planks=2, seed=3, g
 wood = kit.textured("Wood", base=kit.image("PalletWood", grain),
                     normal=kit.image("PalletWoodNormal", grain_normal, colour=False), roughness=0.85, scale=1.0)
 wood2 = kit.material("WoodDark", (0.58, 0.43, 0.26), roughness=0.9)
-carton = kit.material("Carton", (0.70, 0.52, 0.32), roughness=0.9)
+board = painting.cardboard(256, (0.70, 0.52, 0.32), seed=17)
+carton = kit.textured("Carton", base=kit.image("CartonSide", board), roughness=0.9, scale=0.45,
+                      centre=(-0.45, -0.3, -0.45))  # one carton side per repeat
 tape = kit.material("Tape", (0.82, 0.7, 0.45), roughness=0.6)
 label = kit.material("Label", (0.95, 0.95, 0.93), roughness=0.6)
 wrap = kit.material("Strap", (0.15, 0.35, 0.75), roughness=0.5)

@@ -35,6 +35,7 @@ struct Quad {
     std::string externalImage;      // an image named by path instead of embedded
     std::string emissive;           // glows white where the picture is white
     std::string metalRough;         // with a metal factor of 1: metal where blue is
+    bool lostImage = false;         // the base colour texture names an image the file lacks
 };
 
 class GlbWriter {
@@ -85,7 +86,7 @@ private:
         if (!external.empty()) image["uri"] = external;
         else image = {{"bufferView", view(png.data(), png.size())}, {"mimeType", "image/png"}};
         doc_["images"].push_back(image);
-        doc_["textures"].push_back({{"source", doc_["images"].size() - 1}});
+        doc_["textures"].push_back({{"source", doc_["images"].size() - 1 + (lost_ ? 100 : 0)}});
         return static_cast<int>(doc_["textures"].size()) - 1;
     }
     void addQuad(const Quad& q) {
@@ -102,8 +103,10 @@ private:
                                      {"type", "SCALAR"}});
         int indices = static_cast<int>(doc_["accessors"].size()) - 1;
         Json mat = {{"name", q.name}, {"pbrMetallicRoughness", {{"metallicFactor", 0}, {"roughnessFactor", 1}}}};
+        lost_ = q.lostImage;
         if (!q.baseColor.empty() || !q.externalImage.empty())
             mat["pbrMetallicRoughness"]["baseColorTexture"] = {{"index", texture(broken(q.baseColor), q.externalImage)}};
+        lost_ = false;
         if (!q.normal.empty()) mat["normalTexture"] = {{"index", texture(broken(q.normal), "")}};
         if (!q.emissive.empty()) {
             mat["emissiveTexture"] = {{"index", texture(q.emissive, "")}};
@@ -121,6 +124,7 @@ private:
     // "!" + a picture: its bytes cut short, so no decoder can read it.
     static std::string broken(const std::string& png) { return png.rfind("!", 0) == 0 ? png.substr(1, 40) : png; }
 
+    bool lost_ = false;
     Json doc_ = Json::object();
     std::string bin_;
 };

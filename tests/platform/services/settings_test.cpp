@@ -44,6 +44,7 @@ TEST(ServiceSettings, GoodValuesAreTaken) {
         {"sandbox.reward_repeats", "3"},
         {"sandbox.displayed_event", "false"},
         {"sandbox.show_failure_rate", "0.25"},
+        {"sandbox.no_fill_unit", "e2e-rewarded"},
     }), problems);
     EXPECT_TRUE(problems.empty()) << problems.front();
     EXPECT_EQ(s.sdkKey, "Key_abc-123");
@@ -53,6 +54,7 @@ TEST(ServiceSettings, GoodValuesAreTaken) {
     EXPECT_EQ(s.rateAppId, "com.example.game");
     EXPECT_EQ(s.moreGamesId, "com.example_2.more");
     EXPECT_DOUBLE_EQ(s.loadFailureRate, 0.25);
+    EXPECT_EQ(s.noFillUnit, "e2e-rewarded");
     EXPECT_DOUBLE_EQ(s.latencyMax, 2);
     EXPECT_EQ(s.seed, 42u);
     EXPECT_TRUE(s.facadeDebug);
@@ -104,6 +106,7 @@ TEST(ServiceSettings, BadValuesAreNamedAndTheirServiceStaysOff) {
         {"sandbox.reward_repeats", "9", false, true},
         {"sandbox.reward_delay", "-1", false, true},
         {"sandbox.show_failure_rate", "2", false, true},
+        {"sandbox.no_fill_unit", "no fill", false, true},
         {"ads.interstitial_interval", "-5", true, true},
         {"outbox.max_size_mb", "-2", true, true},
         {"ads.rewarded_unit", "unit with spaces", true, true},
