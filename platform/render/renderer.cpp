@@ -123,6 +123,7 @@ struct Renderer::Pass {
     bool shadows = false;
     Planes frustum{};  // the camera's
     int slot = 0;      // its Frame block: 0 the main view, then one per mirror
+    float pixelScale = 1;  // pixels on the screen per unit of radius over distance
     std::vector<Item> items;
     std::vector<const LineStrip*> lines;
     struct PointLight { Vec3 pos; float range; Color color; bool spot; Vec3 dir; float cosOuter; float dist; };
@@ -248,7 +249,7 @@ unsigned Renderer::texture(const std::string& name) {
     return t;
 }
 
-const Renderer::Mesh& Renderer::mesh(Shape shape, Vec3 size, float& capsuleYScale) {
+const Renderer::Mesh& Renderer::mesh(Shape shape, Vec3 size, float& capsuleYScale, bool coarse) {
     int key = static_cast<int>(shape);
     if (key < 0 || key > 5) key = 0;
     float aspect = 1;
@@ -260,9 +261,11 @@ const Renderer::Mesh& Renderer::mesh(Shape shape, Vec3 size, float& capsuleYScal
         key = 100 + static_cast<int>(aspect * 10);
         capsuleYScale = 1 / aspect;
     }
+    Shape kind = key >= 100 ? Shape::Capsule : static_cast<Shape>(key);
+    if (coarse) key = -1 - key;  // the fewer-faced ones below zero
     auto it = meshes_.find(key);
     if (it != meshes_.end()) return it->second;
-    gl::MeshData data = gl::buildPrimitive(key >= 100 ? Shape::Capsule : static_cast<Shape>(key), aspect);
+    gl::MeshData data = gl::buildPrimitive(kind, aspect, coarse);
     Mesh& m = meshes_[key];
     upload(m, data.vertices.data(), data.vertices.size() * sizeof(gl::Vertex), data.indices, false);
     return m;
@@ -421,7 +424,7 @@ void Renderer::collect(Pass& p) {
         if (c->destroyed() || !c->isActiveAndEnabled()) continue;
         if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
             if (!mr->size.isFinite() || !mr->offset.isFinite()) continue;
-            Item it{mr, {}, 0, false, true, mr->material, nullptr, {}, 0, false};
+            Item it{mr, {}, 0, false, true, mr->material, nullptr, nullptr, {}, 0, false};
             const Mesh* model = mr->model.empty() ? nullptr : modelMesh(*mr);
             if (!mr->model.empty() && !model) continue;
             float capsuleY = 1;
@@ -461,6 +464,7 @@ void Renderer::collect(Pass& p) {
                 it.inView = false;
                 ++stats_.culled;
             }
+            chooseDetail(p, it, model ? nullptr : mr);
             p.items.push_back(it);
         } else if (auto* ls = dynamic_cast<LineStrip*>(c)) {
             p.lines.push_back(ls);
@@ -482,6 +486,22 @@ void Renderer::collect(Pass& p) {
     std::sort(p.lights.begin(), p.lights.end(), [](auto& a, auto& b) { return a.dist < b.dist; });
     const auto most = static_cast<std::size_t>(std::clamp(p.quality.maxLights, 0, 8));  // the shader holds 8
     if (p.lights.size() > most) p.lights.resize(most);
+}
+
+// A small sphere, capsule or cylinder is drawn with fewer faces: a radius under
+// 24 pixels in the view, or under 16 texels in the shadow map, where a twelve-
+// sided outline is off a true circle by less than a pixel.
+void Renderer::chooseDetail(const Pass& p, Item& it, const MeshRenderer* primitive) {
+    it.shadowMesh = it.mesh;
+    if (!primitive || modelsAsBoxes_) return;
+    Shape s = primitive->shape;
+    if (s != Shape::Sphere && s != Shape::Capsule && s != Shape::Cylinder) return;
+    float capsuleY = 1;
+    const Mesh& coarse = mesh(s, primitive->size, capsuleY, true);
+    float distance = std::max(0.01f, std::sqrt(it.dist));
+    if (it.radius * p.pixelScale / distance < 24) it.mesh = &coarse;
+    float texel = env_.shadowDistance / std::max(1, p.quality.shadowMapSize);
+    if (it.radius < 16 * texel) it.shadowMesh = &coarse;
 }
 
 void Renderer::frustumOf(Pass& p) {
@@ -540,6 +560,7 @@ void Renderer::setUpPass(Pass& p) {
     p.ground = lerp(p.horizon, Color::bytes(110, 105, 95), 0.5f);
     p.fog = env_.fogColor.a > 0 ? env_.fogColor : p.horizon;
 
+    p.pixelScale = 0.5f * static_cast<float>(height_) * p.proj.at(1, 1);
     collect(p);
     stats_.meshes = static_cast<int>(p.items.size());
     stats_.lines = static_cast<int>(p.lines.size());
@@ -637,6 +658,7 @@ void Renderer::drawMirrors(const Pass& main, int w, int h) {
         p.ground = main.ground;
         p.fog = main.fog;
         aim(p, worldMatrix(m->object()), m->fieldOfView, static_cast<float>(rw) / rh, 0.1f, m->farClip);
+        p.pixelScale = 0.5f * static_cast<float>(rh) * p.proj.at(1, 1);
         collect(p);
 
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
@@ -710,7 +732,7 @@ void Renderer::drawShadows(Pass& p) {
         else casters.push_back(&it);
     }
     stats_.shadowCasters = static_cast<int>(casters.size());
-    makeBatches(casters, true, false);
+    makeBatches(casters, true, true);
     uploadInstances(grouped_);
     for (const Batch& b : batches_) {
         bindInstances(*b.mesh, b.first);
@@ -866,7 +888,7 @@ void Renderer::drawItems(Pass& p, bool blended) {
         });
 
     // Opaque batches follow their nearest member; blended ones keep far to near.
-    makeBatches(order, !blended, true);
+    makeBatches(order, !blended, false);
     uploadInstances(grouped_);
     for (const Batch& b : batches_) {
         bindInstances(*b.mesh, b.first);
@@ -914,13 +936,14 @@ void Renderer::useMaps(const Maps& maps) {
 // Sorts `order` into batches of one mesh (and material, when asked) in grouped_.
 // With `anyOrder` every item of a kind joins its batch, batches ranked by their
 // first item; otherwise only neighbours share one, so the order is kept.
-void Renderer::makeBatches(std::vector<const Item*>& order, bool anyOrder, bool byMaterial) {
+void Renderer::makeBatches(std::vector<const Item*>& order, bool anyOrder, bool forShadow) {
     batches_.clear();
     std::vector<int> batchOf(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
         const Item* it = order[i];
-        const Material* mat = byMaterial ? it->material : nullptr;
-        auto same = [&](const Batch& b) { return b.mesh == it->mesh && b.material == mat; };
+        const Material* mat = forShadow ? nullptr : it->material;
+        const Mesh* mesh = forShadow ? it->shadowMesh : it->mesh;
+        auto same = [&](const Batch& b) { return b.mesh == mesh && b.material == mat; };
         int found = -1;
         if (anyOrder) {
             for (std::size_t b = 0; b < batches_.size() && found < 0; ++b)
@@ -929,7 +952,7 @@ void Renderer::makeBatches(std::vector<const Item*>& order, bool anyOrder, bool 
             found = static_cast<int>(batches_.size()) - 1;
         }
         if (found < 0) {
-            batches_.push_back({it->mesh, mat, 0, 0});
+            batches_.push_back({mesh, mat, 0, 0});
             found = static_cast<int>(batches_.size()) - 1;
         }
         batchOf[i] = found;

@@ -99,15 +99,16 @@ private:
     struct Mesh { unsigned vao = 0, vbo = 0, ibo = 0; int count = 0; Vec3 center, extent; float radius = 0;
                   const Material* material = nullptr; std::vector<Part> parts; };
     // `center` and `radius` bound the item in GL space; a ground slab casts no shadow.
+    // `shadowMesh` is what the shadow map draws (a small primitive's fewer-faced mesh).
     struct Item { const MeshRenderer* mr; gl::Mat4 model; float dist; bool blend; bool inView;
-                  const Material* material; const Mesh* mesh; Vec3 center; float radius; bool ground; };
+                  const Material* material; const Mesh* mesh; const Mesh* shadowMesh; Vec3 center; float radius; bool ground; };
     struct LitProgram;
     struct Pass;
     // Items of one mesh (and material) drawn with one instanced call.
     struct Batch { const Mesh* mesh; const Material* material; int first, count; };
     struct Instance { float model[16]; float normal[9]; };
 
-    const Mesh& mesh(Shape shape, Vec3 size, float& capsuleYScale);
+    const Mesh& mesh(Shape shape, Vec3 size, float& capsuleYScale, bool coarse = false);
     const Mesh* modelMesh(const MeshRenderer& mr);
     void upload(Mesh& m, const void* vertices, std::size_t bytes, const std::vector<std::uint32_t>& indices, bool coloured);
     gl::Mat4 worldMatrix(const SceneObject& o);
@@ -115,6 +116,7 @@ private:
     void ensureShadowMap(int size);
     void setUpPass(Pass& pass);
     void collect(Pass& pass);
+    void chooseDetail(const Pass& pass, Item& item, const MeshRenderer* primitive);
     void drawShadows(Pass& pass);
     bool shadesView(const Pass& pass, const Item& item);
     void drawSky(Pass& pass);
@@ -131,7 +133,7 @@ private:
     void useMaps(const Maps& maps);
     void drawBatch(unsigned features, const Mesh& mesh, const Material* material, int instances);
     unsigned modelTexture(const ModelAsset& asset, int image);
-    void makeBatches(std::vector<const Item*>& order, bool anyOrder, bool byMaterial);
+    void makeBatches(std::vector<const Item*>& order, bool anyOrder, bool forShadow);
     void uploadInstances(const std::vector<const Item*>& order);
     void bindInstances(const Mesh& m, int first);
 
