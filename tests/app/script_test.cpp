@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "app/script.h"
 #include "platform/physics/physics.h"
@@ -106,6 +107,17 @@ bool play(test::TestWorld& w, const std::string& text, std::string* failure = nu
     return p.finished() && !p.failed();
 }
 
+// A table of scripts played one after another on the same world: each passes or
+// fails as its row says, and a failure's message holds the row's text.
+using ScriptCase = std::tuple<const char*, bool, const char*>;
+void expectPlays(test::TestWorld& w, std::initializer_list<ScriptCase> cases) {
+    for (auto& [script, passes, why] : cases) {
+        std::string failure;
+        EXPECT_EQ(play(w, script, &failure), passes) << script << failure;
+        EXPECT_NE(failure.find(why), std::string::npos) << script << failure;
+    }
+}
+
 TEST(ScriptPlay, KeysHoldForTheirTimeAndExpectationsCheck) {
     test::TestWorld w;
     ASSERT_TRUE(w.load("s", R"({"objects": [{"name": "A", "components": [{"type": "TextLabel", "text": "hello there"}]},
@@ -124,12 +136,6 @@ TEST(ScriptPlay, KeysHoldForTheirTimeAndExpectationsCheck) {
     EXPECT_NE(why.find("no button at \"Ghost\""), std::string::npos) << why;
 }
 
-}  // namespace
-}  // namespace cy
-
-namespace cy {
-namespace {
-
 TEST(ScriptPlay, PlacementExpectations) {
     test::TestWorld w;
     ASSERT_TRUE(w.load("s", R"({"objects": [{"name": "P", "position": [1, 2, 3], "rotation": [0, 350, 0]}]})"));
@@ -142,13 +148,6 @@ TEST(ScriptPlay, PlacementExpectations) {
     EXPECT_FALSE(play(w, "expect position Ghost 0 0 0\n", &why));
     EXPECT_FALSE(play(w, "expect euler P 0 x 0\n", &why));
 }
-
-}  // namespace
-}  // namespace cy
-
-
-namespace cy {
-namespace {
 
 // Motion and field checks against a body gliding at 5 m/s and spinning at 1 rad/s about y.
 TEST(ScriptPlay, MotionAndFieldExpectations) {
@@ -163,7 +162,7 @@ TEST(ScriptPlay, MotionAndFieldExpectations) {
     auto* b = w.find("Puck")->getComponent<PhysicsBody>();
     b->setVelocity({3, 0, 4});
     b->setAngularVelocity({0, 1, 0});
-    const std::tuple<const char*, bool, const char*> cases[] = {
+    expectPlays(w, {
         {"expect speed Puck 4.9 5.1\nexpect speed Puck/Seat 4.9 5.1\n", true, ""},
         {"expect speed Puck 0 1\n", false, "speed is 5"},
         {"expect speed Post 0 1\n", false, "no physics body at \"Post\""},
@@ -182,12 +181,7 @@ TEST(ScriptPlay, MotionAndFieldExpectations) {
         {"expect field Puck/BoxCollider.size.q == 1\n", false, "is not a number"},
         {"expect field Puck/BoxCollider.size == 1\n", false, "is not a number"},
         {"print Puck/BoxCollider.size.y\nexpect log script: Puck/BoxCollider.size.y = 2\n", true, ""},
-    };
-    for (auto& [script, passes, why] : cases) {
-        std::string failure;
-        EXPECT_EQ(play(w, script, &failure), passes) << script << failure;
-        EXPECT_NE(failure.find(why), std::string::npos) << script << failure;
-    }
+    });
     // wait-near holds the script until the puck gets there (5 m on), then goes on at once.
     Vec3 p = w.find("Puck")->node().position();
     std::string goal = std::to_string(p.x + 3) + " " + std::to_string(p.y) + " " + std::to_string(p.z + 4);
@@ -245,13 +239,6 @@ TEST(ScriptPlay, FeedbackWaits) {
                      &failure)) << failure;
 }
 
-}  // namespace
-}  // namespace cy
-
-
-namespace cy {
-namespace {
-
 // Saved integers are written and compared as integers: near the top of the range a float
 // would make 2147483646 and 2147483647 the same number.
 TEST(ScriptPlay, SavedIntegersAreExact) {
@@ -302,12 +289,6 @@ TEST(ScriptHelp, TheReadmeListsEveryCommandAsTheTableHasIt) {
     std::string help = scriptHelp();
     EXPECT_NE(readme.str().find(help), std::string::npos) << "README.md should hold this list:\n" << help;
 }
-
-}  // namespace
-}  // namespace cy
-
-namespace cy {
-namespace {
 
 // Buttons for finger input: two side by side (with a caption on the left one), one under a
 // panel, one whose centre is past the right edge of a 16:9 screen but on a 19.5:9 one, one hidden.
@@ -400,18 +381,12 @@ TEST(ScriptTouch, FingersReachOnlyWhatIsDrawnWhereTheyLand) {
     }
 }
 
-}  // namespace
-}  // namespace cy
-
-namespace cy {
-namespace {
-
 // "set field" writes the value as the field's own kind, and refuses one that does not fit it.
 TEST(ScriptPlay, SetFieldTakesTheFieldsOwnKind) {
     test::TestWorld w;
     ASSERT_TRUE(w.load("s", R"({"objects": [{"name": "P", "components": [{"type": "UiImage", "order": 1},
                                                                          {"type": "PhysicsBody", "mass": 5}]}]})"));
-    const std::tuple<const char*, bool, const char*> cases[] = {
+    expectPlays(w, {
         {"set field P/UiImage.order 3\nexpect field P/UiImage.order == 3\n", true, ""},
         {"set field P/PhysicsBody.useGravity false\nexpect field P/PhysicsBody.useGravity == 0\n", true, ""},
         {"set field P/PhysicsBody.mass 2.5\nexpect field P/PhysicsBody.mass == 2.5\n", true, ""},
@@ -419,12 +394,7 @@ TEST(ScriptPlay, SetFieldTakesTheFieldsOwnKind) {
         {"set field P/UiImage.order 99999999999\n", false, "(a whole number)"},
         {"set field P/PhysicsBody.useGravity 1\n", false, "(true or false)"},
         {"set field P/PhysicsBody.mass nan\n", false, "(a number)"},
-    };
-    for (auto& [script, passes, why] : cases) {
-        std::string failure;
-        EXPECT_EQ(play(w, script, &failure), passes) << script << failure;
-        EXPECT_NE(failure.find(why), std::string::npos) << script << failure;
-    }
+    });
 }
 
 }  // namespace
