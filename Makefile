@@ -21,9 +21,10 @@ run: build
 	@./scripts/run.sh $(BUILD)
 
 test: build
-	@ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) -LE rate60
+	@ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) -LE 'rate60|sizes'
 
-# Every level solution at 50 Hz and at 60 Hz (--dt 0.02 and 0.0166667).
+# Every level solution at 50 Hz and at 60 Hz (--dt 0.02 and 0.0166667), and the touch
+# solutions on a wide phone's and a 4:3 tablet's screen too.
 test-rates: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) -L solutions
 

@@ -31,12 +31,12 @@ void AdScreen::hideBannerAd() {
 void AdScreen::openInterstitial() {
     AdFacade* f = facade();
     if (!f || !f->isInterstitialAvailable()) return;
-    AdManager* pacing = AdManager::Instance(engine());
+    AdManager* pacing = AdManager::instance(engine());
     if (pacing && !pacing->interstitialIntervalPassed()) return;
     if (pacing) pacing->noteInterstitialShown();
     std::weak_ptr<const void> alive = life_;
     f->showInterstitial([this, alive](std::string advertiser) {
-        if (!alive.expired() && !destroyed()) InterstitialClosed(advertiser);
+        if (!alive.expired() && !destroyed()) interstitialClosed(advertiser);
     });
 }
 
@@ -48,11 +48,11 @@ void AdScreen::offerRewardedVideo() {
     f->showRewardedVideo([this, alive, once](bool completed, std::string advertiser) {
         if (alive.expired() || destroyed() || *once) return;
         *once = true;
-        CompleteMethod(completed, advertiser);
+        rewardedVideoClosed(completed, advertiser);
     });
 }
 
-void AdScreen::InterstitialClosed(const std::string& advertiser) {
+void AdScreen::interstitialClosed(const std::string& advertiser) {
     AdFacade* f = facade();
     if (!f || !f->debug()) return;
     std::string line = "Interstitial closed from: " + advertiser + " -> Resume Game ";
@@ -60,7 +60,7 @@ void AdScreen::InterstitialClosed(const std::string& advertiser) {
     f->screenWriter(line);
 }
 
-void AdScreen::CompleteMethod(bool completed, const std::string& advertiser) {
+void AdScreen::rewardedVideoClosed(bool completed, const std::string& advertiser) {
     // A reward follows only a video watched to its end, and the log says which it was.
     log().info("Closed rewarded from: " + advertiser + " -> Completed " + (completed ? "True" : "False"));
     if (completed) grant();

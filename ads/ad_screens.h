@@ -14,8 +14,8 @@ public:
     void hideBannerAd();
     void openInterstitial();
     void offerRewardedVideo();
-    void InterstitialClosed(const std::string& advertiser);
-    void CompleteMethod(bool completed, const std::string& advertiser);
+    void interstitialClosed(const std::string& advertiser);
+    void rewardedVideoClosed(bool completed, const std::string& advertiser);
 
     template <class B> static void describe(B& t) {
         t.op("bannergizle", &AdScreen::hideBannerAd)

@@ -23,7 +23,7 @@ MediationAds* AdManager::mediation() const {
 
 bool AdManager::passedOn(void (AdManager::*op)()) {
     if (!buttonsOnly) return false;
-    if (AdManager* m = Instance(engine())) (m->*op)();
+    if (AdManager* m = instance(engine())) (m->*op)();
     return true;
 }
 
@@ -46,10 +46,10 @@ void AdManager::start() {
     Services* s = services();
     if (s) {
         // Ids and the key come from the settings file unless the scene names them.
-        if (LovinBanner.empty()) LovinBanner = s->settings.bannerUnit;
-        if (LovinInters.empty()) LovinInters = s->settings.interstitialUnit;
-        if (LovinReward.empty()) LovinReward = s->settings.rewardedUnit;
-        if (LovinSdk.empty()) LovinSdk = s->settings.sdkKey;
+        if (bannerUnit.empty()) bannerUnit = s->settings.bannerUnit;
+        if (interstitialUnit.empty()) interstitialUnit = s->settings.interstitialUnit;
+        if (rewardedUnit.empty()) rewardedUnit = s->settings.rewardedUnit;
+        if (sdkKey.empty()) sdkKey = s->settings.sdkKey;
         if (AnalyticsService* a = s->analytics) {
             // The check may complete on another thread: it only hands its result to the
             // main-thread queue, and the log line and the service start run there.
@@ -65,23 +65,23 @@ void AdManager::start() {
             });
         }
     }
-    InitialMaxlovin();
-    InitializeBannerAds();
-    InitializeInterstitialAds();
-    InitializeRewardedAds();
+    initializeMediation();
+    initializeBanner();
+    initializeInterstitial();
+    initializeRewarded();
     showMediationBanner();
 }
 
-void AdManager::InitialMaxlovin() {
+void AdManager::initializeMediation() {
     log().info("Initial Max AppLovin");
     engine().markPersistent(object());
     MediationAds* m = mediation();
     if (!m) return;
     m->initialized.connect(life_, [this] { if (!destroyed()) startAttribution(); });
-    m->setSdkKey(LovinSdk);
+    m->setSdkKey(sdkKey);
     m->initialize();
     for (MediationAds::Events* ev : {&m->interstitial, &m->rewarded, &m->banner, &m->mrec})
-        ev->revenuePaid.connect(life_, slotOf(this, &AdManager::OnAdRevenuePaidEvent));
+        ev->revenuePaid.connect(life_, slotOf(this, &AdManager::onAdRevenuePaid));
 }
 
 void AdManager::startAttribution() {
@@ -90,29 +90,29 @@ void AdManager::startAttribution() {
     s->attribution->start({s->settings.appToken, AttributionEnvironment::Production});
 }
 
-void AdManager::InitializeBannerAds() {
+void AdManager::initializeBanner() {
     MediationAds* m = mediation();
     if (!m) return;
-    m->banner.loaded.connect(life_, slotOf(this, &AdManager::OnBannerAdLoadedEvent));
-    m->banner.loadFailed.connect(life_, slotOf(this, &AdManager::OnBannerAdFailedEvent));
-    m->banner.clicked.connect(life_, slotOf(this, &AdManager::OnBannerAdClickedEvent));
-    m->banner.revenuePaid.connect(life_, slotOf(this, &AdManager::OnBannerAdRevenuePaidEvent));
-    m->createBanner(LovinBanner, BannerPosition::TopCenter);
-    m->setBannerExtraParameter(LovinBanner, "adaptive_banner", "false");
-    m->setBannerBackgroundColor(LovinBanner, Color(0, 0, 0, 0));
+    m->banner.loaded.connect(life_, slotOf(this, &AdManager::onBannerLoaded));
+    m->banner.loadFailed.connect(life_, slotOf(this, &AdManager::onBannerLoadFailed));
+    m->banner.clicked.connect(life_, slotOf(this, &AdManager::onBannerClicked));
+    m->banner.revenuePaid.connect(life_, slotOf(this, &AdManager::onBannerRevenuePaid));
+    m->createBanner(bannerUnit, BannerPosition::TopCenter);
+    m->setBannerExtraParameter(bannerUnit, "adaptive_banner", "false");
+    m->setBannerBackgroundColor(bannerUnit, Color(0, 0, 0, 0));
 }
 
-void AdManager::InitializeInterstitialAds() {
+void AdManager::initializeInterstitial() {
     log().info("Initial Inters AppLovin");
     if (MediationAds* m = mediation())
-        keepLoaded(m->interstitial, &AdManager::LoadInterstitial, "LoadInterstitial", "Interstitial revenue paid");
-    LoadInterstitial();
+        keepLoaded(m->interstitial, &AdManager::loadInterstitial, "LoadInterstitial", "Interstitial revenue paid");
+    loadInterstitial();
 }
 
-void AdManager::InitializeRewardedAds() {
+void AdManager::initializeRewarded() {
     log().info("Initial Reward AppLovin");
-    if (MediationAds* m = mediation()) keepLoaded(m->rewarded, &AdManager::LoadRewardedAd, "LoadRewardedAd", nullptr);
-    LoadRewardedAd();
+    if (MediationAds* m = mediation()) keepLoaded(m->rewarded, &AdManager::loadRewarded, "LoadRewardedAd", nullptr);
+    loadRewarded();
 }
 
 void AdManager::keepLoaded(MediationAds::Events& ev, void (AdManager::*load)(), const char* loadName,
@@ -129,14 +129,14 @@ void AdManager::keepLoaded(MediationAds::Events& ev, void (AdManager::*load)(), 
             }});
 }
 
-void AdManager::LoadInterstitial() {
+void AdManager::loadInterstitial() {
     log().info("Load Inters AppLovin");
-    if (MediationAds* m = mediation()) m->loadInterstitial(LovinInters);
+    if (MediationAds* m = mediation()) m->loadInterstitial(interstitialUnit);
 }
 
-void AdManager::LoadRewardedAd() {
+void AdManager::loadRewarded() {
     log().info("Load Reward AppLovin");
-    if (MediationAds* m = mediation()) m->loadRewardedAd(LovinReward);
+    if (MediationAds* m = mediation()) m->loadRewardedAd(rewardedUnit);
 }
 
 void AdManager::showMediationInterstitial() {
@@ -144,9 +144,9 @@ void AdManager::showMediationInterstitial() {
     log().info("Show Inters AppLovin");
     ++interstitialRequests_;
     MediationAds* m = mediation();
-    if (!m || !m->isInterstitialReady(LovinInters) || !interstitialWelcome()) return;
+    if (!m || !m->isInterstitialReady(interstitialUnit) || !interstitialWelcome()) return;
     noteInterstitialShown();
-    m->showInterstitial(LovinInters);
+    m->showInterstitial(interstitialUnit);
 }
 
 // A player who has just finished a level once, or saw a full-screen ad a moment
@@ -174,39 +174,39 @@ bool AdManager::interstitialIntervalPassed() {
 
 void AdManager::showRewarded(int kind) {
     if (buttonsOnly) {
-        if (AdManager* m = Instance(engine())) m->showRewarded(kind);
+        if (AdManager* m = instance(engine())) m->showRewarded(kind);
         return;
     }
     log().info("Show Reward AppLovin");
     MediationAds* m = mediation();
-    if (!m || !m->isRewardedAdReady(LovinReward)) return;
-    std::optional<MediationRewards::REWARD_TYPE> k;
-    if (kind >= 0) k = static_cast<MediationRewards::REWARD_TYPE>(kind);
-    MediationRewards::shownByManager(engine(), LovinReward, k);
-    m->showRewardedAd(LovinReward);
+    if (!m || !m->isRewardedAdReady(rewardedUnit)) return;
+    std::optional<MediationRewards::RewardKind> k;
+    if (kind >= 0) k = static_cast<MediationRewards::RewardKind>(kind);
+    MediationRewards::shownByManager(engine(), rewardedUnit, k);
+    m->showRewardedAd(rewardedUnit);
 }
 
 // A "+2 minutes" or "skip" button grants what it says, whatever the reward buttons showed last.
 void AdManager::rewardExtraTime() {
     if (passedOn(&AdManager::rewardExtraTime)) return;
-    timerx = true;
-    showRewarded(MediationRewards::ADD_TIME);
+    extraTimeRequested = true;
+    showRewarded(MediationRewards::ExtraTime);
 }
 
 void AdManager::rewardSkipLevel() {
     if (passedOn(&AdManager::rewardSkipLevel)) return;
-    skiplevel = true;
-    showRewarded(MediationRewards::SKIP_LEVEL);
+    skipLevelRequested = true;
+    showRewarded(MediationRewards::SkipLevel);
 }
 
 void AdManager::showMediationBanner() {
     if (passedOn(&AdManager::showMediationBanner)) return;
-    if (MediationAds* m = mediation()) m->showBanner(LovinBanner);
+    if (MediationAds* m = mediation()) m->showBanner(bannerUnit);
 }
 
 void AdManager::hideMediationBanner() {
     if (passedOn(&AdManager::hideMediationBanner)) return;
-    if (MediationAds* m = mediation()) m->hideBanner(LovinBanner);
+    if (MediationAds* m = mediation()) m->hideBanner(bannerUnit);
 }
 
 void AdManager::rateGame() {
@@ -226,19 +226,19 @@ void AdManager::scheduleRetry(const char* name, void (AdManager::*load)()) {
 
 // ---- callbacks ------------------------------------------------------------------------------------
 
-void AdManager::OnAdRevenuePaidEvent(const std::string&, const AdImpressionInfo& impressionData) {
+void AdManager::onAdRevenuePaid(const std::string&, const AdImpressionInfo& impressionData) {
     reportAdImpression(services(), impressionData);
 }
 
-void AdManager::OnBannerAdLoadedEvent(const std::string&, const AdImpressionInfo&) { log().info("Banner ad loaded"); }
+void AdManager::onBannerLoaded(const std::string&, const AdImpressionInfo&) { log().info("Banner ad loaded"); }
 
-void AdManager::OnBannerAdFailedEvent(const std::string&, const AdErrorInfo& errorInfo) {
+void AdManager::onBannerLoadFailed(const std::string&, const AdErrorInfo& errorInfo) {
     log().info("Banner ad failed to load with error code: " + errorInfo.codeName);
 }
 
-void AdManager::OnBannerAdClickedEvent(const std::string&, const AdImpressionInfo&) { log().info("Banner ad clicked"); }
+void AdManager::onBannerClicked(const std::string&, const AdImpressionInfo&) { log().info("Banner ad clicked"); }
 
-void AdManager::OnBannerAdRevenuePaidEvent(const std::string& adUnitId, const AdImpressionInfo&) {
+void AdManager::onBannerRevenuePaid(const std::string& adUnitId, const AdImpressionInfo&) {
     log().info("Banner ad revenue paid");
     sendMediationRevenue(services(), adUnitId);
 }

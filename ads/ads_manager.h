@@ -13,15 +13,15 @@ namespace cy {
 class AdManager : public InterstitialSource {
 public:
     int retryAttempt = 0;  // failed loads since the last good one, both kinds together
-    std::string LovinBanner, LovinInters, LovinReward;  // ad unit ids (settings when empty)
-    std::string LovinSdk;  // the mediation SDK key (the setting when empty)
-    bool timerx = false, skiplevel = false;
+    std::string bannerUnit, interstitialUnit, rewardedUnit;  // ad unit ids (settings when empty)
+    std::string sdkKey;  // the mediation SDK key (the setting when empty)
+    bool extraTimeRequested = false, skipLevelRequested = false;
     // A copy that only passes its buttons to the run's manager: a scene loaded again
     // brings its own copy of the manager's object, which removes itself, so the menu's
     // buttons are bound to this one.
     bool buttonsOnly = false;
 
-    static AdManager* Instance(Engine& e) { return e.instance<AdManager>(); }
+    static AdManager* instance(Engine& e) { return e.instance<AdManager>(); }
 
     void awake() override;
     void start() override;
@@ -38,25 +38,25 @@ public:
     void hideMediationBanner();
     void showRetiredNetwork() {}
     void rateGame();
-    void InitialMaxlovin();
-    void InitializeBannerAds();
-    void InitializeInterstitialAds();
-    void InitializeRewardedAds();
-    void LoadInterstitial();
-    void LoadRewardedAd();
+    void initializeMediation();
+    void initializeBanner();
+    void initializeInterstitial();
+    void initializeRewarded();
+    void loadInterstitial();
+    void loadRewarded();
 
     // Mediation callbacks.
-    void OnAdRevenuePaidEvent(const std::string& adUnitId, const AdImpressionInfo& impressionData);
-    void OnBannerAdLoadedEvent(const std::string& adUnitId, const AdImpressionInfo& info);
-    void OnBannerAdFailedEvent(const std::string& adUnitId, const AdErrorInfo& errorInfo);
-    void OnBannerAdClickedEvent(const std::string& adUnitId, const AdImpressionInfo& info);
-    void OnBannerAdRevenuePaidEvent(const std::string& adUnitId, const AdImpressionInfo& info);
+    void onAdRevenuePaid(const std::string& adUnitId, const AdImpressionInfo& impressionData);
+    void onBannerLoaded(const std::string& adUnitId, const AdImpressionInfo& info);
+    void onBannerLoadFailed(const std::string& adUnitId, const AdErrorInfo& errorInfo);
+    void onBannerClicked(const std::string& adUnitId, const AdImpressionInfo& info);
+    void onBannerRevenuePaid(const std::string& adUnitId, const AdImpressionInfo& info);
 
     template <class B> static void describe(B& t) {
-        t.field("LovinBanner", &AdManager::LovinBanner, kSecret)
-            .field("LovinInters", &AdManager::LovinInters, kSecret)
-            .field("LovinReward", &AdManager::LovinReward, kSecret)
-            .field("LovinSdk", &AdManager::LovinSdk, kSecret)
+        t.field("LovinBanner", &AdManager::bannerUnit, kSecret)
+            .field("LovinInters", &AdManager::interstitialUnit, kSecret)
+            .field("LovinReward", &AdManager::rewardedUnit, kSecret)
+            .field("LovinSdk", &AdManager::sdkKey, kSecret)
             .field("buttonsOnly", &AdManager::buttonsOnly);
         t.op("ShowIntersLovin", &AdManager::showMediationInterstitial)
             .op("ShowRewardLovin", &AdManager::showMediationRewarded)

@@ -5,7 +5,7 @@
 
 namespace cy {
 
-AppOpenAds* AppOpenAds::Instance(Engine& e) {
+AppOpenAds* AppOpenAds::instance(Engine& e) {
     if (auto* c = e.instance<AppOpenAds>()) return c;
     auto& c = e.createObject("openads").addComponent<AppOpenAds>();
     e.setInstance<AppOpenAds>(&c);
@@ -15,7 +15,7 @@ AppOpenAds* AppOpenAds::Instance(Engine& e) {
 void AppOpenAds::start() {
     if (!engine().instance<AppOpenAds>()) engine().setInstance<AppOpenAds>(this);
     Services* s = services();
-    if (s && idOpen.empty()) idOpen = s->settings.appOpenUnit;
+    if (s && unitId.empty()) unitId = s->settings.appOpenUnit;
     if (s && s->secondNetwork) s->secondNetwork->initialize();
     loadAd();
     listenForAppState();
@@ -25,7 +25,7 @@ void AppOpenAds::loadAd() {
     Services* s = services();
     if (!s || !s->secondNetwork) return;
     std::weak_ptr<const void> alive = life_;
-    s->secondNetwork->loadAppOpenAd(idOpen, ScreenOrientation::LandscapeLeft, AdRequest{},
+    s->secondNetwork->loadAppOpenAd(unitId, ScreenOrientation::LandscapeLeft, AdRequest{},
         [this, alive](std::shared_ptr<AppOpenAd> loaded, std::optional<AdError> error) {
             if (alive.expired() || destroyed()) return;
             if (error || !loaded) {
@@ -39,10 +39,10 @@ void AppOpenAds::loadAd() {
 
 void AppOpenAds::listenForAppState() {
     Services* s = services();
-    if (s && s->secondNetwork) s->secondNetwork->appStateChanged.connect(life_, slotOf(this, &AppOpenAds::OnAppStateChanged));
+    if (s && s->secondNetwork) s->secondNetwork->appStateChanged.connect(life_, slotOf(this, &AppOpenAds::onAppStateChanged));
 }
 
-void AppOpenAds::OnAppStateChanged(const AppState& state) {
+void AppOpenAds::onAppStateChanged(const AppState& state) {
     log().info(std::string("App State is ") + appStateName(state));
     Services* s = services();
     if (!s || !s->secondNetwork) return;
@@ -50,11 +50,11 @@ void AppOpenAds::OnAppStateChanged(const AppState& state) {
     s->secondNetwork->dispatchToMainThread([this, alive, state] {
         if (alive.expired() || destroyed()) return;
         // With several app-open components alive, the recorded one shows: one ad per return.
-        if (state == AppState::Foreground && engine().instance<AppOpenAds>() == this) ShowAdIfAvailable();
+        if (state == AppState::Foreground && engine().instance<AppOpenAds>() == this) showAdIfAvailable();
     });
 }
 
-bool AppOpenAds::IsAdAvailable() const {
+bool AppOpenAds::adAvailable() const {
     if (!ad) return false;
     Services* s = services();
     auto now = s ? s->utcNow() : std::chrono::system_clock::now();
@@ -62,19 +62,19 @@ bool AppOpenAds::IsAdAvailable() const {
     return hours < kMaxAgeHours;
 }
 
-void AppOpenAds::ShowAdIfAvailable() {
-    if (!IsAdAvailable() || isShowingAd || showRequested_) return;
+void AppOpenAds::showAdIfAvailable() {
+    if (!adAvailable() || isShowingAd || showRequested_) return;
     showRequested_ = true;
     AppOpenAd& a = *ad;
-    a.onAdDidDismissFullScreenContent.connect(life_, slotOf(this, &AppOpenAds::HandleAdDidDismissFullScreenContent));
-    a.onAdFailedToPresentFullScreenContent.connect(life_, slotOf(this, &AppOpenAds::HandleAdFailedToPresentFullScreenContent));
-    a.onAdDidPresentFullScreenContent.connect(life_, slotOf(this, &AppOpenAds::HandleAdDidPresentFullScreenContent));
-    a.onAdDidRecordImpression.connect(life_, slotOf(this, &AppOpenAds::HandleAdDidRecordImpression));
-    a.onPaidEvent.connect(life_, slotOf(this, &AppOpenAds::HandlePaidEvent));
+    a.onAdDidDismissFullScreenContent.connect(life_, slotOf(this, &AppOpenAds::onDismissed));
+    a.onAdFailedToPresentFullScreenContent.connect(life_, slotOf(this, &AppOpenAds::onFailedToPresent));
+    a.onAdDidPresentFullScreenContent.connect(life_, slotOf(this, &AppOpenAds::onPresented));
+    a.onAdDidRecordImpression.connect(life_, slotOf(this, &AppOpenAds::onImpression));
+    a.onPaidEvent.connect(life_, slotOf(this, &AppOpenAds::onPaid));
     a.show();
 }
 
-void AppOpenAds::HandleAdDidDismissFullScreenContent() {
+void AppOpenAds::onDismissed() {
     log().info("Closed app open ad");
     ad.reset();
     isShowingAd = false;
@@ -82,21 +82,21 @@ void AppOpenAds::HandleAdDidDismissFullScreenContent() {
     loadAd();
 }
 
-void AppOpenAds::HandleAdFailedToPresentFullScreenContent(const AdError& e) {
+void AppOpenAds::onFailedToPresent(const AdError& e) {
     log().info("Failed to present the ad (reason: " + e.message + ")");
     ad.reset();
     showRequested_ = false;
     loadAd();
 }
 
-void AppOpenAds::HandleAdDidPresentFullScreenContent() {
+void AppOpenAds::onPresented() {
     log().info("Displayed app open ad");
     isShowingAd = true;
 }
 
-void AppOpenAds::HandleAdDidRecordImpression() { log().info("Recorded ad impression"); }
+void AppOpenAds::onImpression() { log().info("Recorded ad impression"); }
 
-void AppOpenAds::HandlePaidEvent(const AdValue& v) {
+void AppOpenAds::onPaid(const AdValue& v) {
     log().info("Received paid event. (currency: " + v.currencyCode + ", value: " + std::to_string(v.value));
     sendRevenue(services(), appOpenPaidRecord(v));
 }

@@ -17,27 +17,27 @@ public:
     UtcTime loadTime{};
     std::shared_ptr<AppOpenAd> ad;
     bool isShowingAd = false;
-    std::string idOpen;  // the setting when empty
+    std::string unitId;  // the setting when empty
 
     // The recorded instance; creates one on an object of its own when there is none.
-    static AppOpenAds* Instance(Engine& e);
+    static AppOpenAds* instance(Engine& e);
 
     void start() override;
     void loadAd();
     void listenForAppState();
-    void OnAppStateChanged(const AppState& state);
-    bool IsAdAvailable() const;
-    void ShowAdIfAvailable();
-    void adShowing() { ShowAdIfAvailable(); }
+    void onAppStateChanged(const AppState& state);
+    bool adAvailable() const;
+    void showAdIfAvailable();
+    void adShowing() { showAdIfAvailable(); }
 
-    void HandleAdDidDismissFullScreenContent();
-    void HandleAdFailedToPresentFullScreenContent(const AdError& e);
-    void HandleAdDidPresentFullScreenContent();
-    void HandleAdDidRecordImpression();
-    void HandlePaidEvent(const AdValue& v);
+    void onDismissed();
+    void onFailedToPresent(const AdError& e);
+    void onPresented();
+    void onImpression();
+    void onPaid(const AdValue& v);
 
     template <class B> static void describe(B& t) {
-        t.field("isShowingAd", &AppOpenAds::isShowingAd).field("idOpen", &AppOpenAds::idOpen, kSecret);
+        t.field("isShowingAd", &AppOpenAds::isShowingAd).field("idOpen", &AppOpenAds::unitId, kSecret);
         t.op("adShowing", &AppOpenAds::adShowing);
     }
 

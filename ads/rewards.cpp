@@ -95,13 +95,13 @@ void MediationRewards::setUp() {
     if (!instance(engine())) engine().setInstance<MediationRewards>(this);
     if (Services* s = services()) {
         if (adUnitId.empty()) adUnitId = s->settings.rewardedUnit;
-        if (adUnitIdAdmob.empty()) adUnitIdAdmob = s->settings.secondRewardedUnit;
+        if (secondNetworkUnitId.empty()) secondNetworkUnitId = s->settings.secondRewardedUnit;
     }
-    InitializeRewardedAds();
+    initializeRewarded();
     loadSecondNetworkAd();
 }
 
-void MediationRewards::InitializeRewardedAds() {
+void MediationRewards::initializeRewarded() {
     Services* s = services();
     MediationAds* m = s ? s->mediation : nullptr;
     // Subscribed once per component: a set-up run again must not add a second grant.
@@ -112,23 +112,23 @@ void MediationRewards::InitializeRewardedAds() {
         };
         listen(m->rewarded, life_, *this,
                {.loaded = [this](const std::string&) { retryAttempt = 0; },
-                .loadFailed = bind(&MediationRewards::OnRewardedAdLoadFailedEvent),
-                .displayFailed = bind(&MediationRewards::OnRewardedAdFailedToDisplayEvent),
-                .hidden = [this](const std::string&) { LoadRewardedAd(); },
-                .revenuePaid = bind(&MediationRewards::OnRewardedAdRevenuePaidEvent),
-                .rewardReceived = bind(&MediationRewards::OnRewardedAdReceivedRewardEvent)});
+                .loadFailed = bind(&MediationRewards::onLoadFailed),
+                .displayFailed = bind(&MediationRewards::onDisplayFailed),
+                .hidden = [this](const std::string&) { loadRewarded(); },
+                .revenuePaid = bind(&MediationRewards::onRevenuePaid),
+                .rewardReceived = bind(&MediationRewards::onRewardReceived)});
     }
-    LoadRewardedAd();
+    loadRewarded();
 }
 
-void MediationRewards::loadSecondNetworkAd() { secondNetwork.renew(adUnitIdAdmob, life_); }
+void MediationRewards::loadSecondNetworkAd() { secondNetwork.renew(secondNetworkUnitId, life_); }
 
-void MediationRewards::LoadRewardedAd() {
+void MediationRewards::loadRewarded() {
     Services* s = services();
     if (s && s->mediation) s->mediation->loadRewardedAd(adUnitId);
 }
 
-void MediationRewards::ShowRewardedAd(REWARD_TYPE type) {
+void MediationRewards::showRewarded(RewardKind type) {
     Services* s = services();
     if (!s || !s->mediation || !s->mediation->isRewardedAdReady(adUnitId)) return;
     currentType = type;
@@ -136,54 +136,54 @@ void MediationRewards::ShowRewardedAd(REWARD_TYPE type) {
     s->mediation->showRewardedAd(adUnitId);
 }
 
-void MediationRewards::shownByManager(Engine& e, const std::string& unit, std::optional<REWARD_TYPE> kind) {
+void MediationRewards::shownByManager(Engine& e, const std::string& unit, std::optional<RewardKind> kind) {
     if (MediationRewards* r = instance(e)) r->mediationShows_.shown(unit, kind.value_or(r->currentType));
 }
 
-void MediationRewards::ShowRewardedAdAdmob(REWARD_TYPE type) {
+void MediationRewards::showSecondNetworkRewarded(RewardKind type) {
     if (secondNetwork.ad) currentType = type;
     secondNetwork.show(type);
 }
 
-void MediationRewards::grant(REWARD_TYPE kind) {
+void MediationRewards::grant(RewardKind kind) {
     switch (kind) {
-        case REWARD_COIN:
+        case Coins:
             if (coinButton) coinButton->interactable = false;
             addToKey(prefs(), "Coins", kCoins);
             break;
-        case SKIP_LEVEL:
+        case SkipLevel:
             skipTruckLevel(engine());
             break;
-        case SKIP_LEVEL2:
+        case SkipHarbourLevel:
             break;
-        case ADD_TIME:
+        case ExtraTime:
             ExtendableCountdown::extend(engine());
             if (warningNotice) warningNotice->setActive(false);
             break;
     }
 }
 
-void MediationRewards::OnRewardedAdLoadFailedEvent(const std::string&) {
+void MediationRewards::onLoadFailed(const std::string&) {
     ++retryAttempt;
-    invoke("LoadRewardedAd", retryDelay(retryAttempt), [this] { LoadRewardedAd(); });
+    invoke("LoadRewardedAd", retryDelay(retryAttempt), [this] { loadRewarded(); });
 }
 
-void MediationRewards::OnRewardedAdFailedToDisplayEvent(const std::string& unit) {
+void MediationRewards::onDisplayFailed(const std::string& unit) {
     mediationShows_.failed(unit);
-    LoadRewardedAd();
+    loadRewarded();
 }
 
-void MediationRewards::OnRewardedAdReceivedRewardEvent(const std::string& unit) {
+void MediationRewards::onRewardReceived(const std::string& unit) {
     auto kind = mediationShows_.earned(unit);
     if (!kind) return;  // not shown from here, failed, or already paid
-    grant(static_cast<REWARD_TYPE>(*kind));
-    OnAdReceivedRewardEvent.invoke();
+    grant(static_cast<RewardKind>(*kind));
+    mediationRewardGranted.invoke();
 }
 
 // The ad manager records every paid impression; without it the recorded instance
 // does, so one impression is one record.
-void MediationRewards::OnRewardedAdRevenuePaidEvent(const std::string& unit) {
-    if (AdManager::Instance(engine()) || instance(engine()) != this) return;
+void MediationRewards::onRevenuePaid(const std::string& unit) {
+    if (AdManager::instance(engine()) || instance(engine()) != this) return;
     sendMediationRevenue(services(), unit);
 }
 
@@ -212,11 +212,11 @@ void NetworkRewards::setUp() {
     Services* s = services();
     if (s && adUnitId.empty()) adUnitId = s->settings.secondRewardedUnit;
     if (s && s->secondNetwork) s->secondNetwork->initialize();
-    if (AdManager* m = AdManager::Instance(engine())) m->showMediationBanner();
+    if (AdManager* m = AdManager::instance(engine())) m->showMediationBanner();
     secondNetwork.renew(adUnitId, life_);
 }
 
-void NetworkRewards::ShowRewardedAd(REWARD_TYPE type) {
+void NetworkRewards::showRewarded(RewardKind type) {
     if (secondNetwork.ad) currentType = type;
     secondNetwork.show(type);
 }
@@ -230,35 +230,35 @@ void NetworkRewards::resumeGame() {
     clock().timeScale = 1;
 }
 
-void NetworkRewards::grant(REWARD_TYPE kind) {
+void NetworkRewards::grant(RewardKind kind) {
     switch (kind) {
-        case SPEED:
-            if (buttonspeed) buttonspeed->setActive(true);
-            if (watchads) watchads->setActive(false);
+        case Speed:
+            if (speedButton) speedButton->setActive(true);
+            if (watchAdButton) watchAdButton->setActive(false);
             break;
-        case REWARD_COIN:
-            if (adsbutton) adsbutton->setActive(false);
+        case Coins:
+            if (adButton) adButton->setActive(false);
             addToKey(prefs(), "Coins", kCoins);
             if (coinLabel) coinLabel->text = "2000";
             if (coinSound) coinSound->play();
             break;
-        case SKIP_LEVEL:
+        case SkipLevel:
             resumeGame();
             skipTruckLevel(engine());
             break;
-        case SKIP_LEVEL2:
+        case SkipHarbourLevel:
             resumeGame();
             addToKey(prefs(), "TruckLevelIDiki", 1);
             addToKey(prefs(), "TruckLevelNumiki", 1);
             engine().loadScene(engine().sceneName());
             break;
-        case SKIP_RACE:
+        case SkipRace:
             resumeGame();
             engine().loadScene(engine().sceneName());
             break;
-        case ADD_TIME:
+        case ExtraTime:
             ExtendableCountdown::extend(engine());
-            if (timer) timer->setActive(false);
+            if (extraTimeOffer) extraTimeOffer->setActive(false);
             break;
         default:
             break;

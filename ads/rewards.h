@@ -105,19 +105,19 @@ void rewardButtonOps(B& t, void (C::*show)(Kind), std::initializer_list<RewardBu
 
 class MediationRewards : public Component {
 public:
-    enum REWARD_TYPE : std::int32_t { REWARD_COIN = 0, SKIP_LEVEL = 1, SKIP_LEVEL2 = 2, ADD_TIME = 3 };
+    enum RewardKind : std::int32_t { Coins = 0, SkipLevel = 1, SkipHarbourLevel = 2, ExtraTime = 3 };
     static constexpr int kCoins = 1000;
 
     UiButton* coinButton = nullptr;   // the coin button; off once coins are granted
     TextLabel* coinLabel = nullptr;     // not read here
-    REWARD_TYPE currentType = REWARD_COIN;
+    RewardKind currentType = Coins;
     SceneObject* warningNotice = nullptr;  // the warning notice
-    int adCurrent = 0;                 // not read
-    std::string adUnitIdAdmob;         // second-network rewarded unit (the setting when empty)
-    SceneEvent OnAdLoadedEvent, OnAdFailedToLoadEvent, OnAdOpeningEvent, OnAdFailedToShowEvent;
-    SceneEvent OnUserEarnedRewardEvent;  // after each grant through the second network
-    SceneEvent OnAdClosedEvent;
-    SceneEvent OnAdReceivedRewardEvent;  // after each grant through the mediation service
+    int currentAd = 0;                 // not read
+    std::string secondNetworkUnitId;         // second-network rewarded unit (the setting when empty)
+    SceneEvent adLoaded, adFailedToLoad, adOpening, adFailedToShow;
+    SceneEvent secondNetworkRewardGranted;  // after each grant through the second network
+    SceneEvent adClosed;
+    SceneEvent mediationRewardGranted;  // after each grant through the mediation service
     std::string adUnitId;                // mediation rewarded unit (the setting when empty)
     int retryAttempt = 0;                // this component's own count of failed loads
 
@@ -126,58 +126,58 @@ public:
     void start() override { setUp(); }
     void setUp();  // set-up; runs again after each second-network close
 
-    void ShowRewardedAd(REWARD_TYPE type);       // through the mediation service
-    void ShowRewardedAdAdmob(REWARD_TYPE type);  // through the second network
+    void showRewarded(RewardKind type);       // through the mediation service
+    void showSecondNetworkRewarded(RewardKind type);  // through the second network
 
-    void InitializeRewardedAds();
+    void initializeRewarded();
     void loadSecondNetworkAd();
-    void LoadRewardedAd();
+    void loadRewarded();
 
     // Mediation callbacks, by ad unit.
-    void OnRewardedAdLoadFailedEvent(const std::string& adUnitId);
-    void OnRewardedAdFailedToDisplayEvent(const std::string& adUnitId);
-    void OnRewardedAdReceivedRewardEvent(const std::string& adUnitId);
-    void OnRewardedAdRevenuePaidEvent(const std::string& adUnitId);
+    void onLoadFailed(const std::string& adUnitId);
+    void onDisplayFailed(const std::string& adUnitId);
+    void onRewardReceived(const std::string& adUnitId);
+    void onRevenuePaid(const std::string& adUnitId);
 
     // Each paid show grants its kind, then raises OnUserEarnedRewardEvent; a close sets up again.
     SecondNetworkRewarded secondNetwork{*this,
                                         [this](int kind) {
-                                            grant(static_cast<REWARD_TYPE>(kind));
-                                            OnUserEarnedRewardEvent.invoke();
+                                            grant(static_cast<RewardKind>(kind));
+                                            secondNetworkRewardGranted.invoke();
                                         },
                                         [this] { setUp(); }};
 
     // A rewarded show of the ad manager: the recorded instance grants its reward, of
     // `kind` where the manager's button names one, else of the last recorded kind.
-    static void shownByManager(Engine& e, const std::string& unit, std::optional<REWARD_TYPE> kind = std::nullopt);
+    static void shownByManager(Engine& e, const std::string& unit, std::optional<RewardKind> kind = std::nullopt);
 
     template <class B> static void describe(B& t) {
         t.field("rreward", &MediationRewards::coinButton)
             .field("para", &MediationRewards::coinLabel)
             .field("currentType", &MediationRewards::currentType)
             .field("notifwarn", &MediationRewards::warningNotice)
-            .field("adCurrent", &MediationRewards::adCurrent)
-            .field("adUnitIdAdmob", &MediationRewards::adUnitIdAdmob, kSecret)
-            .field("OnAdLoadedEvent", &MediationRewards::OnAdLoadedEvent)
-            .field("OnAdFailedToLoadEvent", &MediationRewards::OnAdFailedToLoadEvent)
-            .field("OnAdOpeningEvent", &MediationRewards::OnAdOpeningEvent)
-            .field("OnAdFailedToShowEvent", &MediationRewards::OnAdFailedToShowEvent)
-            .field("OnUserEarnedRewardEvent", &MediationRewards::OnUserEarnedRewardEvent)
-            .field("OnAdClosedEvent", &MediationRewards::OnAdClosedEvent)
-            .field("OnAdReceivedRewardEvent", &MediationRewards::OnAdReceivedRewardEvent)
+            .field("adCurrent", &MediationRewards::currentAd)
+            .field("adUnitIdAdmob", &MediationRewards::secondNetworkUnitId, kSecret)
+            .field("OnAdLoadedEvent", &MediationRewards::adLoaded)
+            .field("OnAdFailedToLoadEvent", &MediationRewards::adFailedToLoad)
+            .field("OnAdOpeningEvent", &MediationRewards::adOpening)
+            .field("OnAdFailedToShowEvent", &MediationRewards::adFailedToShow)
+            .field("OnUserEarnedRewardEvent", &MediationRewards::secondNetworkRewardGranted)
+            .field("OnAdClosedEvent", &MediationRewards::adClosed)
+            .field("OnAdReceivedRewardEvent", &MediationRewards::mediationRewardGranted)
             .field("adUnitId", &MediationRewards::adUnitId, kSecret);
-        rewardButtonOps(t, &MediationRewards::ShowRewardedAd,
-                        {{"RewardCoin", REWARD_COIN}, {"RewardTime", ADD_TIME}, {"RewardSkiip", SKIP_LEVEL}});
+        rewardButtonOps(t, &MediationRewards::showRewarded,
+                        {{"RewardCoin", Coins}, {"RewardTime", ExtraTime}, {"RewardSkiip", SkipLevel}});
         t.op("ShowRewardedAd", &MediationRewards::showRewardedAdByNumber);
-        rewardButtonOps(t, &MediationRewards::ShowRewardedAdAdmob,
-                        {{"RewardCoinAdmob", REWARD_COIN}, {"RewardTimeAdmob", ADD_TIME}, {"RewardSkiipAdmob", SKIP_LEVEL}});
-        t.op("ShowRewardedAdAdmob", &MediationRewards::showRewardedAdAdmobByNumber);
+        rewardButtonOps(t, &MediationRewards::showSecondNetworkRewarded,
+                        {{"RewardCoinAdmob", Coins}, {"RewardTimeAdmob", ExtraTime}, {"RewardSkiipAdmob", SkipLevel}});
+        t.op("ShowRewardedAdAdmob", &MediationRewards::showSecondNetworkRewardedByNumber);
     }
 
 private:
-    void showRewardedAdByNumber(int type) { ShowRewardedAd(static_cast<REWARD_TYPE>(type)); }
-    void showRewardedAdAdmobByNumber(int type) { ShowRewardedAdAdmob(static_cast<REWARD_TYPE>(type)); }
-    void grant(REWARD_TYPE kind);
+    void showRewardedAdByNumber(int type) { showRewarded(static_cast<RewardKind>(type)); }
+    void showSecondNetworkRewardedByNumber(int type) { showSecondNetworkRewarded(static_cast<RewardKind>(type)); }
+    void grant(RewardKind kind);
     Services* services() const { return Services::of(engine()); }
 
     Lifetime life_ = makeLifetime();
@@ -208,48 +208,48 @@ public:
 
 class NetworkRewards : public Component {
 public:
-    enum REWARD_TYPE : std::int32_t { SPEED = 0, REWARD_COIN = 1, SKIP_LEVEL = 2, SKIP_LEVEL2 = 3, SKIP_RACE = 4, ADD_TIME = 5 };
+    enum RewardKind : std::int32_t { Speed = 0, Coins = 1, SkipLevel = 2, SkipHarbourLevel = 3, SkipRace = 4, ExtraTime = 5 };
     static constexpr int kCoins = 1000;
 
-    SceneObject* adsbutton = nullptr;   // off when coins are granted
+    SceneObject* adButton = nullptr;   // off when coins are granted
     TextLabel* coinLabel = nullptr;          // reads "2000" when coins are granted
     SoundEmitter* coinSound = nullptr;        // plays when coins are granted
-    SceneObject* buttonspeed = nullptr; // on with the speed reward
-    SceneObject* timer = nullptr;       // off with the time reward
-    SceneObject* watchads = nullptr;    // off with the speed reward
+    SceneObject* speedButton = nullptr; // on with the speed reward
+    SceneObject* extraTimeOffer = nullptr;       // off with the time reward
+    SceneObject* watchAdButton = nullptr;    // off with the speed reward
     std::string adUnitId;               // the setting when empty
-    REWARD_TYPE currentType = SPEED;
-    int adCurrent = 0;                  // not read
+    RewardKind currentType = Speed;
+    int currentAd = 0;                  // not read
 
     void start() override { setUp(); }
     void setUp();
 
-    void ShowRewardedAd(REWARD_TYPE type);
+    void showRewarded(RewardKind type);
     void showAgain();  // shows again for the last kind, when an ad is loaded
 
     // Each paid show grants its kind; a close sets up again.
-    SecondNetworkRewarded secondNetwork{*this, [this](int kind) { grant(static_cast<REWARD_TYPE>(kind)); },
+    SecondNetworkRewarded secondNetwork{*this, [this](int kind) { grant(static_cast<RewardKind>(kind)); },
                                         [this] { setUp(); }};
 
     template <class B> static void describe(B& t) {
-        t.field("adsbutton", &NetworkRewards::adsbutton)
+        t.field("adsbutton", &NetworkRewards::adButton)
             .field("para", &NetworkRewards::coinLabel)
             .field("ses", &NetworkRewards::coinSound)
-            .field("buttonspeed", &NetworkRewards::buttonspeed)
-            .field("timer", &NetworkRewards::timer)
-            .field("watchads", &NetworkRewards::watchads)
+            .field("buttonspeed", &NetworkRewards::speedButton)
+            .field("timer", &NetworkRewards::extraTimeOffer)
+            .field("watchads", &NetworkRewards::watchAdButton)
             .field("adUnitId", &NetworkRewards::adUnitId, kSecret)
             .field("currentType", &NetworkRewards::currentType)
-            .field("adCurrent", &NetworkRewards::adCurrent);
-        rewardButtonOps(t, &NetworkRewards::ShowRewardedAd,
-                        {{"speedadd", SPEED}, {"reward1000", REWARD_COIN}, {"skiplev", SKIP_LEVEL},
-                         {"skiplev2", SKIP_LEVEL2}, {"skipRace", SKIP_RACE}, {"timeadd", ADD_TIME}});
+            .field("adCurrent", &NetworkRewards::currentAd);
+        rewardButtonOps(t, &NetworkRewards::showRewarded,
+                        {{"speedadd", Speed}, {"reward1000", Coins}, {"skiplev", SkipLevel},
+                         {"skiplev2", SkipHarbourLevel}, {"skipRace", SkipRace}, {"timeadd", ExtraTime}});
         t.op("ShowRewardedAd", &NetworkRewards::showRewardedAdByNumber).op("coin2x", &NetworkRewards::showAgain);
     }
 
 private:
-    void showRewardedAdByNumber(int type) { ShowRewardedAd(static_cast<REWARD_TYPE>(type)); }
-    void grant(REWARD_TYPE kind);
+    void showRewardedAdByNumber(int type) { showRewarded(static_cast<RewardKind>(type)); }
+    void grant(RewardKind kind);
     void resumeGame();
     Services* services() const { return Services::of(engine()); }
 

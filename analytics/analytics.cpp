@@ -101,7 +101,7 @@ Routine PushTokenRelay::tokenWait() {
     co_await WaitSeconds{kTokenWait};
     Services* s = Services::of(engine());
     if (s && s->push) s->push->onTokenReceived(life_, [this](const std::string& t) {
-        if (!destroyed()) OnTokenReceived(t);
+        if (!destroyed()) onTokenReceived(t);
     });
 }
 
@@ -117,20 +117,20 @@ void PushTokenRelay::startMessages() {
     if (r == this && s && s->push && !messagesSubscribed_) {
         messagesSubscribed_ = true;
         s->push->onMessageReceived(life_, [this](const PushMessage& m) {
-            if (!destroyed()) OnMessageReceived(m);
+            if (!destroyed()) onMessageReceived(m);
         });
     }
     showState();
 }
 
-void PushTokenRelay::OnTokenReceived(const std::string& token) {
+void PushTokenRelay::onTokenReceived(const std::string& token) {
     Services* s = Services::of(engine());
     if (s && s->attribution) s->attribution->setPushToken(token);
     // The device's token is a secret: never in the log in the clear.
     log().info("Adjust Token: " + maskSecret(token));
 }
 
-void PushTokenRelay::OnMessageReceived(const PushMessage& e) { log().info("Received a new message from: " + e.from); }
+void PushTokenRelay::onMessageReceived(const PushMessage& e) { log().info("Received a new message from: " + e.from); }
 
 void registerAnalyticsTypes() {
     auto& r = TypeRegistry::global();

@@ -52,8 +52,8 @@ public:
     void waitForToken();          // starts the routine that subscribes to the token
     void startMessages();  // the "start" operation: subscribes to incoming messages
     bool receivingMessages();
-    void OnTokenReceived(const std::string& token);
-    void OnMessageReceived(const PushMessage& e);
+    void onTokenReceived(const std::string& token);
+    void onMessageReceived(const PushMessage& e);
 
     template <class B> static void describe(B& t) {
         t.field("onNotice", &PushTokenRelay::onNotice).field("offButton", &PushTokenRelay::offButton);

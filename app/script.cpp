@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
+#include <tuple>
 
 #include "platform/core/engine.h"
 #include "platform/core/text.h"
@@ -71,7 +73,7 @@ bool parseInt32(const std::string& s, int& out) {
 // A command's argument list reads like its help ("PATH X Y Z [TOL]"); the placeholder's name says
 // what it takes, so a bad value is found when the script is read, with its line.
 
-enum class Kind { Word, Key, Seconds, Number, Integer, Finger, Flag, Op };
+enum class Kind { Word, Key, Seconds, Number, Integer, Finger, Flag, Op, Point };
 
 struct Slot {
     std::string name;
@@ -79,7 +81,10 @@ struct Slot {
     bool optional = false, rest = false;  // rest: the remaining words, joined
 };
 
-Kind kindOf(std::string_view n) {
+// A finger's X and Y may also count from the screen's centre ("c-200"), so a drag on empty
+// screen stays there whatever the screen's shape.
+Kind kindOf(std::string_view command, std::string_view n) {
+    if (command.starts_with("finger-") && (n == "X" || n == "Y")) return Kind::Point;
     if (n == "KEY") return Kind::Key;
     if (n == "SECONDS" || n == "TIMEOUT" || n == "HOLD") return Kind::Seconds;
     for (std::string_view num : {"X", "Y", "Z", "RADIUS", "TOL", "MIN", "MAX", "DEGREES", "HEADING", "VALUE"})
@@ -91,7 +96,7 @@ Kind kindOf(std::string_view n) {
     return Kind::Word;
 }
 
-std::vector<Slot> slotsOf(const char* usage) {
+std::vector<Slot> slotsOf(std::string_view command, const char* usage) {
     std::vector<Slot> out;
     for (std::string w : words(usage)) {
         Slot s;
@@ -103,7 +108,7 @@ std::vector<Slot> slotsOf(const char* usage) {
             s.rest = true;
             w.resize(w.size() - 3);
         }
-        s.kind = kindOf(w);
+        s.kind = kindOf(command, w);
         s.name = w;
         out.push_back(s);
     }
@@ -111,6 +116,24 @@ std::vector<Slot> slotsOf(const char* usage) {
 }
 
 constexpr const char* kOps[] = {"<", "<=", "==", ">=", ">"};
+
+// A finger's coordinate: layout pixels ("640"), or pixels from the screen's centre ("c", "c+120", "c-80").
+struct Coordinate {
+    float offset = 0;
+    bool fromCentre = false;
+};
+bool parseCoordinate(const std::string& s, Coordinate& out) {
+    out = {};
+    if (s.empty() || s[0] != 'c') return parseNumber(s, out.offset);
+    out.fromCentre = true;
+    if (s.size() == 1) return true;
+    const std::string n = s.substr(2);
+    if ((s[1] != '+' && s[1] != '-') || n.empty() || !std::isdigit(static_cast<unsigned char>(n[0])) ||
+        !parseNumber(n, out.offset))
+        return false;
+    if (s[1] == '-') out.offset = -out.offset;
+    return true;
+}
 
 // Empty when `w` fits the slot, else what is wrong with it.
 std::string check(const Slot& s, const std::string& w) {
@@ -126,6 +149,10 @@ std::string check(const Slot& s, const std::string& w) {
         case Kind::Integer: return parseInt32(w, i) ? "" : "bad integer \"" + w + "\" (a whole number that fits 32 bits)";
         case Kind::Finger: return parseInt32(w, i) && i >= 0 ? "" : "bad finger id \"" + w + "\" (0 or more)";
         case Kind::Flag: return w == "true" || w == "false" ? "" : "expected true or false, got \"" + w + "\"";
+        case Kind::Point: {
+            Coordinate c;
+            return parseCoordinate(w, c) ? "" : "bad coordinate \"" + w + "\" for " + s.name + " (pixels, or c+N from the centre)";
+        }
         case Kind::Op:
             for (const char* op : kOps)
                 if (w == op) return "";
@@ -280,6 +307,14 @@ struct ScriptStep {
     // Layout pixels (the UI's reference canvas, fitted to the screen) to the screen's pixels, and back.
     Vec2 toScreen(float x, float y) const { return Vec2{x, y} * uiScale(player.screen); }
     Vec2 toCanvas(Vec2 p) const { return p * (1 / uiScale(player.screen)); }
+    // A finger's X Y (arguments i and i + 1) in the screen's pixels.
+    Vec2 point(std::size_t i) const {
+        Vec2 canvas = toCanvas(player.screen);
+        Coordinate x, y;
+        parseCoordinate(arg(i), x);
+        parseCoordinate(arg(i + 1), y);
+        return toScreen((x.fromCentre ? canvas.x / 2 : 0) + x.offset, (y.fromCentre ? canvas.y / 2 : 0) + y.offset);
+    }
 };
 
 namespace {
@@ -348,20 +383,67 @@ void lift(Step& s, std::int64_t finger, Vec2 p) {
     router.fingerUp(finger, p, s.player.screen);
 }
 
+// Where a finger on the element at argument `at` lands: the centre of its rectangle, which must
+// be shown and on the screen. A finger put down there (`pressing`) must also reach it: nothing
+// over it, no ad over the screen, the button interactable.
+std::optional<Vec2> aimAt(Step& s, std::size_t at, bool pressing) {
+    const std::string& path = s.arg(at);
+    auto miss = [&](const std::string& why) {
+        s.fail(why);
+        return std::optional<Vec2>();
+    };
+    SceneObject* o = s.e.find(path);
+    UiElement* el = o ? o->getComponent<UiElement>() : nullptr;
+    if (!el) return miss("no on-screen element at \"" + path + "\"");
+    if (!el->visible()) return miss("\"" + path + "\" is hidden");
+    if (pressing && adShown(s.e)) return miss("a test ad covers the screen");
+    Vec2 screen = s.player.screen;
+    ScreenRect r = el->screenRect(screen);
+    Vec2 c{r.x + r.w / 2, r.y + r.h / 2};
+    Vec2 cc = s.toCanvas(c), size = s.toCanvas(screen);
+    std::string where = "(" + floatText(cc.x) + ", " + floatText(cc.y) + ") of a " + floatText(size.x) + " x " +
+                        floatText(size.y) + " screen";
+    if (c.x < 0 || c.y < 0 || c.x > screen.x || c.y > screen.y)
+        return miss("\"" + path + "\" is off the screen: its centre is at " + where);
+    if (!pressing) return c;
+    UiElement* top = s.player.touch(s.e).hit(c, screen);
+    bool reaches = false;  // the element itself, or a label or image on the control it belongs to
+    for (const SceneObject* p = o; top && p && !reaches; p = p->parent()) reaches = p == &top->object();
+    if (!top) return miss("nothing at the centre of \"" + path + "\" takes a touch, at " + where);
+    if (!reaches) return miss("\"" + path + "\" is covered at " + where + " by \"" + top->object().path() + "\"");
+    if (auto* b = dynamic_cast<UiButton*>(top); b && !b->interactable)
+        return miss("button \"" + path + "\" is not interactable");
+    return c;
+}
+
+void putDown(Step& s, std::int64_t id, Vec2 p) {
+    s.state.fingers[id] = p;
+    if (!adShown(s.e)) s.player.touch(s.e).fingerDown(id, p, s.player.screen);
+}
 bool fingerDown(Step& s) {
     std::int64_t id = s.integer(0);
     if (s.state.fingers.count(id)) return s.fail("finger " + s.arg(0) + " is already down");
-    Vec2 p = s.toScreen(s.number(1), s.number(2));
-    s.state.fingers[id] = p;
-    if (!adShown(s.e)) s.player.touch(s.e).fingerDown(id, p, s.player.screen);
+    putDown(s, id, s.point(1));
     return true;
 }
-bool fingerMove(Step& s) {
+bool fingerDownOn(Step& s) {
+    std::int64_t id = s.integer(0);
+    if (s.state.fingers.count(id)) return s.fail("finger " + s.arg(0) + " is already down");
+    if (auto p = aimAt(s, 1, true)) putDown(s, id, *p);
+    return true;
+}
+bool moveTo(Step& s, std::optional<Vec2> p) {
     auto it = s.state.fingers.find(s.integer(0));
     if (it == s.state.fingers.end()) return s.fail("finger " + s.arg(0) + " is not down");
-    it->second = s.toScreen(s.number(1), s.number(2));
+    if (!p) return true;
+    it->second = *p;
     s.player.touch(s.e).fingerMove(it->first, it->second, s.player.screen);
     return true;
+}
+bool fingerMove(Step& s) { return moveTo(s, s.point(1)); }
+bool fingerMoveOnto(Step& s) {
+    if (!s.state.fingers.count(s.integer(0))) return s.fail("finger " + s.arg(0) + " is not down");
+    return moveTo(s, aimAt(s, 1, false));
 }
 bool fingerUp(Step& s) {
     auto it = s.state.fingers.find(s.integer(0));
@@ -372,32 +454,12 @@ bool fingerUp(Step& s) {
 }
 
 // A finger on the centre of the element's rectangle, lifted after HOLD (a tap: the next frame).
-// It must be what a finger there would reach: shown, on the screen, not under another control.
 bool touchElement(Step& s) {
-    SceneObject* o = s.e.find(s.arg(0));
-    UiElement* el = o ? o->getComponent<UiElement>() : nullptr;
-    if (!el) return s.fail("no on-screen element at \"" + s.arg(0) + "\"");
-    if (!el->visible()) return s.fail("\"" + s.arg(0) + "\" is hidden");
-    if (adShown(s.e)) return s.fail("a test ad covers the screen");
-    Vec2 screen = s.player.screen;
-    ScreenRect r = el->screenRect(screen);
-    Vec2 c{r.x + r.w / 2, r.y + r.h / 2};
-    Vec2 cc = s.toCanvas(c), size = s.toCanvas(screen);
-    std::string where = "(" + floatText(cc.x) + ", " + floatText(cc.y) + ") of a " + floatText(size.x) + " x " +
-                        floatText(size.y) + " screen";
-    if (c.x < 0 || c.y < 0 || c.x > screen.x || c.y > screen.y)
-        return s.fail("\"" + s.arg(0) + "\" is off the screen: its centre is at " + where);
-    TouchRouter& router = s.player.touch(s.e);
-    UiElement* top = router.hit(c, screen);
-    bool reaches = false;  // the element itself, or a label or image on the control it belongs to
-    for (const SceneObject* p = o; top && p && !reaches; p = p->parent()) reaches = p == &top->object();
-    if (!top) return s.fail("nothing at the centre of \"" + s.arg(0) + "\" takes a touch, at " + where);
-    if (!reaches) return s.fail("\"" + s.arg(0) + "\" is covered at " + where + " by \"" + top->object().path() + "\"");
-    if (auto* b = dynamic_cast<UiButton*>(top); b && !b->interactable)
-        return s.fail("button \"" + s.arg(0) + "\" is not interactable");
+    auto c = aimAt(s, 0, true);
+    if (!c) return true;
     std::int64_t id = s.state.nextTouchFinger++;
-    router.fingerDown(id, c, screen);
-    s.state.fingerHolds.push_back({id, c, s.time + s.seconds(1, 0)});
+    s.player.touch(s.e).fingerDown(id, *c, s.player.screen);
+    s.state.fingerHolds.push_back({id, *c, s.time + s.seconds(1, 0)});
     return true;
 }
 
@@ -686,8 +748,12 @@ const ScriptCommand kCommands[] = {
     {"down", "PATH", buttonDown, "hold that button down directly"},
     {"up", "PATH", buttonUp, "let it go"},
     {"finger-down", "ID X Y", fingerDown,
-     "put finger ID (0 or more) down at X Y (layout pixels, see below) through the touch router, as in the window"},
+     "put finger ID (0 or more) down at X Y (layout pixels, or from the screen's centre as `c-200`, see below) "
+     "through the touch router, as in the window"},
+    {"finger-down", "ID PATH", fingerDownOn,
+     "put it down on the centre of the element at PATH; fails as `touch` does (hidden, off the screen, covered)"},
     {"finger-move", "ID X Y", fingerMove, "move that finger"},
+    {"finger-move", "ID PATH", fingerMoveOnto, "move it onto the centre of the element at PATH (shown, on the screen)"},
     {"finger-up", "ID", fingerUp, "lift it"},
     {"touch", "PATH [HOLD]", touchElement,
      "a finger on the centre of the element at PATH, held for HOLD (`1.5s`) or a tap; fails when the element is "
@@ -731,17 +797,35 @@ const ScriptCommand kCommands[] = {
     {"end", "", end, "stop the run here (passed)"},
 };
 
-const ScriptCommand* findCommand(std::string_view name) {
+// The command's `form`-th row: a command may take its arguments in more than one form.
+const ScriptCommand* findCommand(std::string_view name, int form = 0) {
     for (const ScriptCommand& c : kCommands)
-        if (name == c.name) return &c;
+        if (name == c.name && form-- == 0) return &c;
     return nullptr;
 }
 
 const std::vector<Slot>& slotsFor(const ScriptCommand& c) {
     static std::map<const ScriptCommand*, std::vector<Slot>> cache;
     auto it = cache.find(&c);
-    if (it == cache.end()) it = cache.emplace(&c, slotsOf(c.args)).first;
+    if (it == cache.end()) it = cache.emplace(&c, slotsOf(c.name, c.args)).first;
     return it->second;
+}
+
+std::string usageOf(const ScriptCommand& c) { return std::string(c.name) + (*c.args ? " " : "") + c.args; }
+
+// The words after the command, fitted to the first of its forms they fit: the line's arguments
+// and that form. Throws what is wrong with them for the first form, with every form's usage.
+std::pair<std::vector<std::string>, int> fitForms(const std::string& name, const std::vector<std::string>& w) {
+    std::string first, usage;
+    for (int form = 0; const ScriptCommand* c = findCommand(name, form); ++form) {
+        try {
+            return {fitArguments(slotsFor(*c), w), form};
+        } catch (const std::runtime_error& e) {
+            if (form == 0) first = e.what();
+            usage += (form ? " or " : "") + usageOf(*c);
+        }
+    }
+    throw std::runtime_error(first + "; usage: " + usage);
 }
 
 // "expect" and "set" take their second word as part of the name.
@@ -752,9 +836,8 @@ bool isFamily(std::string_view w) { return w == "expect" || w == "set"; }
 std::string scriptHelp() {
     std::string out = "| command | |\n|---|---|\n";
     for (const ScriptCommand& c : kCommands) {
-        std::string usage = std::string(c.name) + (*c.args ? " " : "") + c.args;
         std::string cell;
-        for (char ch : usage) cell += ch == '|' ? std::string("\\|") : std::string(1, ch);
+        for (char ch : usageOf(c)) cell += ch == '|' ? std::string("\\|") : std::string(1, ch);
         out += "| `" + cell + "` | " + c.help + " |\n";
     }
     return out;
@@ -791,12 +874,12 @@ std::vector<ScriptLine> parseScript(const std::string& text, const std::string& 
             if (i >= w.size()) bad("wrong number of arguments");
             l.command += " " + w[i++];
         }
-        const ScriptCommand* c = findCommand(l.command);
-        if (!c) bad((family ? "unknown expectation \"" : "unknown command \"") + l.command + "\"");
+        if (!findCommand(l.command))
+            bad((family ? "unknown expectation \"" : "unknown command \"") + l.command + "\"");
         try {
-            l.args = fitArguments(slotsFor(*c), std::vector<std::string>(w.begin() + static_cast<long>(i), w.end()));
+            std::tie(l.args, l.form) = fitForms(l.command, std::vector<std::string>(w.begin() + static_cast<long>(i), w.end()));
         } catch (const std::runtime_error& e) {
-            bad(std::string(e.what()) + "; usage: " + c->name + (*c->args ? " " : "") + c->args);
+            bad(e.what());
         }
         out.push_back(std::move(l));
     }
@@ -874,7 +957,7 @@ void ScriptPlayer::beforeFrame(Engine& e, long frame, double time) {
     while (!finished()) {
         const ScriptLine& l = lines_[next_];
         if (!due(l, frame, time)) return;
-        const ScriptCommand* c = findCommand(l.command);
+        const ScriptCommand* c = findCommand(l.command, l.form);
         ScriptStep step{*this, state_, e, l, time};
         if (!c) {
             fail(l, "unknown command \"" + l.command + "\"");

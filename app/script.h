@@ -33,6 +33,7 @@ struct ScriptLine {
     enum class When { Next, Frame, Time, FramesAfter, TimeAfter } when = When::Next;
     double at = 0;
     std::string command;            // "press", "expect near", ...
+    int form = 0;                   // which of the command's forms its arguments take ("finger-down ID PATH")
     std::vector<std::string> args;  // one per argument of the command; "" for an optional one left out
 };
 

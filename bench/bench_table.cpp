@@ -4,7 +4,7 @@
 // loads, frame times per scene and preset on 2, 4 and all llvmpipe threads (child
 // runs, one per thread count), start-up to the first drawn menu frame, store
 // write latency and peak resident size.
-//   bench_table [--frames N] [--speed-only] [--scene NAME] [--no-render] [--start-up]
+//   bench_table [--frames N] [--speed-only] [--scene NAME] [--no-render] [--start-up] [--physics]
 //   bench_table --alloc-trace SCENE [N]   stacks of the next N allocations in its steady frames
 //   bench_table --frame-stages [SCENE]     where a drawn frame's time goes (set LP_NUM_THREADS)
 #include <sys/resource.h>
@@ -529,6 +529,12 @@ int main(int argc, char** argv) {
         if (a == "--speed-only") speedOnly = true;
         if (a == "--start-up") {  // only the start-up rows
             firstFrame();
+            only = "-", speedOnly = true;
+        }
+        if (a == "--physics") {  // only the soil and physics-layer rows
+            soilScaling(30, frames / 2, 0);
+            soilScaling(300, frames / 2, 300);
+            physicsRatio();
             only = "-", speedOnly = true;
         }
         if (a == "--no-render") render = false;

@@ -42,7 +42,7 @@ void MapShop::update() {
 void MapShop::refresh() {
     bool bought = prefs().getInt("map2") == 1;
     if (buy) buy->setActive(!bought);
-    if (map2) map2->setActive(bought);
+    if (secondMapEntry) secondMapEntry->setActive(bought);
     if (play) play->interactable = bought;
 }
 

@@ -18,7 +18,7 @@ class CompletionBonus : public Component {
 public:
     TextLabel* coinLabel = nullptr;    // coin display, "2400$"
     SceneObject* bonusDisplay = nullptr; // the bonus display, shown a second after paying
-    TimeDown* countdown = nullptr;     // the countdown to stop
+    CountdownClock* countdown = nullptr;     // the countdown to stop
 
     void start() override;
     void update() override;
@@ -58,7 +58,7 @@ public:
 // The second map: bought once for 20000 coins, then playable.
 class MapShop : public Component {
 public:
-    SceneObject* map2 = nullptr;   // the second map's entry, shown once bought
+    SceneObject* secondMapEntry = nullptr;   // the second map's entry, shown once bought
     SceneObject* buy = nullptr;    // the buy entry, shown while not bought
     UiButton* play = nullptr;      // enabled only once bought
     TextLabel* coinLabel = nullptr;
@@ -71,7 +71,7 @@ public:
     void purchase();
 
     template <class B> static void describe(B& t) {
-        t.field("map2", &MapShop::map2)
+        t.field("map2", &MapShop::secondMapEntry)
             .field("buy", &MapShop::buy)
             .field("play", &MapShop::play)
             .field("para", &MapShop::coinLabel)

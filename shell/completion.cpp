@@ -14,7 +14,7 @@ void requestInterstitial(Engine& e) {
 void CompletionScreen::start() {
     if (rules_.recordsWin) {
         // A delivery after the countdown ran out is no win: the failed panel stands.
-        if (auto* countdown = TimeDown::instance(engine()); countdown && countdown->timedOut()) {
+        if (auto* countdown = CountdownClock::instance(engine()); countdown && countdown->timedOut()) {
             object().setActive(false);
             return;
         }
@@ -28,13 +28,13 @@ Routine CompletionScreen::setup() {
     if (rules_.findsManager) manager = findLevelManager(engine());
 }
 
-void CompletionScreen::ActiveHelper() {
+void CompletionScreen::toggleHint() {
     // The hint button works before the panel has ever shown (its set-up finds the manager then).
     if (!manager) manager = findLevelManager(engine());
-    if (manager && manager->Helper) manager->Helper->setActive(!manager->Helper->activeSelf());
+    if (manager && manager->hint) manager->hint->setActive(!manager->hint->activeSelf());
 }
 
-void CompletionScreen::Continue() {
+void CompletionScreen::continueToNext() {
     resumePlay(engine());
     if (rules_.interstitials) requestInterstitial(engine());
     addOne(prefs(), family().indexKey);
@@ -43,14 +43,14 @@ void CompletionScreen::Continue() {
     if (rules_.logsLevel) log().info("levelsuan" + std::to_string(prefs().getInt(family().countKey)));
 }
 
-void CompletionScreen::Retry() {
+void CompletionScreen::retry() {
     resumePlay(engine());
     if (rules_.interstitials) requestInterstitial(engine());
-    if (rules_.loadingTextOnRetry && LoadingTXT) LoadingTXT->text = "Loading...";
+    if (rules_.loadingTextOnRetry && loadingText) loadingText->text = "Loading...";
     engine().reloadActiveScene();
 }
 
-void CompletionScreen::Exit() {
+void CompletionScreen::toMenu() {
     resumePlay(engine());
     if (rules_.interstitials) requestInterstitial(engine());
     engine().loadScene("giris");

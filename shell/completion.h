@@ -15,22 +15,22 @@ void requestInterstitial(Engine& e);
 
 class CompletionScreen : public Component {
 public:
-    TextLabel* LoadingTXT = nullptr;
+    TextLabel* loadingText = nullptr;
     ParkingManager* manager = nullptr;
 
     void start() override;
-    void ActiveHelper();
-    void Continue();
-    void Retry();
-    void Exit();
+    void toggleHint();
+    void continueToNext();
+    void retry();
+    void toMenu();
     void recordLevel();  // the family's index and count +1, no scene change
 
     template <class B> static void describe(B& t) {
-        t.field("LoadingTXT", &CompletionScreen::LoadingTXT).field("manager", &CompletionScreen::manager);
-        t.op("ActiveHelper", &CompletionScreen::ActiveHelper)
-            .op("Continue", &CompletionScreen::Continue)
-            .op("Retry", &CompletionScreen::Retry)
-            .op("Exit", &CompletionScreen::Exit);
+        t.field("LoadingTXT", &CompletionScreen::loadingText).field("manager", &CompletionScreen::manager);
+        t.op("ActiveHelper", &CompletionScreen::toggleHint)
+            .op("Continue", &CompletionScreen::continueToNext)
+            .op("Retry", &CompletionScreen::retry)
+            .op("Exit", &CompletionScreen::toMenu);
     }
 
 protected:

@@ -19,25 +19,25 @@ int LevelSelectHarbour::openCount() {
 }
 
 void LevelSelectBase::unlockDisplay() {
-    temp = openCount();
-    unlockLocks(Locks, temp);
+    openLevels = openCount();
+    unlockLocks(locks, openLevels);
     // Replays raise the count too: only a win of the last level shows the badge.
-    if (completeBadge) completeBadge->setActive(lastLevelWon(prefs(), family_, static_cast<int>(Locks.size())));
+    if (completeBadge) completeBadge->setActive(lastLevelWon(prefs(), family_, static_cast<int>(locks.size())));
 }
 
 void LevelSelectBase::start() { unlockDisplay(); }
 
-void LevelSelectBase::SelectLevel(int id) {
-    if (id >= temp) return;  // locked: ignored without a word
-    tempID = id;
+void LevelSelectBase::selectLevel(int id) {
+    if (id >= openLevels) return;  // locked: ignored without a word
+    chosenLevel = id;
     prefs().setInt(family_.indexKey, id);
     if (!levelScene_) return;  // crane and tractor: a separate button starts the level
     log().info("asdasdasdad");
     engine().loadSceneBehindLoadingScreen(levelScene_);
 }
 
-void LevelSelectBase::SelectLevelNow() {
-    prefs().setInt(family_.indexKey, tempID);
+void LevelSelectBase::startChosenLevel() {
+    prefs().setInt(family_.indexKey, chosenLevel);
     if (levelScene_) engine().reloadActiveScene();
 }
 
@@ -56,28 +56,28 @@ void LevelSelectRated::start() {
         std::string star = indexedKey("Star", level);
         int stars = s.getInt(star);
         if (stars < 0 || stars > 3) continue;  // anything else keeps what the scene set
-        setStar(star1Level, i, stars >= 1);
-        setStar(star2Level, i, stars >= 2);
-        setStar(star3Level, i, stars >= 3);
+        setStar(firstStars, i, stars >= 1);
+        setStar(secondStars, i, stars >= 2);
+        setStar(thirdStars, i, stars >= 3);
     }
 }
 
 void LockRefresher::refreshTruckLocks() {
-    temp = prefs().getInt(kTruckFamily.countKey);
-    unlockLocks(Locks1, temp);
+    openLevels = prefs().getInt(kTruckFamily.countKey);
+    unlockLocks(truckLocks, openLevels);
 }
 
 void LockRefresher::refreshForkliftLocks() {
-    temp = prefs().getInt(kForkliftFamily.countKey);
-    unlockLocks(Locks2, temp);
+    openLevels = prefs().getInt(kForkliftFamily.countKey);
+    unlockLocks(forkliftLocks, openLevels);
 }
 
 void LevelLoaderBase::start() {
-    for (SceneObject* l : Levels)
+    for (SceneObject* l : levels)
         if (l) l->setActive(false);
     int index = prefs().getInt(indexKey_);
-    if (index >= 0 && index < static_cast<int>(Levels.size())) {
-        if (Levels[index]) Levels[index]->setActive(true);
+    if (index >= 0 && index < static_cast<int>(levels.size())) {
+        if (levels[index]) levels[index]->setActive(true);
         return;
     }
     // Past the family's last level: back to the menu, where the family shows as done,

@@ -12,22 +12,22 @@ namespace cy {
 
 class LevelSelectBase : public Component {
 public:
-    std::vector<SceneObject*> Locks;  // one lock overlay per level
-    int temp = 0;                     // the count read from the store
-    int tempID = 0;                   // the last accepted level index
+    std::vector<SceneObject*> locks;  // one lock overlay per level
+    int openLevels = 0;                     // the count read from the store
+    int chosenLevel = 0;                   // the last accepted level index
     SceneObject* completeBadge = nullptr;  // shown once every level of the family is done
 
     void start() override;
-    void SelectLevel(int id);
-    void SelectLevelNow();
+    void selectLevel(int id);
+    void startChosenLevel();
     void refreshLocks() { unlockDisplay(); }
 
     template <class B> static void describe(B& t) {
-        t.field("Locks", &LevelSelectBase::Locks)
-            .field("temp", &LevelSelectBase::temp)
-            .field("tempID", &LevelSelectBase::tempID)
+        t.field("Locks", &LevelSelectBase::locks)
+            .field("temp", &LevelSelectBase::openLevels)
+            .field("tempID", &LevelSelectBase::chosenLevel)
             .field("completeBadge", &LevelSelectBase::completeBadge);
-        t.op("SelectLevel", &LevelSelectBase::SelectLevel).op("SelectLevelNow", &LevelSelectBase::SelectLevelNow);
+        t.op("SelectLevel", &LevelSelectBase::selectLevel).op("SelectLevelNow", &LevelSelectBase::startChosenLevel);
     }
 
 protected:
@@ -77,16 +77,16 @@ protected:
 // The crane and tractor screens also show each level's stars and best time.
 class LevelSelectRated : public LevelSelectBase {
 public:
-    std::vector<SceneObject*> star1Level, star2Level, star3Level;
+    std::vector<SceneObject*> firstStars, secondStars, thirdStars;
     std::vector<TextLabel*> bestTime;
 
     void start() override;
 
     template <class B> static void describe(B& t) {
         LevelSelectBase::describe(t);
-        t.field("star1Level", &LevelSelectRated::star1Level)
-            .field("star2Level", &LevelSelectRated::star2Level)
-            .field("star3Level", &LevelSelectRated::star3Level)
+        t.field("star1Level", &LevelSelectRated::firstStars)
+            .field("star2Level", &LevelSelectRated::secondStars)
+            .field("star3Level", &LevelSelectRated::thirdStars)
             .field("bestTime", &LevelSelectRated::bestTime);
     }
 
@@ -110,14 +110,14 @@ public:
 // The truck and forklift lock lists, refreshed by buttons.
 class LockRefresher : public Component {
 public:
-    std::vector<SceneObject*> Locks1, Locks2;
-    int temp = 0;
+    std::vector<SceneObject*> truckLocks, forkliftLocks;
+    int openLevels = 0;
 
     void refreshTruckLocks();
     void refreshForkliftLocks();
 
     template <class B> static void describe(B& t) {
-        t.field("Locks1", &LockRefresher::Locks1).field("Locks2", &LockRefresher::Locks2).field("temp", &LockRefresher::temp);
+        t.field("Locks1", &LockRefresher::truckLocks).field("Locks2", &LockRefresher::forkliftLocks).field("temp", &LockRefresher::openLevels);
         t.op("checkk1", &LockRefresher::refreshTruckLocks).op("checkk2", &LockRefresher::refreshForkliftLocks);
     }
 };
@@ -128,11 +128,11 @@ void unlockLocks(const std::vector<SceneObject*>& locks, int count);
 // The level objects of a level scene: every one hidden but the saved index.
 class LevelLoaderBase : public Component {
 public:
-    std::vector<SceneObject*> Levels;  // position = level index
+    std::vector<SceneObject*> levels;  // position = level index
 
     void start() override;
 
-    template <class B> static void describe(B& t) { t.field("Levels", &LevelLoaderBase::Levels); }
+    template <class B> static void describe(B& t) { t.field("Levels", &LevelLoaderBase::levels); }
 
 protected:
     explicit LevelLoaderBase(const char* indexKey) : indexKey_(indexKey) {}

@@ -15,16 +15,16 @@ void showAndLoad(Component& c, SceneObject* loading, const std::string& name) {
 
 }  // namespace
 
-void MainMenu::LoadLevel(std::string name) { showAndLoad(*this, Loading, name); }
-void MainMenu::Exit() { engine().quit(); }
+void MainMenu::loadLevel(std::string name) { showAndLoad(*this, loadingOverlay, name); }
+void MainMenu::quit() { engine().quit(); }
 
 void MainUtility::awake() {
-    if (runFirstRunInitialiser(prefs(), startingScore)) log().info("first run: default progress written");
+    if (runFirstRunInitialiser(prefs(), startingCoins)) log().info("first run: default progress written");
 }
 
 void MainUtility::update() {
     InputState& in = input();
-    if (in.pressed(key::Escape) && exitMenu) exitMenu->setActive(!exitMenu->activeSelf());
+    if (in.pressed(key::Escape) && quitDialog) quitDialog->setActive(!quitDialog->activeSelf());
     // A stray key must not wipe a player's progress: these two are for developers only.
     if (!engine().settings().developerShortcuts) return;
     if (in.pressed(key::letter('h'))) {
@@ -34,12 +34,12 @@ void MainUtility::update() {
     if (in.pressed(key::letter('e'))) addTo(prefs(), "Coins", 14000);
 }
 
-void MainUtility::LoadLevel(std::string name) { showAndLoad(*this, Loading, name); }
-void MainUtility::Exit() { engine().quit(); }
-void MainUtility::SetTrue(SceneObject* t) { if (t) t->setActive(true); }
-void MainUtility::SetFalse(SceneObject* t) { if (t) t->setActive(false); }
-void MainUtility::ToggleObject(SceneObject* t) { if (t) t->setActive(!t->activeSelf()); }
-void MainUtility::OpenURL(std::string val) {
+void MainUtility::loadLevel(std::string name) { showAndLoad(*this, loadingOverlay, name); }
+void MainUtility::quit() { engine().quit(); }
+void MainUtility::showObject(SceneObject* t) { if (t) t->setActive(true); }
+void MainUtility::hideObject(SceneObject* t) { if (t) t->setActive(false); }
+void MainUtility::toggleObject(SceneObject* t) { if (t) t->setActive(!t->activeSelf()); }
+void MainUtility::openUrl(std::string val) {
     // A plain name is the setting that holds the link ("links.help"): links come from the
     // settings file, and the engine opens only the allowed schemes.
     if (val.find(':') == std::string::npos) {

@@ -11,14 +11,14 @@ namespace cy {
 
 class MainMenu : public Component {
 public:
-    SceneObject* Loading = nullptr;  // loading overlay
+    SceneObject* loadingOverlay = nullptr;  // loading overlay
 
-    void LoadLevel(std::string name);  // shows Loading, then loads the scene directly
-    void Exit();
+    void loadLevel(std::string name);  // shows Loading, then loads the scene directly
+    void quit();
 
     template <class B> static void describe(B& t) {
-        t.field("Loading", &MainMenu::Loading);
-        t.op("LoadLevel", &MainMenu::LoadLevel).op("Exit", &MainMenu::Exit);
+        t.field("Loading", &MainMenu::loadingOverlay);
+        t.op("LoadLevel", &MainMenu::loadLevel).op("Exit", &MainMenu::quit);
     }
 };
 
@@ -26,30 +26,30 @@ public:
 // and the panel buttons.
 class MainUtility : public Component {
 public:
-    SceneObject* Loading = nullptr;   // loading overlay
-    SceneObject* exitMenu = nullptr;  // quit dialog
-    int startingScore = 1400;         // coins on first run
+    SceneObject* loadingOverlay = nullptr;   // loading overlay
+    SceneObject* quitDialog = nullptr;  // quit dialog
+    int startingCoins = 1400;         // coins on first run
 
     void awake() override;
     void update() override;
 
-    void LoadLevel(std::string name);
-    void Exit();
-    void SetTrue(SceneObject* target);
-    void SetFalse(SceneObject* target);
-    void ToggleObject(SceneObject* target);
-    void OpenURL(std::string val);
+    void loadLevel(std::string name);
+    void quit();
+    void showObject(SceneObject* target);
+    void hideObject(SceneObject* target);
+    void toggleObject(SceneObject* target);
+    void openUrl(std::string val);
 
     template <class B> static void describe(B& t) {
-        t.field("Loading", &MainUtility::Loading)
-            .field("exitMenu", &MainUtility::exitMenu)
-            .field("startingScore", &MainUtility::startingScore, {.unit = "coins"});
-        t.op("LoadLevel", &MainUtility::LoadLevel)
-            .op("Exit", &MainUtility::Exit)
-            .op("SetTrue", &MainUtility::SetTrue)
-            .op("SetFalse", &MainUtility::SetFalse)
-            .op("ToggleObject", &MainUtility::ToggleObject)
-            .op("OpenURL", &MainUtility::OpenURL);
+        t.field("Loading", &MainUtility::loadingOverlay)
+            .field("exitMenu", &MainUtility::quitDialog)
+            .field("startingScore", &MainUtility::startingCoins, {.unit = "coins"});
+        t.op("LoadLevel", &MainUtility::loadLevel)
+            .op("Exit", &MainUtility::quit)
+            .op("SetTrue", &MainUtility::showObject)
+            .op("SetFalse", &MainUtility::hideObject)
+            .op("ToggleObject", &MainUtility::toggleObject)
+            .op("OpenURL", &MainUtility::openUrl);
     }
 };
 

@@ -26,38 +26,38 @@ void ColorLoader::reload() {
 }
 
 void ColorLoader::apply(int colorIndex) {
-    if (mat && colorIndex >= 0 && colorIndex < static_cast<int>(Colors.size())) mat->color = Colors[colorIndex];
+    if (paint && colorIndex >= 0 && colorIndex < static_cast<int>(colors.size())) paint->color = colors[colorIndex];
 }
 
-void ColorPicker::SetColor(int id) {
+void ColorPicker::setColor(int id) {
     int truck = prefs().getInt("TruckID");
     prefs().setInt(indexedKey("TruckColor", truck), id);
     SceneObject* player = engine().findWithTag("Player");
     ColorLoader* loader = player ? player->getComponentInChildren<ColorLoader>() : nullptr;
-    if (!loader || !loader->mat || id < 0 || id >= static_cast<int>(Colors.size())) return;
-    loader->mat->color = Colors[id];
+    if (!loader || !loader->paint || id < 0 || id >= static_cast<int>(colors.size())) return;
+    loader->paint->color = colors[id];
 }
 
 void GarageSelect::show() {
     int id = prefs().getInt("TruckID");
-    for (std::size_t i = 0; i < Trucks.size(); ++i)
-        if (Trucks[i]) Trucks[i]->setActive(static_cast<int>(i) == id);
+    for (std::size_t i = 0; i < trucks.size(); ++i)
+        if (trucks[i]) trucks[i]->setActive(static_cast<int>(i) == id);
     if (auto* paint = getComponent<ColorLoader>()) paint->reload();  // each truck keeps its own colour
 }
 
-void GarageSelect::Choose(int id) {
-    if (id < 0 || id >= static_cast<int>(Trucks.size())) return;
+void GarageSelect::choose(int id) {
+    if (id < 0 || id >= static_cast<int>(trucks.size())) return;
     prefs().setInt("TruckID", id);
     show();
 }
 
-void GarageSelect::Next() {
-    if (!Trucks.empty()) Choose((prefs().getInt("TruckID") + 1) % static_cast<int>(Trucks.size()));
+void GarageSelect::next() {
+    if (!trucks.empty()) choose((prefs().getInt("TruckID") + 1) % static_cast<int>(trucks.size()));
 }
 
-void GarageSelect::Previous() {
-    int n = static_cast<int>(Trucks.size());
-    if (n) Choose((prefs().getInt("TruckID") + n - 1) % n);
+void GarageSelect::previous() {
+    int n = static_cast<int>(trucks.size());
+    if (n) choose((prefs().getInt("TruckID") + n - 1) % n);
 }
 
 void registerMenuVisualTypes() {

@@ -46,8 +46,8 @@ public:
 // The truck's paint: re-applies the saved colour of the truck when it is created.
 class ColorLoader : public Component {
 public:
-    std::vector<Color> Colors;
-    Material* mat = nullptr;  // the paint material
+    std::vector<Color> colors;
+    Material* paint = nullptr;  // the paint material
     int truck = 0;            // which truck's colour key it reads ("TruckColor" + truck); -1: the chosen truck
 
     void awake() override { reload(); }
@@ -55,34 +55,34 @@ public:
     void apply(int colorIndex);
 
     template <class B> static void describe(B& t) {
-        t.field("Colors", &ColorLoader::Colors).field("mat", &ColorLoader::mat).field("truck", &ColorLoader::truck);
+        t.field("Colors", &ColorLoader::colors).field("mat", &ColorLoader::paint).field("truck", &ColorLoader::truck);
     }
 };
 
 class ColorPicker : public Component {
 public:
-    std::vector<Color> Colors;
-    void SetColor(int id);
+    std::vector<Color> colors;
+    void setColor(int id);
 
     template <class B> static void describe(B& t) {
-        t.field("Colors", &ColorPicker::Colors);
-        t.op("SetColor", &ColorPicker::SetColor);
+        t.field("Colors", &ColorPicker::colors);
+        t.op("SetColor", &ColorPicker::setColor);
     }
 };
 
 // The garage: picks the truck ("TruckID") and shows only the chosen one.
 class GarageSelect : public Component {
 public:
-    std::vector<SceneObject*> Trucks;
+    std::vector<SceneObject*> trucks;
 
     void start() override { show(); }
-    void Next();
-    void Previous();
-    void Choose(int id);
+    void next();
+    void previous();
+    void choose(int id);
 
     template <class B> static void describe(B& t) {
-        t.field("Trucks", &GarageSelect::Trucks);
-        t.op("Next", &GarageSelect::Next).op("Previous", &GarageSelect::Previous).op("Choose", &GarageSelect::Choose);
+        t.field("Trucks", &GarageSelect::trucks);
+        t.op("Next", &GarageSelect::next).op("Previous", &GarageSelect::previous).op("Choose", &GarageSelect::choose);
     }
 
 private:

@@ -44,63 +44,63 @@ ParkingManager* findLevelManager(Engine& e) {
 void ParkingManager::start() { startRoutine("setup", setup()); }
 
 Routine ParkingManager::setup() {
-    show(TimeDownMenu, timeLimit);
+    show(timeLimitPanel, timeLimit);
     endTime = clock().time + 4;
-    setText(CountDownText, "3");
-    As = &object().addComponent<SoundEmitter>();
-    As->spatialBlend = 0;
-    As->playOnAwake = false;
-    As->loop = false;
+    setText(countdownText, "3");
+    clipPlayer = &object().addComponent<SoundEmitter>();
+    clipPlayer->spatialBlend = 0;
+    clipPlayer->playOnAwake = false;
+    clipPlayer->loop = false;
     co_await WaitSeconds{0.03f};
 }
 
 void ParkingManager::update() {
     if (finished) return;
     float now = clock().time;
-    if (t0 && t1 && t2 && t3 && tFront && tBack) {
+    if (corner1 && corner2 && corner3 && corner4 && frontInside && backInside) {
         if (!isInvoking("finish")) invoke("finish", 4, [this] { finishCheck(); });
-        isFinish = true;
-        tint(ParkRenderer, Color::green());
+        parked = true;
+        tint(spotRenderer, Color::green());
         if (canLoad) {
-            show(TimerCountMen, true);
-            showLabel(CountDownText, true);
+            show(countdownPanel, true);
+            showLabel(countdownText, true);
         }
-        setText(CountDownText, std::to_string(static_cast<int>(std::max(0.0f, endTime - now))));
+        setText(countdownText, std::to_string(static_cast<int>(std::max(0.0f, endTime - now))));
     } else {
         cancelInvoke("finish");
-        isFinish = false;
-        show(TimerCountMen, false);
+        parked = false;
+        show(countdownPanel, false);
         endTime = now + 4;
-        setText(CountDownText, "3");
-        tint(ParkRenderer, Color::white());
+        setText(countdownText, "3");
+        tint(spotRenderer, Color::white());
     }
-    if (timeLimit) TimeDown();
+    if (timeLimit) countDown();
 }
 
 void ParkingManager::playClip(const std::string& clip) {
-    if (!As) return;
-    As->clip = clip;
-    As->play();
+    if (!clipPlayer) return;
+    clipPlayer->clip = clip;
+    clipPlayer->play();
 }
 
 void ParkingManager::finishCheck() {
-    if (!isFinish || Score) return;
+    if (!parked || scored) return;
     finished = true;
-    Score = true;
+    scored = true;
     PrefsStore& s = prefs();
-    int n = CollisionCount;
+    int n = collisionCount;
     if (n >= 0 && n <= 3) {
-        const int awards[4] = {CollisionScore0, CollisionScore1, CollisionScore2, CollisionScore3};
-        SceneObject* stars[4] = {star3, star2, star1, nullptr};
+        const int awards[4] = {coinsForNoHits, coinsForOneHit, coinsForTwoHits, coinsForThreeHits};
+        SceneObject* stars[4] = {threeStars, twoStars, oneStar, nullptr};
         int award = awards[n];
         addTo(s, "Coins", award);
-        setText(FinishScoreText, "Awarded Coins : " + std::to_string(award));
+        setText(finishScoreText, "Awarded Coins : " + std::to_string(award));
         show(stars[n], true);
         if (n < 3) s.setInt(levelKey("Star"), 3 - n);
-        playClip(n < 3 ? clipSucces : clipLost);
+        playClip(n < 3 ? successClip : lostClip);
         bestTimeUpdate();
         addTo(s, "LevelXP", award);
-        setText(bestTime, ReadBestTime());
+        setText(bestTime, readBestTime());
         setText(currentTime, readCurrentTime());
         freezePlayer(engine());
         recordWin(s, family());
@@ -111,10 +111,10 @@ void ParkingManager::finishCheck() {
         addOne(s, family().countKey);
         addOne(s, "PassedLevels");
     }
-    show(FinishMenu, true);
-    show(TimerCountMen, false);
-    showLabel(CountDownText, false);
-    show(Controller, false);
+    show(finishPanel, true);
+    show(countdownPanel, false);
+    showLabel(countdownText, false);
+    show(drivingControls, false);
 }
 
 std::string ParkingManager::levelKey(const char* prefix) {
@@ -132,17 +132,17 @@ void ParkingManager::bestTimeUpdate() {
     }
 }
 
-std::string ParkingManager::ReadBestTime() {
+std::string ParkingManager::readBestTime() {
     return "Best Time : " + bestTimeText(prefs().getFloat(levelKey("TruckMinutes")),
                                          prefs().getFloat(levelKey("TruckSeconds")));
 }
 
 std::string ParkingManager::readCurrentTime() { return "CurrentTime : " + clockText(minutes, seconds); }
 
-void ParkingManager::TimeDown() {
+void ParkingManager::countDown() {
     if (seconds > 0) {
         seconds -= clock().deltaTime;
-        setText(_text, clockText(minutes, seconds));
+        setText(clockLabel, clockText(minutes, seconds));
     } else {
         seconds = 59;
         if (minutes >= 1) {
@@ -150,26 +150,26 @@ void ParkingManager::TimeDown() {
         } else {
             seconds = 0;
             minutes = 0;
-            setText(_text, noDecimals(minutes) + ":0" + noDecimals(seconds));
+            setText(clockLabel, noDecimals(minutes) + ":0" + noDecimals(seconds));
         }
     }
-    if (minutes <= 0 && seconds <= 0) TimeFailed();
+    if (minutes <= 0 && seconds <= 0) timeFailed();
 }
 
-void ParkingManager::TimeFailed() {
-    playClip(clipLost);
-    show(FailedMenu, true);
+void ParkingManager::timeFailed() {
+    playClip(lostClip);
+    show(failedPanel, true);
     addOne(prefs(), "TotalFailed");
-    show(TimerCountMen, false);
-    showLabel(CountDownText, false);
+    show(countdownPanel, false);
+    showLabel(countdownText, false);
     setEnabled(false);
-    setText(_text, "00:00");
+    setText(clockLabel, "00:00");
 }
 
 void ParkingManager::showFinishPanel() {
-    show(FinishMenu, true);
-    show(TimerCountMen, false);
-    showLabel(CountDownText, false);
+    show(finishPanel, true);
+    show(countdownPanel, false);
+    showLabel(countdownText, false);
 }
 
 void ParkingManager::nextLevel() {
@@ -179,28 +179,28 @@ void ParkingManager::nextLevel() {
 }
 
 void ParkingManager::countCollision() {
-    ++CollisionCount;
+    ++collisionCount;
     addOne(prefs(), "TotalCollisions");
-    if (AlarmSound) AlarmSound->play();
+    if (alarmSound) alarmSound->play();
 }
 
 // ---- triggers -----------------------------------------------------------------
 
 void ParkingTrigger::set(const TriggerInfo& i, bool on) {
-    if (!tManager || !i.other || (i.other->tag != "Player" && i.other->tag != "Trailer")) return;
-    switch (tNum) {
-        case 1: tManager->t0 = on; break;
-        case 2: tManager->t1 = on; break;
-        case 3: tManager->t2 = on; break;
-        case 4: tManager->t3 = on; break;
+    if (!manager || !i.other || (i.other->tag != "Player" && i.other->tag != "Trailer")) return;
+    switch (corner) {
+        case 1: manager->corner1 = on; break;
+        case 2: manager->corner2 = on; break;
+        case 3: manager->corner3 = on; break;
+        case 4: manager->corner4 = on; break;
         default: break;
     }
 }
 
 void TriggerFrontBack::set(const TriggerInfo& i, bool on) {
     if (!manager || !i.other) return;
-    if (triggerType == TriggerType::Front && i.other->tag == "Front") manager->tFront = on;
-    if (triggerType == TriggerType::Back && i.other->tag == "Back") manager->tBack = on;
+    if (triggerType == TriggerType::Front && i.other->tag == "Front") manager->frontInside = on;
+    if (triggerType == TriggerType::Back && i.other->tag == "Back") manager->backInside = on;
 }
 
 // ---- obstacles ------------------------------------------------------------------
@@ -208,17 +208,17 @@ void TriggerFrontBack::set(const TriggerInfo& i, bool on) {
 void CollisionItem::start() { triggerManager = findLevelManager(engine()); }
 
 void CollisionItem::onCollisionEnter(const CollisionInfo& i) {
-    if (CanCollid || !i.other || i.other->tag != "Player") return;
+    if (coolingDown || !i.other || i.other->tag != "Player") return;
     ParkingManager* m = triggerManager;
     if (!m || m->destroyed()) return;
     m->countCollision();
     hit();
-    CanCollid = true;
+    coolingDown = true;
     startRoutine("cooldown", coolDown());
-    setText(m->CollistionCountText, std::to_string(m->CollisionCount));
-    if (m->CollisionCount >= 4) {
-        show(m->FailedMenu, true);
-        show(m->Controller, false);
+    setText(m->collisionCountText, std::to_string(m->collisionCount));
+    if (m->collisionCount >= 4) {
+        show(m->failedPanel, true);
+        show(m->drivingControls, false);
         freezePlayer(engine());
         addOne(prefs(), "TotalFailed");
         engine().destroy(*m);  // no finish can follow
@@ -227,7 +227,7 @@ void CollisionItem::onCollisionEnter(const CollisionInfo& i) {
 
 Routine CollisionItem::coolDown() {
     co_await WaitSeconds{3};
-    CanCollid = false;
+    coolingDown = false;
 }
 
 void CollisionItemCar::hit() {
@@ -237,9 +237,9 @@ void CollisionItemCar::hit() {
 
 Routine CollisionItemCar::alarm() {
     for (;;) {
-        for (Light* l : AlarmLights)
+        for (Light* l : alarmLights)
             if (l) l->setEnabled(!l->enabled());
-        co_await WaitSeconds{AlarmDelay};
+        co_await WaitSeconds{blinkDelay};
     }
 }
 

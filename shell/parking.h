@@ -17,35 +17,35 @@ namespace cy {
 class ParkingManager : public Component {
 public:
     // Occupancy flags: four corners, front and back markers.
-    bool t1 = false, t2 = false, t3 = false, t0 = false;
-    bool tFront = false, tBack = false;
-    SceneObject* FinishMenu = nullptr;     // the level-won panel
-    SceneObject* TimerCountMen = nullptr;  // the 3-2-1 panel
-    SceneObject* Controller = nullptr;     // on-screen driving controls
-    SceneObject* FailedMenu = nullptr;
-    int CollisionScore0 = 3, CollisionScore1 = 2, CollisionScore2 = 1, CollisionScore3 = 0;  // coins
-    bool isFinish = false;
+    bool corner2 = false, corner3 = false, corner4 = false, corner1 = false;
+    bool frontInside = false, backInside = false;
+    SceneObject* finishPanel = nullptr;     // the level-won panel
+    SceneObject* countdownPanel = nullptr;  // the 3-2-1 panel
+    SceneObject* drivingControls = nullptr;     // on-screen driving controls
+    SceneObject* failedPanel = nullptr;
+    int coinsForNoHits = 3, coinsForOneHit = 2, coinsForTwoHits = 1, coinsForThreeHits = 0;  // coins
+    bool parked = false;
     bool finished = false;
-    bool Score = false;
+    bool scored = false;
     bool canLoad = true;
     float endTime = 0;  // s, game time when the 3-2-1 count reaches 0
-    TextLabel* CountDownText = nullptr;
-    TextLabel* CollistionCountText = nullptr;
-    TextLabel* FinishScoreText = nullptr;
-    int CollisionCount = 0;
-    MeshRenderer* ParkRenderer = nullptr;
-    SceneObject* Helper = nullptr;
-    SoundEmitter* AlarmSound = nullptr;
-    SceneObject* star1 = nullptr;
-    SceneObject* star2 = nullptr;
-    SceneObject* star3 = nullptr;
-    std::string clipSucces = "success", clipLost = "fail";
-    SoundEmitter* As = nullptr;
+    TextLabel* countdownText = nullptr;
+    TextLabel* collisionCountText = nullptr;
+    TextLabel* finishScoreText = nullptr;
+    int collisionCount = 0;
+    MeshRenderer* spotRenderer = nullptr;
+    SceneObject* hint = nullptr;
+    SoundEmitter* alarmSound = nullptr;
+    SceneObject* oneStar = nullptr;
+    SceneObject* twoStars = nullptr;
+    SceneObject* threeStars = nullptr;
+    std::string successClip = "success", lostClip = "fail";
+    SoundEmitter* clipPlayer = nullptr;
     bool timeLimit = false;
-    SceneObject* TimeDownMenu = nullptr;
+    SceneObject* timeLimitPanel = nullptr;
     TextLabel* bestTime = nullptr;
     TextLabel* currentTime = nullptr;
-    TextLabel* _text = nullptr;
+    TextLabel* clockLabel = nullptr;
     float seconds = 59;  // countdown seconds within the minute
     float minutes = 0;
     bool harbourKeys = false;  // the bought harbour map keeps its own progress
@@ -53,39 +53,39 @@ public:
     void start() override;
     void update() override;
 
-    void TimeDown();
-    void TimeFailed();
+    void countDown();
+    void timeFailed();
     void showFinishPanel();
     void nextLevel();
-    std::string ReadBestTime();
+    std::string readBestTime();
     std::string readCurrentTime();
     // A counted hit on an obstacle (the collision items call it).
     void countCollision();
 
     template <class B> static void describe(B& t) {
-        t.field("t1", &ParkingManager::t1).field("t2", &ParkingManager::t2).field("t3", &ParkingManager::t3)
-            .field("t0", &ParkingManager::t0).field("tFront", &ParkingManager::tFront)
-            .field("tBack", &ParkingManager::tBack).field("FinishMenu", &ParkingManager::FinishMenu)
-            .field("TimerCountMen", &ParkingManager::TimerCountMen).field("Controller", &ParkingManager::Controller)
-            .field("FailedMenu", &ParkingManager::FailedMenu)
-            .field("CollisionScore0", &ParkingManager::CollisionScore0, {.unit = "coins"})
-            .field("CollisionScore1", &ParkingManager::CollisionScore1, {.unit = "coins"})
-            .field("CollisionScore2", &ParkingManager::CollisionScore2, {.unit = "coins"})
-            .field("CollisionScore3", &ParkingManager::CollisionScore3, {.unit = "coins"})
-            .field("isFinish", &ParkingManager::isFinish).field("FinisheD", &ParkingManager::finished)
-            .field("Score", &ParkingManager::Score).field("canLoadinnn", &ParkingManager::canLoad)
+        t.field("t1", &ParkingManager::corner2).field("t2", &ParkingManager::corner3).field("t3", &ParkingManager::corner4)
+            .field("t0", &ParkingManager::corner1).field("tFront", &ParkingManager::frontInside)
+            .field("tBack", &ParkingManager::backInside).field("FinishMenu", &ParkingManager::finishPanel)
+            .field("TimerCountMen", &ParkingManager::countdownPanel).field("Controller", &ParkingManager::drivingControls)
+            .field("FailedMenu", &ParkingManager::failedPanel)
+            .field("CollisionScore0", &ParkingManager::coinsForNoHits, {.unit = "coins"})
+            .field("CollisionScore1", &ParkingManager::coinsForOneHit, {.unit = "coins"})
+            .field("CollisionScore2", &ParkingManager::coinsForTwoHits, {.unit = "coins"})
+            .field("CollisionScore3", &ParkingManager::coinsForThreeHits, {.unit = "coins"})
+            .field("isFinish", &ParkingManager::parked).field("FinisheD", &ParkingManager::finished)
+            .field("Score", &ParkingManager::scored).field("canLoadinnn", &ParkingManager::canLoad)
             .field("endTime", &ParkingManager::endTime, {.unit = "s"})
-            .field("CountDownText", &ParkingManager::CountDownText)
-            .field("CollistionCountText", &ParkingManager::CollistionCountText)
-            .field("FinishScoreText", &ParkingManager::FinishScoreText)
-            .field("CollisionCount", &ParkingManager::CollisionCount)
-            .field("ParkRenderer", &ParkingManager::ParkRenderer).field("Helper", &ParkingManager::Helper)
-            .field("AlarmSound", &ParkingManager::AlarmSound).field("star1", &ParkingManager::star1)
-            .field("star2", &ParkingManager::star2).field("star3", &ParkingManager::star3)
-            .field("clipSucces", &ParkingManager::clipSucces).field("clipLost", &ParkingManager::clipLost)
-            .field("timeLimit", &ParkingManager::timeLimit).field("TimeDownMenu", &ParkingManager::TimeDownMenu)
+            .field("CountDownText", &ParkingManager::countdownText)
+            .field("CollistionCountText", &ParkingManager::collisionCountText)
+            .field("FinishScoreText", &ParkingManager::finishScoreText)
+            .field("CollisionCount", &ParkingManager::collisionCount)
+            .field("ParkRenderer", &ParkingManager::spotRenderer).field("Helper", &ParkingManager::hint)
+            .field("AlarmSound", &ParkingManager::alarmSound).field("star1", &ParkingManager::oneStar)
+            .field("star2", &ParkingManager::twoStars).field("star3", &ParkingManager::threeStars)
+            .field("clipSucces", &ParkingManager::successClip).field("clipLost", &ParkingManager::lostClip)
+            .field("timeLimit", &ParkingManager::timeLimit).field("TimeDownMenu", &ParkingManager::timeLimitPanel)
             .field("bestTime", &ParkingManager::bestTime).field("currentTime", &ParkingManager::currentTime)
-            .field("_text", &ParkingManager::_text).field("seconds", &ParkingManager::seconds, {.unit = "s"})
+            .field("_text", &ParkingManager::clockLabel).field("seconds", &ParkingManager::seconds, {.unit = "s"})
             .field("minutes", &ParkingManager::minutes, {.unit = "min"})
             .field("harbourKeys", &ParkingManager::harbourKeys);
         t.op("finishx", &ParkingManager::showFinishPanel).op("levelbasarili", &ParkingManager::nextLevel);
@@ -112,14 +112,14 @@ void setPlayerFrozen(Engine& e, bool frozen);
 // A corner of the spot: sets its flag while the truck or trailer stays inside.
 class ParkingTrigger : public Component {
 public:
-    int tNum = 1;  // 1..4: which corner flag
-    ParkingManager* tManager = nullptr;
+    int corner = 1;  // 1..4: which corner flag
+    ParkingManager* manager = nullptr;
 
     void onTriggerStay(const TriggerInfo& i) override { set(i, true); }
     void onTriggerExit(const TriggerInfo& i) override { set(i, false); }
 
     template <class B> static void describe(B& t) {
-        t.field("tNum", &ParkingTrigger::tNum).field("tManager", &ParkingTrigger::tManager);
+        t.field("tNum", &ParkingTrigger::corner).field("tManager", &ParkingTrigger::manager);
     }
 
 private:
@@ -149,13 +149,13 @@ private:
 class CollisionItem : public Component {
 public:
     ParkingManager* triggerManager = nullptr;
-    bool CanCollid = false;  // true while cooling down
+    bool coolingDown = false;  // true while cooling down
 
     void start() override;
     void onCollisionEnter(const CollisionInfo& i) override;
 
     template <class B> static void describe(B& t) {
-        t.field("triggerManager", &CollisionItem::triggerManager).field("CanCollid", &CollisionItem::CanCollid);
+        t.field("triggerManager", &CollisionItem::triggerManager).field("CanCollid", &CollisionItem::coolingDown);
     }
 
 protected:
@@ -168,13 +168,13 @@ private:
 // A parked car: as an obstacle, plus blinking alarm lights and its own alarm sound.
 class CollisionItemCar : public CollisionItem {
 public:
-    std::vector<Light*> AlarmLights;
-    float AlarmDelay = 1;  // s
+    std::vector<Light*> alarmLights;
+    float blinkDelay = 1;  // s
 
     template <class B> static void describe(B& t) {
         CollisionItem::describe(t);
-        t.field("AlarmLights", &CollisionItemCar::AlarmLights)
-            .field("AlarmDelay", &CollisionItemCar::AlarmDelay, {.unit = "s"});
+        t.field("AlarmLights", &CollisionItemCar::alarmLights)
+            .field("AlarmDelay", &CollisionItemCar::blinkDelay, {.unit = "s"});
     }
 
 protected:

@@ -30,7 +30,7 @@ void pausePlay(Engine& e) {
     e.setAudioVolume(0);
 }
 
-bool runFirstRunInitialiser(PrefsStore& s, int startingScore) {
+bool runFirstRunInitialiser(PrefsStore& s, int startingCoins) {
     if (s.getInt("FirstRun") == 3) return false;
     s.setInt("FirstRun", 3);
     s.setInt("CarLevelNum", 1);
@@ -44,7 +44,7 @@ bool runFirstRunInitialiser(PrefsStore& s, int startingScore) {
     s.setInt("Car0", 3);
     s.setInt("Bus0", 3);
     s.setInt("Truck0", 3);
-    s.setInt("Coins", startingScore);
+    s.setInt("Coins", startingCoins);
     s.setInt("LevelXP", 1);
     // The garage's accessory defaults: the number comes first (0Ring0 ... 9Roof0).
     for (int n = 0; n <= 9; ++n)

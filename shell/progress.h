@@ -44,7 +44,7 @@ void pausePlay(Engine& e);
 
 // Writes the defaults of a fresh install unless "FirstRun" is already 3.
 // Returns true when it wrote them.
-bool runFirstRunInitialiser(PrefsStore& store, int startingScore);
+bool runFirstRunInitialiser(PrefsStore& store, int startingCoins);
 
 // "02:07" for 2 minutes 7.9 seconds: minutes as default float text, seconds
 // rounded down, each with a "0" in front when below 10.

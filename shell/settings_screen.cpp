@@ -13,20 +13,20 @@ void SettingsPanel::start() {
     // Start from what the player chose earlier in this run, else from what the music
     // already plays at: opening the screen must not change the volume.
     auto& session = engine().sessionValues;
-    if (auto it = session.find(kMusicVolume); it != session.end()) musicvolume = it->second;
-    else if (music) musicvolume = music->volume;
-    if (volumeSlider) volumeSlider->value = musicvolume;
+    if (auto it = session.find(kMusicVolume); it != session.end()) musicVolume = it->second;
+    else if (music) musicVolume = music->volume;
+    if (volumeSlider) volumeSlider->value = musicVolume;
 }
 
 void SettingsPanel::setVolume(float vol) {
-    musicvolume = vol;
+    musicVolume = vol;
     engine().sessionValues[kMusicVolume] = vol;
 }
 
 void SettingsPanel::update() {
     // Re-applied every frame: the slider's value wins over any other change.
-    if (music) music->volume = musicvolume;
-    if (secondMusic) secondMusic->volume = musicvolume;
+    if (music) music->volume = musicVolume;
+    if (secondMusic) secondMusic->volume = musicVolume;
 }
 
 void SettingsPanel::highQuality() { engine().setQualityLevel(2); }

@@ -14,7 +14,7 @@ public:
     UiSlider* volumeSlider = nullptr;  // music volume slider
     SoundEmitter* music = nullptr;
     SoundEmitter* secondMusic = nullptr;
-    float musicvolume = 1;  // 0..1, not saved; kept across scene loads for this run
+    float musicVolume = 1;  // 0..1, not saved; kept across scene loads for this run
 
     void start() override;
     void update() override;
@@ -28,7 +28,7 @@ public:
         t.field("sesdeger", &SettingsPanel::volumeSlider)
             .field("muzik", &SettingsPanel::music)
             .field("muzik2", &SettingsPanel::secondMusic)
-            .field("musicvolume", &SettingsPanel::musicvolume, {.min = 0, .max = 1});
+            .field("musicvolume", &SettingsPanel::musicVolume, {.min = 0, .max = 1});
         t.op("setvolume", &SettingsPanel::setVolume)
             .op("yuksek", &SettingsPanel::highQuality)
             .op("med", &SettingsPanel::mediumQuality)

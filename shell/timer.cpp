@@ -10,39 +10,39 @@
 
 namespace cy {
 
-void Timer::start() { starttime = clock().time; }
+void Timer::start() { startTime = clock().time; }
 
 void Timer::update() {
-    timecount = clock().time - starttime;
-    minutes = static_cast<int>(std::floor(timecount / 60));
-    seconds = static_cast<int>(std::floor(std::fmod(timecount, 60.0f)));
-    fraction = static_cast<int>(std::floor(std::fmod(timecount * 100, 100.0f)));
+    elapsed = clock().time - startTime;
+    minutes = static_cast<int>(std::floor(elapsed / 60));
+    seconds = static_cast<int>(std::floor(std::fmod(elapsed, 60.0f)));
+    fraction = static_cast<int>(std::floor(std::fmod(elapsed * 100, 100.0f)));
     if (!timerLabel) return;
     timerLabel->text = twoDigits(static_cast<float>(minutes)) + " : " + twoDigits(static_cast<float>(seconds)) +
                        " : " + twoDigits(static_cast<float>(fraction));
 }
 
-void TimeDown::start() {
-    engine().setInstance<TimeDown>(this);
+void CountdownClock::start() {
+    engine().setInstance<CountdownClock>(this);
     engine().setInstance<ExtendableCountdown>(this);
 }
 
-void TimeDown::warn() {
+void CountdownClock::warn() {
     if (minutes <= 0 && seconds <= kWarnSeconds && warning) warning->setActive(true);
-    if (_warn) _warn->text = noDecimals(seconds);
+    if (warningLabel) warningLabel->text = noDecimals(seconds);
 }
 
-void TimeDown::warnfal() {
+void CountdownClock::hideWarning() {
     if (minutes <= 0 && seconds <= 1 && warning) warning->setActive(false);
 }
 
-void TimeDown::update() {
+void CountdownClock::update() {
     warn();
     if (seconds > 0) {
         seconds -= clock().deltaTime;
         // The last frame of a minute may overshoot below zero; the display never reads "-1".
         int whole = static_cast<int>(std::floor(std::max(seconds, 0.0f)));
-        if (_text) _text->text = floatText(minutes) + ":" + std::to_string(whole);
+        if (clockLabel) clockLabel->text = floatText(minutes) + ":" + std::to_string(whole);
     } else {
         seconds = 59;
         if (minutes >= 1) {
@@ -50,7 +50,7 @@ void TimeDown::update() {
         } else {
             seconds = 0;
             minutes = 0;
-            if (_text) _text->text = noDecimals(minutes) + ":0" + noDecimals(seconds);
+            if (clockLabel) clockLabel->text = noDecimals(minutes) + ":0" + noDecimals(seconds);
         }
     }
     if (!timedOut()) {
@@ -63,16 +63,16 @@ void TimeDown::update() {
     frozen_ = true;
 }
 
-void TimeDown::addTime() {
+void CountdownClock::addTime() {
     minutes += kAddedMinutes;
     if (frozen_) setPlayerFrozen(engine(), false);
     frozen_ = false;
 }
 
-TimeDown* TimeDown::instance(Engine& e) { return e.instance<TimeDown>(); }
+CountdownClock* CountdownClock::instance(Engine& e) { return e.instance<CountdownClock>(); }
 
-bool TimeDown::addTimeTo(Engine& e) {
-    TimeDown* t = instance(e);
+bool CountdownClock::addTimeTo(Engine& e) {
+    CountdownClock* t = instance(e);
     if (!t) return false;
     t->addTime();
     return true;
@@ -81,7 +81,7 @@ bool TimeDown::addTimeTo(Engine& e) {
 void registerTimerTypes() {
     auto& r = TypeRegistry::global();
     r.add<Timer>("Timer");
-    r.add<TimeDown>("TimeDown");
+    r.add<CountdownClock>("TimeDown");
 }
 
 }  // namespace cy

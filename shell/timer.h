@@ -1,4 +1,4 @@
-// Level clocks: Timer counts the time spent in a level up; TimeDown is the level
+// Level clocks: Timer counts the time spent in a level up; CountdownClock is the level
 // countdown that rewards extend and the completion bonus stops.
 #pragma once
 
@@ -13,8 +13,8 @@ class TextLabel;
 class Timer : public Component {
 public:
     TextLabel* timerLabel = nullptr;
-    float starttime = 0;  // s, game time when the clock started
-    float timecount = 0;  // s, elapsed at the last frame
+    float startTime = 0;  // s, game time when the clock started
+    float elapsed = 0;  // s, elapsed at the last frame
     int minutes = 0, seconds = 0, fraction = 0;  // fraction: hundredths within the second
 
     void start() override;
@@ -22,8 +22,8 @@ public:
 
     template <class B> static void describe(B& t) {
         t.field("timerLabel", &Timer::timerLabel)
-            .field("starttime", &Timer::starttime, {.unit = "s"})
-            .field("timecount", &Timer::timecount, {.unit = "s"})
+            .field("starttime", &Timer::startTime, {.unit = "s"})
+            .field("timecount", &Timer::elapsed, {.unit = "s"})
             .field("minutes", &Timer::minutes)
             .field("seconds", &Timer::seconds)
             .field("fraction", &Timer::fraction);
@@ -32,10 +32,10 @@ public:
 
 // The level countdown: minutes and seconds left, a warning in the last 20 s, the
 // fail panel at 0:00. One class-wide instance: the countdown of the current scene.
-class TimeDown : public ExtendableCountdown {
+class CountdownClock : public ExtendableCountdown {
 public:
-    TextLabel* _text = nullptr;
-    TextLabel* _warn = nullptr;
+    TextLabel* clockLabel = nullptr;
+    TextLabel* warningLabel = nullptr;
     SceneObject* failed = nullptr;   // fail panel
     SceneObject* warning = nullptr;  // warning panel
     float minutes = 0;   // whole minutes left beyond `seconds`
@@ -47,23 +47,23 @@ public:
     void start() override;
     void update() override;
     void warn();     // the warning check of every frame
-    void warnfal();  // button: hides the warning once time is out
+    void hideWarning();  // button: hides the warning once time is out
     void addTime() override;
     bool timedOut() const { return minutes <= 0 && seconds <= 0; }
 
     // The countdown of the current scene, or null when it has none.
-    static TimeDown* instance(Engine& e);
+    static CountdownClock* instance(Engine& e);
     // Adds two minutes to the current countdown; nothing when there is none.
     static bool addTimeTo(Engine& e);
 
     template <class B> static void describe(B& t) {
-        t.field("_text", &TimeDown::_text)
-            .field("_warn", &TimeDown::_warn)
-            .field("failed", &TimeDown::failed)
-            .field("warning", &TimeDown::warning)
-            .field("minutes", &TimeDown::minutes, {.unit = "min"})
-            .field("seconds", &TimeDown::seconds, {.unit = "s"});
-        t.op("warnfal", &TimeDown::warnfal).op("addTime", &TimeDown::addTime);
+        t.field("_text", &CountdownClock::clockLabel)
+            .field("_warn", &CountdownClock::warningLabel)
+            .field("failed", &CountdownClock::failed)
+            .field("warning", &CountdownClock::warning)
+            .field("minutes", &CountdownClock::minutes, {.unit = "min"})
+            .field("seconds", &CountdownClock::seconds, {.unit = "s"});
+        t.op("warnfal", &CountdownClock::hideWarning).op("addTime", &CountdownClock::addTime);
     }
 
 private:

@@ -86,7 +86,7 @@ void FrontLoaderArm::lateUpdate() {
     hydraulics::aimCylinder(pistonC1, pistonC2, aims_[4]);
 }
 
-// ---- FrontBucket / Ticks ------------------------------------------------------
+// ---- FrontBucket / StickThumb -------------------------------------------------
 
 void RotaryJoint::start() {
     if (target) angles = target->localEulerAngles();
@@ -385,7 +385,7 @@ void registerBackhoeTypes() {
     auto& r = TypeRegistry::global();
     r.add<FrontLoaderArm>("FrontArrow");
     r.add<FrontBucket>("FrontBucket");
-    r.add<Ticks>("Ticks");
+    r.add<StickThumb>("Ticks");
     r.add<FrontLegs>("FrontLift");
     r.add<RearArm>("RearArron");
     r.add<Cabin>("Cabin");

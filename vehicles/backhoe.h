@@ -93,11 +93,11 @@ private:
 
 // ---- single-axis rotary joints ----------------------------------------------
 
-// FrontBucket and Ticks are twins: one joint turned on one Euler axis by its
+// FrontBucket and StickThumb are twins: one joint turned on one Euler axis by its
 // keys, with one cylinder pair; only their field names differ.
 class RotaryJoint : public Component {
 public:
-    using RotAxis = cy::RotAxis;
+    using EulerAxis = cy::EulerAxis;
 
     Node *piston1 = nullptr, *piston2 = nullptr;  // the cylinder pair
     KeyCode forwardKey, modifierKey, backKey;
@@ -105,7 +105,7 @@ public:
     float minAngle = 0, maxAngle = 0;  // degrees
     Vec3 angles;                       // local Euler angles, read at set-up
     Node* target = nullptr;            // the turned part
-    RotAxis axis = RotAxis::XAxis;
+    EulerAxis axis = EulerAxis::X;
     RearArm* pump = nullptr;  // owner of the hydraulic sound
 
     void start() override;
@@ -138,10 +138,10 @@ public:
     }
 };
 
-class Ticks : public RotaryJoint {
+class StickThumb : public RotaryJoint {
 public:
     template <class B> static void describe(B& t) {
-        describeAs<Ticks>(t, "Piston1A", "Piston2A", "target_Ticks", "soundR");
+        describeAs<StickThumb>(t, "Piston1A", "Piston2A", "target_Ticks", "soundR");
     }
 };
 
@@ -200,25 +200,25 @@ public:
     KeyCode joint1UpKey, joint1ModifierKey, joint1DownKey;
     float joint1Speed = 0, joint1Min = 0, joint1Max = 0;  // deg/s, deg, deg
     Vec3 joint1Angles;
-    RotAxis joint1Axis = RotAxis::XAxis;
+    EulerAxis joint1Axis = EulerAxis::X;
 
     Node* joint2 = nullptr;
     KeyCode joint2UpKey, joint2ModifierKey, joint2DownKey;
     float joint2Speed = 0, joint2Min = 0, joint2Max = 0;
     Vec3 joint2Angles;
-    RotAxis joint2Axis = RotAxis::XAxis;
+    EulerAxis joint2Axis = EulerAxis::X;
 
     Node* joint3 = nullptr;
     KeyCode joint3UpKey, joint3ModifierKey, joint3DownKey;
     float joint3Speed = 0, joint3Min = 0, joint3Max = 0;
     Vec3 joint3Angles;
-    RotAxis joint3Axis = RotAxis::XAxis;
+    EulerAxis joint3Axis = EulerAxis::X;
 
     Node* joint4 = nullptr;
     KeyCode joint4UpKey, joint4ModifierKey, joint4DownKey;
     float joint4Speed = 0, joint4Min = 0, joint4Max = 0;
     Vec3 joint4Angles;
-    RotAxis joint4Axis = RotAxis::XAxis;
+    EulerAxis joint4Axis = EulerAxis::X;
 
     Node* slider5 = nullptr;  // sliding joint 5, keys only
     KeyCode slider5OutKey, slider5ModifierKey, slider5InKey;

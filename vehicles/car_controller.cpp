@@ -146,7 +146,7 @@ void DriveController::applyDrive(float accel, float steer) {
             w->brakeTorque = serviceBrake(*w, accel);
         } else if (accel != 0) {
             w->brakeTorque = 0;
-            w->motorTorque = maxAccel * accel * share;  // negative throttle drives backwards
+            w->motorTorque = tractionLimited(*w, maxAccel * accel * share);  // negative throttle drives backwards
         } else {
             w->brakeTorque = coastBrake;  // the motor torque stays as it was
         }
@@ -177,6 +177,14 @@ float DriveController::serviceBrake(const PhysicsWheel& w, float accel) const {
     float mu = sliding ? w.forwardAsymptoteValue * kReleased : w.forwardExtremumValue * kAntiLock;
     float grip = w.groundHit().force * w.radius * mu * w.forwardStiffness;
     return std::max(0.0f, std::min(torque, grip));
+}
+
+// The drive, like the service brake, eases off a wheel that has started to spin
+// until it grips again: a light axle over a kerb does not wind a wheel up.
+float DriveController::tractionLimited(const PhysicsWheel& w, float torque) const {
+    if (!w.isGrounded() || std::fabs(w.groundHit().forwardSlip) <= w.forwardExtremumSlip) return torque;
+    float grip = w.groundHit().force * w.radius * w.forwardAsymptoteValue * kReleased * w.forwardStiffness;
+    return std::isfinite(grip) ? clamp(torque, -std::max(0.0f, grip), std::max(0.0f, grip)) : torque;
 }
 
 float DriveController::forwardSpeed() const {

@@ -68,6 +68,7 @@ protected:
     float forwardSpeed() const;                                    // m/s along the vehicle, + forwards
     float governed(float accel, float forward) const;              // share of the motor torque left
     float serviceBrake(const PhysicsWheel& w, float accel) const;  // N·m
+    float tractionLimited(const PhysicsWheel& w, float torque) const;  // N·m the tyre can carry
     void beep(SceneObject* soundSus, const std::string& clip, bool allowed);
     void warnOnce(const char* field);
 

@@ -2,12 +2,12 @@
 
 namespace cy::hydraulics {
 
-void rotaryStep(Node* target, Vec3& angles, RotAxis axis, float delta, float lo, float hi) {
+void rotaryStep(Node* target, Vec3& angles, EulerAxis axis, float delta, float lo, float hi) {
     if (!target) return;
     switch (axis) {
-        case RotAxis::XAxis: angles.x = clamp(angles.x + delta, lo, hi); break;
-        case RotAxis::YAxis: angles.y = clamp(angles.y + delta, lo, hi); break;
-        case RotAxis::ZAxis: angles.z = clamp(angles.z + delta, lo, hi); break;
+        case EulerAxis::X: angles.x = clamp(angles.x + delta, lo, hi); break;
+        case EulerAxis::Y: angles.y = clamp(angles.y + delta, lo, hi); break;
+        case EulerAxis::Z: angles.z = clamp(angles.z + delta, lo, hi); break;
     }
     target->setLocalRotation(Quat::euler(angles));
 }

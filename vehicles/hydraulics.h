@@ -11,7 +11,7 @@
 namespace cy {
 
 // Which Euler component a rotary joint turns.
-enum class RotAxis { XAxis = 0, YAxis = 1, ZAxis = 2 };
+enum class EulerAxis { X = 0, Y = 1, Z = 2 };
 
 namespace hydraulics {
 
@@ -30,7 +30,7 @@ inline void setPitch(SoundEmitter* s, float pitch) {
 // Turns `angles` (local Euler degrees) on `axis` by `delta`, clamped into
 // [lo, hi], and applies them to `target`. An axis outside the enumeration
 // only re-applies the angles. Nothing happens without a target.
-void rotaryStep(Node* target, Vec3& angles, RotAxis axis, float delta, float lo, float hi);
+void rotaryStep(Node* target, Vec3& angles, EulerAxis axis, float delta, float lo, float hi);
 
 // Moves the node's local position straight towards `goal` by at most `step`.
 void slideStep(Node* target, Vec3 goal, float step);

@@ -62,7 +62,7 @@ void Engine::frame(float realDelta) {
     std::size_t n = live_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = live_[i];
-        if (c->started_ && c->isActiveAndEnabled()) c->update();
+        if (!(c->skips_ & Component::kSkipsUpdate) && c->started_ && c->isActiveAndEnabled()) c->update();
     }
     runStarts();
 
@@ -75,7 +75,7 @@ void Engine::frame(float realDelta) {
     n = live_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = live_[i];
-        if (c->started_ && c->isActiveAndEnabled()) c->lateUpdate();
+        if (!(c->skips_ & Component::kSkipsLateUpdate) && c->started_ && c->isActiveAndEnabled()) c->lateUpdate();
     }
     runStarts();
     for (auto& s : systems_) s->lateFrame();
@@ -118,7 +118,7 @@ void Engine::runFixedSteps() {
         std::size_t n = live_.size();
         for (std::size_t i = 0; i < n; ++i) {
             Component* c = live_[i];
-            if (c->started_ && c->isActiveAndEnabled()) c->fixedUpdate();
+            if (!(c->skips_ & Component::kSkipsFixedUpdate) && c->started_ && c->isActiveAndEnabled()) c->fixedUpdate();
         }
         for (auto& s : systems_) s->fixedStep(step);
         clock_.inFixedStep = false;

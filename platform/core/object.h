@@ -2,6 +2,7 @@
 // its Node (placement) and Component (behaviour with the engine's lifecycle).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <typeindex>
@@ -131,9 +132,10 @@ public:
     virtual void onEnable() {}
     virtual void onDisable() {}
     virtual void start() {}        // set-up, once before the first frame
-    virtual void update() {}       // every frame
-    virtual void lateUpdate() {}   // after every frame's updates
-    virtual void fixedUpdate() {}  // every physics step
+    // (The engine stops calling one a component does not override: see skips_.)
+    virtual void update() { skips_ |= kSkipsUpdate; }            // every frame
+    virtual void lateUpdate() { skips_ |= kSkipsLateUpdate; }    // after every frame's updates
+    virtual void fixedUpdate() { skips_ |= kSkipsFixedUpdate; }  // every physics step
     virtual void onTriggerEnter(const TriggerInfo&) {}
     virtual void onTriggerStay(const TriggerInfo&) {}
     virtual void onTriggerExit(const TriggerInfo&) {}
@@ -172,6 +174,10 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     bool destroyed_ = false;
+    // The per-frame and per-step calls this component leaves to the base (which
+    // then marks them here), so the engine's loops pass it by.
+    enum : std::uint8_t { kSkipsUpdate = 1, kSkipsLateUpdate = 2, kSkipsFixedUpdate = 4 };
+    std::uint8_t skips_ = 0;
 };
 
 class SceneObject {

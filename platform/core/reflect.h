@@ -3,7 +3,7 @@
 // those names, resolves references by path, and buttons call operations by name.
 //
 //   template <class B> static void describe(B& t) {
-//       t.field("startingScore", &MainUtility::startingScore, {.unit = "coins"});
+//       t.field("startingScore", &MainUtility::startingCoins, {.unit = "coins"});
 //       t.op("LoadLevel", &MainUtility::LoadLevel);
 //   }
 #pragma once

@@ -3,6 +3,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 #include <BulletDynamics/ConstraintSolver/btFixedConstraint.h>
@@ -87,6 +88,9 @@ struct PhysicsWorld::Impl {
     };
 
     btDefaultCollisionConfiguration config;
+    // Sphere against box (dirt lumps on the ground and in a dump body) by its own
+    // closed form rather than the general convex one.
+    btSphereBoxCollisionAlgorithm::CreateFunc sphereBox, boxSphere;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -114,6 +118,16 @@ struct PhysicsWorld::Impl {
     std::vector<Pair> triggerPairs, collisionPairs;  // as of the last step
     std::vector<Pair> triggersNow, touchingNow, triggersBefore, touchingBefore;
     std::vector<Hit> newHits;                        // pairs that began touching this step
+
+    // Ray queries: what the broadphase found in a box around the last ray, kept for
+    // the rays that follow inside it (a wheel's rays across its tread) until any
+    // object's box may have changed (see rays.cpp).
+    std::uint64_t broadphaseVersion = 0;
+    struct RayCandidates {
+        std::uint64_t version = ~std::uint64_t{0};
+        btVector3 lo{0, 0, 0}, hi{0, 0, 0};
+        std::vector<const btCollisionObject*> objects;
+    } rayCandidates;
 
     Impl();
     ~Impl();

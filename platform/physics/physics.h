@@ -200,6 +200,7 @@ public:
     float damper = 4500;               // N·s/m
     float targetPosition = 0.5f;       // rest point of the travel: 0 extended, 1 compressed
     float forceAppPointDistance = 0;   // m above the contact point where forces act
+    float antiRoll = 0;                // N/m between this wheel and the one across its axle
     // Slip curves: extremum then asymptote, as a multiple of the load.
     float forwardExtremumSlip = 0.4f, forwardExtremumValue = 1, forwardAsymptoteSlip = 0.8f,
           forwardAsymptoteValue = 0.5f, forwardStiffness = 1;
@@ -234,6 +235,7 @@ public:
             .field("damper", &PhysicsWheel::damper, {.unit = "N·s/m", .min = 0, .max = 1e9f})
             .field("targetPosition", &PhysicsWheel::targetPosition, {.min = 0, .max = 1})
             .field("forceAppPointDistance", &PhysicsWheel::forceAppPointDistance, {.unit = "m"})
+            .field("antiRoll", &PhysicsWheel::antiRoll, {.unit = "N/m", .min = 0, .max = 1e9f})
             .field("forwardExtremumSlip", &PhysicsWheel::forwardExtremumSlip)
             .field("forwardExtremumValue", &PhysicsWheel::forwardExtremumValue)
             .field("forwardAsymptoteSlip", &PhysicsWheel::forwardAsymptoteSlip)
@@ -256,6 +258,8 @@ private:
     float spin_ = 0;         // degrees
     float compression_ = 0;  // m
     bool grounded_ = false;
+    bool stuck_ = false;  // a standing tyre, stuck at stuckAt_
+    Vec3 stuckAt_;
     WheelHit hit_;
 };
 

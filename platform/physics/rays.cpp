@@ -1,4 +1,5 @@
-// Ray queries. Bullet's broadphase finds the candidates; boxes and spheres, most
+// Ray queries. Bullet's broadphase finds the candidates, once for the several
+// rays a wheel casts across its tread (see candidates()); boxes and spheres, most
 // of what a wheel stands on, are then hit exactly here: Bullet's general convex
 // test costs several times more and can stop short of the surface. Every other
 // shape goes through Bullet's own test. A ray that starts inside a shape does not
@@ -83,8 +84,58 @@ bool hitShape(const btCollisionShape* shape, const btTransform& pose, const btVe
     return true;
 }
 
+// Whether the segment o + t·d (t from 0 to 1) meets the box lo..hi.
+bool segmentMeetsBox(const btVector3& o, const btVector3& d, const btVector3& lo, const btVector3& hi) {
+    btScalar enter = 0, leave = 1;
+    for (int i = 0; i < 3; ++i) {
+        if (d[i] == 0) {
+            if (o[i] < lo[i] || o[i] > hi[i]) return false;
+            continue;
+        }
+        btScalar a = (lo[i] - o[i]) / d[i], b = (hi[i] - o[i]) / d[i];
+        if (a > b) std::swap(a, b);
+        enter = std::max(enter, a);
+        leave = std::min(leave, b);
+        if (enter > leave) return false;
+    }
+    return true;
+}
+
+// Collects what the broadphase has in a box.
+struct BoxQuery : btBroadphaseAabbCallback {
+    std::vector<const btCollisionObject*>* out = nullptr;
+    bool process(const btBroadphaseProxy* proxy) override {
+        out->push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+};
+
+constexpr btScalar kReuse = 1;  // m around a ray that the next rays may reuse
+
+// The objects a ray from `from` to `to` may hit: those whose box it meets are
+// among them. The broadphase is asked for a box a little larger than the ray.
+const std::vector<const btCollisionObject*>& candidates(PhysicsWorld::Impl& m, const btVector3& from,
+                                                        const btVector3& to) {
+    auto& c = m.rayCandidates;
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    bool inside = c.version == m.broadphaseVersion && c.lo.x() <= lo.x() && c.lo.y() <= lo.y() && c.lo.z() <= lo.z() &&
+                  hi.x() <= c.hi.x() && hi.y() <= c.hi.y() && hi.z() <= c.hi.z();
+    if (!inside) {
+        c.version = m.broadphaseVersion;
+        c.lo = lo - btVector3(kReuse, kReuse, kReuse);
+        c.hi = hi + btVector3(kReuse, kReuse, kReuse);
+        c.objects.clear();
+        BoxQuery q;
+        q.out = &c.objects;
+        m.broadphase.aabbTest(c.lo, c.hi, q);
+    }
+    return c.objects;
+}
+
 // Walks the broadphase's candidates: the nearest accepted hit, or every one.
-struct RayQuery : btBroadphaseRayCallback {
+struct RayQuery {
     RayFilter f;
     btVector3 from, to;
     std::vector<RaycastHit>* all = nullptr;  // every hit, when set
@@ -94,18 +145,18 @@ struct RayQuery : btBroadphaseRayCallback {
     Collider* collider = nullptr;
     const Actor* actor = nullptr;
 
-    RayQuery(const btVector3& a, const btVector3& b, RayFilter filter) : f(filter), from(a), to(b) {
-        btVector3 dir = (b - a).normalized();
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0;
+    RayQuery(const btVector3& a, const btVector3& b, RayFilter filter) : f(filter), from(a), to(b) {}
+
+    void walk(const std::vector<const btCollisionObject*>& objects) {
+        for (const btCollisionObject* o : objects) {
+            const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+            if (proxy && segmentMeetsBox(from, to - from, proxy->m_aabbMin, proxy->m_aabbMax)) process(proxy);
         }
-        m_lambda_max = dir.dot(b - a);
     }
 
-    bool process(const btBroadphaseProxy* proxy) override {
+    void process(const btBroadphaseProxy* proxy) {
         auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (!f.accepts(object)) return true;
+        if (!f.accepts(object)) return;
         const Actor& a = *actorOfObject(object);
         const btCollisionShape* shape = object->getCollisionShape();
         const btTransform& pose = object->getWorldTransform();
@@ -116,7 +167,6 @@ struct RayQuery : btBroadphaseRayCallback {
         } else {
             offer(a, -1, shape, pose, object);
         }
-        return true;
     }
 
     void offer(const Actor& a, int child, const btCollisionShape* shape, const btTransform& pose,
@@ -153,7 +203,7 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
     sync();
     btVector3 from = toBt(origin), to = toBt(origin + d * maxDistance);
     RayQuery q(from, to, {impl_.get(), layerMask, ignore, hitTriggers});
-    impl_->broadphase.rayTest(from, to, q);
+    q.walk(candidates(*impl_, from, to));
     if (!q.collider) return false;
     hit.point = fromBt(from.lerp(to, q.fraction));
     hit.normal = fromBt(q.normal.normalized());
@@ -173,7 +223,7 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, fl
     std::vector<RaycastHit> hits;
     RayQuery q(from, to, {impl_.get(), layerMask, nullptr, hitTriggers});
     q.all = &hits;
-    impl_->broadphase.rayTest(from, to, q);
+    q.walk(candidates(*impl_, from, to));
     std::sort(hits.begin(), hits.end(), [](auto& a, auto& b) { return a.distance < b.distance; });
     return hits;
 }

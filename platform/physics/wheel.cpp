@@ -26,7 +26,15 @@ constexpr int kFrictionPasses = 8;
 // Where across the tread the rays go, as a share of the radius: a kerb lifts the
 // tyre from its leading edge on, not all at once when it reaches the axle.
 constexpr float kTread[] = {0, -0.35f, 0.35f, -0.7f, 0.7f};
-constexpr float kBumpStopCorrection = 0.2f;  // of the overrun taken out per step
+constexpr float kBumpStiffness = 10;  // bump stop and tyre, as many times the spring
+constexpr float kBumpDamping = 2;     // and the damper
+constexpr float kGravity = 9.81f;          // m/s², for the push a light body under a wheel can take
+constexpr float kGroundPushSpeed = 0.5f;   // m/s a wheel may change it by in one step
+// A standing tyre sticks where it stands: what other forces (a joint, a load, a
+// contact) nudge it by within a step is taken back over the next few steps.
+constexpr float kStickCorrection = 0.1f;   // of the distance taken back per step
+constexpr float kStickBelow = 0.25f;       // m/s at the tread under which a tyre sticks
+constexpr float kStickSlipsAt = 0.05f;     // m from where it stuck: it slides on
 
 float slipCurve(float s, float es, float ev, float as, float av) {
     s = std::fabs(s);
@@ -53,6 +61,7 @@ struct Motion {
     btVector3 com, v, av;
     btMatrix3x3 invI;
     float invMass = 0;
+    float dt = 0;
     void impulse(const btVector3& J, const btVector3& r) {
         v += J * invMass;
         av += invI * r.cross(J);
@@ -62,7 +71,11 @@ struct Motion {
 
 struct Contact {
     PhysicsWheel* w = nullptr;
-    btVector3 point, rel, relGrip, up, fwd, side;
+    btVector3 point, rel, tread, up, fwd, side;  // rel, tread: from the centre of mass
+    Vec3 local;                                   // wheel top in the body's space
+    float raw = 0, speed = 0;                     // compression, closing speed
+    float omega = 0;                              // rad/s the wheel came into the step with
+    float holdL = 0, holdS = 0;                   // m/s back towards where a standing tyre stuck
     float load = 0;
     float capL = 0, capS = 0;      // impulse caps
     float mL = 0, mS = 0;          // effective masses
@@ -117,23 +130,24 @@ struct WheelSolver::Parts {
         return omega;
     }
 
-    // Step 1 for one wheel: false when it is off the ground.
-    static bool suspension(PhysicsWorld& world, Motion& m, const PhysicsBody* body, PhysicsWheel& w, float dt, Contact& c) {
-        auto& impl = world.impl();
-        float radius = radiusOf(w), travel = std::max(0.0f, w.suspensionDistance);
+    // Step 1a for one wheel: spin-up, the ground under it and how far the spring
+    // is pressed; false when it is off the ground. `base` is the body's motion
+    // before any wheel pushed it this step, so every wheel reads the same one.
+    static bool sense(PhysicsWorld& world, const Motion& base, const PhysicsBody* body, PhysicsWheel& w, float dt,
+                      Contact& c) {
+        float radius = radiusOf(w);
         c.inertia = std::max(1e-4f, 0.5f * std::max(0.01f, w.wheelMass) * radius * radius);
-        float omega = spinUp(w, c.inertia, dt);
+        c.omega = w.omega_;
+        w.omega_ = spinUp(w, c.inertia, dt);
         Node& n = w.node();
         Quat q = n.rotation();
         Vec3 up = q * Vec3::up();
         Vec3 fwd = Quat::angleAxis(w.steerAngle, up) * (q * Vec3::forward());
         Vec3 top = n.transformPoint(w.center);
         RaycastHit hit;
-        float raw = 0;
-        bool grounded = top.isFinite() && feelGround(world, w, top, up, fwd, body, hit, raw);
-        w.grounded_ = grounded;
-        if (!grounded) {
-            float stop = brakeOf(w) * dt / c.inertia;
+        w.grounded_ = top.isFinite() && feelGround(world, w, top, up, fwd, body, hit, c.raw);
+        if (!w.grounded_) {
+            float stop = brakeOf(w) * dt / c.inertia, omega = w.omega_;
             omega = std::fabs(omega) <= stop ? 0.0f : omega - std::copysign(stop, omega);
             w.omega_ = clamp(omega, -2000, 2000);
             w.compression_ = 0;
@@ -141,73 +155,132 @@ struct WheelSolver::Parts {
             return false;
         }
         c.w = &w;
-        c.up = toBt(up);
-        c.point = toBt(hit.point) + c.up * w.forceAppPointDistance;
-        c.rel = c.point - m.com;
+        c.local = body->object().node().inverseTransformPoint(top);
+        // The road pushes back along its normal: a body pitched on its springs
+        // is held up, not pushed along (the links take the rest). A steep
+        // face (a kerb's edge) pushes along the wheel's own up.
+        btVector3 normal = toBt(hit.normal);
+        c.up = normal.dot(toBt(up)) > 0.7f ? normal.normalized() : toBt(up);
+        c.point = toBt(hit.point) + toBt(up) * w.forceAppPointDistance;
+        c.rel = c.point - base.com;
+        c.tread = toBt(hit.point) - base.com;
         if (hit.body && hit.body != body)
-            if (Actor* ga = impl.actorOf(hit.body); ga && ga->rigid) {
+            if (Actor* ga = world.impl().actorOf(hit.body); ga && ga->rigid) {
                 c.groundVel = ga->rigid->getVelocityInLocalPoint(c.point - ga->rigid->getCenterOfMassPosition());
                 if (ga->dynamic) c.ground = ga->rigid;
             }
         // The damper reads the body's own motion at the contact: smoother than
         // differencing the ray, and it already holds this step's gravity.
-        btVector3 atWheel = m.at(toBt(hit.point) - m.com) - c.groundVel;
-        float speed = -float(atWheel.dot(c.up));
-        w.compression_ = clamp(raw, 0, travel);
-        float force = w.spring * (raw - w.targetPosition * travel) + w.damper * speed;
-        if (raw > travel) {
-            // Bump stop: the travel is used up, so the wheel stops the body there
-            // like solid ground, without bouncing it off.
-            float mass = effectiveMass(m.rb, c.rel, c.up);
-            float stop = mass * (speed + kBumpStopCorrection * (raw - travel) / dt) / dt;
-            force = std::max(force, w.spring * (travel - w.targetPosition * travel) + stop);
-        }
-        force = std::max(0.0f, force);
-        if (!std::isfinite(force)) force = 0;
+        c.speed = -float((base.at(c.tread) - c.groundVel).dot(c.up));
+        w.compression_ = clamp(c.raw, 0, std::max(0.0f, w.suspensionDistance));
+        c.load = springLoad(w, c, effectiveMass(base.rb, c.rel, c.up), dt);
+        tyreAxes(c, toBt(hit.normal), toBt(fwd), toBt(q * Vec3::forward()));
+        w.hit_ = {};
+        w.hit_.point = hit.point;
+        w.hit_.normal = hit.normal;
+        w.hit_.collider = hit.collider;
+        return true;
+    }
 
-        // Tyre axes on the road plane, the forward one turned by the steer angle.
-        btVector3 nrm = toBt(hit.normal);
-        btVector3 f = toBt(fwd);
+    // Spring and damper, solved for the speed they leave (implicitly): a stiff
+    // damper on a light corner calms instead of ringing. Past the travel the
+    // bump stop and the tyre take over, many times stiffer: a kerb met at speed
+    // kicks the body as hard as a tyre would, not as a rigid step.
+    static float springLoad(const PhysicsWheel& w, const Contact& c, float mass, float dt) {
+        float travel = std::max(0.0f, w.suspensionDistance), over = std::max(0.0f, c.raw - travel);
+        float k = w.spring, damp = w.damper;
+        float force = k * (c.raw - w.targetPosition * travel) + damp * c.speed;
+        float soften = damp * dt;
+        if (over > 0) {
+            float kb = kBumpStiffness * k, cb = kBumpDamping * damp;
+            force += kb * over + cb * c.speed;
+            soften += cb * dt + kb * dt * dt;
+        }
+        return mass > 0 ? force / (1 + soften / mass) : force;
+    }
+
+    // Tyre axes on the road plane, the forward one turned by the steer angle.
+    static void tyreAxes(Contact& c, const btVector3& nrm, btVector3 f, const btVector3& straight) {
         f = f - nrm * f.dot(nrm);
-        if (f.length2() < 1e-8f) f = toBt(q * Vec3::forward());
+        if (f.length2() < 1e-8f) f = straight;
         c.fwd = f.normalized();
         c.side = nrm.cross(c.fwd).normalized();
-        c.load = force;
-        // Grip acts at the height of the centre of mass: it steers and drives
-        // without pitching or rolling the body (which would feed back as creep).
-        c.relGrip = c.rel - c.up * c.rel.dot(c.up);
-        c.mL = effectiveMass(m.rb, c.relGrip, c.fwd);
-        c.mS = effectiveMass(m.rb, c.relGrip, c.side);
-        m.impulse(c.up * (force * dt), c.rel);
+    }
 
-        // Slip, from the velocities before this step's grip.
-        btVector3 vp = m.at(c.relGrip) - c.groundVel;
+    // Anti-roll bars: the two wheels of an axle (same place along the machine,
+    // either side of it) share the difference of their compressions, which
+    // stiffens roll without stiffening the ride.
+    static void antiRoll(std::vector<Contact>& contacts) {
+        for (std::size_t i = 0; i < contacts.size(); ++i)
+            for (std::size_t j = i + 1; j < contacts.size(); ++j) {
+                Contact &a = contacts[i], &b = contacts[j];
+                if (std::fabs(a.local.z - b.local.z) > 0.1f || a.local.x * b.local.x >= 0) continue;
+                float k = 0.5f * (std::max(0.0f, a.w->antiRoll) + std::max(0.0f, b.w->antiRoll));
+                float f = k * (a.raw - b.raw);
+                if (!std::isfinite(f)) continue;
+                a.load += f;
+                b.load -= f;
+            }
+    }
+
+    // Step 1b: the spring and damper's load onto the body.
+    static void carry(Motion& m, Contact& c) {
+        c.load = std::isfinite(c.load) ? std::max(0.0f, c.load) : 0.0f;
+        // Grip acts where the tyre meets the road, so braking pitches the body,
+        // cornering rolls it and the load moves between the wheels.
+        c.mL = effectiveMass(m.rb, c.rel, c.fwd);
+        c.mS = effectiveMass(m.rb, c.rel, c.side);
+        m.impulse(c.up * (c.load * m.dt), c.rel);
+    }
+
+    // The slip curves at this step's slip (from the motion before any wheel
+    // pushed), as impulse caps for the friction solve.
+    static void grip(const Motion& base, Contact& c, float force, float dt) {
+        PhysicsWheel& w = *c.w;
+        float radius = radiusOf(w);
+        btVector3 vp = base.at(c.rel) - c.groundVel;
         float vl = float(vp.dot(c.fwd)), vs = float(vp.dot(c.side));
         float ref = std::max(std::fabs(vl), 1.0f);
-        float slipL = (omega * radius - vl) / ref;
+        // Along the tyre, slip from the spin the last solve left (not this
+        // step's free spin-up, which on a light wheel reads as past the peak):
+        // up to the peak the tyre grips as hard as it needs, past it it slides.
+        float slipL = (c.omega * radius - vl) / ref;
+        float curveL = std::fabs(slipL) <= w.forwardExtremumSlip
+                           ? w.forwardExtremumValue
+                           : slipCurve(slipL, w.forwardExtremumSlip, w.forwardExtremumValue, w.forwardAsymptoteSlip,
+                                       w.forwardAsymptoteValue);
         float slipS = std::atan2(std::fabs(vs), ref);
         float planar = std::sqrt(vl * vl + vs * vs);
         float stick = clamp01(1 - planar / 1.0f);  // slow contacts grip at the peak
-        float muL = lerp(slipCurve(slipL, w.forwardExtremumSlip, w.forwardExtremumValue, w.forwardAsymptoteSlip,
-                                   w.forwardAsymptoteValue),
-                         w.forwardExtremumValue, stick) *
-                    std::max(0.0f, w.forwardStiffness);
+        float muL = lerp(curveL, w.forwardExtremumValue, stick) * std::max(0.0f, w.forwardStiffness);
         float muS = lerp(slipCurve(slipS, w.sidewaysExtremumSlip, w.sidewaysExtremumValue, w.sidewaysAsymptoteSlip,
                                    w.sidewaysAsymptoteValue),
                          w.sidewaysExtremumValue, stick) *
                     std::max(0.0f, w.sidewaysStiffness);
         c.capL = muL * force * dt;
         c.capS = muS * force * dt;
-        w.hit_.point = hit.point;
-        w.hit_.normal = hit.normal;
+        holdWhereStuck(c, planar, dt);
         w.hit_.forwardDir = fromBt(c.fwd);
         w.hit_.sidewaysDir = fromBt(c.side);
         w.hit_.force = force;
         w.hit_.forwardSlip = slipL;
         w.hit_.sidewaysSlip = std::copysign(slipS, vs);
-        w.hit_.collider = hit.collider;
-        w.omega_ = omega;
-        return true;
+    }
+
+    // Where a slow tyre on still ground stuck, and how fast to bring it back
+    // there: along the tyre only while braked (a free wheel may roll away).
+    static void holdWhereStuck(Contact& c, float planar, float dt) {
+        PhysicsWheel& w = *c.w;
+        Vec3 at = fromBt(c.point);
+        bool still = !c.ground && c.groundVel.length2() < 1e-6f && planar < kStickBelow;
+        if (!still || !w.stuck_ || distance(at, w.stuckAt_) > kStickSlipsAt) {
+            w.stuck_ = still;
+            w.stuckAt_ = at;
+            return;
+        }
+        btVector3 off = toBt(at - w.stuckAt_);
+        c.holdS = -kStickCorrection * float(off.dot(c.side)) / dt;
+        c.holdL = brakeOf(w) > 0 ? -kStickCorrection * float(off.dot(c.fwd)) / dt : 0;
     }
 
     // The brake slows the axle first (a motor still pushing included), never reversing it.
@@ -227,8 +300,8 @@ struct WheelSolver::Parts {
         // the road pulls the tread to its own speed, up to the grip.
         float brakeCap = (brakeOf(w) + kRollingResistance * c.load * radius) * dt;
         holdAxle(c, brakeCap);
-        btVector3 vp = m.at(c.relGrip) - c.groundVel;
-        float u = float(vp.dot(c.fwd));
+        btVector3 vp = m.at(c.rel) - c.groundVel;
+        float u = float(vp.dot(c.fwd)) - c.holdL;
         float invM = c.mL > 0 ? 1 / c.mL : 0;
         float dl = 0, db = 0;
         bool held = false;
@@ -256,7 +329,7 @@ struct WheelSolver::Parts {
         c.jb += db;
         w.omega_ += db / c.inertia;
         // Side grip.
-        float vsd = float(vp.dot(c.side));
+        float vsd = float(vp.dot(c.side)) - c.holdS;
         float ns = clamp(c.js - vsd * c.mS, -c.capS, c.capS);
         // Friction circle (an ellipse when the curves differ).
         if (c.capL > 0 && c.capS > 0) {
@@ -272,7 +345,21 @@ struct WheelSolver::Parts {
         c.js = ns;
         w.omega_ -= dl * radius / c.inertia;
         holdAxle(c, brakeCap);
-        m.impulse(c.fwd * dl + c.side * ds, c.relGrip);
+        m.impulse(c.fwd * dl + c.side * ds, c.rel);
+    }
+
+    // The reaction on a dynamic body under the wheel (a trailer bed, a pallet, a
+    // lump of dirt). A light one cannot take a heavy wheel's whole load in one
+    // step (it would be shot into the ground and out again): it is pressed down
+    // as hard as changes its speed by a little each step, the ground under it
+    // taking the rest.
+    static void pushGround(btRigidBody& ground, btVector3 F, const btVector3& at, float dt) {
+        float mass = ground.getInvMass() > 0 ? float(1 / ground.getInvMass()) : 0;
+        float most = mass * (kGravity + kGroundPushSpeed / dt);
+        float f = float(F.length());
+        if (f > most) F *= most / f;
+        ground.activate(true);
+        ground.applyForce(F, at - ground.getCenterOfMassPosition());
     }
 
     // Step 3.
@@ -281,12 +368,8 @@ struct WheelSolver::Parts {
             c.w->omega_ = clamp(c.w->omega_, -2000, 2000);
             btVector3 Fs = c.up * c.load, Fg = (c.fwd * c.jl + c.side * c.js) / dt;
             if (!finite(Fs) || !finite(Fg)) continue;
-            rb->applyForce(Fs, c.rel);
-            rb->applyForce(Fg, c.relGrip);
-            if (c.ground) {
-                c.ground->activate(true);
-                c.ground->applyForce(-(Fs + Fg), c.point - c.ground->getCenterOfMassPosition());
-            }
+            rb->applyForce(Fs + Fg, c.rel);
+            if (c.ground) pushGround(*c.ground, -(Fs + Fg), c.point, dt);
         }
     }
 
@@ -307,14 +390,22 @@ struct WheelSolver::Parts {
         if (actor.body->useGravity) m.v += toBt(world.gravity()) * dt;
         m.invI = rb->getInvInertiaTensorWorld();
         m.invMass = float(rb->getInvMass());
+        m.dt = dt;
 
         contacts.clear();
         for (std::size_t i = 0; i < count; ++i) {
             Contact c;
-            if (suspension(world, m, actor.body, *list[i], dt, c)) contacts.push_back(c);
+            if (sense(world, m, actor.body, *list[i], dt, c)) contacts.push_back(c);
         }
+        antiRoll(contacts);
+        const Motion base = m;
+        for (Contact& c : contacts) carry(m, c);
+        for (Contact& c : contacts) grip(base, c, c.load, dt);
+        // Forwards then backwards, so no wheel of a pair is always solved first
+        // (that bias would pull a machine to one side).
         for (int pass = 0; pass < kFrictionPasses; ++pass)
-            for (Contact& c : contacts) gripPass(m, c, dt);
+            for (std::size_t k = 0; k < contacts.size(); ++k)
+                gripPass(m, contacts[pass % 2 ? contacts.size() - 1 - k : k], dt);
         applyForces(rb, contacts, dt);
     }
 

@@ -112,6 +112,9 @@ PhysicsWorld::Impl::Impl() {
     filter.impl = this;
     world.getPairCache()->setOverlapFilterCallback(&filter);
     world.getSolverInfo().m_numIterations = 12;
+    boxSphere.m_swapped = true;
+    dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
+    dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);
 }
 
 PhysicsWorld::Impl::~Impl() { clearAll(); }
@@ -153,6 +156,7 @@ void PhysicsWorld::Impl::detachJoints(Actor* a) {
 
 void PhysicsWorld::Impl::destroyActor(Actor* a) {
     if (!a) return;
+    ++broadphaseVersion;
     detachJoints(a);
     if (a->rigid) world.removeRigidBody(a->rigid);
     else if (a->object) world.removeCollisionObject(a->object.get());
@@ -340,6 +344,7 @@ void dropStale(PhysicsWorld::Impl& m, Members& members, const Loose& loose) {
 }
 
 void addObject(PhysicsWorld::Impl& m, Actor& a, int group) {
+    ++m.broadphaseVersion;
     a.object->setUserPointer(&a);
     if (a.rigid) m.world.addRigidBody(a.rigid, group, -1);
     else m.world.addCollisionObject(a.object.get(), group, -1);
@@ -888,6 +893,7 @@ void PhysicsWorld::fixedStep(float dt) {
     slideJointFrames(m);
     auto t0 = std::chrono::steady_clock::now();
     m.world.stepSimulation(dt, 0, dt);
+    ++m.broadphaseVersion;  // boxes moved
     bulletSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     ++steps_;
     for (auto& a : m.actors) syncOut(*a, m.nanWarned, engine_.log());

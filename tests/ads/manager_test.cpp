@@ -21,7 +21,7 @@ TEST(AdsManager, SetsUpOnceInOrderAndSurvivesSceneLoads) {
     w.stampLog();
     ASSERT_TRUE(w.load("ads_menu"));
     w.frames(1);
-    auto* m = AdManager::Instance(w.e());
+    auto* m = AdManager::instance(w.e());
     ASSERT_NE(m, nullptr);
     EXPECT_TRUE(m->object().persistent());
     std::vector<std::string> setup;
@@ -41,11 +41,11 @@ TEST(AdsManager, SetsUpOnceInOrderAndSurvivesSceneLoads) {
     ASSERT_TRUE(w.load("ads_level"));
     w.frames(2);
     EXPECT_EQ(w.e().findComponents<AdManager>(true).size(), 1u);
-    EXPECT_EQ(AdManager::Instance(w.e()), m);
+    EXPECT_EQ(AdManager::instance(w.e()), m);
     EXPECT_EQ(w.logCount("Initial Max AppLovin"), 1u);
     ASSERT_TRUE(w.load("ads_menu"));
     w.frames(1);
-    EXPECT_EQ(AdManager::Instance(w.e()), m);
+    EXPECT_EQ(AdManager::instance(w.e()), m);
     EXPECT_EQ(w.logCount("Initial Max AppLovin"), 1u);
 }
 
@@ -98,7 +98,7 @@ TEST(AdsManager, ShowWithNothingLoadedOnlyLogs) {
     AdsWorld w(s);
     w.load("ads_menu");
     w.frames(1);
-    auto* m = AdManager::Instance(w.e());
+    auto* m = AdManager::instance(w.e());
     m->showMediationInterstitial();
     m->showMediationRewarded();
     EXPECT_TRUE(w.logHas("Show Inters AppLovin"));
@@ -106,8 +106,8 @@ TEST(AdsManager, ShowWithNothingLoadedOnlyLogs) {
     EXPECT_FALSE(w.services->overlay().shown);
     m->rewardExtraTime();
     m->rewardSkipLevel();
-    EXPECT_TRUE(m->timerx);
-    EXPECT_TRUE(m->skiplevel);
+    EXPECT_TRUE(m->extraTimeRequested);
+    EXPECT_TRUE(m->skipLevelRequested);
     EXPECT_FALSE(w.services->overlay().shown);
 }
 
@@ -118,7 +118,7 @@ TEST(AdsManager, InterstitialsKeepTheirIntervalAndSkipTheFirstCompletion) {
     AdsWorld w(s);
     w.load("ads_menu");
     w.frames(1);
-    auto* m = AdManager::Instance(w.e());
+    auto* m = AdManager::instance(w.e());
     auto request = [&] {
         m->showMediationInterstitial();
         bool shown = w.services->overlay().shown;
@@ -145,7 +145,7 @@ TEST(AdsManager, AClosedInterstitialIsReloadedAtOnce) {
     });
     w.load("ads_menu");
     w.frames(1);
-    auto* m = AdManager::Instance(w.e());
+    auto* m = AdManager::instance(w.e());
     m->showMediationInterstitial();
     EXPECT_TRUE(w.services->overlay().shown);
     float shownAt = w.e().clock().realtime;
@@ -158,7 +158,7 @@ TEST(AdsManager, PaidInterstitialSendsTheEventThenTheRecord) {
     AdsWorld w;
     w.load("ads_menu");
     w.frames(1);
-    AdManager::Instance(w.e())->showMediationInterstitial();
+    AdManager::instance(w.e())->showMediationInterstitial();
     w.frames(1);
     AdImpressionInfo info = w.services->mediation->adInfo("unit-inters-2222");
     std::vector<std::string> lines;
@@ -198,7 +198,7 @@ TEST(AdsManager, AButtonsOnlyCopyPassesItsButtonsOnAcrossMenuLoads) {
     AdsWorld w;
     ASSERT_TRUE(w.load("ads_menu_buttons"));
     w.frames(1);
-    AdManager* m = AdManager::Instance(w.e());
+    AdManager* m = AdManager::instance(w.e());
     ASSERT_NE(m, nullptr);
     EXPECT_FALSE(m->buttonsOnly);
     for (int load = 0; load < 2; ++load) {
@@ -209,7 +209,7 @@ TEST(AdsManager, AButtonsOnlyCopyPassesItsButtonsOnAcrossMenuLoads) {
         EXPECT_FALSE(w.services->banner().shown) << load;
         ASSERT_TRUE(w.load("ads_menu_buttons"));
         w.frames(2);
-        EXPECT_EQ(AdManager::Instance(w.e()), m);
+        EXPECT_EQ(AdManager::instance(w.e()), m);
     }
     EXPECT_EQ(w.logCount("Initial Max AppLovin"), 1u);
     EXPECT_EQ(w.e().findComponents<AdManager>(true).size(), 2u);  // the run's and the buttons
@@ -221,7 +221,7 @@ TEST(AdsManager, RatingButtonOpensTheStorePageFromTheSettings) {
     w.e().setUrlOpener([&](const std::string& u) { opened = u; return true; });
     w.load("ads_menu");
     w.frames(1);
-    AdManager::Instance(w.e())->rateGame();
+    AdManager::instance(w.e())->rateGame();
     EXPECT_EQ(opened, "https://store.example/details?id=com.example.craneyard");
 }
 
@@ -239,7 +239,7 @@ TEST(AdsManager, NoIdKeyOrTokenReachesTheLog) {
     AdsWorld w(s);
     w.load("ads_level");
     w.frames(2);
-    AdManager::Instance(w.e())->showMediationRewarded();
+    AdManager::instance(w.e())->showMediationRewarded();
     w.frames(8);
     for (auto& l : w.log().lines())
         for (auto* secret : {&s.sdkKey, &s.bannerUnit, &s.interstitialUnit, &s.rewardedUnit, &s.secondRewardedUnit,
@@ -270,10 +270,10 @@ TEST(AdsManager, SecretFieldsPrintMasked) {
         ASSERT_NE(f, nullptr);
         EXPECT_TRUE(f->opts.secret);
     }
-    auto* m = AdManager::Instance(w.e());
-    EXPECT_EQ(m->LovinSdk, "sdkkey-0123456789abcdef");  // the setting reached the field
+    auto* m = AdManager::instance(w.e());
+    EXPECT_EQ(m->sdkKey, "sdkkey-0123456789abcdef");  // the setting reached the field
     EXPECT_EQ(m->type()->field("LovinSdk")->write(*m), "****cdef");
-    m->LovinSdk = "short";
+    m->sdkKey = "short";
     EXPECT_EQ(m->type()->field("LovinSdk")->write(*m), "****");
     auto* r = w.find<MediationRewards>("Rewards");
     EXPECT_EQ(r->type()->field("adUnitId")->write(*r), "****3333");
@@ -286,7 +286,7 @@ TEST(AdsManager, WithoutServicesItOnlyLogs) {
     Engine e(std::move(c));
     ASSERT_TRUE(e.loadSceneNow("ads_level"));
     for (int i = 0; i < 3; ++i) e.frame(0.25f);
-    auto* m = AdManager::Instance(e);
+    auto* m = AdManager::instance(e);
     ASSERT_NE(m, nullptr);
     m->showMediationInterstitial();
     m->rateGame();

@@ -81,7 +81,7 @@ TEST(OpenAds, AfterACloseTheNextAdShowsOnlyOnceLoaded) {
 TEST(OpenAds, PaidEventIsScaledToWholeCurrency) {
     AppOpen w;
     w.services->attribution->start({"abc123def456", AttributionEnvironment::Production});
-    w.o->HandlePaidEvent(AdValue{"USD", 2500000});
+    w.o->onPaid(AdValue{"USD", 2500000});
     ASSERT_FALSE(w.records("attribution").empty());
     EXPECT_TRUE(w.logHas("Received paid event. (currency: USD, value: 2500000"));
     EXPECT_EQ(w.records("attribution").back().dump(),

@@ -29,7 +29,7 @@ TEST(LovinReward, SkipLevelStoresTheNextLevelAndReloadsOnce) {
     w.prefs().setInt("TruckLevelNum", 5);
     ASSERT_TRUE(w.services->mediation->isRewardedAdReady("unit-reward-3333"));
     press(*w.r, "RewardSkiip");
-    EXPECT_EQ(w.r->currentType, MediationRewards::SKIP_LEVEL);
+    EXPECT_EQ(w.r->currentType, MediationRewards::SkipLevel);
     w.watch();
     EXPECT_EQ(w.prefs().getInt("TruckLevelID"), 5);
     EXPECT_EQ(w.prefs().getInt("TruckLevelNum"), 6);
@@ -69,9 +69,9 @@ TEST(LovinReward, ARepeatedRewardReportGrantsOnce) {
 TEST(LovinReward, SkipLevel2OnlyRaisesTheNotification) {
     Level w;
     int raised = 0;
-    w.r->OnAdReceivedRewardEvent.addListener([&](float) { ++raised; });
+    w.r->mediationRewardGranted.addListener([&](float) { ++raised; });
     w.prefs().setInt("TruckLevelNum", 3);
-    w.r->ShowRewardedAd(MediationRewards::SKIP_LEVEL2);
+    w.r->showRewarded(MediationRewards::SkipHarbourLevel);
     w.watch();
     EXPECT_EQ(raised, 1);
     EXPECT_EQ(w.prefs().getInt("TruckLevelNum"), 3);
@@ -93,7 +93,7 @@ TEST(LovinReward, AddTimeRaisesTheCountdownAndHidesTheNotice) {
 
 TEST(LovinReward, AShowThatCannotGoAheadKeepsTheKindForTheManagersAd) {
     Level w;
-    w.r->currentType = MediationRewards::REWARD_COIN;
+    w.r->currentType = MediationRewards::Coins;
     w.services->setUnitFailureRate("unit-reward-3333", 1);
     // Use up the loaded ad on a skip that never pays out, so nothing is ready.
     press(*w.r, "RewardCoin");
@@ -102,12 +102,12 @@ TEST(LovinReward, AShowThatCannotGoAheadKeepsTheKindForTheManagersAd) {
     w.frames(1);
     ASSERT_FALSE(w.services->mediation->isRewardedAdReady("unit-reward-3333"));
     press(*w.r, "RewardTime");
-    EXPECT_EQ(w.r->currentType, MediationRewards::REWARD_COIN);
+    EXPECT_EQ(w.r->currentType, MediationRewards::Coins);
     EXPECT_FALSE(w.services->overlay().shown);
     w.services->setUnitFailureRate("unit-reward-3333", 0);
     w.seconds(70);  // the retries come round
     ASSERT_TRUE(w.services->mediation->isRewardedAdReady("unit-reward-3333"));
-    AdManager::Instance(w.e())->showMediationRewarded();
+    AdManager::instance(w.e())->showMediationRewarded();
     w.watch();
     EXPECT_EQ(w.prefs().getInt("Coins"), 1000);
     EXPECT_EQ(w.find<LevelCountdown>("Countdown")->minutes, 0);  // 1:30 run down, no time added
@@ -117,20 +117,20 @@ TEST(LovinReward, AShowThatCannotGoAheadKeepsTheKindForTheManagersAd) {
 // reward buttons recorded last.
 TEST(LovinReward, TheManagersTimeAndSkipButtonsGrantWhatTheySay) {
     Level w;
-    w.r->currentType = MediationRewards::REWARD_COIN;
+    w.r->currentType = MediationRewards::Coins;
     auto* t = w.find<LevelCountdown>("Countdown");
     float before = t->minutes;
-    AdManager::Instance(w.e())->rewardExtraTime();
+    AdManager::instance(w.e())->rewardExtraTime();
     w.watch();
     EXPECT_EQ(t->minutes, before + 2);
     EXPECT_EQ(w.prefs().getInt("Coins"), 0);
     w.seconds(3);  // the next ad loads
     w.prefs().setInt("TruckLevelNum", 2);
-    AdManager::Instance(w.e())->rewardSkipLevel();
+    AdManager::instance(w.e())->rewardSkipLevel();
     w.watch();
     EXPECT_EQ(w.prefs().getInt("TruckLevelNum"), 3);
     EXPECT_EQ(w.prefs().getInt("Coins"), 0);
-    EXPECT_EQ(w.r->currentType, MediationRewards::REWARD_COIN);  // the buttons' kind stays
+    EXPECT_EQ(w.r->currentType, MediationRewards::Coins);  // the buttons' kind stays
 }
 
 TEST(LovinReward, PaidRewardedAdGivesOneEventAndOneRecord) {
@@ -148,7 +148,7 @@ TEST(LovinReward, PaidRewardedAdGivesOneEventAndOneRecord) {
     EXPECT_EQ(count(withManager), std::pair(1, 1));
     // Without the manager the reward component records the impression itself.
     Level alone;
-    alone.e().destroy(AdManager::Instance(alone.e())->object());
+    alone.e().destroy(AdManager::instance(alone.e())->object());
     alone.frames(1);
     alone.e().find("CoinButton")->addComponent<MediationRewards>();  // a second one records nothing
     alone.frames(1);
@@ -220,7 +220,7 @@ TEST(LovinReward, EachShownAdPaysOnceInEveryReportOrder) {
 TEST(LovinReward, SecondNetworkRewardRenewsTheAdObject) {
     Level w;
     int raised = 0;
-    w.r->OnUserEarnedRewardEvent.addListener([&](float) { ++raised; });
+    w.r->secondNetworkRewardGranted.addListener([&](float) { ++raised; });
     auto first = w.r->secondNetwork.ad;
     ASSERT_TRUE(first && first->isLoaded());
     EXPECT_TRUE(w.logHas("HandleRewardedAdLoaded event received"));
@@ -308,7 +308,7 @@ TEST(Admobrwrd, SkipLevelGoesToTheNextTruckLevel) {
 
 TEST(Admobrwrd, Coin2xGrantsTheKindAlreadyRecorded) {
     Race w;
-    ASSERT_EQ(w.r->currentType, NetworkRewards::SPEED);
+    ASSERT_EQ(w.r->currentType, NetworkRewards::Speed);
     w.r->showAgain();
     w.watch();
     EXPECT_TRUE(w.e().find("SpeedButton")->activeSelf());
@@ -362,7 +362,7 @@ TEST(Admobrwrd, ShowWithoutAnAdObjectDoesNothing) {
     w.frames(1);
     auto* r = w.find<NetworkRewards>("Race");
     press(*r, "timeadd");
-    EXPECT_EQ(r->currentType, NetworkRewards::SPEED);
+    EXPECT_EQ(r->currentType, NetworkRewards::Speed);
     w.frames(2);
     EXPECT_EQ(w.find<LevelCountdown>("Countdown")->minutes, 0);
 }
@@ -383,7 +383,7 @@ TEST(RewardedOfferSwitch, ShowsOneButtonForTheNetworkThatCanPlay) {
     w.frames(1);
     EXPECT_TRUE(mediation->activeSelf());
     EXPECT_FALSE(second->activeSelf());
-    AdManager::Instance(w.e())->showMediationRewarded();  // the loaded ad is used up
+    AdManager::instance(w.e())->showMediationRewarded();  // the loaded ad is used up
     w.frames(1);
     EXPECT_FALSE(mediation->activeSelf());
     EXPECT_TRUE(second->activeSelf());

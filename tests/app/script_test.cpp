@@ -38,7 +38,14 @@ TEST(ScriptParse, RejectsBadLinesWithTheirNumber) {
         {"expect int Coins 2147483648", "bad integer"},
         {"expect int Coins -2147483649", "bad integer"},
         {"finger-down -1 10 10", "bad finger id"},
-        {"finger-move 1 10 nan", "bad number"},
+        {"finger-move 1 10 nan", "bad coordinate \"nan\" for Y"},
+        // From the screen's centre: c, c+N or c-N, nothing else.
+        {"finger-down 1 c*5 0", "bad coordinate \"c*5\" for X"},
+        {"finger-down 1 0 c+", "bad coordinate"},
+        {"finger-move 1 c--5 0", "bad coordinate"},
+        {"finger-move 1 c+inf 0", "bad coordinate"},
+        {"finger-down 1", "usage: finger-down ID X Y or finger-down ID PATH"},
+        {"finger-down x Canvas/Gas", "bad finger id"},
         {"expect frobs 1", "unknown expectation"},
         {"frobnicate 1", "unknown command"},  // no time and no family word before it
         {"expect field P/T.f != 5", "usage: expect field PATH/Type.field OP VALUE"},
@@ -59,6 +66,14 @@ TEST(ScriptParse, RejectsBadLinesWithTheirNumber) {
     EXPECT_NO_THROW(parseScript("set int A 2147483647\nset int A -2147483648\nset int A +7\n"
                                 "wait-active P 5s\nwait-active P false\nwait-active P true 2s\n"
                                 "touch A\ntouch A 1.5s\nexpect text A two  words\n", "t"));
+    // A finger goes down by coordinates or on an element, whichever its words fit.
+    auto fingers = parseScript("finger-down 1 c c+5\nfinger-move 1 c-5.5 40\nfinger-down 2 Canvas/Gas\n"
+                               "finger-move 2 Canvas/Brake\n", "t");
+    ASSERT_EQ(fingers.size(), 4u);
+    EXPECT_EQ(fingers[0].form, 0);
+    EXPECT_EQ(fingers[1].form, 0);
+    EXPECT_EQ(fingers[2].form, 1);
+    EXPECT_EQ(fingers[3].form, 1);
     EXPECT_EQ(lines[0].when, ScriptLine::When::Frame);
     EXPECT_EQ(lines[1].when, ScriptLine::When::TimeAfter);
     EXPECT_DOUBLE_EQ(lines[1].at, 0.5);
@@ -285,6 +300,21 @@ TEST(ScriptTouch, FingersReachOnlyWhatIsDrawnWhereTheyLand) {
         {"touch Wide\n+0.1s end", phone, true, "", {}, {}, {}, {1, 1, 1, false}},
         {"touch Hidden\n", {1280, 720}, false, "\"Hidden\" is hidden"},
         {"touch Ghost\n", {1280, 720}, false, "no on-screen element at \"Ghost\""},
+        // A finger put on an element by its path lands on its centre wherever the screen puts it,
+        // and is refused as a touch is; moved onto another, it slides off the first.
+        {"finger-down 1 Wide\n+0.2s finger-up 1\n+0.1s end", phone, true, "", {}, {}, {}, {1, 1, 1, false}},
+        {"finger-down 1 Wide\n", {1280, 720}, false, "\"Wide\" is off the screen"},
+        {"finger-down 1 Under\n", {1280, 720}, false, "\"Under\" is covered at (200, 450)"},
+        {"finger-down 1 Hidden\n", {1280, 720}, false, "\"Hidden\" is hidden"},
+        {"finger-down 1 Left/Caption\nfinger-down 2 Right\n+0.2s finger-up 2\n+0.1s end", phone, true, "",
+         {0, 1, 0, true}, {1, 1, 1, false}},
+        {"finger-down 1 Left\n+0.1s finger-move 1 Right\nfinger-up 1\nend", {1280, 720}, true, "", {0, 1, 1, false}},
+        {"finger-down 1 Left\n+0.1s finger-move 1 Hidden\n", {1280, 720}, false, "\"Hidden\" is hidden", {0, 1, 0, true}},
+        {"finger-move 1 Left\n", {1280, 720}, false, "finger 1 is not down"},
+        // Counted from the centre: (450, 150) on the phone's wider layout is the right button;
+        // on 16:9 the same words land at (310, 150), between the two.
+        {"finger-down 1 c-330 c-210\n+0.1s finger-up 1\nend", phone, true, "", {}, {1, 1, 1, false}},
+        {"finger-down 1 c-330 c-210\n+0.1s finger-up 1\nend", {1280, 720}, true, ""},
         {"finger-up 3\n", {1280, 720}, false, "finger 3 is not down"},
         {"finger-down 1 0 0\nfinger-down 1 5 5\n", {1280, 720}, false, "finger 1 is already down"},
     };

@@ -27,10 +27,7 @@ inline const std::vector<std::string>& checkedFolders() {
 
 // Functions still over the limit while someone else rewrites them: "file:function".
 inline const std::set<std::string>& longFunctionsAllowed() {
-    static const std::set<std::string> allowed = {
-        // The wheel forces are being rewritten in wheel.cpp, the step split there; strike this off then.
-        "platform/physics/wheel.cpp:cy::WheelSolver::Parts::suspension",
-    };
+    static const std::set<std::string> allowed = {};
     return allowed;
 }
 

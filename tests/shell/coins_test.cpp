@@ -15,7 +15,7 @@ TEST(Coins, TheCompletionBonusPaysOnceAndStopsTheCountdown) {
       {"name": "Won", "active": false, "components": [{"type": "paraekle", "para": "Won/Coins", "paras": "Won/Bonus", "sure": "Clock"}],
        "children": [{"name": "Coins", "components": [{"type": "TextLabel"}]}, {"name": "Bonus", "active": false}]}]})"));
     w.frames(2);
-    auto* clock = w.component<TimeDown>("Clock");
+    auto* clock = w.component<CountdownClock>("Clock");
     w.find("Won")->setActive(true);
     w.frames(1);
     EXPECT_EQ(w.prefs().getInt("Coins"), 2400);

@@ -34,7 +34,7 @@ TEST_F(Completion, ContinueRaisesTheFamilysKeysAndReloads) {
         w.prefs().setInt(c.index, 2);
         w.prefs().setInt(c.count, 5);  // replaying an old level still raises the count
         open(c.type);
-        screen->Continue();
+        screen->continueToNext();
         EXPECT_EQ(w.prefs().getInt(c.index), 3) << c.type;
         EXPECT_EQ(w.prefs().getInt(c.count), 6) << c.type;
         EXPECT_TRUE(w.engine->loadPending());
@@ -47,13 +47,13 @@ TEST_F(Completion, ContinueRaisesTheFamilysKeysAndReloads) {
 TEST_F(Completion, RetryAndExitKeepTheKeys) {
     open("SuccessTraktor");
     w.prefs().setInt("TruckLevelIDTraktor", 1);
-    screen->Retry();
+    screen->retry();
     EXPECT_EQ(w.component<TextLabel>("Loading")->text, "Loading...");
     w.frames(1);
     EXPECT_EQ(w.engine->sceneName(), "level");
     w.frames(1);
     screen = w.component<CompletionScreen>("Screen");
-    screen->Exit();
+    screen->toMenu();
     w.frames(1);
     EXPECT_EQ(w.engine->sceneName(), "giris");
     EXPECT_EQ(w.prefs().getInt("TruckLevelIDTraktor"), 1);
@@ -64,7 +64,7 @@ TEST_F(Completion, TheTruckScreensExtras) {
     open("Success");
     auto* s = static_cast<Success*>(screen);
     s->recordLevel();
-    s->Continue();
+    s->continueToNext();
     EXPECT_EQ(w.prefs().getInt("TruckLevelID"), 2);
     EXPECT_EQ(w.prefs().getInt("TruckLevelNum"), 2);
     s->recordHarbourLevel();
@@ -84,13 +84,13 @@ TEST_F(Completion, TheHelperFlipsThroughTheManagerFoundAtSetUp) {
     open("successvinc");
     w.frames(1);  // the manager is looked up at the end of the first frame
     ASSERT_NE(screen->manager, nullptr);
-    screen->ActiveHelper();
+    screen->toggleHint();
     EXPECT_TRUE(w.find("Help")->activeSelf());
     // The truck screen does not look its manager up at set-up; its hint button still
     // finds the level manager the first time it is pressed.
     open("Success");
     EXPECT_EQ(screen->manager, nullptr);
-    screen->ActiveHelper();
+    screen->toggleHint();
     EXPECT_NE(screen->manager, nullptr);
     EXPECT_TRUE(w.find("Help")->activeSelf());
 }

@@ -71,21 +71,21 @@ TEST(HarbourMap, KeepsItsOwnProgressAndLeavesTheTrucksAlone) {
     auto* select = w.component<LevelSelectBase>("Screen");
     EXPECT_FALSE(w.find("Grid/L0")->activeSelf());  // bought: level 1 open
     EXPECT_TRUE(w.find("Grid/L1")->activeSelf());
-    select->SelectLevel(1);  // locked
+    select->selectLevel(1);  // locked
     EXPECT_EQ(w.prefs().getInt("TruckLevelIDiki"), 0);
-    select->SelectLevel(0);
+    select->selectLevel(0);
     EXPECT_EQ(w.prefs().getInt("TruckLevelIDiki"), 0);
 
     ASSERT_TRUE(w.load("harbour", kHarbourLevel));
     w.frames(1);
     auto* m = w.component<ParkingManager>("Manager");
-    m->t0 = m->t1 = m->t2 = m->t3 = m->tFront = m->tBack = true;
+    m->corner1 = m->corner2 = m->corner3 = m->corner4 = m->frontInside = m->backInside = true;
     w.run(4.2f);
     ASSERT_TRUE(w.find("Won")->activeSelf());
     EXPECT_EQ(w.prefs().getInt("Stariki0"), 3);
     EXPECT_GT(w.prefs().getFloat("TruckMinutesiki0"), 1.0f);
     EXPECT_EQ(w.prefs().getInt("TruckLevelNumiki"), 2);  // the newest open level: the next one opens
-    w.component<CompletionScreen>("Won")->Continue();
+    w.component<CompletionScreen>("Won")->continueToNext();
     EXPECT_EQ(w.prefs().getInt("TruckLevelIDiki"), 1);
     EXPECT_EQ(w.prefs().getInt("TruckLevelNumiki"), 3);
     // The truck family's keys are untouched.
@@ -139,7 +139,7 @@ TEST(TimeUp, TheMachineStopsAndALateDeliveryIsNoWin) {
     EXPECT_EQ(w.prefs().getInt("Coins"), 100);
     EXPECT_EQ(w.prefs().getInt("TruckLevelWonforklift"), 0);
     // Extra time from a reward lets it drive again.
-    TimeDown::addTimeTo(*w.engine);
+    CountdownClock::addTimeTo(*w.engine);
     w.frames(1);
     EXPECT_FALSE(w.component<PhysicsBody>("Forklift")->isKinematic);
 }

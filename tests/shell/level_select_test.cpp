@@ -71,9 +71,9 @@ TEST(LevelSelection, OnlyOpenLevelsAreAccepted) {
     ASSERT_TRUE(w.load("giris", craneMenu()));
     w.frames(1);
     auto* s = w.component<LevelSelectCrane>("Screen");
-    s->SelectLevel(3);
+    s->selectLevel(3);
     EXPECT_EQ(w.prefs().getInt("TruckLevelIDvinc"), 0);
-    s->SelectLevel(2);
+    s->selectLevel(2);
     EXPECT_EQ(w.prefs().getInt("TruckLevelIDvinc"), 2);
     EXPECT_FALSE(w.engine->loadPending());  // the crane screen only selects
 }
@@ -84,7 +84,7 @@ TEST(LevelSelection, TheTruckScreenWritesTheIndexBeforeLoadingBehindTheLoadingSc
     w.prefs().setInt("TruckLevelNum", 2);
     ASSERT_TRUE(w.load("giris", R"({"objects": [{"name": "S", "components": [{"type": "LevelSelect"}]}]})"));
     w.frames(1);
-    w.component<LevelSelect>("S")->SelectLevel(1);
+    w.component<LevelSelect>("S")->selectLevel(1);
     EXPECT_EQ(w.prefs().getInt("TruckLevelID"), 1);
     EXPECT_TRUE(w.engine->loadingScreenShown());
     EXPECT_TRUE(w.log().contains("asdasdasdad"));
@@ -97,7 +97,7 @@ TEST(LevelSelection, SelectNowWritesTheLastAcceptedIndex) {
     ASSERT_TRUE(w.load("giris", R"({"objects": [{"name": "S", "components": [{"type": "LevelSelectForklift"}]}]})"));
     w.prefs().setInt("TruckLevelIDforklift", 5);
     w.frames(1);
-    w.component<LevelSelectForklift>("S")->SelectLevelNow();  // nothing accepted yet: index 0
+    w.component<LevelSelectForklift>("S")->startChosenLevel();  // nothing accepted yet: index 0
     EXPECT_EQ(w.prefs().getInt("TruckLevelIDforklift"), 0);
 }
 

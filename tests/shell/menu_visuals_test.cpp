@@ -51,13 +51,13 @@ TEST(MenuVisuals, PaintChosenInTheGarageShowsAndIsSaved) {
       {"name": "Picker", "components": [{"type": "ColorPicker", "Colors": ["#ff0000", "#00ff00", "#0000ff"]}]}]})";
     ASSERT_TRUE(w.load("Garage", scene));
     auto* loader = w.component<ColorLoader>("Truck/Body");
-    EXPECT_EQ(loader->mat->color, Color(1, 0, 0, 1));  // fresh: colour 0
-    w.component<ColorPicker>("Picker")->SetColor(2);
+    EXPECT_EQ(loader->paint->color, Color(1, 0, 0, 1));  // fresh: colour 0
+    w.component<ColorPicker>("Picker")->setColor(2);
     EXPECT_EQ(w.prefs().getInt("TruckColor0"), 2);
-    EXPECT_EQ(loader->mat->color, Color(0, 0, 1, 1));
+    EXPECT_EQ(loader->paint->color, Color(0, 0, 1, 1));
     // The next time the truck is created, it wears the saved colour.
     ASSERT_TRUE(w.load("oyun", scene));
-    EXPECT_EQ(w.component<ColorLoader>("Truck/Body")->mat->color, Color(0, 0, 1, 1));
+    EXPECT_EQ(w.component<ColorLoader>("Truck/Body")->paint->color, Color(0, 0, 1, 1));
 }
 
 TEST(SettingsScreen, VolumeSliderAndQuality) {

@@ -40,7 +40,7 @@ protected:
         m = w.component<ParkingManager>("Manager");
         ASSERT_NE(m, nullptr);
     }
-    void park(bool on) { m->t0 = m->t1 = m->t2 = m->t3 = m->tFront = m->tBack = on; }
+    void park(bool on) { m->corner1 = m->corner2 = m->corner3 = m->corner4 = m->frontInside = m->backInside = on; }
     void hit(const char* item) {
         CollisionInfo c;
         c.other = w.find("Truck");
@@ -56,7 +56,7 @@ TEST_F(Parking, ParkingFourSecondsWithNoHitScoresThreeStars) {
     w.run(1.1f);
     EXPECT_TRUE(shown("Count"));
     EXPECT_EQ(w.component<TextLabel>("Count/Text")->text, "2");
-    EXPECT_EQ(m->ParkRenderer->material->color, Color::green());
+    EXPECT_EQ(m->spotRenderer->material->color, Color::green());
     w.run(3.0f);
     EXPECT_TRUE(m->finished);
     EXPECT_TRUE(shown("Won"));
@@ -93,18 +93,18 @@ TEST_F(Parking, AnObstacleCountsOncePerThreeSeconds) {
     hit("Cone");
     w.run(1);
     hit("Cone");
-    EXPECT_EQ(m->CollisionCount, 1);
+    EXPECT_EQ(m->collisionCount, 1);
     hit("Car");  // another item counts
-    EXPECT_EQ(m->CollisionCount, 2);
+    EXPECT_EQ(m->collisionCount, 2);
     w.run(3);
     hit("Cone");
-    EXPECT_EQ(m->CollisionCount, 3);
+    EXPECT_EQ(m->collisionCount, 3);
     EXPECT_EQ(w.prefs().getInt("TotalCollisions"), 3);
     EXPECT_EQ(w.component<TextLabel>("Hits")->text, "3");
     // Someone else's bump does not count.
     CollisionInfo other;
     w.find("Car")->sendCollisionEnter(other);
-    EXPECT_EQ(m->CollisionCount, 3);
+    EXPECT_EQ(m->collisionCount, 3);
 }
 
 TEST_F(Parking, TwoHitsScoreOneStar) {
@@ -170,7 +170,7 @@ TEST(ParkingBestTime, MostTimeLeftIsKept) {
         m->timeLimit = false;  // hold the clock where the case puts it
         m->minutes = c.m;
         m->seconds = c.s;
-        m->t0 = m->t1 = m->t2 = m->t3 = m->tFront = m->tBack = true;
+        m->corner1 = m->corner2 = m->corner3 = m->corner4 = m->frontInside = m->backInside = true;
         w.run(4.2f);
         ASSERT_TRUE(m->finished);
         EXPECT_FLOAT_EQ(w.prefs().getFloat("TruckMinutes0"), c.wantM);
@@ -189,19 +189,19 @@ TEST(ParkingTriggers, CornersAndMarkersFollowTagsOnly) {
     auto* m = w.component<ParkingManager>("M");
     TriggerInfo truck{w.find("Truck")}, nose{w.find("Nose")}, rock{w.find("Rock")};
     w.find("C2")->sendTriggerStay(rock);
-    EXPECT_FALSE(m->t1);
+    EXPECT_FALSE(m->corner2);
     w.find("C2")->sendTriggerStay(truck);
-    EXPECT_TRUE(m->t1);
+    EXPECT_TRUE(m->corner2);
     w.find("C9")->sendTriggerStay(truck);  // no such corner: nothing
-    EXPECT_FALSE(m->t0 || m->t2 || m->t3);
+    EXPECT_FALSE(m->corner1 || m->corner3 || m->corner4);
     w.find("C2")->sendTriggerExit(truck);
-    EXPECT_FALSE(m->t1);
+    EXPECT_FALSE(m->corner2);
     w.find("F")->sendTriggerEnter(truck);
-    EXPECT_FALSE(m->tFront);
+    EXPECT_FALSE(m->frontInside);
     w.find("F")->sendTriggerEnter(nose);
-    EXPECT_TRUE(m->tFront);
+    EXPECT_TRUE(m->frontInside);
     w.find("F")->sendTriggerExit(nose);
-    EXPECT_FALSE(m->tFront);
+    EXPECT_FALSE(m->frontInside);
 }
 
 }  // namespace

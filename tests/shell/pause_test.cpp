@@ -77,9 +77,9 @@ TEST_F(Pause, EveryWayOutRestoresTimeAndSound) {
         {"restart", [&] { menu->restart(); }, "level"},
         {"menu", [&] { menu->menu(); }, "giris"},
         {"resume", [&] { menu->resume(); }, "level"},
-        {"won panel continue", [&] { screen()->Continue(); }, "level"},
-        {"won panel retry", [&] { screen()->Retry(); }, "level"},
-        {"won panel exit", [&] { screen()->Exit(); }, "giris"},
+        {"won panel continue", [&] { screen()->continueToNext(); }, "level"},
+        {"won panel retry", [&] { screen()->retry(); }, "level"},
+        {"won panel exit", [&] { screen()->toMenu(); }, "giris"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(w.engine->loadSceneNow("level"));

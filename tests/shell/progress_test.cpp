@@ -92,9 +92,9 @@ TEST(MenuLinks, LinksByNameComeFromTheSettings) {
     w.engine->settings().values["links.privacy"] = "file:///etc/passwd";
     ASSERT_TRUE(w.load("giris", kMenu));
     auto* u = w.component<MainUtility>("Menu");
-    u->OpenURL("links.help");
-    u->OpenURL("links.privacy");  // not https: refused
-    u->OpenURL("links.faq");      // not set: a warning, nothing opens
+    u->openUrl("links.help");
+    u->openUrl("links.privacy");  // not https: refused
+    u->openUrl("links.faq");      // not set: a warning, nothing opens
     ASSERT_EQ(opened, std::vector<std::string>{"https://craneyard.example/help"});
     EXPECT_TRUE(w.log().contains("links.faq"));
     EXPECT_TRUE(w.log().contains("refused"));

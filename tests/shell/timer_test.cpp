@@ -9,7 +9,7 @@ namespace {
 
 struct Countdown {
     Engine e{EngineConfig{}};
-    TimeDown* t = nullptr;
+    CountdownClock* t = nullptr;
     TextLabel* text = nullptr;
     TextLabel* warn = nullptr;
     SceneObject* failed = nullptr;
@@ -23,9 +23,9 @@ struct Countdown {
         warning = &o.createChild("Warning");
         failed->setActive(false);
         warning->setActive(false);
-        t = &o.addComponent<TimeDown>();
-        t->_text = text;
-        t->_warn = warn;
+        t = &o.addComponent<CountdownClock>();
+        t->clockLabel = text;
+        t->warningLabel = warn;
         t->failed = failed;
         t->warning = warning;
         t->minutes = minutes;
@@ -36,11 +36,11 @@ struct Countdown {
     }
 };
 
-TEST(TimeDown, MinuteWrapsAt59SecondsAndWarnsInTheLast20) {
+TEST(CountdownClock, MinuteWrapsAt59SecondsAndWarnsInTheLast20) {
     Countdown c(1, 59);
     c.run(1);
     EXPECT_EQ(c.text->text, "1:58");  // 58.75 left
-    EXPECT_EQ(TimeDown::instance(c.e), c.t);
+    EXPECT_EQ(CountdownClock::instance(c.e), c.t);
     c.run(235);  // 59 s of countdown in all
     EXPECT_EQ(c.t->seconds, 0);
     EXPECT_EQ(c.t->minutes, 1);
@@ -60,7 +60,7 @@ TEST(TimeDown, MinuteWrapsAt59SecondsAndWarnsInTheLast20) {
     EXPECT_EQ(c.warn->text, "20");  // shown before this frame's step
 }
 
-TEST(TimeDown, LastHundredthOverrunsIntoTimeOut) {
+TEST(CountdownClock, LastHundredthOverrunsIntoTimeOut) {
     Countdown c(0, 0.01f);
     c.run(1, 0.02f);
     EXPECT_TRUE(c.failed->activeSelf());
@@ -76,11 +76,11 @@ TEST(TimeDown, LastHundredthOverrunsIntoTimeOut) {
     EXPECT_EQ(c.text->text, "0:00");
 }
 
-TEST(TimeDown, AddedTimeRestartsTheCountAfterTimeOut) {
+TEST(CountdownClock, AddedTimeRestartsTheCountAfterTimeOut) {
     Countdown c(0, 0.01f);
     c.run(2, 0.02f);
     ASSERT_TRUE(c.failed->activeSelf());
-    EXPECT_TRUE(TimeDown::addTimeTo(c.e));
+    EXPECT_TRUE(CountdownClock::addTimeTo(c.e));
     EXPECT_EQ(c.t->minutes, 2);
     c.run(1, 0.02f);
     EXPECT_EQ(c.t->seconds, 59);
@@ -90,15 +90,15 @@ TEST(TimeDown, AddedTimeRestartsTheCountAfterTimeOut) {
     EXPECT_EQ(c.text->text, "1:58");
 }
 
-TEST(TimeDown, AddedTimeWithTenSecondsLeft) {
+TEST(CountdownClock, AddedTimeWithTenSecondsLeft) {
     Countdown c(0, 10);
     c.run(1, 0);
-    TimeDown::addTimeTo(c.e);
+    CountdownClock::addTimeTo(c.e);
     EXPECT_EQ(c.t->minutes, 2);
     EXPECT_EQ(c.t->seconds, 10);
 }
 
-TEST(TimeDown, StandsStillAtTimeScaleZeroAndWhenDisabled) {
+TEST(CountdownClock, StandsStillAtTimeScaleZeroAndWhenDisabled) {
     Countdown c(1, 30);
     c.run(1);
     c.e.clock().timeScale = 0;
@@ -110,29 +110,29 @@ TEST(TimeDown, StandsStillAtTimeScaleZeroAndWhenDisabled) {
     EXPECT_EQ(c.t->seconds, 29.75f);
 }
 
-TEST(TimeDown, WarnfalHidesTheWarningOnlyAtTheEnd) {
+TEST(CountdownClock, WarnfalHidesTheWarningOnlyAtTheEnd) {
     Countdown c(0, 5);
     c.run(1);
     ASSERT_TRUE(c.warning->activeSelf());
-    c.t->warnfal();
+    c.t->hideWarning();
     EXPECT_TRUE(c.warning->activeSelf());
     c.t->seconds = 1;
-    c.t->warnfal();
+    c.t->hideWarning();
     EXPECT_FALSE(c.warning->activeSelf());
 }
 
-TEST(TimeDown, InstanceIsTheLatestAndGoesWithItsObject) {
+TEST(CountdownClock, InstanceIsTheLatestAndGoesWithItsObject) {
     Engine e{EngineConfig{}};
-    EXPECT_FALSE(TimeDown::addTimeTo(e));  // no countdown: nothing to act on
-    auto& a = e.createObject("A").addComponent<TimeDown>();
+    EXPECT_FALSE(CountdownClock::addTimeTo(e));  // no countdown: nothing to act on
+    auto& a = e.createObject("A").addComponent<CountdownClock>();
     e.frame(0.1f);
-    auto& b = e.createObject("B").addComponent<TimeDown>();
+    auto& b = e.createObject("B").addComponent<CountdownClock>();
     e.frame(0.1f);
-    EXPECT_EQ(TimeDown::instance(e), &b);
+    EXPECT_EQ(CountdownClock::instance(e), &b);
     e.destroy(b.object());
     e.frame(0.1f);
-    EXPECT_EQ(TimeDown::instance(e), nullptr);
-    EXPECT_FALSE(TimeDown::addTimeTo(e));
+    EXPECT_EQ(CountdownClock::instance(e), nullptr);
+    EXPECT_FALSE(CountdownClock::addTimeTo(e));
     (void)a;
 }
 

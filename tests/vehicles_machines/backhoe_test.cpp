@@ -132,7 +132,7 @@ TEST_F(Backhoe, TiltButtonsAndSlider) {
     EXPECT_GE(loader->plateAngles.x, -30);
 }
 
-class RotaryStep : public ::testing::TestWithParam<RotAxis> {};
+class RotaryStep : public ::testing::TestWithParam<EulerAxis> {};
 
 TEST_P(RotaryStep, TurnsOnlyItsAxisAndClamps) {
     test::TestWorld w;
@@ -153,24 +153,24 @@ TEST_P(RotaryStep, TurnsOnlyItsAxisAndClamps) {
     hydraulics::rotaryStep(&part, angles, GetParam(), -60, -25, 25);
     EXPECT_FLOAT_EQ(angles[i], -25);
 }
-INSTANTIATE_TEST_SUITE_P(Axes, RotaryStep, ::testing::Values(RotAxis::XAxis, RotAxis::YAxis, RotAxis::ZAxis));
+INSTANTIATE_TEST_SUITE_P(Axes, RotaryStep, ::testing::Values(EulerAxis::X, EulerAxis::Y, EulerAxis::Z));
 
 TEST(RotaryStepEdges, EqualLimitsSnapAndOutsideIsPulledToTheNearerLimit) {
     test::TestWorld w;
     ASSERT_TRUE(w.load("r", R"({"objects": [{"name": "Part"}]})"));
     Node* part = &w.find("Part")->node();
     Vec3 a{0, 0, 0};
-    hydraulics::rotaryStep(part, a, RotAxis::XAxis, 1, 12, 12);
+    hydraulics::rotaryStep(part, a, EulerAxis::X, 1, 12, 12);
     EXPECT_FLOAT_EQ(a.x, 12);
-    hydraulics::rotaryStep(part, a, RotAxis::XAxis, -5, 12, 12);
+    hydraulics::rotaryStep(part, a, EulerAxis::X, -5, 12, 12);
     EXPECT_FLOAT_EQ(a.x, 12);
     a = {80, 0, 0};
-    hydraulics::rotaryStep(part, a, RotAxis::XAxis, -1, -30, 30);
+    hydraulics::rotaryStep(part, a, EulerAxis::X, -1, -30, 30);
     EXPECT_FLOAT_EQ(a.x, 30);
     a = {3, 4, 5};
-    hydraulics::rotaryStep(part, a, static_cast<RotAxis>(7), 10, -30, 30);  // unknown axis: angles stay
+    hydraulics::rotaryStep(part, a, static_cast<EulerAxis>(7), 10, -30, 30);  // unknown axis: angles stay
     EXPECT_EQ(a, Vec3(3, 4, 5));
-    hydraulics::rotaryStep(nullptr, a, RotAxis::XAxis, 10, -30, 30);  // no target: nothing at all
+    hydraulics::rotaryStep(nullptr, a, EulerAxis::X, 10, -30, 30);  // no target: nothing at all
     EXPECT_EQ(a, Vec3(3, 4, 5));
 }
 

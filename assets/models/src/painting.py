@@ -129,3 +129,11 @@ def cardboard(size, rgb, seed):
         ink |= shaft | head
     ink |= (y > 0.56) & (y < 0.60) & (x > 0.32) & (x < 0.68)  # the bar under them
     return rgba(np.where(ink[..., None], np.array([0.12, 0.1, 0.09]), colour))
+
+
+def panel_seams(size, panels):
+    """Flat cladding panels side by side across the image, with a pressed seam between
+    each: the normal map of a site cabin's walls."""
+    x = (np.arange(size) / size * panels) % 1.0
+    seam = np.clip(np.minimum(x, 1 - x) * size / panels / 3.0, 0, 1)  # about three pixels wide
+    return normals(np.ones((size, 1)) * seam[None, :], 1.5)

@@ -1,4 +1,4 @@
-"""Site dressing: a mesh fence run, a site office cabin, a warehouse shed clad in ribbed
+"""Site dressing: a mesh fence run, a panelled site office cabin, a warehouse shed clad in ribbed
 steel and a paved car park of six bays. Their pivots are at the ground, the run along x
 from its middle, the buildings facing +z, the bays open towards -z."""
 import os
@@ -12,7 +12,8 @@ kit.reset()
 mesh = kit.material("FenceMesh", (0.62, 0.64, 0.66), metallic=0.6, roughness=0.5)
 foot = kit.material("FenceFoot", (0.55, 0.53, 0.5), roughness=0.9)
 band = kit.material("FenceBand", (0.95, 0.55, 0.08), roughness=0.5)
-white = kit.material("CabinWhite", (0.9, 0.9, 0.87), roughness=0.6)
+white = kit.textured("CabinWhite", (0.9, 0.9, 0.87), normal=kit.image("CabinPanels", painting.panel_seams(256, 2), colour=False),
+                     roughness=0.6, scale=2.4)  # 1.2 m panels
 blue = kit.material("CabinBlue", (0.15, 0.3, 0.55), roughness=0.5)
 glass = kit.material("Glass", (0.14, 0.2, 0.27), metallic=0.3, roughness=0.06)
 steel = kit.material("Steel", (0.5, 0.52, 0.55), metallic=0.6, roughness=0.4)

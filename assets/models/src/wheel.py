@@ -12,8 +12,8 @@ import kit
 import painting
 
 kit.reset()
-rubber = kit.textured("Tyre", (0.09, 0.09, 0.10), normal=kit.image("Tread", painting.tread(256, seed=9), colour=False),
-                      roughness=0.95, uv="cylinder", axis="y", scale=8, span=0.96)
+rubber = kit.textured("Tyre", (0.13, 0.13, 0.14), normal=kit.image("Tread", painting.tread(256, seed=9), colour=False),
+                      roughness=0.8, uv="cylinder", axis="y", scale=8, span=0.96)
 rim = kit.material("Rim", (0.72, 0.74, 0.76), metallic=0.6, roughness=0.35)
 hub = kit.material("Hub", (0.30, 0.31, 0.33), metallic=0.5, roughness=0.5)
 

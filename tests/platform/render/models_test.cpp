@@ -2,6 +2,7 @@
 // node that a shipped scene or prefab binds.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -55,7 +56,7 @@ TEST(Models, EveryCommittedModelLoadsWithinItsBudget) {
 
 // The models whose surfaces sample images the scripts paint, and the images each has.
 TEST(Models, TexturedModelsCarrySaneImages) {
-    const std::map<std::string, int> textured = {{"wheel", 1}, {"container", 2}, {"crate", 2}, {"pallet", 3}, {"site", 3}};
+    const std::map<std::string, int> textured = {{"wheel", 1}, {"container", 2}, {"crate", 2}, {"pallet", 3}, {"site", 4}};
     for (const auto& [name, images] : textured) {
         ModelAsset m = loadModel(kAssets / "models" / (name + ".glb"), name);
         EXPECT_EQ(static_cast<int>(m.images.size()), images) << name;
@@ -73,6 +74,14 @@ TEST(Models, TexturedModelsCarrySaneImages) {
                 mapped += s.maps.any();
                 for (int i : {s.maps.baseColor, s.maps.normal, s.maps.metalRough, s.maps.emissive})
                     EXPECT_LT(i, static_cast<int>(m.images.size())) << name;
+                if (s.maps.normal < 0) continue;
+                // Normal-mapped: each corner has a unit tangent square to its normal.
+                for (int k = s.firstIndex; k < s.firstIndex + s.indexCount; ++k) {
+                    const gl::ColorVertex& v = n.mesh.vertices[n.mesh.indices[k]];
+                    ASSERT_NEAR(v.tx * v.tx + v.ty * v.ty + v.tz * v.tz, 1.0f, 1e-3f) << name << "/" << node;
+                    ASSERT_NEAR(v.tx * v.nx + v.ty * v.ny + v.tz * v.nz, 0.0f, 1e-3f) << name << "/" << node;
+                    ASSERT_EQ(std::fabs(v.tw), 1.0f) << name << "/" << node;
+                }
             }
             EXPECT_EQ(covered, static_cast<int>(n.mesh.indices.size())) << name << "/" << node;
         }

@@ -1,0 +1,169 @@
+// Weight transfer: machines lean out of a turn and dip under braking, the load
+// moving to the outer and front wheels as their height, track and wheelbase
+// make it; a rig tips in a sharp fast turn only past what it can take.
+#include "tests/physics/machines.h"
+
+namespace cy::test {
+namespace {
+
+struct Geometry {
+    float comHeight = 0;  // m above the contact patches
+    float halfTrack = 0;  // m, widest axle
+    float wheelbase = 0;  // m, first to last axle
+    Vec3 com;             // in the machine's space
+};
+
+class Leaning : public Machines {
+protected:
+    Node& node(int i) { return machine(i).node(); }
+    Geometry geometry(int i) {
+        Geometry g;
+        g.com = node(i).inverseTransformPoint(body(i).worldCenterOfMass());
+        float ground = 0, zmin = 1e9f, zmax = -1e9f;
+        int count = 0;
+        for (auto& w : controller(i).wheels) {
+            WheelHit hit;
+            if (!w.wheel->GetGroundHit(hit)) continue;
+            Vec3 p = node(i).inverseTransformPoint(hit.point);
+            ground += p.y;
+            ++count;
+            g.halfTrack = std::max(g.halfTrack, std::fabs(p.x));
+            zmin = std::min(zmin, p.z);
+            zmax = std::max(zmax, p.z);
+        }
+        g.comHeight = count ? g.com.y - ground / count : 0;
+        g.wheelbase = zmax - zmin;
+        return g;
+    }
+    // Share of the load on the wheels the test picks, by where they touch.
+    template <class Pick> float share(int i, Pick pick) {
+        float some = 0, all = 0;
+        for (auto& w : controller(i).wheels) {
+            WheelHit hit;
+            if (!w.wheel->GetGroundHit(hit)) continue;
+            all += hit.force;
+            if (pick(node(i).inverseTransformPoint(hit.point))) some += hit.force;
+        }
+        return all > 0 ? some / all : 0;
+    }
+    float roll(int i) { return std::asin(clamp(dot(node(i).right(), Vec3::up()), -1, 1)) * kRad2Deg; }
+    float pitch(int i) { return std::asin(clamp(dot(node(i).forward(), Vec3::up()), -1, 1)) * kRad2Deg; }
+    // Each machine on a spot of its own, clear of the others' circles.
+    void place(int i, float kmh) {
+        driveOnOpenGround(i, kmh / 3.6f, -90.0f + 48 * i);
+        node(i).setPosition({100, 0.05f, -90.0f + 48 * i});
+    }
+};
+
+// Half steering at up to 29 km/h, held until the turn is steady: the body leans
+// out by a few degrees per g, and the inner wheels lose the load a rigid
+// machine of that height and track would lose (the lean adds a little).
+TEST_F(Leaning, SteadyTurnLeansOutAndMovesTheLoadOutwards) {
+    ASSERT_TRUE(started);
+    for (int i = 0; i < 6; ++i) {
+        place(i, 0);
+        run(1);
+        Geometry g = geometry(i);
+        float target = std::min(8.0f, controller(i).maxSpeed / 3.6f * 0.9f);
+        in().setAnalog("Horizontal", 0.5f);
+        float lean = 0, lateral = 0, inner = 0;
+        for (float t = 0; t < 8; t += 0.02f) {
+            in().setAnalog("Vertical", forwardSpeed(i) < target ? 1.0f : 0.0001f);
+            run(0.02f);
+        }
+        lean = roll(i);
+        lateral = forwardSpeed(i) * body(i).angularVelocity().y / 9.81f;  // g, to the left of a right turn
+        inner = share(i, [](Vec3 p) { return p.x > 0; });
+        in().setAnalog("Horizontal", 0);
+        in().setAnalog("Vertical", 0);
+        float moved = 1 - 2 * inner, rigid = lateral * g.comHeight / g.halfTrack;
+        std::printf("%-13s h %.2f m, half track %.2f m: at %.2f g leans out %.2f deg (%.1f deg/g), "
+                    "load moved %.3f of the weight (rigid %.3f)\n",
+                    kNames[i], g.comHeight, g.halfTrack, lateral, lean, lean / lateral, moved, rigid);
+        EXPECT_GT(lateral, 0.15f) << kNames[i];
+        EXPECT_GE(lean / lateral, 1.5f) << kNames[i] << " corners flat";
+        EXPECT_LE(lean / lateral, 10) << kNames[i] << " wallows";
+        EXPECT_GE(moved, 0.85f * rigid) << kNames[i];
+        EXPECT_LE(moved, 1.35f * rigid) << kNames[i];
+    }
+}
+
+// Full service brake from 30 km/h (the forklift from its 20): the nose dips
+// and the front wheels take load, about as a rigid machine's height and
+// wheelbase make it.
+TEST_F(Leaning, BrakingDipsTheNoseAndLoadsTheFrontWheels) {
+    ASSERT_TRUE(started);
+    for (int i = 0; i < 6; ++i) {
+        place(i, std::min(30.0f, controller(i).maxSpeed));
+        in().setAnalog("Vertical", 0.0001f);
+        run(1.5f);
+        Geometry g = geometry(i);
+        auto front = [&] { return share(i, [&](Vec3 p) { return p.z > g.com.z; }); };
+        float level = pitch(i), before = front(), v0 = forwardSpeed(i);
+        in().setAnalog("Vertical", -1);
+        float dip = 0, gained = 0;
+        for (int k = 0; k < 25; ++k) {
+            run(0.02f);
+            if (k < 15) continue;  // the brake builds up
+            dip = std::max(dip, level - pitch(i));
+            gained = std::max(gained, front() - before);
+        }
+        float decel = (v0 - forwardSpeed(i)) / 0.5f / 9.81f;
+        in().setAnalog("Vertical", 0);
+        float rigid = decel * g.comHeight / g.wheelbase;
+        std::printf("%-13s braking at %.2f g: nose down %.2f deg, front wheels +%.3f of the weight (rigid %.3f)\n",
+                    kNames[i], decel, dip, gained, rigid);
+        EXPECT_GT(decel, 0.25f) << kNames[i];
+        EXPECT_GT(dip, 0.05f) << kNames[i] << " brakes flat";
+        EXPECT_GE(gained, 0.5f * rigid) << kNames[i];
+        EXPECT_LE(gained, 1.3f * rigid) << kNames[i];
+    }
+}
+
+// Yanked to full lock, the throttle just open. At yard pace every machine
+// stays on its wheels. The 36 t crane (its track and height give way at about
+// 0.66 g) rolls over from 60 km/h, where the turn pulls past that, but not from
+// 50 km/h; the truck (0.86 g) stays up even from 70.
+TEST_F(Leaning, SharpFastTurnTipsOnlyARigPastWhatItCanTake) {
+    ASSERT_TRUE(started);
+    struct Case {
+        int machine;
+        float kmh;
+        bool tips;
+    };
+    std::vector<Case> cases;
+    for (int i = 0; i < 6; ++i) cases.push_back({i, 15, false});
+    cases.push_back({0, 50, false});
+    cases.push_back({0, 60, true});
+    cases.push_back({1, 70, false});
+    float stability[6];
+    run(1);
+    for (int i = 0; i < 6; ++i) {
+        Geometry g = geometry(i);
+        stability[i] = g.halfTrack / g.comHeight;
+    }
+    for (Case c : cases) {
+        int i = c.machine;
+        place(i, c.kmh);
+        run(0.3f);
+        in().setAnalog("Vertical", 0.0001f);
+        in().setAnalog("Horizontal", 1);
+        float least = 1, peak = 0;
+        for (float t = 0; t < 4; t += 0.02f) {
+            run(0.02f);
+            least = std::min(least, node(i).up().y);
+            peak = std::max(peak, std::fabs(forwardSpeed(i) * body(i).angularVelocity().y) / 9.81f);
+        }
+        in().setAnalog("Horizontal", 0);
+        in().setAnalog("Vertical", 0);
+        float tilt = std::acos(clamp(least, -1, 1)) * kRad2Deg;
+        std::printf("%-13s (gives way at %.2f g) full lock at %.0f km/h: up to %.2f g, tilted up to %.1f deg\n",
+                    kNames[i], stability[i], c.kmh, peak, tilt);
+        if (c.tips) EXPECT_GT(tilt, 45) << kNames[i] << " at " << c.kmh;
+        else EXPECT_LT(tilt, 6) << kNames[i] << " at " << c.kmh;
+        run(2);
+    }
+}
+
+}  // namespace
+}  // namespace cy::test
