@@ -59,6 +59,7 @@ struct Actor {
     Vec3 seenCenter;                               // a static's or trigger's centre then
     bool fixedInPlace = false;                     // a height field: never follows its node
     bool still = false;                            // a kinematic body that did not move
+    bool awake = true;                             // a dynamic body, after the last step
     Vec3 lastScale;                                // the body's scale when members were placed
     std::vector<std::uint64_t> memberChain;        // per member: versions between it and the body
     std::vector<std::uint64_t> memberWorld;        // per member: its world version then
@@ -81,6 +82,13 @@ struct JointRecord {
     bool warned = false;
 };
 
+// Bullet's world, whose step also predicts the motion of every sleeping body:
+// here only awake ones move.
+struct BulletWorld : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void predictUnconstraintMotion(btScalar timeStep) override;
+};
+
 struct PhysicsWorld::Impl {
     struct Filter : btOverlapFilterCallback {
         Impl* impl = nullptr;
@@ -94,7 +102,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    BulletWorld world{&dispatcher, &broadphase, &solver, &config};
     Filter filter;
 
     std::array<std::uint32_t, 32> layerMask;

@@ -1,17 +1,22 @@
 // Raycast wheels. Before each Bullet step, per vehicle:
 //   1. suspension: each wheel feels the ground under its tyre (a few rays across
-//      the tread, the vehicle itself excluded); spring and damper give the load,
-//      a bump stop takes what the travel cannot; the suspension impulse goes on a
-//      copy of the body's velocities, together with gravity for the coming step;
+//      the tread, the vehicle itself excluded); spring and damper (past the
+//      travel, bump stop and tyre) give the load from the body's motion at the
+//      start of the step, the same for every wheel; anti-roll bars share it
+//      across each axle; the road pushes back along its normal. The loads go on
+//      a copy of the body's velocities, together with gravity for the step;
 //   2. friction: motor torque spins the wheels; then a few sequential-impulse
-//      passes solve brake (wheel against its axle), rolling (wheel against the
-//      road) and side grip on the copy, each impulse capped by the slip curve
-//      times the load and the two together by the friction circle;
-//   3. the summed impulses go to Bullet as forces at the contact points, so the
-//      step ends where the solve did: no creep at rest, no jitter;
+//      passes (forwards and backwards) solve brake (wheel against its axle),
+//      rolling (wheel against the road) and side grip on the copy, each impulse
+//      capped by the slip curve times the load and the two together by the
+//      friction circle; a standing tyre is pulled back to where it stuck;
+//   3. the summed impulses go to Bullet as forces where the tyres meet the road,
+//      so braking pitches the body, cornering rolls it and the load moves
+//      between the wheels, and the step ends where the solve did;
 //   4. spin: the drawn spin angle of every wheel.
 // Slow contacts grip with the curve's peak (static friction); a dynamic body under
-// a wheel gets the reaction. The containers are kept between steps.
+// a wheel gets the reaction, as much as it can take. The containers are kept
+// between steps.
 #include <algorithm>
 #include <cmath>
 

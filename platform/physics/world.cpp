@@ -119,6 +119,17 @@ PhysicsWorld::Impl::Impl() {
 
 PhysicsWorld::Impl::~Impl() { clearAll(); }
 
+// Bullet's own loop without the sleeping bodies: at rest their predicted pose
+// stays what syncOut left it when they fell asleep.
+void BulletWorld::predictUnconstraintMotion(btScalar timeStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+        body->applyDamping(timeStep);
+        body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+    }
+}
+
 void PhysicsWorld::Impl::clearAll() {
     for (auto& j : joints) {
         if (j->constraint) world.removeConstraint(j->constraint.get());
@@ -693,9 +704,16 @@ void syncIn(PhysicsWorld& w, Actor& a, float dt) {
     if (a.compound) moveCompoundChildren(a);
 }
 
-void syncOut(Actor& a, bool& warned, Log& log) {
+void syncOut(Actor& a, float dt, bool& warned, Log& log) {
     if (!a.dynamic || !a.rigid || !a.body || a.single) return;
     btRigidBody* rb = a.rigid;
+    if (a.awake != rb->isActive()) {
+        a.awake = rb->isActive();
+        // Fallen asleep (its velocities are zero now): the pose Bullet would
+        // predict for it every step from here, made once (see BulletWorld).
+        btTransform rest;
+        if (!a.awake) rb->predictIntegratedTransform(dt, rest), rb->setInterpolationWorldTransform(rest);
+    }
     if (!rb->isActive() && a.nodeVersion == a.body->node().version()) return;  // asleep: nothing moved
     if (!finite(rb->getWorldTransform()) || !finite(rb->getLinearVelocity()) || !finite(rb->getAngularVelocity())) {
         // Never let a blown-up body reach its node: back to the last good pose, at rest.
@@ -896,7 +914,7 @@ void PhysicsWorld::fixedStep(float dt) {
     ++m.broadphaseVersion;  // boxes moved
     bulletSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     ++steps_;
-    for (auto& a : m.actors) syncOut(*a, m.nanWarned, engine_.log());
+    for (auto& a : m.actors) syncOut(*a, dt, m.nanWarned, engine_.log());
     dropBrokenJoints(m);
     gatherContacts(m);
     reportTriggers(m);

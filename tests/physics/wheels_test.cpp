@@ -63,3 +63,41 @@ TEST_F(Machines, KerbIsCrossedUpright) {
 
 }  // namespace
 }  // namespace cy::test
+
+namespace cy::test {
+namespace {
+
+// A wheel that meets a lump of dirt (40 kg, half a metre across) climbs over it
+// or shoves it aside: the lump is not shot away (it once left at up to 170 m/s)
+// and the machine rises no more than climbing it lifts it.
+TEST_F(Machines, AWheelOverALumpOfDirtThrowsNothing) {
+    ASSERT_TRUE(started);
+    for (int i : {1, 3, 4, 5}) {
+        driveOnOpenGround(i, 10 / 3.6f);
+        run(0.3f);
+        Node& n = machine(i).node();
+        PhysicsWheel* front = controller(i).wheels.front().wheel;
+        Vec3 tyre = front->node().position();
+        SceneObject& lump = e().createObject("Lump");
+        lump.node().setPosition({tyre.x, 0.25f, tyre.z + 6});
+        auto& b = lump.addComponent<PhysicsBody>();
+        b.mass = 40;
+        lump.addComponent<SphereCollider>().radius = 0.25f;
+        float ground = n.position().y, rise = 0, fastest = 0;
+        key('w', true);
+        for (float t = 0; t < 4; t += 0.02f) {
+            run(0.02f);
+            rise = std::max(rise, n.position().y - ground);
+            fastest = std::max(fastest, b.velocity().magnitude());
+        }
+        key('w', false);
+        std::printf("%-13s over a lump at 10 km/h: lump up to %.2f m/s, machine up to %.2f m\n", kNames[i], fastest,
+                    rise);
+        EXPECT_LT(fastest, 6) << kNames[i] << " shoots the lump";
+        EXPECT_LT(rise, 0.8f) << kNames[i] << " is thrown up";
+        lump.setActive(false);
+    }
+}
+
+}  // namespace
+}  // namespace cy::test

@@ -137,3 +137,35 @@ def panel_seams(size, panels):
     x = (np.arange(size) / size * panels) % 1.0
     seam = np.clip(np.minimum(x, 1 - x) * size / panels / 3.0, 0, 1)  # about three pixels wide
     return normals(np.ones((size, 1)) * seam[None, :], 1.5)
+
+
+def cone_bands(size, bands, seed):
+    """A traffic cone's sleeve for a cylinder mapping (v from the foot up to the tip):
+    orange plastic with white reflective bands, `bands` as (bottom, top) fractions of the
+    height. Returns (colour, metal-roughness): the bands are smoother, so they catch light."""
+    v = 1 - (np.arange(size)[:, None] + 0.5) / size * np.ones((1, size))  # 1 at the top row
+    band = np.zeros((size, size), dtype=bool)
+    for lo, hi in bands:
+        band |= (v >= lo) & (v < hi)
+    scuff = fbm(size, 8, seed)
+    k = np.round((0.93 + 0.1 * (scuff - 0.5)) * 48) / 48
+    orange = np.array([0.95, 0.38, 0.05])[None, None, :] * k[..., None]
+    # Reflective sheeting: fine prism cells, a little grey where it is worn.
+    cell = noise(size, 64, seed + 1)
+    white = np.array([0.95, 0.95, 0.95])[None, None, :] * (0.9 + 0.08 * np.round(cell * 4) / 4)[..., None]
+    colour = np.where(band[..., None], white, orange)
+    rough = np.where(band, 0.25, 0.55)
+    mr = np.stack([np.zeros_like(rough), rough, np.zeros_like(rough)], axis=-1)
+    return rgba(colour), rgba(mr)
+
+
+def hazard(size, pairs, seed):
+    """Red and white stripes at 45 degrees, `pairs` of each across the image (it tiles),
+    with a little road grime near the bottom of each repeat."""
+    x = np.arange(size)[None, :] / size
+    y = np.arange(size)[:, None] / size
+    red = np.floor((x + y) * pairs * 2).astype(int) % 2 == 0
+    grime = fbm(size, 8, seed)
+    k = np.round((0.95 - 0.08 * grime * y) * 48) / 48
+    colour = np.where(red[..., None], np.array([0.85, 0.08, 0.06]), np.array([0.95, 0.95, 0.93])) * k[..., None]
+    return rgba(colour)

@@ -56,7 +56,7 @@ TEST(Models, EveryCommittedModelLoadsWithinItsBudget) {
 
 // The models whose surfaces sample images the scripts paint, and the images each has.
 TEST(Models, TexturedModelsCarrySaneImages) {
-    const std::map<std::string, int> textured = {{"wheel", 1}, {"container", 2}, {"crate", 2}, {"pallet", 3}, {"site", 4}};
+    const std::map<std::string, int> textured = {{"wheel", 1}, {"container", 2}, {"crate", 2}, {"pallet", 3}, {"site", 4}, {"cone", 2}, {"barrier", 1}};
     for (const auto& [name, images] : textured) {
         ModelAsset m = loadModel(kAssets / "models" / (name + ".glb"), name);
         EXPECT_EQ(static_cast<int>(m.images.size()), images) << name;
