@@ -477,6 +477,13 @@ bool waitShown(Step& s) {
     auto* el = o ? o->getComponent<UiElement>() : nullptr;
     return s.waitFor(el && el->visible(), 1, "\"" + s.arg(0) + "\" to show");
 }
+bool waitNear(Step& s) {
+    SceneObject* o = s.e.find(s.arg(0));
+    Vec3 goal = s.vec(1);
+    bool there = o && distance(o->node().position(), goal) <= s.number(4);
+    std::string now = o ? " (it is at " + xyz(o->node().position()) + ")" : " (there is no such object)";
+    return s.waitFor(there, 5, "\"" + s.arg(0) + "\" to come within " + s.arg(4) + " m of " + xyz(goal) + now);
+}
 bool waitScene(Step& s) {
     bool there = s.e.sceneName() == s.arg(0) && !s.e.loadPending();
     return s.waitFor(there, 1, "scene \"" + s.arg(0) + "\"");
@@ -611,17 +618,28 @@ const ScriptState::Mark* markOf(Step& s) {
     s.fail("no \"mark " + s.arg(0) + "\" line before");
     return nullptr;
 }
-bool expectTurned(Step& s) {
-    SceneObject* o = s.object(0);
-    if (!o) return true;
+// How far the object at argument 0 has turned since its mark, or since the heading in argument 2.
+std::optional<float> turnOf(Step& s, SceneObject& o) {
     float start = 0;
     if (s.has(2)) start = s.number(2);
     else if (const auto* m = markOf(s)) start = m->heading;
-    else return true;
-    float now = headingOf(*o), d = std::fabs(deltaAngle(start, now));
-    if (d < s.number(1))
-        s.fail("turned " + floatText(d) + " degrees (heading " + floatText(now) + "), expected at least " + s.arg(1));
+    else return std::nullopt;
+    return std::fabs(deltaAngle(start, headingOf(o)));
+}
+std::string turnText(SceneObject& o, float d) {
+    return "turned " + floatText(d) + " degrees (heading " + floatText(headingOf(o)) + ")";
+}
+bool expectTurned(Step& s) {
+    SceneObject* o = s.object(0);
+    auto d = o ? turnOf(s, *o) : std::nullopt;
+    if (d && *d < s.number(1)) s.fail(turnText(*o, *d) + ", expected at least " + s.arg(1));
     return true;
+}
+bool waitTurned(Step& s) {
+    SceneObject* o = s.object(0);
+    auto d = o ? turnOf(s, *o) : std::nullopt;
+    if (!d) return true;
+    return s.waitFor(*d >= s.number(1), 3, "\"" + s.arg(0) + "\" to turn " + s.arg(1) + " degrees; it " + turnText(*o, *d));
 }
 bool expectMoved(Step& s) {
     SceneObject* o = s.object(0);
@@ -760,6 +778,8 @@ const ScriptCommand kCommands[] = {
      "hidden, off the screen or covered"},
     {"wait-active", "PATH [true|false] [TIMEOUT]", waitActive,
      "hold the script until the object is active with its parents (or not), 30s at most unless TIMEOUT"},
+    {"wait-near", "PATH X Y Z RADIUS [TIMEOUT]", waitNear,
+     "hold the script until the object's world position is within RADIUS (m), 30s at most unless TIMEOUT"},
     {"wait-scene", "NAME [TIMEOUT]", waitScene, "hold the script until that scene has loaded"},
     {"wait-shown", "PATH [TIMEOUT]", waitShown, "hold the script until the on-screen element at PATH is drawn"},
     {"expect int", "NAME N", expectInt, "the saved key NAME holds the integer N"},
@@ -782,6 +802,8 @@ const ScriptCommand kCommands[] = {
     {"mark", "PATH", mark, "remember where the object is and where it heads"},
     {"expect turned", "PATH DEGREES [HEADING]", expectTurned,
      "its heading changed by at least DEGREES since its `mark` (or since HEADING)"},
+    {"wait-turned", "PATH DEGREES [HEADING] [TIMEOUT]", waitTurned,
+     "hold the script until its heading has changed by DEGREES since its `mark` (or since HEADING), 30s at most unless TIMEOUT"},
     {"expect moved", "PATH MIN MAX", expectMoved, "it is MIN to MAX metres from where it was marked"},
     {"expect field", "PATH/Type.field OP VALUE", expectField,
      "a numeric field (`.x` `.y` `.z` of a vector, `true` is 1); OP is `<` `<=` `==` `>=` `>`"},

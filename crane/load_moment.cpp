@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <string_view>
 #include <cmath>
+#include <string_view>
 
 #include "platform/core/engine.h"
 #include "platform/core/guard.h"
@@ -126,7 +126,7 @@ void LoadMoment::update() {
         carried = r.carries ? r.kg : 0;
         outriggersSet = padsSet();
         rated = ratedLoad(chartReach, outriggersSet ? chartOutriggers : chartWheels, reach);
-        percent = rated > 0 ? 100 * carried / rated : (carried > 0 ? 999.0f : 0.0f);
+        percent = rated > 0 ? 100 * carried / rated : (carried > 0 ? kOffChart : 0.0f);
         show();
     });
 }
@@ -144,7 +144,7 @@ void LoadMoment::show() {
     }
     if (label) label->color = c;
     // The texts change only when what they print does: no new strings on a steady frame.
-    Shown now{static_cast<int>(std::min(percent, 999.0f) + 0.5f), static_cast<int>(std::lround(carried / 10)),
+    Shown now{static_cast<int>(std::min(percent, kOffChart) + 0.5f), static_cast<int>(std::lround(carried / 10)),
               static_cast<int>(std::lround(reach * 10)), outriggersSet};
     if (now == shown_) return;
     shown_ = now;
@@ -179,7 +179,7 @@ void TipWatch::update() {
     }
 }
 
-void TipWatch::Retry() { engine().reloadActiveScene(); }
-void TipWatch::Menu() { engine().loadScene("giris"); }
+void TipWatch::retry() { engine().reloadActiveScene(); }
+void TipWatch::toMenu() { engine().loadScene("giris"); }
 
 }  // namespace cy

@@ -26,6 +26,7 @@ class LoadMoment : public Component {
 public:
     static constexpr float kAmberFrom = 75, kRedFrom = 100;  // percent of the chart
     static constexpr float kBarSpan = 125;                   // percent the full bar shows
+    static constexpr float kOffChart = 999;                  // percent shown for a load the chart rates nothing for
 
     // The crane.
     PhysicsBody* carrier = nullptr;   // the truck the crane stands on
@@ -112,8 +113,8 @@ public:
     SceneObject* panel = nullptr;
 
     void update() override;
-    void Retry();
-    void Menu();
+    void retry();
+    void toMenu();
 
     bool tipped() const { return tippedFor_ >= 0; }
 
@@ -122,7 +123,7 @@ public:
             .field("tipAngle", &TipWatch::tipAngle, {.unit = "degrees", .min = 1, .max = 90})
             .field("delay", &TipWatch::delay, {.unit = "s", .min = 0, .max = 60})
             .field("panel", &TipWatch::panel);
-        t.op("Retry", &TipWatch::Retry).op("Menu", &TipWatch::Menu);
+        t.op("Retry", &TipWatch::retry).op("Menu", &TipWatch::toMenu);
     }
 
 private:

@@ -122,32 +122,23 @@ void TruckCraneSwitchboard::craneModeIfHookOut() {
 
 // ---- crane mode ------------------------------------------------------------------------
 
-void TruckCraneSwitchboard::craneModeOn() {
-    NEED(crane).setCraneMode(true);
+// Crane mode parks the truck: its drive lets go and its engine idles lower.
+void TruckCraneSwitchboard::switchCraneMode(bool on) {
+    NEED(crane).setCraneMode(on);
     CraneTruckDrive& car = NEED(craneDrive);
-    car.drivingEnabled = false;
-    car.minPitch = kCraneModePitch;
-    NEED(sameCrane).setCraneMode(true);
+    car.drivingEnabled = !on;
+    car.minPitch = on ? kCraneModePitch : kDrivePitch;
+    NEED(sameCrane).setCraneMode(on);
     NEED(panel).toggleGearText();
-    craneModeIsOff = false;
-}
-
-void TruckCraneSwitchboard::craneModeOff() {
-    NEED(crane).setCraneMode(false);
-    CraneTruckDrive& car = NEED(craneDrive);
-    car.drivingEnabled = true;
-    car.minPitch = kDrivePitch;
-    NEED(sameCrane).setCraneMode(false);
-    NEED(panel).toggleGearText();
-    craneModeIsOff = true;
+    craneModeIsOff = !on;
 }
 
 void TruckCraneSwitchboard::enterCraneMode() {
-    guarded(*this, missing_, [&] { craneModeOn(); });
+    guarded(*this, missing_, [&] { switchCraneMode(true); });
 }
 
 void TruckCraneSwitchboard::leaveCraneMode() {
-    guarded(*this, missing_, [&] { craneModeOff(); });
+    guarded(*this, missing_, [&] { switchCraneMode(false); });
 }
 
 // ---- lights ------------------------------------------------------------------------------
@@ -285,8 +276,7 @@ void TruckCraneSwitchboard::update() {
         if (in.pressed(k.craneEngine)) toggleCraneEngine();
 
         const bool craneRuns = !craneStartsNext;
-        if (in.pressed(k.craneMode) && craneModeIsOff && craneRuns && hookIsStowed) craneModeOn();
-        else if (in.pressed(k.craneMode) && !craneModeIsOff && craneRuns && hookIsStowed) craneModeOff();
+        if (in.pressed(k.craneMode) && craneRuns && hookIsStowed) switchCraneMode(craneModeIsOff);
     });
 }
 

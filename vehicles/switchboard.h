@@ -145,8 +145,7 @@ private:
     Routine starterRoutine();
     Routine blinkRoutine();
     void beginStart();
-    void craneModeOn();
-    void craneModeOff();
+    void switchCraneMode(bool on);
     SoundEmitter& mainSound();
     void setIconAlpha(UiImage* image, const char* name, int alpha);
     std::string missing_;

@@ -148,15 +148,14 @@ struct RayQuery {
     RayQuery(const btVector3& a, const btVector3& b, RayFilter filter) : f(filter), from(a), to(b) {}
 
     void walk(const std::vector<const btCollisionObject*>& objects) {
+        const btVector3 d = to - from;
         for (const btCollisionObject* o : objects) {
             const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
-            if (proxy && segmentMeetsBox(from, to - from, proxy->m_aabbMin, proxy->m_aabbMax)) process(proxy);
+            if (proxy && f.accepts(o) && segmentMeetsBox(from, d, proxy->m_aabbMin, proxy->m_aabbMax)) process(o);
         }
     }
 
-    void process(const btBroadphaseProxy* proxy) {
-        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (!f.accepts(object)) return;
+    void process(const btCollisionObject* object) {
         const Actor& a = *actorOfObject(object);
         const btCollisionShape* shape = object->getCollisionShape();
         const btTransform& pose = object->getWorldTransform();

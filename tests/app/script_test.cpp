@@ -184,6 +184,24 @@ TEST(ScriptPlay, MotionAndFieldExpectations) {
         EXPECT_EQ(play(w, script, &failure), passes) << script << failure;
         EXPECT_NE(failure.find(why), std::string::npos) << script << failure;
     }
+    // wait-near holds the script until the puck gets there (5 m on), then goes on at once.
+    Vec3 p = w.find("Puck")->node().position();
+    std::string goal = std::to_string(p.x + 3) + " " + std::to_string(p.y) + " " + std::to_string(p.z + 4);
+    std::string failure;
+    EXPECT_TRUE(play(w, "mark Puck\nwait-near Puck " + goal + " 0.2 3s\nexpect moved Puck 4.7 5.1\n", &failure))
+        << failure;
+    EXPECT_FALSE(play(w, "wait-near Puck 0 1000 0 1 0.5s\n", &failure));
+    EXPECT_NE(failure.find("timed out waiting for \"Puck\" to come within 1 m of 0, 1000, 0 (it is at "),
+              std::string::npos) << failure;
+    EXPECT_FALSE(play(w, "wait-near Ghost 0 0 0 1 0.1s\n", &failure));
+    EXPECT_NE(failure.find("(there is no such object)"), std::string::npos) << failure;
+    // wait-turned holds it until the puck, spinning at a radian a second, has turned 90 degrees.
+    EXPECT_TRUE(play(w, "mark Puck\nwait-turned Puck 90 3s\nexpect turned Puck 89\nmark Puck\n+0.1s expect turned Puck 1\n"
+                        "wait-turned Post 10 335 0.1s\n", &failure)) << failure;
+    EXPECT_FALSE(play(w, "mark Puck\nwait-turned Puck 100 0.2s\n", &failure));
+    EXPECT_NE(failure.find("timed out waiting for \"Puck\" to turn 100 degrees; it turned 1"), std::string::npos) << failure;
+    EXPECT_FALSE(play(w, "wait-turned Post 10\n", &failure));
+    EXPECT_NE(failure.find("no \"mark Post\" line before"), std::string::npos) << failure;
 }
 
 }  // namespace

@@ -11,12 +11,12 @@ import kit
 kit.reset()
 yellow = kit.material("BackhoeYellow", (0.97, 0.72, 0.06), roughness=0.45)
 yellow2 = kit.material("BackhoeYellowDark", (0.85, 0.6, 0.04), roughness=0.5)
-dark = kit.material("Dark", (0.12, 0.12, 0.13), metallic=0.3, roughness=0.6)
-steel = kit.material("Steel", (0.55, 0.57, 0.60), metallic=0.7, roughness=0.35)
-black = kit.material("Black", (0.05, 0.05, 0.06), roughness=0.85)
-lamp = kit.material("Lamp", (0.95, 0.94, 0.88), roughness=0.2)
-amber = kit.material("Beacon", (0.98, 0.55, 0.05), roughness=0.3)
-seat = kit.material("Seat", (0.1, 0.1, 0.11), roughness=0.9)
+dark = kit.stock("Dark")
+steel = kit.stock("Steel")
+black = kit.stock("Black")
+lamp = kit.stock("Lamp")
+amber = kit.stock("Beacon")
+seat = kit.stock("Seat")
 
 # ---- body ---------------------------------------------------------------------------
 kit.part("Chassis")

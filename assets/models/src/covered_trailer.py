@@ -14,13 +14,13 @@ import kit
 kit.reset()
 panel = kit.material("Panel", (0.90, 0.91, 0.90), roughness=0.45)
 band = kit.material("Band", (0.10, 0.42, 0.30), roughness=0.4)
-dark = kit.material("Frame", (0.14, 0.14, 0.16), metallic=0.4, roughness=0.6)
+dark = kit.stock("Frame")
 steel = kit.material("Steel", (0.58, 0.60, 0.63), metallic=0.7, roughness=0.35)
 wood = kit.material("Floor", (0.50, 0.36, 0.22), roughness=0.85)
 inside = kit.material("Lining", (0.62, 0.60, 0.56), roughness=0.8)
-red = kit.material("Reflector", (0.8, 0.08, 0.05), roughness=0.3)
-amber = kit.material("Amber", (0.95, 0.55, 0.05), roughness=0.3)
-black = kit.material("Black", (0.05, 0.05, 0.06), roughness=0.85)
+red = kit.stock("Reflector")
+amber = kit.stock("Amber")
+black = kit.stock("Black")
 
 FLOOR = 1.62         # top of the floor
 ROOF = 4.0           # the hinge height of every cover

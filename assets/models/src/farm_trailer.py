@@ -7,10 +7,10 @@ import kit
 
 kit.reset()
 red = kit.material("TrailerRed", (0.72, 0.12, 0.08), roughness=0.45)
-dark = kit.material("Dark", (0.12, 0.12, 0.13), metallic=0.3, roughness=0.6)
+dark = kit.stock("Dark")
 steel = kit.material("Steel", (0.5, 0.52, 0.55), metallic=0.7, roughness=0.35)
 refl = kit.material("Reflector", (0.85, 0.1, 0.05), roughness=0.3)
-black = kit.material("Black", (0.05, 0.05, 0.06), roughness=0.85)
+black = kit.stock("Black")
 
 kit.part("FarmTrailer")
 kit.box((0, 0.95, -2.6), (2.0, 0.15, 3.6), red)

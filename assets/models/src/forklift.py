@@ -8,13 +8,13 @@ import kit
 
 kit.reset()
 yellow = kit.material("ForkYellow", (0.98, 0.72, 0.05), roughness=0.45)
-dark = kit.material("Dark", (0.12, 0.12, 0.13), metallic=0.3, roughness=0.6)
+dark = kit.stock("Dark")
 steel = kit.material("Steel", (0.5, 0.52, 0.55), metallic=0.7, roughness=0.35)
-black = kit.material("Black", (0.05, 0.05, 0.06), roughness=0.85)
-seat = kit.material("Seat", (0.1, 0.1, 0.11), roughness=0.9)
-lamp = kit.material("Lamp", (0.95, 0.94, 0.88), roughness=0.2)
-amber = kit.material("Beacon", (0.98, 0.55, 0.05), roughness=0.3)
-red = kit.material("TailLight", (0.75, 0.05, 0.04), roughness=0.3)
+black = kit.stock("Black")
+seat = kit.stock("Seat")
+lamp = kit.stock("Lamp")
+amber = kit.stock("Beacon")
+red = kit.stock("TailLight")
 
 kit.part("Body")
 kit.box((0, 0.7, -0.2), (1.08, 0.55, 1.85), yellow, bevel=0.08)          # lower body

@@ -59,6 +59,29 @@ def material(name, rgb, metallic=0.0, roughness=0.6, emissive=None):
     return m
 
 
+# The finishes the machines share: name -> (sRGB, metallic, roughness). A model that wants
+# its own shade of one makes it with `material` under the same name.
+_STOCK = {
+    "Amber": ((0.95, 0.55, 0.05), 0.0, 0.3),
+    "Beacon": ((0.98, 0.55, 0.05), 0.0, 0.3),
+    "Black": ((0.05, 0.05, 0.06), 0.0, 0.85),
+    "Chrome": ((0.86, 0.87, 0.89), 0.95, 0.12),
+    "Dark": ((0.12, 0.12, 0.13), 0.3, 0.6),
+    "Frame": ((0.14, 0.14, 0.16), 0.4, 0.6),
+    "Glass": ((0.14, 0.2, 0.27), 0.3, 0.06),
+    "Lamp": ((0.95, 0.94, 0.88), 0.0, 0.2),
+    "Reflector": ((0.8, 0.08, 0.05), 0.0, 0.3),
+    "Seat": ((0.1, 0.1, 0.11), 0.0, 0.9),
+    "Steel": ((0.55, 0.57, 0.60), 0.7, 0.35),
+    "TailLight": ((0.75, 0.05, 0.04), 0.0, 0.3),
+}
+
+
+def stock(name):
+    """One of the shared finishes of `_STOCK`."""
+    rgb, metallic, roughness = _STOCK[name]
+    return material(name, rgb, metallic=metallic, roughness=roughness)
+
 def image(name, pixels, colour=True):
     """An image for `textured`, painted by the script: `pixels` is a numpy array of
     height x width x 4 floats in 0..1, its first row at the top. `colour` False keeps

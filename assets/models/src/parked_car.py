@@ -13,8 +13,8 @@ paint = kit.material("Paint", (1, 1, 1), roughness=0.3)
 black = kit.material("Trim", (0.06, 0.06, 0.07), roughness=0.7)
 glass = kit.material("Glass", (0.12, 0.17, 0.22), metallic=0.3, roughness=0.05)
 chrome = kit.material("Chrome", (0.8, 0.81, 0.83), metallic=0.9, roughness=0.2)
-lamp = kit.material("Lamp", (0.95, 0.94, 0.88), roughness=0.2)
-red = kit.material("TailLight", (0.75, 0.05, 0.04), roughness=0.3)
+lamp = kit.stock("Lamp")
+red = kit.stock("TailLight")
 plate = kit.material("Plate", (0.92, 0.92, 0.86), roughness=0.5)
 
 def trim():

@@ -15,7 +15,7 @@ band = kit.material("FenceBand", (0.95, 0.55, 0.08), roughness=0.5)
 white = kit.textured("CabinWhite", (0.9, 0.9, 0.87), normal=kit.image("CabinPanels", painting.panel_seams(256, 2), colour=False),
                      roughness=0.6, scale=2.4)  # 1.2 m panels
 blue = kit.material("CabinBlue", (0.15, 0.3, 0.55), roughness=0.5)
-glass = kit.material("Glass", (0.14, 0.2, 0.27), metallic=0.3, roughness=0.06)
+glass = kit.stock("Glass")
 steel = kit.material("Steel", (0.5, 0.52, 0.55), metallic=0.6, roughness=0.4)
 cladding = painting.corrugation(256, ribs=8, seed=21)[1]
 shed = kit.textured("ShedWall", (0.72, 0.74, 0.76), normal=kit.image("ShedCladding", cladding, colour=False),

@@ -9,11 +9,11 @@ import kit
 kit.reset()
 green = kit.material("TractorGreen", (0.16, 0.50, 0.18), roughness=0.4)
 yellow = kit.material("TractorYellow", (0.95, 0.78, 0.1), roughness=0.45)
-dark = kit.material("Dark", (0.12, 0.12, 0.13), metallic=0.3, roughness=0.6)
+dark = kit.stock("Dark")
 steel = kit.material("Steel", (0.5, 0.52, 0.55), metallic=0.7, roughness=0.35)
 glass = kit.material("Glass", (0.16, 0.24, 0.3), metallic=0.3, roughness=0.05)
-black = kit.material("Black", (0.05, 0.05, 0.06), roughness=0.85)
-lamp = kit.material("Lamp", (0.95, 0.94, 0.88), roughness=0.2)
+black = kit.stock("Black")
+lamp = kit.stock("Lamp")
 
 kit.part("Tractor")
 kit.box((0, 0.85, 0.4), (0.7, 0.45, 3.0), dark)                           # frame and engine block

@@ -14,12 +14,12 @@ import kit
 kit.reset()
 paint = kit.material("Paint", (1, 1, 1), roughness=0.35)   # the garage's colour multiplies it
 dark = kit.material("Frame", (0.13, 0.13, 0.15), metallic=0.4, roughness=0.6)
-steel = kit.material("Steel", (0.55, 0.57, 0.60), metallic=0.7, roughness=0.35)
-chrome = kit.material("Chrome", (0.86, 0.87, 0.89), metallic=0.95, roughness=0.12)
-black = kit.material("Black", (0.05, 0.05, 0.06), roughness=0.85)
-glass = kit.material("Glass", (0.14, 0.2, 0.27), metallic=0.3, roughness=0.06)
-amber = kit.material("Amber", (0.95, 0.55, 0.05), roughness=0.3)
-red = kit.material("TailLight", (0.75, 0.05, 0.04), roughness=0.3)
+steel = kit.stock("Steel")
+chrome = kit.stock("Chrome")
+black = kit.stock("Black")
+glass = kit.stock("Glass")
+amber = kit.stock("Amber")
+red = kit.stock("TailLight")
 white = kit.material("Lamp", (0.95, 0.95, 0.92), roughness=0.2)
 
 # ---- chassis, in the truck's own frame ------------------------------------------------
