@@ -429,7 +429,9 @@ void Renderer::collect(Pass& p) {
             if (model && modelsAsBoxes_) {
                 // The model's bounds as a box.
                 it.mesh = &mesh(Shape::Box, size, capsuleY);
-                offset = offset + model->center;
+                // The centre moves with the instance's scale and turn, as the model would.
+                const Vec3 c = model->center;
+                offset = offset + mr->turn.normalized() * Vec3{size.x * c.x, size.y * c.y, size.z * c.z};
                 size = Vec3{size.x * model->extent.x, size.y * model->extent.y, size.z * model->extent.z};
                 model = nullptr;
             } else {

@@ -1,6 +1,6 @@
 """Pictures the model scripts paint for their materials (numpy, run inside Blender): tiling
-noise, wood, corrugated steel, tyre tread, asphalt with bay lines. Each returns rows top
-first, height x width x 4 floats in 0..1, ready for kit.image."""
+noise, wood, corrugated steel, tyre tread, asphalt with bay lines, cone bands, hazard
+stripes. Each returns rows top first, height x width x 4 floats in 0..1, ready for kit.image."""
 import numpy as np
 
 
