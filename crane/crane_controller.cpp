@@ -16,6 +16,7 @@ namespace cy {
 namespace {
 
 constexpr float kWorkingPitch = 1.89f;     // the engine note while the crane works
+constexpr float kPitchEase = 0.8f;         // 1/s, how fast the note rises to it
 constexpr float kHookDrag = 2;             // 1/s, a hanging hook settles quickly
 constexpr Vec3 kHookAnchor{0, 0.62f, 0};   // the rope's eye on the hook, local
 constexpr Vec3 kHookPush{0, 0.01f, 0};     // N, keeps the hanging hook awake
@@ -163,7 +164,7 @@ void CraneController::keyPath() {
 void CraneController::raiseEnginePitch() {
     SoundEmitter& s = need(NEED(engineSoundSource).engineSound(),
                            "carControllerCraneScript.audioSourceCar");
-    s.pitch = lerp(s.pitch, kWorkingPitch, clock().deltaTime * 0.8f);
+    s.pitch = lerp(s.pitch, kWorkingPitch, clock().deltaTime * kPitchEase);
 }
 
 void CraneController::reportHookState() {

@@ -77,9 +77,9 @@ void Success::recordHarbourLevel() {
 void Success::pauseGame() { pausePlay(engine()); }
 void Success::resumeGame() { resumePlay(engine()); }
 
-void Success::lowQuality() { engine().setQualityLevel(0); }
-void Success::mediumQuality() { engine().setQualityLevel(1); }
-void Success::highQuality() { engine().setQualityLevel(2); }
+void Success::lowQuality() { engine().setQualityLevel(Engine::kLowQuality); }
+void Success::mediumQuality() { engine().setQualityLevel(Engine::kMediumQuality); }
+void Success::highQuality() { engine().setQualityLevel(Engine::kHighQuality); }
 
 void registerCompletionTypes() {
     auto& r = TypeRegistry::global();

@@ -29,9 +29,9 @@ void SettingsPanel::update() {
     if (secondMusic) secondMusic->volume = musicVolume;
 }
 
-void SettingsPanel::highQuality() { engine().setQualityLevel(2); }
-void SettingsPanel::mediumQuality() { engine().setQualityLevel(1); }
-void SettingsPanel::lowQuality() { engine().setQualityLevel(0); }
+void SettingsPanel::highQuality() { engine().setQualityLevel(Engine::kHighQuality); }
+void SettingsPanel::mediumQuality() { engine().setQualityLevel(Engine::kMediumQuality); }
+void SettingsPanel::lowQuality() { engine().setQualityLevel(Engine::kLowQuality); }
 
 void SettingsPanel::erase() {
     prefs().deleteAll();
@@ -41,9 +41,9 @@ void SettingsPanel::erase() {
 void QualityMenu::start() {
     if (adsPanel) adsPanel->setActive(true);
 }
-void QualityMenu::highQuality() { engine().setQualityLevel(2); }
-void QualityMenu::mediumQuality() { engine().setQualityLevel(1); }
-void QualityMenu::lowQuality() { engine().setQualityLevel(0); }
+void QualityMenu::highQuality() { engine().setQualityLevel(Engine::kHighQuality); }
+void QualityMenu::mediumQuality() { engine().setQualityLevel(Engine::kMediumQuality); }
+void QualityMenu::lowQuality() { engine().setQualityLevel(Engine::kLowQuality); }
 
 void SkySetter::start() {
     if (sky) engine().skyMaterial = sky;

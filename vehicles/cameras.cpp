@@ -8,6 +8,10 @@
 
 namespace cy {
 
+namespace {
+constexpr float kLookScale = 0.02f;  // pointer axis units to degrees, before the camera's speed
+}  // namespace
+
 // ---- orbit cameras ----------------------------------------------------------------
 
 float OrbitCamera::clampAngle(float angle, float min, float max) {
@@ -19,8 +23,8 @@ float OrbitCamera::clampAngle(float angle, float min, float max) {
 void OrbitCamera::lateUpdate() {
     const InputState& in = input();
     if (Node* target = orbitTarget()) {
-        x += in.axis("Mouse X") * xSpeed * 0.02f;
-        y -= in.axis("Mouse Y") * ySpeed * 0.02f;
+        x += in.axis("Mouse X") * xSpeed * kLookScale;
+        y -= in.axis("Mouse Y") * ySpeed * kLookScale;
         y = clampAngle(y, minPitch, maxPitch);
         Quat r = Quat::euler(y, x, 0);
         node().setPositionAndRotation(target->position() + r * Vec3{0, 0, -distance}, r);
@@ -45,6 +49,7 @@ void OrbitCamera::lateUpdate() {
 
 int TruckCraneCamera::freezeKey() const { return keys ? int(keys->freePointer) : 0; }
 int CabinCamera::freezeKey() const { return keys ? int(keys->freePointer) : 0; }
+int BackhoeCamera::freezeKey() const { return key::RightShift; }
 
 // ---- chase camera --------------------------------------------------------------------------
 

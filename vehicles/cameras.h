@@ -97,7 +97,6 @@ protected:
 // The backhoe loader's camera: frozen while right Shift is held.
 class BackhoeCamera : public OrbitCamera {
 public:
-    static constexpr int kFreezeKey = 303;  // right Shift
     Node* machine = nullptr;
 
     BackhoeCamera() : OrbitCamera({true}) {}
@@ -109,7 +108,7 @@ public:
 
 protected:
     Node* orbitTarget() const override { return machine; }
-    int freezeKey() const override { return kFreezeKey; }
+    int freezeKey() const override;
 };
 
 // Follows a vehicle from behind and above, easing into place: the yaw and the

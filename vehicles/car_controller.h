@@ -172,7 +172,7 @@ private:
 
 class BackhoeDrive : public DriveController {
 public:
-    static constexpr int kHandBrakeKey = 304;  // left Shift
+    static constexpr int kHandBrakeKey = key::LeftShift;
 
     void start() override;
 

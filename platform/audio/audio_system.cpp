@@ -38,7 +38,6 @@ AudioSystem::AudioSystem(Engine& engine, bool openDevice) : engine_(engine) {
     }
     device_ = dev;
     context_ = ctx;
-    if (const ALCchar* n = alcGetString(dev, ALC_DEVICE_SPECIFIER)) deviceName_ = n;
     alDistanceModel(AL_LINEAR_DISTANCE_CLAMPED);
     for (const ClipData& c : synthesiseClips(true)) {
         ALuint b = 0;

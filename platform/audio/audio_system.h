@@ -24,7 +24,6 @@ public:
     AudioSystem& operator=(const AudioSystem&) = delete;
 
     bool hasDevice() const { return device_ != nullptr; }
-    const std::string& deviceName() const { return deviceName_; }
 
     void lateFrame() override;
     void sceneUnloading(Scene&) override;
@@ -53,7 +52,6 @@ private:
     Engine& engine_;
     void* device_ = nullptr;
     void* context_ = nullptr;
-    std::string deviceName_;
     std::map<std::string, unsigned> buffers_;
     std::unordered_map<const SoundEmitter*, Voice> voices_;
     // Every emitter in the world, looked up again only when the world's components change.

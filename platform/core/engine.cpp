@@ -534,7 +534,7 @@ bool Engine::openURL(const std::string& url) {
 }
 
 void Engine::setQualityLevel(int level) {
-    quality_ = std::clamp(level, 0, 2);
+    quality_ = std::clamp(level, kLowQuality, kHighQuality);
     log_.info("quality level " + std::to_string(quality_));
 }
 

@@ -145,6 +145,7 @@ public:
     // Opens market: and https: links only, never through a shell.
     bool openURL(const std::string& url);
     void setUrlOpener(std::function<bool(const std::string&)> f) { urlOpener_ = std::move(f); }
+    static constexpr int kLowQuality = 0, kMediumQuality = 1, kHighQuality = 2;
     int qualityLevel() const { return quality_; }
     void setQualityLevel(int level);
     float audioVolume() const { return audioVolume_; }  // the global listener volume

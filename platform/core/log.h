@@ -22,7 +22,6 @@ public:
 
     // Every line also goes to these (stderr, a log file).
     void addSink(Sink sink) { sinks_.push_back(std::move(sink)); }
-    void clearSinks() { sinks_.clear(); }
 
     // The most recent lines, oldest first.
     const std::deque<std::string>& lines() const { return lines_; }
@@ -30,7 +29,6 @@ public:
     std::size_t count(std::string_view exactLine) const;
     std::size_t errorCount() const { return errors_; }
     void clear() { lines_.clear(); errors_ = 0; }
-    void setCapacity(std::size_t n) { capacity_ = n; }
 
 private:
     std::deque<std::string> lines_;
