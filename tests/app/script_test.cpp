@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "app/script.h"
 #include "platform/physics/physics.h"
@@ -49,6 +50,10 @@ TEST(ScriptParse, RejectsBadLinesWithTheirNumber) {
         {"expect frobs 1", "unknown expectation"},
         {"frobnicate 1", "unknown command"},  // no time and no family word before it
         {"expect field P/T.f != 5", "usage: expect field PATH/Type.field OP VALUE"},
+        {"wait-field P/T.f => 5", "usage: wait-field PATH/Type.field OP VALUE [TIMEOUT]"},
+        {"wait-field P/T.f < 5 5", "bad duration \"5\""},
+        {"wait-speed P 0 nan", "bad number \"nan\" for MAX"},
+        {"wait-speed P 0 1 -1s", "bad duration"},
     };
     for (auto& [text, why] : bad) {
         try {
@@ -102,6 +107,17 @@ bool play(test::TestWorld& w, const std::string& text, std::string* failure = nu
     return p.finished() && !p.failed();
 }
 
+// A table of scripts played one after another on the same world: each passes or
+// fails as its row says, and a failure's message holds the row's text.
+using ScriptCase = std::tuple<const char*, bool, const char*>;
+void expectPlays(test::TestWorld& w, std::initializer_list<ScriptCase> cases) {
+    for (auto& [script, passes, why] : cases) {
+        std::string failure;
+        EXPECT_EQ(play(w, script, &failure), passes) << script << failure;
+        EXPECT_NE(failure.find(why), std::string::npos) << script << failure;
+    }
+}
+
 TEST(ScriptPlay, KeysHoldForTheirTimeAndExpectationsCheck) {
     test::TestWorld w;
     ASSERT_TRUE(w.load("s", R"({"objects": [{"name": "A", "components": [{"type": "TextLabel", "text": "hello there"}]},
@@ -120,12 +136,6 @@ TEST(ScriptPlay, KeysHoldForTheirTimeAndExpectationsCheck) {
     EXPECT_NE(why.find("no button at \"Ghost\""), std::string::npos) << why;
 }
 
-}  // namespace
-}  // namespace cy
-
-namespace cy {
-namespace {
-
 TEST(ScriptPlay, PlacementExpectations) {
     test::TestWorld w;
     ASSERT_TRUE(w.load("s", R"({"objects": [{"name": "P", "position": [1, 2, 3], "rotation": [0, 350, 0]}]})"));
@@ -138,13 +148,6 @@ TEST(ScriptPlay, PlacementExpectations) {
     EXPECT_FALSE(play(w, "expect position Ghost 0 0 0\n", &why));
     EXPECT_FALSE(play(w, "expect euler P 0 x 0\n", &why));
 }
-
-}  // namespace
-}  // namespace cy
-
-
-namespace cy {
-namespace {
 
 // Motion and field checks against a body gliding at 5 m/s and spinning at 1 rad/s about y.
 TEST(ScriptPlay, MotionAndFieldExpectations) {
@@ -159,7 +162,7 @@ TEST(ScriptPlay, MotionAndFieldExpectations) {
     auto* b = w.find("Puck")->getComponent<PhysicsBody>();
     b->setVelocity({3, 0, 4});
     b->setAngularVelocity({0, 1, 0});
-    const std::tuple<const char*, bool, const char*> cases[] = {
+    expectPlays(w, {
         {"expect speed Puck 4.9 5.1\nexpect speed Puck/Seat 4.9 5.1\n", true, ""},
         {"expect speed Puck 0 1\n", false, "speed is 5"},
         {"expect speed Post 0 1\n", false, "no physics body at \"Post\""},
@@ -178,12 +181,7 @@ TEST(ScriptPlay, MotionAndFieldExpectations) {
         {"expect field Puck/BoxCollider.size.q == 1\n", false, "is not a number"},
         {"expect field Puck/BoxCollider.size == 1\n", false, "is not a number"},
         {"print Puck/BoxCollider.size.y\nexpect log script: Puck/BoxCollider.size.y = 2\n", true, ""},
-    };
-    for (auto& [script, passes, why] : cases) {
-        std::string failure;
-        EXPECT_EQ(play(w, script, &failure), passes) << script << failure;
-        EXPECT_NE(failure.find(why), std::string::npos) << script << failure;
-    }
+    });
     // wait-near holds the script until the puck gets there (5 m on), then goes on at once.
     Vec3 p = w.find("Puck")->node().position();
     std::string goal = std::to_string(p.x + 3) + " " + std::to_string(p.y) + " " + std::to_string(p.z + 4);
@@ -204,12 +202,42 @@ TEST(ScriptPlay, MotionAndFieldExpectations) {
     EXPECT_NE(failure.find("no \"mark Post\" line before"), std::string::npos) << failure;
 }
 
-}  // namespace
-}  // namespace cy
-
-
-namespace cy {
-namespace {
+// The feedback waits hold the script until what a player would watch for happens, and say what
+// they saw when it does not. The puck slows under drag and its mass is changed halfway.
+TEST(ScriptPlay, FeedbackWaits) {
+    test::TestWorld w;
+    w.engine->addSystem(std::make_unique<PhysicsWorld>(*w.engine));
+    ASSERT_TRUE(w.load("s", R"({"objects": [
+        {"name": "Puck", "components": [{"type": "PhysicsBody", "mass": 5, "useGravity": false, "drag": 1},
+                                        {"type": "BoxCollider", "size": [1, 1, 1]}],
+         "children": [{"name": "Seat"}]},
+        {"name": "Post"}]})"));
+    w.frames(1);
+    w.find("Puck")->getComponent<PhysicsBody>()->setVelocity({0, 0, 8});
+    const std::tuple<const char*, bool, const char*> cases[] = {
+        // Slowing from 8 m/s with drag 1: under 4 m/s within a second, and the wait goes on at once.
+        {"wait-speed Puck/Seat 0 4 2s\nexpect speed Puck 3.5 4\n", true, ""},
+        {"wait-speed Puck 0 0.01 0.3s\n", false, "timed out waiting for \"Puck\" to move at 0 to 0.01 m/s (it is "},
+        {"wait-speed Post 0 1 0.1s\n", false, "(there is no physics body there)"},
+        {"wait-speed Ghost 0 1 0.1s\n", false, "(there is no physics body there)"},
+        {"wait-field Puck/PhysicsBody.mass == 5\n", true, ""},
+        {"+0.5s set field Puck/PhysicsBody.mass 7\n", true, ""},
+        {"wait-field Puck/PhysicsBody.mass > 6 0.1s\nexpect field Puck/PhysicsBody.mass == 7\n", true, ""},
+        {"wait-field Puck/BoxCollider.size.x < 0.5 0.2s\n", false,
+         "timed out waiting for \"Puck/BoxCollider.size.x\" to be < 0.5 (it is 1)"},
+        {"wait-field Puck/PhysicsBody.mas == 5 0.1s\n", false, "(there is no such field)"},
+        {"wait-field Puck/BoxCollider.size == 1\n", false, "\"Puck/BoxCollider.size\" is not a number"},
+    };
+    for (auto& [script, passes, why] : cases) {
+        std::string failure;
+        EXPECT_EQ(play(w, script, &failure), passes) << script << failure;
+        EXPECT_NE(failure.find(why), std::string::npos) << script << failure;
+    }
+    // A wait that holds at once costs no time: the next line runs in the same frame.
+    std::string failure;
+    EXPECT_TRUE(play(w, "mark Puck\nwait-field Puck/PhysicsBody.mass == 7\nwait-speed Puck 0 100\nexpect moved Puck 0 0.001\n",
+                     &failure)) << failure;
+}
 
 // Saved integers are written and compared as integers: near the top of the range a float
 // would make 2147483646 and 2147483647 the same number.
@@ -261,12 +289,6 @@ TEST(ScriptHelp, TheReadmeListsEveryCommandAsTheTableHasIt) {
     std::string help = scriptHelp();
     EXPECT_NE(readme.str().find(help), std::string::npos) << "README.md should hold this list:\n" << help;
 }
-
-}  // namespace
-}  // namespace cy
-
-namespace cy {
-namespace {
 
 // Buttons for finger input: two side by side (with a caption on the left one), one under a
 // panel, one whose centre is past the right edge of a 16:9 screen but on a 19.5:9 one, one hidden.
@@ -359,18 +381,12 @@ TEST(ScriptTouch, FingersReachOnlyWhatIsDrawnWhereTheyLand) {
     }
 }
 
-}  // namespace
-}  // namespace cy
-
-namespace cy {
-namespace {
-
 // "set field" writes the value as the field's own kind, and refuses one that does not fit it.
 TEST(ScriptPlay, SetFieldTakesTheFieldsOwnKind) {
     test::TestWorld w;
     ASSERT_TRUE(w.load("s", R"({"objects": [{"name": "P", "components": [{"type": "UiImage", "order": 1},
                                                                          {"type": "PhysicsBody", "mass": 5}]}]})"));
-    const std::tuple<const char*, bool, const char*> cases[] = {
+    expectPlays(w, {
         {"set field P/UiImage.order 3\nexpect field P/UiImage.order == 3\n", true, ""},
         {"set field P/PhysicsBody.useGravity false\nexpect field P/PhysicsBody.useGravity == 0\n", true, ""},
         {"set field P/PhysicsBody.mass 2.5\nexpect field P/PhysicsBody.mass == 2.5\n", true, ""},
@@ -378,12 +394,7 @@ TEST(ScriptPlay, SetFieldTakesTheFieldsOwnKind) {
         {"set field P/UiImage.order 99999999999\n", false, "(a whole number)"},
         {"set field P/PhysicsBody.useGravity 1\n", false, "(true or false)"},
         {"set field P/PhysicsBody.mass nan\n", false, "(a number)"},
-    };
-    for (auto& [script, passes, why] : cases) {
-        std::string failure;
-        EXPECT_EQ(play(w, script, &failure), passes) << script << failure;
-        EXPECT_NE(failure.find(why), std::string::npos) << script << failure;
-    }
+    });
 }
 
 }  // namespace

@@ -5,12 +5,7 @@ namespace cy::test {
 namespace {
 
 TEST(DumpBody, KeepsItsLoadAtThirtyKilometresAnHour) {
-    GameOptions o;
-    o.assets = CY_SOURCE_ASSETS;
-    o.dataDir = ":memory:";
-    o.firstScene = "yard";
-    o.echoLog = false;
-    Game game(std::move(o));
+    Game game(test::shippedGame("yard"));
     ASSERT_TRUE(game.start());
     Engine& e = game.engine();
     auto frame = [&] { e.frame(0.02f); };

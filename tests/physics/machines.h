@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/game.h"
+#include "tests/physics/shipped_game.h"
 #include "platform/physics/physics.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/drive_selector.h"
@@ -24,12 +25,7 @@ public:
 
 protected:
     explicit Machines(const std::string& scene = "yard_test") {
-        GameOptions o;
-        o.assets = CY_SOURCE_ASSETS;
-        o.dataDir = ":memory:";
-        o.firstScene = scene;
-        o.echoLog = false;
-        game = std::make_unique<Game>(std::move(o));
+        game = std::make_unique<Game>(test::shippedGame(scene));
         started = game->start();
         until_ = e().clock().time;
     }

@@ -76,14 +76,7 @@ TEST_F(Tipping, PastTheChartOnWheelsTheTruckTipsOnOutriggersItStands) {
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << (k.outriggers ? "outriggers" : "wheels") << " at " << k.ofChart);
         game.reset();
-        game = std::make_unique<Game>([] {
-            GameOptions o;
-            o.assets = CY_SOURCE_ASSETS;
-            o.dataDir = ":memory:";
-            o.firstScene = "vinc";
-            o.echoLog = false;
-            return o;
-        }());
+        game = std::make_unique<Game>(test::shippedGame("vinc"));
         ASSERT_TRUE(game->start());
         until_ = e().clock().time;
         rig(k.outriggers);

@@ -13,15 +13,7 @@ struct Rig {
     Engine& e;
     SceneObject* truck = nullptr;
     SceneObject* trailer = nullptr;
-    static GameOptions options() {
-        GameOptions o;
-        o.assets = CY_SOURCE_ASSETS;
-        o.dataDir = ":memory:";
-        o.firstScene = "oyun";
-        o.echoLog = false;
-        return o;
-    }
-    Rig() : game(options()), e(game.engine()) {
+    Rig() : game(test::shippedGame("oyun")), e(game.engine()) {
         e.prefs().setInt("TruckLevelID", 4);
         if (!game.start()) return;
         run(0.5f);

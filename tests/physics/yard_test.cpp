@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/game.h"
+#include "tests/physics/shipped_game.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/drive_selector.h"
 
@@ -12,12 +13,7 @@ namespace {
 class Yard : public ::testing::Test {
 protected:
     Yard() {
-        GameOptions o;
-        o.assets = CY_SOURCE_ASSETS;
-        o.dataDir = ":memory:";
-        o.firstScene = "yard_test";
-        o.echoLog = false;
-        game = std::make_unique<Game>(std::move(o));
+        game = std::make_unique<Game>(test::shippedGame("yard_test"));
     }
     Engine& e() { return game->engine(); }
     void run(float seconds) {

@@ -4,9 +4,7 @@
 
 #include <cmath>
 
-#include "platform/render/offscreen.h"
-#include "platform/render/renderer.h"
-#include "platform/ui/ui_draw.h"
+#include "tests/support/offscreen_frame.h"
 #include "tests/support/test_world.h"
 #include "vehicles/speed_needle.h"
 
@@ -26,27 +24,14 @@ class NeedleDrawTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string why;
-        context = OffscreenContext::create(why);
-        if (!context) GTEST_SKIP() << "no offscreen GL here: " << why;
+        if (!frame.open(why)) GTEST_SKIP() << "no offscreen GL here: " << why;
         ASSERT_TRUE(world.loaded());
         world.frames(1);  // the needle registers itself
-        renderer = std::make_unique<Renderer>(*world.engine);
-        ui = std::make_unique<UiRenderer>(*world.engine, [](const std::string&) { return 0u; });
-        target = std::make_unique<ColorTarget>(kW, kH);
-        renderer->setTarget(target->framebuffer(), kW, kH);
-        ui->setTarget(target->framebuffer(), kW, kH);
-    }
-    void TearDown() override {
-        target.reset();
-        ui.reset();
-        renderer.reset();
-        context.reset();
+        frame.attach(*world.engine, kW, kH);
     }
     // Where the drawn needle points from its foot, degrees anticlockwise from straight up.
     float drawnAngle() {
-        renderer->render();
-        ui->render();
-        auto px = readPixels(target->framebuffer(), kW, kH);
+        auto px = frame.draw();
         double sx = 0, sy = 0;
         int n = 0;
         for (int y = 0; y < kH; ++y)
@@ -62,10 +47,7 @@ protected:
     }
 
     test::TestWorld world{kScene};
-    std::unique_ptr<OffscreenContext> context;
-    std::unique_ptr<Renderer> renderer;
-    std::unique_ptr<UiRenderer> ui;
-    std::unique_ptr<ColorTarget> target;
+    test::OffscreenFrame frame;
 };
 
 TEST_F(NeedleDrawTest, TheDrawnNeedleFollowsTheSpeed) {

@@ -11,6 +11,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/shaders.h"
 #include "platform/ui/ui_draw.h"
+#include "tests/support/offscreen_frame.h"
 #include "tests/support/test_world.h"
 
 namespace cy {
@@ -70,33 +71,18 @@ class RenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string why;
-        context = OffscreenContext::create(why);
-        if (!context) GTEST_SKIP() << "no offscreen GL here: " << why;
+        if (!frame.open(why)) GTEST_SKIP() << "no offscreen GL here: " << why;
         ASSERT_TRUE(world.loaded());
-        renderer = std::make_unique<Renderer>((*world.engine));
-        Renderer* r = renderer.get();
-        ui = std::make_unique<UiRenderer>((*world.engine), [r](const std::string& n) { return r->texture(n); });
-        target = std::make_unique<ColorTarget>(kW, kH);
-        renderer->setTarget(target->framebuffer(), kW, kH);
-        ui->setTarget(target->framebuffer(), kW, kH);
+        frame.attach(*world.engine, kW, kH, [this](const std::string& n) { return frame.renderer->texture(n); });
+        renderer = frame.renderer.get();
+        target = frame.target.get();
     }
-    void TearDown() override {
-        target.reset();
-        ui.reset();
-        renderer.reset();
-        context.reset();
-    }
-    Picture shoot() {
-        renderer->render();
-        ui->render();
-        return {readPixels(target->framebuffer(), kW, kH)};
-    }
+    Picture shoot() { return {frame.draw()}; }
 
     test::TestWorld world{kScene};
-    std::unique_ptr<OffscreenContext> context;
-    std::unique_ptr<Renderer> renderer;
-    std::unique_ptr<UiRenderer> ui;
-    std::unique_ptr<ColorTarget> target;
+    test::OffscreenFrame frame;
+    Renderer* renderer = nullptr;
+    ColorTarget* target = nullptr;
 };
 
 TEST_F(RenderTest, TheSceneRendersWithItsObjectInView) {
