@@ -484,6 +484,19 @@ bool waitNear(Step& s) {
     std::string now = o ? " (it is at " + xyz(o->node().position()) + ")" : " (there is no such object)";
     return s.waitFor(there, 5, "\"" + s.arg(0) + "\" to come within " + s.arg(4) + " m of " + xyz(goal) + now);
 }
+// The speed of the physics body on the object or its parents; none while there is no body.
+std::optional<float> speedOf(Step& s, std::size_t at) {
+    SceneObject* o = s.e.find(s.arg(at));
+    auto* b = o ? o->getComponentInParent<PhysicsBody>() : nullptr;
+    if (!b) return std::nullopt;
+    return b->velocity().magnitude();
+}
+bool waitSpeed(Step& s) {
+    auto v = speedOf(s, 0);
+    bool within = v && *v >= s.number(1) && *v <= s.number(2);
+    std::string now = v ? " (it is " + floatText(*v) + " m/s)" : " (there is no physics body there)";
+    return s.waitFor(within, 3, "\"" + s.arg(0) + "\" to move at " + s.arg(1) + " to " + s.arg(2) + " m/s" + now);
+}
 bool waitScene(Step& s) {
     bool there = s.e.sceneName() == s.arg(0) && !s.e.loadPending();
     return s.waitFor(there, 1, "scene \"" + s.arg(0) + "\"");
@@ -600,12 +613,10 @@ bool expectEuler(Step& s) {
     return true;
 }
 bool expectSpeed(Step& s) {
-    SceneObject* o = s.e.find(s.arg(0));
-    auto* b = o ? o->getComponentInParent<PhysicsBody>() : nullptr;
-    if (!b) return s.fail("no physics body at \"" + s.arg(0) + "\"");
-    float v = b->velocity().magnitude();
-    if (!(v >= s.number(1) && v <= s.number(2)))
-        s.fail("speed is " + floatText(v) + " m/s, expected " + s.arg(1) + " to " + s.arg(2));
+    auto v = speedOf(s, 0);
+    if (!v) return s.fail("no physics body at \"" + s.arg(0) + "\"");
+    if (!(*v >= s.number(1) && *v <= s.number(2)))
+        s.fail("speed is " + floatText(*v) + " m/s, expected " + s.arg(1) + " to " + s.arg(2));
     return true;
 }
 bool mark(Step& s) {
@@ -661,6 +672,14 @@ bool expectField(Step& s) {
     if (!compare(*got, s.arg(1), s.number(2)))
         s.fail("\"" + s.arg(0) + "\" is " + floatText(static_cast<float>(*got)) + ", expected " + s.arg(1) + " " + s.arg(2));
     return true;
+}
+bool waitField(Step& s) {
+    FieldRef r = findField(s.e, s.arg(0));
+    auto got = r.field ? numberOf(r) : std::nullopt;
+    if (r.field && !got) return s.fail("\"" + s.arg(0) + "\" is not a number");
+    bool holds = got && compare(*got, s.arg(1), s.number(2));
+    std::string now = got ? " (it is " + floatText(static_cast<float>(*got)) + ")" : " (there is no such field)";
+    return s.waitFor(holds, 3, "\"" + s.arg(0) + "\" to be " + s.arg(1) + " " + s.arg(2) + now);
 }
 // Test set-up of a plain number or flag on a component (a hit count, a countdown).
 bool setField(Step& s) {
@@ -780,6 +799,10 @@ const ScriptCommand kCommands[] = {
      "hold the script until the object is active with its parents (or not), 30s at most unless TIMEOUT"},
     {"wait-near", "PATH X Y Z RADIUS [TIMEOUT]", waitNear,
      "hold the script until the object's world position is within RADIUS (m), 30s at most unless TIMEOUT"},
+    {"wait-speed", "PATH MIN MAX [TIMEOUT]", waitSpeed,
+     "hold the script until the physics body on the object or its parents moves at MIN to MAX m/s, 30s at most unless TIMEOUT"},
+    {"wait-field", "PATH/Type.field OP VALUE [TIMEOUT]", waitField,
+     "hold the script until the numeric field compares so (as `expect field`), 30s at most unless TIMEOUT"},
     {"wait-scene", "NAME [TIMEOUT]", waitScene, "hold the script until that scene has loaded"},
     {"wait-shown", "PATH [TIMEOUT]", waitShown, "hold the script until the on-screen element at PATH is drawn"},
     {"expect int", "NAME N", expectInt, "the saved key NAME holds the integer N"},

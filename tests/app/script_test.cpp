@@ -50,6 +50,10 @@ TEST(ScriptParse, RejectsBadLinesWithTheirNumber) {
         {"expect frobs 1", "unknown expectation"},
         {"frobnicate 1", "unknown command"},  // no time and no family word before it
         {"expect field P/T.f != 5", "usage: expect field PATH/Type.field OP VALUE"},
+        {"wait-field P/T.f => 5", "usage: wait-field PATH/Type.field OP VALUE [TIMEOUT]"},
+        {"wait-field P/T.f < 5 5", "bad duration \"5\""},
+        {"wait-speed P 0 nan", "bad number \"nan\" for MAX"},
+        {"wait-speed P 0 1 -1s", "bad duration"},
     };
     for (auto& [text, why] : bad) {
         try {
@@ -196,6 +200,43 @@ TEST(ScriptPlay, MotionAndFieldExpectations) {
     EXPECT_NE(failure.find("timed out waiting for \"Puck\" to turn 100 degrees; it turned 1"), std::string::npos) << failure;
     EXPECT_FALSE(play(w, "wait-turned Post 10\n", &failure));
     EXPECT_NE(failure.find("no \"mark Post\" line before"), std::string::npos) << failure;
+}
+
+// The feedback waits hold the script until what a player would watch for happens, and say what
+// they saw when it does not. The puck slows under drag and its mass is changed halfway.
+TEST(ScriptPlay, FeedbackWaits) {
+    test::TestWorld w;
+    w.engine->addSystem(std::make_unique<PhysicsWorld>(*w.engine));
+    ASSERT_TRUE(w.load("s", R"({"objects": [
+        {"name": "Puck", "components": [{"type": "PhysicsBody", "mass": 5, "useGravity": false, "drag": 1},
+                                        {"type": "BoxCollider", "size": [1, 1, 1]}],
+         "children": [{"name": "Seat"}]},
+        {"name": "Post"}]})"));
+    w.frames(1);
+    w.find("Puck")->getComponent<PhysicsBody>()->setVelocity({0, 0, 8});
+    const std::tuple<const char*, bool, const char*> cases[] = {
+        // Slowing from 8 m/s with drag 1: under 4 m/s within a second, and the wait goes on at once.
+        {"wait-speed Puck/Seat 0 4 2s\nexpect speed Puck 3.5 4\n", true, ""},
+        {"wait-speed Puck 0 0.01 0.3s\n", false, "timed out waiting for \"Puck\" to move at 0 to 0.01 m/s (it is "},
+        {"wait-speed Post 0 1 0.1s\n", false, "(there is no physics body there)"},
+        {"wait-speed Ghost 0 1 0.1s\n", false, "(there is no physics body there)"},
+        {"wait-field Puck/PhysicsBody.mass == 5\n", true, ""},
+        {"+0.5s set field Puck/PhysicsBody.mass 7\n", true, ""},
+        {"wait-field Puck/PhysicsBody.mass > 6 0.1s\nexpect field Puck/PhysicsBody.mass == 7\n", true, ""},
+        {"wait-field Puck/BoxCollider.size.x < 0.5 0.2s\n", false,
+         "timed out waiting for \"Puck/BoxCollider.size.x\" to be < 0.5 (it is 1)"},
+        {"wait-field Puck/PhysicsBody.mas == 5 0.1s\n", false, "(there is no such field)"},
+        {"wait-field Puck/BoxCollider.size == 1\n", false, "\"Puck/BoxCollider.size\" is not a number"},
+    };
+    for (auto& [script, passes, why] : cases) {
+        std::string failure;
+        EXPECT_EQ(play(w, script, &failure), passes) << script << failure;
+        EXPECT_NE(failure.find(why), std::string::npos) << script << failure;
+    }
+    // A wait that holds at once costs no time: the next line runs in the same frame.
+    std::string failure;
+    EXPECT_TRUE(play(w, "mark Puck\nwait-field Puck/PhysicsBody.mass == 7\nwait-speed Puck 0 100\nexpect moved Puck 0 0.001\n",
+                     &failure)) << failure;
 }
 
 // Saved integers are written and compared as integers: near the top of the range a float
