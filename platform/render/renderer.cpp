@@ -71,6 +71,33 @@ float renderScaleSetting(Engine& engine) {
     }
     return v;
 }
+// The image and every smaller level, each half the one before (a box filter):
+// made here rather than by glGenerateMipmap, which a software GL runs as drawn
+// passes that it first has to compile, the dearest part of a first frame.
+void uploadWithMipmaps(const gl::Image& img) {
+    int w = img.width, h = img.height;
+    std::vector<std::uint8_t> level = img.rgba, next;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (int l = 0;; ++l) {
+        glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+        if (w <= 1 && h <= 1) break;
+        int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+        next.assign(static_cast<std::size_t>(nw) * nh * 4, 0);
+        for (int y = 0; y < nh; ++y)
+            for (int x = 0; x < nw; ++x) {
+                const std::uint8_t* a = &level[(static_cast<std::size_t>(std::min(2 * y, h - 1)) * w + std::min(2 * x, w - 1)) * 4];
+                const std::uint8_t* b = &level[(static_cast<std::size_t>(std::min(2 * y, h - 1)) * w + std::min(2 * x + 1, w - 1)) * 4];
+                const std::uint8_t* c = &level[(static_cast<std::size_t>(std::min(2 * y + 1, h - 1)) * w + std::min(2 * x, w - 1)) * 4];
+                const std::uint8_t* d = &level[(static_cast<std::size_t>(std::min(2 * y + 1, h - 1)) * w + std::min(2 * x + 1, w - 1)) * 4];
+                std::uint8_t* out = &next[(static_cast<std::size_t>(y) * nw + x) * 4];
+                for (int k = 0; k < 4; ++k) out[k] = static_cast<std::uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+            }
+        level.swap(next);
+        w = nw;
+        h = nh;
+    }
+}
+
 Color toLinear(Color c) { return {std::pow(c.r, 2.2f), std::pow(c.g, 2.2f), std::pow(c.b, 2.2f), c.a}; }
 
 }  // namespace
@@ -236,8 +263,7 @@ unsigned Renderer::texture(const std::string& name) {
         glActiveTexture(GL_TEXTURE0);  // never disturb the shadow map on unit 1
         glGenTextures(1, &t);
         glBindTexture(GL_TEXTURE_2D, t);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
+        uploadWithMipmaps(img);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -334,9 +360,7 @@ unsigned Renderer::modelTexture(const ModelAsset& asset, int image) {
     glActiveTexture(GL_TEXTURE0);  // never disturb the shadow map or the bound maps
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    uploadWithMipmaps(img);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
