@@ -124,20 +124,12 @@ public:
     static MediationRewards* instance(Engine& e) { return e.instance<MediationRewards>(); }
 
     void start() override { setUp(); }
-    void setUp();  // set-up; runs again after each second-network close
 
     void showRewarded(RewardKind type);       // through the mediation service
     void showSecondNetworkRewarded(RewardKind type);  // through the second network
 
     void initializeRewarded();
-    void loadSecondNetworkAd();
     void loadRewarded();
-
-    // Mediation callbacks, by ad unit.
-    void onLoadFailed(const std::string& adUnitId);
-    void onDisplayFailed(const std::string& adUnitId);
-    void onRewardReceived(const std::string& adUnitId);
-    void onRevenuePaid(const std::string& adUnitId);
 
     // Each paid show grants its kind, then raises OnUserEarnedRewardEvent; a close sets up again.
     SecondNetworkRewarded secondNetwork{*this,
@@ -175,6 +167,14 @@ public:
     }
 
 private:
+    void setUp();  // set-up; runs again after each second-network close
+    void loadSecondNetworkAd();
+
+    // Mediation callbacks, by ad unit.
+    void onLoadFailed(const std::string& adUnitId);
+    void onDisplayFailed(const std::string& adUnitId);
+    void onRewardReceived(const std::string& adUnitId);
+    void onRevenuePaid(const std::string& adUnitId);
     void showRewardedAdByNumber(int type) { showRewarded(static_cast<RewardKind>(type)); }
     void showSecondNetworkRewardedByNumber(int type) { showSecondNetworkRewarded(static_cast<RewardKind>(type)); }
     void grant(RewardKind kind);
@@ -222,7 +222,6 @@ public:
     int currentAd = 0;                  // not read
 
     void start() override { setUp(); }
-    void setUp();
 
     void showRewarded(RewardKind type);
     void showAgain();  // shows again for the last kind, when an ad is loaded
@@ -248,6 +247,7 @@ public:
     }
 
 private:
+    void setUp();
     void showRewardedAdByNumber(int type) { showRewarded(static_cast<RewardKind>(type)); }
     void grant(RewardKind kind);
     void resumeGame();

@@ -312,7 +312,8 @@ void stageTimes(const std::string& scene, int preset) {
     for (int k = 0; k < 7; ++k) sum[k] = median(at[k + 1]);
     std::printf("%-8s %d %7.2f", scene.c_str(), preset, total);
     for (double v : sum) std::printf(" %7.2f", v);
-    std::printf(" %5d %5d\n", r.stats().drawCalls, ui.stats().drawCalls);
+    const auto& s = r.stats();
+    std::printf(" %5d %5d %7d %7d\n", s.drawCalls, ui.stats().drawCalls, s.triangles, s.shadowTriangles);
     std::fflush(stdout);
     game.releaseRenderSystems();
 }
@@ -321,8 +322,8 @@ int stageChild(const std::string& only) {
     std::string why;
     auto ctx = cy::OffscreenContext::create(why);
     if (!ctx) { std::printf("no offscreen GL: %s\n", why.c_str()); return 1; }
-    std::printf("%-8s %s %7s %7s %7s %7s %7s %7s %7s %7s %5s %5s\n", "scene", "p", "frame", "rest", "prepare", "shadow",
-                "scene", "present", "uibuild", "uidraw", "draws", "uidraw");
+    std::printf("%-8s %s %7s %7s %7s %7s %7s %7s %7s %7s %5s %5s %7s %7s\n", "scene", "p", "frame", "rest", "prepare", "shadow",
+                "scene", "present", "uibuild", "uidraw", "draws", "uidraw", "tris", "shadow");
     for (const char* scene : kScenes)
         for (int preset = 0; preset < 3; ++preset)
             if (only.empty() || only == scene) stageTimes(scene, preset);

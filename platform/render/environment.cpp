@@ -85,6 +85,7 @@ QualitySettings QualitySettings::forLevel(int level, bool softwareGL) {
     QualitySettings q = level <= 0 ? QualitySettings{0.75f, 0, 0}
                         : level == 1 ? QualitySettings{1.0f, 2, 0}
                                      : QualitySettings{1.0f, 4, 2048};
+    if (level <= 0) q.maxLights = 4;
     if (softwareGL) {
         // The low preset stays the cheapest there too.
         q.resolutionScale = level <= 0 ? 0.625f : 0.75f;

@@ -121,14 +121,15 @@ void plane(Builder& b) {
 
 }  // namespace
 
-MeshData buildPrimitive(Shape shape, float capsuleAspect) {
+MeshData buildPrimitive(Shape shape, float capsuleAspect, bool coarse) {
     Builder b;
+    const int seg = coarse ? 12 : 24, rings = coarse ? 8 : 16;
     switch (shape) {
-        case Shape::Cylinder: cylinder(b); break;
-        case Shape::Sphere: sphere(b, 0, 1); break;
+        case Shape::Cylinder: cylinder(b, coarse ? 14 : 28); break;
+        case Shape::Sphere: sphere(b, 0, 1, seg, rings); break;
         case Shape::Capsule: {
             float aspect = std::max(1.0f, capsuleAspect);
-            sphere(b, aspect - 1, aspect);
+            sphere(b, aspect - 1, aspect, seg, rings);
             break;
         }
         case Shape::Wedge: wedge(b); break;

@@ -37,6 +37,7 @@ struct ColorMeshData {
 };
 
 // `capsuleAspect` is height / diameter for a capsule (its caps stay round).
-MeshData buildPrimitive(Shape shape, float capsuleAspect = 2);
+// `coarse` gives a sphere, capsule or cylinder half the segments, for small ones.
+MeshData buildPrimitive(Shape shape, float capsuleAspect = 2, bool coarse = false);
 
 }  // namespace cy::gl

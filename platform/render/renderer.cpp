@@ -71,6 +71,33 @@ float renderScaleSetting(Engine& engine) {
     }
     return v;
 }
+// The image and every smaller level, each half the one before (a box filter):
+// made here rather than by glGenerateMipmap, which a software GL runs as drawn
+// passes that it first has to compile, the dearest part of a first frame.
+void uploadWithMipmaps(const gl::Image& img) {
+    int w = img.width, h = img.height;
+    std::vector<std::uint8_t> level = img.rgba, next;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (int l = 0;; ++l) {
+        glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+        if (w <= 1 && h <= 1) break;
+        int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+        next.assign(static_cast<std::size_t>(nw) * nh * 4, 0);
+        for (int y = 0; y < nh; ++y)
+            for (int x = 0; x < nw; ++x) {
+                const std::uint8_t* a = &level[(static_cast<std::size_t>(std::min(2 * y, h - 1)) * w + std::min(2 * x, w - 1)) * 4];
+                const std::uint8_t* b = &level[(static_cast<std::size_t>(std::min(2 * y, h - 1)) * w + std::min(2 * x + 1, w - 1)) * 4];
+                const std::uint8_t* c = &level[(static_cast<std::size_t>(std::min(2 * y + 1, h - 1)) * w + std::min(2 * x, w - 1)) * 4];
+                const std::uint8_t* d = &level[(static_cast<std::size_t>(std::min(2 * y + 1, h - 1)) * w + std::min(2 * x + 1, w - 1)) * 4];
+                std::uint8_t* out = &next[(static_cast<std::size_t>(y) * nw + x) * 4];
+                for (int k = 0; k < 4; ++k) out[k] = static_cast<std::uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+            }
+        level.swap(next);
+        w = nw;
+        h = nh;
+    }
+}
+
 Color toLinear(Color c) { return {std::pow(c.r, 2.2f), std::pow(c.g, 2.2f), std::pow(c.b, 2.2f), c.a}; }
 
 }  // namespace
@@ -123,6 +150,7 @@ struct Renderer::Pass {
     bool shadows = false;
     Planes frustum{};  // the camera's
     int slot = 0;      // its Frame block: 0 the main view, then one per mirror
+    float pixelScale = 1;  // pixels on the screen per unit of radius over distance
     std::vector<Item> items;
     std::vector<const LineStrip*> lines;
     struct PointLight { Vec3 pos; float range; Color color; bool spot; Vec3 dir; float cosOuter; float dist; };
@@ -235,8 +263,7 @@ unsigned Renderer::texture(const std::string& name) {
         glActiveTexture(GL_TEXTURE0);  // never disturb the shadow map on unit 1
         glGenTextures(1, &t);
         glBindTexture(GL_TEXTURE_2D, t);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
+        uploadWithMipmaps(img);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -248,7 +275,7 @@ unsigned Renderer::texture(const std::string& name) {
     return t;
 }
 
-const Renderer::Mesh& Renderer::mesh(Shape shape, Vec3 size, float& capsuleYScale) {
+const Renderer::Mesh& Renderer::mesh(Shape shape, Vec3 size, float& capsuleYScale, bool coarse) {
     int key = static_cast<int>(shape);
     if (key < 0 || key > 5) key = 0;
     float aspect = 1;
@@ -260,9 +287,11 @@ const Renderer::Mesh& Renderer::mesh(Shape shape, Vec3 size, float& capsuleYScal
         key = 100 + static_cast<int>(aspect * 10);
         capsuleYScale = 1 / aspect;
     }
+    Shape kind = key >= 100 ? Shape::Capsule : static_cast<Shape>(key);
+    if (coarse) key = -1 - key;  // the fewer-faced ones below zero
     auto it = meshes_.find(key);
     if (it != meshes_.end()) return it->second;
-    gl::MeshData data = gl::buildPrimitive(key >= 100 ? Shape::Capsule : static_cast<Shape>(key), aspect);
+    gl::MeshData data = gl::buildPrimitive(kind, aspect, coarse);
     Mesh& m = meshes_[key];
     upload(m, data.vertices.data(), data.vertices.size() * sizeof(gl::Vertex), data.indices, false);
     return m;
@@ -331,9 +360,7 @@ unsigned Renderer::modelTexture(const ModelAsset& asset, int image) {
     glActiveTexture(GL_TEXTURE0);  // never disturb the shadow map or the bound maps
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    uploadWithMipmaps(img);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -421,7 +448,7 @@ void Renderer::collect(Pass& p) {
         if (c->destroyed() || !c->isActiveAndEnabled()) continue;
         if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
             if (!mr->size.isFinite() || !mr->offset.isFinite()) continue;
-            Item it{mr, {}, 0, false, true, mr->material, nullptr, {}, 0, false};
+            Item it{mr, {}, 0, false, true, mr->material, nullptr, nullptr, {}, 0, false};
             const Mesh* model = mr->model.empty() ? nullptr : modelMesh(*mr);
             if (!mr->model.empty() && !model) continue;
             float capsuleY = 1;
@@ -463,6 +490,7 @@ void Renderer::collect(Pass& p) {
                 it.inView = false;
                 ++stats_.culled;
             }
+            chooseDetail(p, it, model ? nullptr : mr);
             p.items.push_back(it);
         } else if (auto* ls = dynamic_cast<LineStrip*>(c)) {
             p.lines.push_back(ls);
@@ -482,7 +510,24 @@ void Renderer::collect(Pass& p) {
     }
     // The lights nearest the camera win when there are too many.
     std::sort(p.lights.begin(), p.lights.end(), [](auto& a, auto& b) { return a.dist < b.dist; });
-    if (p.lights.size() > 8) p.lights.resize(8);
+    const auto most = static_cast<std::size_t>(std::clamp(p.quality.maxLights, 0, 8));  // the shader holds 8
+    if (p.lights.size() > most) p.lights.resize(most);
+}
+
+// A small sphere, capsule or cylinder is drawn with fewer faces: a radius under
+// 24 pixels in the view, or under 16 texels in the shadow map, where a twelve-
+// sided outline is off a true circle by less than a pixel.
+void Renderer::chooseDetail(const Pass& p, Item& it, const MeshRenderer* primitive) {
+    it.shadowMesh = it.mesh;
+    if (!primitive || modelsAsBoxes_) return;
+    Shape s = primitive->shape;
+    if (s != Shape::Sphere && s != Shape::Capsule && s != Shape::Cylinder) return;
+    float capsuleY = 1;
+    const Mesh& coarse = mesh(s, primitive->size, capsuleY, true);
+    float distance = std::max(0.01f, std::sqrt(it.dist));
+    if (it.radius * p.pixelScale / distance < 24) it.mesh = &coarse;
+    float texel = env_.shadowDistance / std::max(1, p.quality.shadowMapSize);
+    if (it.radius < 16 * texel) it.shadowMesh = &coarse;
 }
 
 void Renderer::frustumOf(Pass& p) {
@@ -541,6 +586,7 @@ void Renderer::setUpPass(Pass& p) {
     p.ground = lerp(p.horizon, Color::bytes(110, 105, 95), 0.5f);
     p.fog = env_.fogColor.a > 0 ? env_.fogColor : p.horizon;
 
+    p.pixelScale = 0.5f * static_cast<float>(height_) * p.proj.at(1, 1);
     collect(p);
     stats_.meshes = static_cast<int>(p.items.size());
     stats_.lines = static_cast<int>(p.lines.size());
@@ -638,6 +684,7 @@ void Renderer::drawMirrors(const Pass& main, int w, int h) {
         p.ground = main.ground;
         p.fog = main.fog;
         aim(p, worldMatrix(m->object()), m->fieldOfView, static_cast<float>(rw) / rh, 0.1f, m->farClip);
+        p.pixelScale = 0.5f * static_cast<float>(rh) * p.proj.at(1, 1);
         collect(p);
 
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
@@ -659,6 +706,22 @@ void Renderer::drawMirrors(const Pass& main, int w, int h) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_);
         glBlitFramebuffer(ix, iy, ix + iw, iy + ih, x + rw, y, x, y + rh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     }
+}
+
+// Whether a caster's shadow can fall in view: its bounding sphere swept along
+// the light down to 5 m below the origin (lower than any ground) must meet the
+// camera's side and near planes.
+bool Renderer::shadesView(const Pass& p, const Item& it) {
+    const float down = std::max(0.05f, p.sunDir.y);  // towards the sun: up
+    const float reach = std::clamp((it.center.y + it.radius + 5) / down, 0.0f, env_.shadowDistance * 4);
+    const Vec3 travel = -p.sunDir * reach;
+    for (int i = 0; i < 5; ++i) {  // left, right, bottom, top, near: not the far plane
+        const auto& pl = p.frustum[i];
+        float start = pl[0] * it.center.x + pl[1] * it.center.y + pl[2] * it.center.z + pl[3];
+        float end = start + pl[0] * travel.x + pl[1] * travel.y + pl[2] * travel.z;
+        if (start < -it.radius && end < -it.radius) return false;
+    }
+    return true;
 }
 
 void Renderer::drawShadows(Pass& p) {
@@ -691,16 +754,17 @@ void Renderer::drawShadows(Pass& p) {
     std::vector<const Item*> casters;
     for (const Item& it : p.items) {
         if (!it.mr->castShadows || it.blend || it.ground) continue;
-        if (outside(box, it.center, it.radius)) ++stats_.shadowCulled;
+        if (outside(box, it.center, it.radius) || !shadesView(p, it)) ++stats_.shadowCulled;
         else casters.push_back(&it);
     }
     stats_.shadowCasters = static_cast<int>(casters.size());
-    makeBatches(casters, true, false);
+    makeBatches(casters, true, true);
     uploadInstances(grouped_);
     for (const Batch& b : batches_) {
         bindInstances(*b.mesh, b.first);
         glDrawElementsInstanced(GL_TRIANGLES, b.mesh->count, GL_UNSIGNED_INT, nullptr, b.count);
         ++stats_.drawCalls;
+        stats_.shadowTriangles += b.mesh->count / 3 * b.count;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
@@ -844,11 +908,13 @@ void Renderer::drawItems(Pass& p, bool blended) {
         if (it.blend == blended && it.inView) order.push_back(&it);
     if (blended)  // far to near
         std::sort(order.begin(), order.end(), [](const Item* a, const Item* b) { return a->dist > b->dist; });
-    else  // near to far: the depth test then skips hidden pixels early
-        std::sort(order.begin(), order.end(), [](const Item* a, const Item* b) { return a->dist < b->dist; });
+    else  // near to far, the ground last: the depth test then skips hidden pixels early
+        std::sort(order.begin(), order.end(), [](const Item* a, const Item* b) {
+            return a->ground != b->ground ? b->ground : a->dist < b->dist;
+        });
 
     // Opaque batches follow their nearest member; blended ones keep far to near.
-    makeBatches(order, !blended, true);
+    makeBatches(order, !blended, false);
     uploadInstances(grouped_);
     for (const Batch& b : batches_) {
         bindInstances(*b.mesh, b.first);
@@ -863,6 +929,7 @@ void Renderer::drawBatch(unsigned features, const Mesh& mesh, const Material* ma
         useLit(features, material);
         glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr, instances);
         ++stats_.drawCalls;
+        stats_.triangles += mesh.count / 3 * instances;
         return;
     }
     for (const Part& part : mesh.parts) {
@@ -874,6 +941,7 @@ void Renderer::drawBatch(unsigned features, const Mesh& mesh, const Material* ma
         const auto offset = static_cast<std::size_t>(part.first) * sizeof(std::uint32_t);
         glDrawElementsInstanced(GL_TRIANGLES, part.count, GL_UNSIGNED_INT, reinterpret_cast<void*>(offset), instances);
         ++stats_.drawCalls;
+        stats_.triangles += part.count / 3 * instances;
     }
 }
 
@@ -894,13 +962,14 @@ void Renderer::useMaps(const Maps& maps) {
 // Sorts `order` into batches of one mesh (and material, when asked) in grouped_.
 // With `anyOrder` every item of a kind joins its batch, batches ranked by their
 // first item; otherwise only neighbours share one, so the order is kept.
-void Renderer::makeBatches(std::vector<const Item*>& order, bool anyOrder, bool byMaterial) {
+void Renderer::makeBatches(std::vector<const Item*>& order, bool anyOrder, bool forShadow) {
     batches_.clear();
     std::vector<int> batchOf(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
         const Item* it = order[i];
-        const Material* mat = byMaterial ? it->material : nullptr;
-        auto same = [&](const Batch& b) { return b.mesh == it->mesh && b.material == mat; };
+        const Material* mat = forShadow ? nullptr : it->material;
+        const Mesh* mesh = forShadow ? it->shadowMesh : it->mesh;
+        auto same = [&](const Batch& b) { return b.mesh == mesh && b.material == mat; };
         int found = -1;
         if (anyOrder) {
             for (std::size_t b = 0; b < batches_.size() && found < 0; ++b)
@@ -909,7 +978,7 @@ void Renderer::makeBatches(std::vector<const Item*>& order, bool anyOrder, bool 
             found = static_cast<int>(batches_.size()) - 1;
         }
         if (found < 0) {
-            batches_.push_back({it->mesh, mat, 0, 0});
+            batches_.push_back({mesh, mat, 0, 0});
             found = static_cast<int>(batches_.size()) - 1;
         }
         batchOf[i] = found;

@@ -41,10 +41,12 @@ struct Environment {
 // What the quality presets change. A software rasteriser pays for every pixel
 // and sample: there presets 1 and 2 draw the scene at three quarters of the
 // resolution (preset 0 at five eighths), with no multisampling and a 1024 shadow map.
+// The low preset lights each pixel with at most four point or spot lights.
 struct QualitySettings {
     float resolutionScale;
     int msaaSamples;
     int shadowMapSize;  // 0: no shadows
+    int maxLights = 8;  // point and spot lights, the nearest first
     static QualitySettings forLevel(int level, bool softwareGL = false);
 };
 
@@ -76,6 +78,7 @@ public:
     struct Stats {
         int meshes = 0, culled = 0, lines = 0, lights = 0, drawCalls = 0;
         int shadowCasters = 0, shadowCulled = 0;  // drawn into the shadow map, left out of its box
+        int triangles = 0, shadowTriangles = 0;   // of the meshes in the views, in the shadow map
         bool shadows = false;
         // ms per stage, filled only with stage timing on.
         float prepareMs = 0, shadowMs = 0, sceneMs = 0, presentMs = 0;
@@ -96,15 +99,16 @@ private:
     struct Mesh { unsigned vao = 0, vbo = 0, ibo = 0; int count = 0; Vec3 center, extent; float radius = 0;
                   const Material* material = nullptr; std::vector<Part> parts; };
     // `center` and `radius` bound the item in GL space; a ground slab casts no shadow.
+    // `shadowMesh` is what the shadow map draws (a small primitive's fewer-faced mesh).
     struct Item { const MeshRenderer* mr; gl::Mat4 model; float dist; bool blend; bool inView;
-                  const Material* material; const Mesh* mesh; Vec3 center; float radius; bool ground; };
+                  const Material* material; const Mesh* mesh; const Mesh* shadowMesh; Vec3 center; float radius; bool ground; };
     struct LitProgram;
     struct Pass;
     // Items of one mesh (and material) drawn with one instanced call.
     struct Batch { const Mesh* mesh; const Material* material; int first, count; };
     struct Instance { float model[16]; float normal[9]; };
 
-    const Mesh& mesh(Shape shape, Vec3 size, float& capsuleYScale);
+    const Mesh& mesh(Shape shape, Vec3 size, float& capsuleYScale, bool coarse = false);
     const Mesh* modelMesh(const MeshRenderer& mr);
     void upload(Mesh& m, const void* vertices, std::size_t bytes, const std::vector<std::uint32_t>& indices, bool coloured);
     gl::Mat4 worldMatrix(const SceneObject& o);
@@ -112,7 +116,9 @@ private:
     void ensureShadowMap(int size);
     void setUpPass(Pass& pass);
     void collect(Pass& pass);
+    void chooseDetail(const Pass& pass, Item& item, const MeshRenderer* primitive);
     void drawShadows(Pass& pass);
+    bool shadesView(const Pass& pass, const Item& item);
     void drawSky(Pass& pass);
     void drawScene(Pass& pass);
     void drawItems(Pass& pass, bool blended);
@@ -127,7 +133,7 @@ private:
     void useMaps(const Maps& maps);
     void drawBatch(unsigned features, const Mesh& mesh, const Material* material, int instances);
     unsigned modelTexture(const ModelAsset& asset, int image);
-    void makeBatches(std::vector<const Item*>& order, bool anyOrder, bool byMaterial);
+    void makeBatches(std::vector<const Item*>& order, bool anyOrder, bool forShadow);
     void uploadInstances(const std::vector<const Item*>& order);
     void bindInstances(const Mesh& m, int first);
 

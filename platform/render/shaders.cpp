@@ -192,19 +192,23 @@ void main() {
 const char* const kLitVS = kLitVSText.c_str();
 const char* const kLitFS = kLitFSText.c_str();
 
+// The view ray runs from the near to the far plane; both ends move linearly
+// across the screen, so the corners give it and every pixel only normalises.
 const char* const kSkyVS = R"(
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec3 vRay;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vNdc = p;
+    vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+    vRay = b.xyz / b.w - a.xyz / a.w;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* const kSkyFS = R"(
-in vec2 vNdc;
+in vec3 vRay;
 out vec4 fragColor;
-uniform mat4 uInvViewProj;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
@@ -214,9 +218,7 @@ uniform sampler2D uClouds;
 uniform float uCloudsOn;
 uniform vec4 uCloudUV;
 void main() {
-    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 d = normalize(vRay);
     vec3 col;
     if (d.y >= 0.0) col = mix(uHorizon, uZenith, pow(d.y, 0.55));
     else col = mix(uHorizon, uGround, clamp(-d.y * 6.0, 0.0, 1.0));

@@ -149,6 +149,18 @@ TEST_F(RenderTest, ShadowsComeOnlyFromCastersThatCanShadeTheView) {
     shoot();
     EXPECT_EQ(renderer->stats().shadowCasters, 1);
     EXPECT_EQ(renderer->stats().shadowCulled, 1);
+    // Inside the shadow box but with shadows that fall out of view: behind the
+    // camera (the sun shines ahead) and far to the left. One just behind the
+    // camera still shades the ground in front of it.
+    const Vec3 places[] = {{0, 1, -25}, {-30, 1, 8}, {0, 3, -7}};
+    for (int i = 0; i < 3; ++i) {
+        SceneObject& o = world.engine->createObject("Out" + std::to_string(i));
+        o.node().setPosition(places[i]);
+        o.addComponent<MeshRenderer>();
+    }
+    shoot();
+    EXPECT_EQ(renderer->stats().shadowCasters, 2) << "the box and the one just behind the camera";
+    EXPECT_EQ(renderer->stats().shadowCulled, 3);
 }
 
 TEST_F(RenderTest, LinesDrawAmongInstancedMeshes) {
@@ -164,6 +176,42 @@ TEST_F(RenderTest, LinesDrawAmongInstancedMeshes) {
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW / 3; ++x) leftRed += p.red(x, y);
     EXPECT_GT(leftRed, 20);
+}
+
+// A dark ground under six blue point lights, seen from above.
+const char* kLitScene = R"({ "scene": "t",
+  "materials": { "ground": { "color": "#808080", "smoothness": 0 } },
+  "environment": { "fog": false, "sunIntensity": 0, "ambientColor": "#101010", "groundColor": "#101010" },
+  "objects": [
+    { "name": "Camera", "position": [0, 12, 0], "rotation": [90, 0, 0], "components": [ { "type": "Camera", "fieldOfView": 60 } ] },
+    { "name": "Ground", "components": [ { "type": "MeshRenderer", "shape": 5, "size": [40, 1, 40], "material": "ground" } ] },
+    { "name": "L1", "position": [-4, 1, -2], "components": [ { "type": "Light", "lightType": 1, "color": "#0000ff", "range": 4, "intensity": 3 } ] },
+    { "name": "L2", "position": [0, 1, -2], "components": [ { "type": "Light", "lightType": 1, "color": "#0000ff", "range": 4, "intensity": 3 } ] },
+    { "name": "L3", "position": [4, 1, -2], "components": [ { "type": "Light", "lightType": 1, "color": "#0000ff", "range": 4, "intensity": 3 } ] },
+    { "name": "L4", "position": [-4, 1, 2], "components": [ { "type": "Light", "lightType": 1, "color": "#0000ff", "range": 4, "intensity": 3 } ] },
+    { "name": "L5", "position": [0, 1, 2], "components": [ { "type": "Light", "lightType": 1, "color": "#0000ff", "range": 4, "intensity": 3 } ] },
+    { "name": "L6", "position": [4, 1, 2], "components": [ { "type": "Light", "lightType": 1, "color": "#0000ff", "range": 4, "intensity": 3 } ] }
+  ] })";
+
+// Point lights are drawn at every preset; the low one keeps the four nearest.
+TEST(RenderLights, TheLowPresetLightsWithTheNearestFour) {
+    std::string why;
+    auto context = OffscreenContext::create(why);
+    if (!context) GTEST_SKIP() << "no offscreen GL here: " << why;
+    test::TestWorld world{kLitScene};
+    ASSERT_TRUE(world.loaded());
+    Renderer renderer(*world.engine);
+    ColorTarget target(kW, kH);
+    renderer.setTarget(target.framebuffer(), kW, kH);
+    for (int q : {0, 1, 2}) {
+        world.engine->setQualityLevel(q);
+        renderer.render();
+        Picture p{readPixels(target.framebuffer(), kW, kH)};
+        int lit = 0;
+        for (std::size_t i = 0; i + 3 < p.rgba.size(); i += 4) lit += p.rgba[i + 2] > p.rgba[i] + 40;
+        EXPECT_EQ(renderer.stats().lights, q == 0 ? 4 : 6) << "quality " << q;
+        EXPECT_GT(lit, kW * kH / 20) << "quality " << q << ": the lights reach the ground";
+    }
 }
 
 // Draws link each lit variant on first use: every one must build on this driver.
