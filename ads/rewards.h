@@ -196,7 +196,6 @@ public:
     std::vector<SceneObject*> whenReady, otherwise;
 
     void update() override;
-    bool mediationReady() const;
 
     template <class B> static void describe(B& t) {
         t.field("adUnitId", &RewardedOfferSwitch::adUnitId, kSecret)
@@ -204,6 +203,9 @@ public:
             .field("whenReady", &RewardedOfferSwitch::whenReady)
             .field("otherwise", &RewardedOfferSwitch::otherwise);
     }
+
+private:
+    bool mediationReady() const;
 };
 
 class NetworkRewards : public Component {
@@ -211,15 +213,15 @@ public:
     enum RewardKind : std::int32_t { Speed = 0, Coins = 1, SkipLevel = 2, SkipHarbourLevel = 3, SkipRace = 4, ExtraTime = 5 };
     static constexpr int kCoins = 1000;
 
-    SceneObject* adButton = nullptr;   // off when coins are granted
-    TextLabel* coinLabel = nullptr;          // reads "2000" when coins are granted
-    SoundEmitter* coinSound = nullptr;        // plays when coins are granted
-    SceneObject* speedButton = nullptr; // on with the speed reward
-    SceneObject* extraTimeOffer = nullptr;       // off with the time reward
-    SceneObject* watchAdButton = nullptr;    // off with the speed reward
-    std::string adUnitId;               // the setting when empty
+    SceneObject* adButton = nullptr;        // off when coins are granted
+    TextLabel* coinLabel = nullptr;         // reads "2000" when coins are granted
+    SoundEmitter* coinSound = nullptr;      // plays when coins are granted
+    SceneObject* speedButton = nullptr;     // on with the speed reward
+    SceneObject* extraTimeOffer = nullptr;  // off with the time reward
+    SceneObject* watchAdButton = nullptr;   // off with the speed reward
+    std::string adUnitId;                   // the setting when empty
     RewardKind currentType = Speed;
-    int currentAd = 0;                  // not read
+    int currentAd = 0;                      // not read
 
     void start() override { setUp(); }
 
