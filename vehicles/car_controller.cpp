@@ -116,7 +116,10 @@ void DriveController::update() {
 // frames around it: the keys' eased throttle ramps between frames, so a run at 30, 60 or 144 Hz
 // sees the pedal where a 50 Hz run sees it (there, a step starts where a frame ends, and reads
 // what the last frame left). The hand brake is taken as held over the frame the step starts in.
-void DriveController::sampleInput() { recordFrameInput(clock().time); }
+void DriveController::sampleInput() {
+    recordFrameInput(clock().time);
+    sampled_ = inputNodes_.back().input;  // what the next step reads, where a step starts at a frame's end
+}
 
 void DriveController::recordFrameInput(float frameEnd) {
     if (recordedFrame_ == clock().frameCount) return;
@@ -130,7 +133,7 @@ void DriveController::recordFrameInput(float frameEnd) {
 
 DriveController::Sampled DriveController::inputAt(float time) const {
     if (inputNodes_.empty()) return sampled_;
-    constexpr float kSame = 1e-5f;  // the step and frame clocks add the same floats differently
+    constexpr float kSame = 1e-4f;  // the step and frame clocks add up their floats apart
     std::size_t i = 0;
     while (i < inputNodes_.size() && inputNodes_[i].time < time - kSame) ++i;
     if (i == 0) return inputNodes_.front().input;
@@ -143,11 +146,15 @@ DriveController::Sampled DriveController::inputAt(float time) const {
 
 void DriveController::fixedUpdate() {
     if (!drives()) return;
-    // The frame these steps run in has eased the axes already: its end is known.
-    float frameEnd = inputNodes_.empty() ? clock().fixedTime
-                                         : inputNodes_.back().time + clock().unscaledDeltaTime * clock().timeScale;
-    recordFrameInput(frameEnd);
-    sampled_ = inputAt(clock().fixedTime - clock().fixedDeltaTime);
+    // The frame these steps run in has eased the axes already; its end is the last frame's end
+    // plus its delta. With no record of the last frame (just switched on), the input as it is.
+    if (recordedFrame_ != clock().frameCount && recordedFrame_ != clock().frameCount - 1) inputNodes_.clear();
+    if (inputNodes_.empty()) {
+        sampled_ = {input().axis("Vertical"), input().axis("Horizontal"), input().held(handBrakeKey())};
+    } else {
+        recordFrameInput(inputNodes_.back().time + clock().unscaledDeltaTime * clock().timeScale);
+        sampled_ = inputAt(clock().fixedTime - clock().fixedDeltaTime);
+    }
     applyDrive(sampled_.accel, sampled_.steer);
     updateWheels();
 }

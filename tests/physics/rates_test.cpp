@@ -7,8 +7,10 @@
 namespace cy::test {
 namespace {
 
-// Of the distance travelled. Most machines stay within 1.5 %; the light forklift,
-// whose launch spins its wheels, comes to 2.5 % at 60 Hz.
+// Of the distance travelled. The steps read the pedal and the steering as they
+// stood at each step's start, so every machine but the dump truck at 30 Hz stays
+// within 1.1 % (the forklift 1.1 % at 30 Hz, 0.3 % at 60); the dump truck's end at
+// 30 Hz, where a key can still go down a sixtieth of a second off, comes to 2.1 %.
 constexpr float kWithin = 0.03f;
 // Where the light forklift coasts to hangs on the very step the throttle goes (its
 // rear wheels lock under the coasting brake or not): a release 20 ms later can move
