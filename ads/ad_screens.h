@@ -14,8 +14,6 @@ public:
     void hideBannerAd();
     void openInterstitial();
     void offerRewardedVideo();
-    void interstitialClosed(const std::string& advertiser);
-    void rewardedVideoClosed(bool completed, const std::string& advertiser);
 
     template <class B> static void describe(B& t) {
         t.op("bannergizle", &AdScreen::hideBannerAd)
@@ -27,6 +25,8 @@ protected:
     virtual void grant() = 0;
 
 private:
+    void interstitialClosed(const std::string& advertiser);
+    void rewardedVideoClosed(bool completed, const std::string& advertiser);
     AdFacade* facade() const;
     Lifetime life_ = makeLifetime();
 };

@@ -38,19 +38,9 @@ public:
     void hideMediationBanner();
     void showRetiredNetwork() {}
     void rateGame();
-    void initializeMediation();
-    void initializeBanner();
-    void initializeInterstitial();
     void initializeRewarded();
     void loadInterstitial();
     void loadRewarded();
-
-    // Mediation callbacks.
-    void onAdRevenuePaid(const std::string& adUnitId, const AdImpressionInfo& impressionData);
-    void onBannerLoaded(const std::string& adUnitId, const AdImpressionInfo& info);
-    void onBannerLoadFailed(const std::string& adUnitId, const AdErrorInfo& errorInfo);
-    void onBannerClicked(const std::string& adUnitId, const AdImpressionInfo& info);
-    void onBannerRevenuePaid(const std::string& adUnitId, const AdImpressionInfo& info);
 
     template <class B> static void describe(B& t) {
         t.field("LovinBanner", &AdManager::bannerUnit, kSecret)
@@ -69,6 +59,15 @@ public:
     }
 
 private:
+    void initializeMediation();
+    void initializeBanner();
+    void initializeInterstitial();
+    // Mediation callbacks.
+    void onAdRevenuePaid(const std::string& adUnitId, const AdImpressionInfo& impressionData);
+    void onBannerLoaded(const std::string& adUnitId, const AdImpressionInfo& info);
+    void onBannerLoadFailed(const std::string& adUnitId, const AdErrorInfo& errorInfo);
+    void onBannerClicked(const std::string& adUnitId, const AdImpressionInfo& info);
+    void onBannerRevenuePaid(const std::string& adUnitId, const AdImpressionInfo& info);
     // A buttons-only copy runs `op` on the run's manager instead (true); else false.
     bool passedOn(void (AdManager::*op)());
     void showRewarded(int kind);  // a reward kind of the reward buttons, -1: theirs

@@ -23,17 +23,8 @@ public:
     static AppOpenAds* instance(Engine& e);
 
     void start() override;
-    void loadAd();
-    void listenForAppState();
-    void onAppStateChanged(const AppState& state);
-    bool adAvailable() const;
-    void showAdIfAvailable();
     void adShowing() { showAdIfAvailable(); }
 
-    void onDismissed();
-    void onFailedToPresent(const AdError& e);
-    void onPresented();
-    void onImpression();
     void onPaid(const AdValue& v);
 
     template <class B> static void describe(B& t) {
@@ -42,6 +33,15 @@ public:
     }
 
 private:
+    void loadAd();
+    void listenForAppState();
+    void onAppStateChanged(const AppState& state);
+    bool adAvailable() const;
+    void showAdIfAvailable();
+    void onDismissed();
+    void onFailedToPresent(const AdError& e);
+    void onPresented();
+    void onImpression();
     Services* services() const { return Services::of(engine()); }
     Lifetime life_ = makeLifetime();
     bool showRequested_ = false;  // between the show request and the close or failure

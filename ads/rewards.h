@@ -124,20 +124,12 @@ public:
     static MediationRewards* instance(Engine& e) { return e.instance<MediationRewards>(); }
 
     void start() override { setUp(); }
-    void setUp();  // set-up; runs again after each second-network close
 
     void showRewarded(RewardKind type);       // through the mediation service
     void showSecondNetworkRewarded(RewardKind type);  // through the second network
 
     void initializeRewarded();
-    void loadSecondNetworkAd();
     void loadRewarded();
-
-    // Mediation callbacks, by ad unit.
-    void onLoadFailed(const std::string& adUnitId);
-    void onDisplayFailed(const std::string& adUnitId);
-    void onRewardReceived(const std::string& adUnitId);
-    void onRevenuePaid(const std::string& adUnitId);
 
     // Each paid show grants its kind, then raises OnUserEarnedRewardEvent; a close sets up again.
     SecondNetworkRewarded secondNetwork{*this,
@@ -175,6 +167,14 @@ public:
     }
 
 private:
+    void setUp();  // set-up; runs again after each second-network close
+    void loadSecondNetworkAd();
+
+    // Mediation callbacks, by ad unit.
+    void onLoadFailed(const std::string& adUnitId);
+    void onDisplayFailed(const std::string& adUnitId);
+    void onRewardReceived(const std::string& adUnitId);
+    void onRevenuePaid(const std::string& adUnitId);
     void showRewardedAdByNumber(int type) { showRewarded(static_cast<RewardKind>(type)); }
     void showSecondNetworkRewardedByNumber(int type) { showSecondNetworkRewarded(static_cast<RewardKind>(type)); }
     void grant(RewardKind kind);
@@ -196,7 +196,6 @@ public:
     std::vector<SceneObject*> whenReady, otherwise;
 
     void update() override;
-    bool mediationReady() const;
 
     template <class B> static void describe(B& t) {
         t.field("adUnitId", &RewardedOfferSwitch::adUnitId, kSecret)
@@ -204,6 +203,9 @@ public:
             .field("whenReady", &RewardedOfferSwitch::whenReady)
             .field("otherwise", &RewardedOfferSwitch::otherwise);
     }
+
+private:
+    bool mediationReady() const;
 };
 
 class NetworkRewards : public Component {
@@ -211,18 +213,17 @@ public:
     enum RewardKind : std::int32_t { Speed = 0, Coins = 1, SkipLevel = 2, SkipHarbourLevel = 3, SkipRace = 4, ExtraTime = 5 };
     static constexpr int kCoins = 1000;
 
-    SceneObject* adButton = nullptr;   // off when coins are granted
-    TextLabel* coinLabel = nullptr;          // reads "2000" when coins are granted
-    SoundEmitter* coinSound = nullptr;        // plays when coins are granted
-    SceneObject* speedButton = nullptr; // on with the speed reward
-    SceneObject* extraTimeOffer = nullptr;       // off with the time reward
-    SceneObject* watchAdButton = nullptr;    // off with the speed reward
-    std::string adUnitId;               // the setting when empty
+    SceneObject* adButton = nullptr;        // off when coins are granted
+    TextLabel* coinLabel = nullptr;         // reads "2000" when coins are granted
+    SoundEmitter* coinSound = nullptr;      // plays when coins are granted
+    SceneObject* speedButton = nullptr;     // on with the speed reward
+    SceneObject* extraTimeOffer = nullptr;  // off with the time reward
+    SceneObject* watchAdButton = nullptr;   // off with the speed reward
+    std::string adUnitId;                   // the setting when empty
     RewardKind currentType = Speed;
-    int currentAd = 0;                  // not read
+    int currentAd = 0;                      // not read
 
     void start() override { setUp(); }
-    void setUp();
 
     void showRewarded(RewardKind type);
     void showAgain();  // shows again for the last kind, when an ad is loaded
@@ -248,6 +249,7 @@ public:
     }
 
 private:
+    void setUp();
     void showRewardedAdByNumber(int type) { showRewarded(static_cast<RewardKind>(type)); }
     void grant(RewardKind kind);
     void resumeGame();

@@ -51,7 +51,6 @@ public:
     void start() override;
     void waitForToken();          // starts the routine that subscribes to the token
     void startMessages();  // the "start" operation: subscribes to incoming messages
-    bool receivingMessages();
     void onTokenReceived(const std::string& token);
     void onMessageReceived(const PushMessage& e);
 
@@ -61,6 +60,7 @@ public:
     }
 
 private:
+    bool receivingMessages();
     Routine tokenWait();
     PushTokenRelay* serving();  // the run's relay: this one, or the one it hands to
     void showState();

@@ -130,33 +130,23 @@ void CraneController::keyPath() {
         stowed = true;
     }
 
-    for (int i = 0; i < 4; ++i) {
-        const CornerKeys& c = kRackKeys[i];
-        Corner r = rack(i);
-        if (held(k.*c.ab) && held(k.*c.a) && mode) {
-            *r.flag = true;
-            moveCorner(r, rackSpeed);
+    // A corner's chord: its modifier with `a` sets the flag, with `b` clears it. Racks
+    // turn their flag before the step; supports after it, one more step the old way.
+    auto corners = [&](const CornerKeys(&chords)[4], Corner (CraneController::*part)(int), float speed,
+                       bool flagFirst) {
+        for (int i = 0; i < 4; ++i) {
+            const CornerKeys& c = chords[i];
+            const bool set = held(k.*c.a);
+            if (!mode || !held(k.*c.ab) || !(set || held(k.*c.b))) continue;
+            Corner p = (this->*part)(i);
+            if (flagFirst) *p.flag = set;
+            moveCorner(p, speed);
             raiseEnginePitch();
-        } else if (held(k.*c.ab) && held(k.*c.b) && mode) {
-            *r.flag = false;
-            moveCorner(r, rackSpeed);
-            raiseEnginePitch();
+            if (!flagFirst) *p.flag = set;
         }
-    }
-    // The support moves before its flag turns: one more step the old way.
-    for (int i = 0; i < 4; ++i) {
-        const CornerKeys& c = kSupportKeys[i];
-        Corner s = support(i);
-        if (held(k.*c.ab) && held(k.*c.a) && mode) {
-            moveCorner(s, supportSpeed);
-            raiseEnginePitch();
-            *s.flag = true;
-        } else if (held(k.*c.ab) && held(k.*c.b) && mode) {
-            moveCorner(s, supportSpeed);
-            raiseEnginePitch();
-            *s.flag = false;
-        }
-    }
+    };
+    corners(kRackKeys, &CraneController::rack, rackSpeed, true);
+    corners(kSupportKeys, &CraneController::support, supportSpeed, false);
 }
 
 // ---- sound and hook state ---------------------------------------------------------
@@ -261,42 +251,31 @@ void CraneController::moveCorner(const Corner& c, float speed) {
     n.setLocalPosition(moveToward(n.localPosition(), *c.flag ? c.whenSet : c.whenClear, speed * clock().deltaTime));
 }
 
-
-void CraneController::racksUp() {
+void CraneController::moveRacks(bool up) {
     for (int i = 0; i < 4; ++i) {
         Corner r = rack(i);
-        *r.flag = true;
+        *r.flag = up;
         moveCorner(r, rackSpeed);
         raiseEnginePitch();
     }
 }
 
-void CraneController::racksDown() {
-    for (int i = 0; i < 4; ++i) {
-        Corner r = rack(i);
-        *r.flag = false;
-        moveCorner(r, rackSpeed);
-        raiseEnginePitch();
-    }
-}
+void CraneController::racksUp() { moveRacks(true); }
+void CraneController::racksDown() { moveRacks(false); }
 
 // The buttons drive the supports straight to their goals and leave the key
 // path's direction flags alone.
-void CraneController::supportsOut() {
+void CraneController::moveSupports(bool out) {
     for (int i = 0; i < 4; ++i) {
         Corner s = support(i);
         Node& n = need(s.node, "support");
-        n.setLocalPosition(moveToward(n.localPosition(), s.whenSet, supportSpeed * clock().deltaTime));
+        Vec3 goal = out ? s.whenSet : s.whenClear;
+        n.setLocalPosition(moveToward(n.localPosition(), goal, supportSpeed * clock().deltaTime));
     }
 }
 
-void CraneController::supportsIn() {
-    for (int i = 0; i < 4; ++i) {
-        Corner s = support(i);
-        Node& n = need(s.node, "support");
-        n.setLocalPosition(moveToward(n.localPosition(), s.whenClear, supportSpeed * clock().deltaTime));
-    }
-}
+void CraneController::supportsOut() { moveSupports(true); }
+void CraneController::supportsIn() { moveSupports(false); }
 
 // ---- slewing, rope and hook --------------------------------------------------------------
 

@@ -151,8 +151,10 @@ private:
     void telescopeStep();
     void extend();
     void retract();
+    void moveRacks(bool up);
     void racksUp();
     void racksDown();
+    void moveSupports(bool out);
     void supportsOut();
     void supportsIn();
     void slewRight();

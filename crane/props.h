@@ -36,8 +36,6 @@ public:
 
     void attachPressed();
     void detachPressed();
-    void drawSlings();
-    void removeSlings();
 
     bool hookInside = false;  // the hook is inside the trigger volume
     bool slingsDrawn = false;
@@ -59,6 +57,8 @@ public:
     }
 
 private:
+    void drawSlings();
+    void removeSlings();
     void attach();
     void detach();
     std::string missing_;

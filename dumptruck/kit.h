@@ -71,8 +71,6 @@ public:
     SceneObject* shutBlocker = nullptr;
 
     float angle() const { return angle_; }
-    // The angle at which the object would hang straight down, before the limits.
-    float hangingAngle() const;
 
     void start() override;
     void lateUpdate() override;
@@ -89,6 +87,8 @@ public:
     }
 
 private:
+    // The angle at which the object would hang straight down, before the limits.
+    float hangingAngle() const;
     Quat rest_;        // local rotation at set-up
     Vec3 pivotLocal_;  // the pivot in the connected body's space at set-up
     float angle_ = 0;

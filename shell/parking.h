@@ -53,12 +53,8 @@ public:
     void start() override;
     void update() override;
 
-    void countDown();
-    void timeFailed();
     void showFinishPanel();
     void nextLevel();
-    std::string readBestTime();
-    std::string readCurrentTime();
     // A counted hit on an obstacle (the collision items call it).
     void countCollision();
 
@@ -95,6 +91,10 @@ public:
     const LevelFamily& family() const { return harbourKeys ? kHarbourFamily : kTruckFamily; }
 
 private:
+    void countDown();
+    void timeFailed();
+    std::string readBestTime();
+    std::string readCurrentTime();
     Routine setup();
     // "Star" + the level index, with the family's suffix: "Star2", "Stariki2".
     std::string levelKey(const char* prefix);

@@ -23,7 +23,6 @@ public:
     void toggle();
 
     bool paused() const;
-    bool levelEnded() const;
 
     template <class B> static void describe(B& t) {
         t.field("panel", &PauseMenu::panel).field("button", &PauseMenu::button).field("endPanels", &PauseMenu::endPanels);
@@ -34,6 +33,7 @@ public:
     }
 
 private:
+    bool levelEnded() const;
     int toggledFrame_ = -1;  // one Escape press toggles once, whatever else reads it
 };
 

@@ -257,37 +257,19 @@ void RearArm::moveSlider5In() {
     hydraulics::slideStep(slider5, slider5In, slider5Speed * clock().deltaTime);
 }
 
-void RearArm::turnJoint1Up() {
-    hydraulics::rotaryStep(joint1, joint1Angles, joint1Axis, joint1Speed * clock().deltaTime,
-                           joint1Min, joint1Max);
-}
-void RearArm::turnJoint1Down() {
-    hydraulics::rotaryStep(joint1, joint1Angles, joint1Axis, -joint1Speed * clock().deltaTime,
-                           joint1Min, joint1Max);
-}
-void RearArm::turnJoint2Up() {
-    hydraulics::rotaryStep(joint2, joint2Angles, joint2Axis, joint2Speed * clock().deltaTime,
-                           joint2Min, joint2Max);
-}
-void RearArm::turnJoint2Down() {
-    hydraulics::rotaryStep(joint2, joint2Angles, joint2Axis, -joint2Speed * clock().deltaTime,
-                           joint2Min, joint2Max);
-}
-void RearArm::turnJoint3Up() {
-    hydraulics::rotaryStep(joint3, joint3Angles, joint3Axis, joint3Speed * clock().deltaTime,
-                           joint3Min, joint3Max);
-}
-void RearArm::turnJoint3Down() {
-    hydraulics::rotaryStep(joint3, joint3Angles, joint3Axis, -joint3Speed * clock().deltaTime,
-                           joint3Min, joint3Max);
-}
-void RearArm::turnJoint4Up() {
-    hydraulics::rotaryStep(joint4, joint4Angles, joint4Axis, joint4Speed * clock().deltaTime,
-                           joint4Min, joint4Max);
-}
-void RearArm::turnJoint4Down() {
-    hydraulics::rotaryStep(joint4, joint4Angles, joint4Axis, -joint4Speed * clock().deltaTime,
-                           joint4Min, joint4Max);
+// Joint n (1 to 4) by a frame's step: +1 up, -1 down.
+void RearArm::turnJoint(int n, float sign) {
+    struct Joint {
+        Node* node;
+        Vec3* angles;
+        EulerAxis axis;
+        float speed, min, max;
+    };
+    const Joint j = n == 1   ? Joint{joint1, &joint1Angles, joint1Axis, joint1Speed, joint1Min, joint1Max}
+                    : n == 2 ? Joint{joint2, &joint2Angles, joint2Axis, joint2Speed, joint2Min, joint2Max}
+                    : n == 3 ? Joint{joint3, &joint3Angles, joint3Axis, joint3Speed, joint3Min, joint3Max}
+                             : Joint{joint4, &joint4Angles, joint4Axis, joint4Speed, joint4Min, joint4Max};
+    hydraulics::rotaryStep(j.node, *j.angles, j.axis, sign * j.speed * clock().deltaTime, j.min, j.max);
 }
 
 template <class Up, class Down>
@@ -312,28 +294,28 @@ void RearArm::update() {
     if (holdLeftUp) raiseLeft();
     if (holdRightDown) lowerRight();
     if (holdRightUp) raiseRight();
-    if (holdJoint1Up) turnJoint1Up();
-    if (holdJoint1Down) turnJoint1Down();
+    if (holdJoint1Up) turnJoint(1, +1);
+    if (holdJoint1Down) turnJoint(1, -1);
     if (holdSlider0Out) moveSlider0Out();
     if (holdSlider0In) moveSlider0In();
-    if (holdJoint2Up) turnJoint2Up();
-    if (holdJoint2Down) turnJoint2Down();
-    if (holdJoint3Up) turnJoint3Up();
-    if (holdJoint3Down) turnJoint3Down();
-    if (holdBoomUp) turnJoint2Up();
-    if (holdBoomDown) turnJoint2Down();
-    if (holdJoint4Up) turnJoint4Up();
-    if (holdJoint4Down) turnJoint4Down();
+    if (holdJoint2Up) turnJoint(2, +1);
+    if (holdJoint2Down) turnJoint(2, -1);
+    if (holdJoint3Up) turnJoint(3, +1);
+    if (holdJoint3Down) turnJoint(3, -1);
+    if (holdBoomUp) turnJoint(2, +1);
+    if (holdBoomDown) turnJoint(2, -1);
+    if (holdJoint4Up) turnJoint(4, +1);
+    if (holdJoint4Down) turnJoint(4, -1);
 
     // The left leg's raise restarts the pump sound while it runs.
     keyPair(leftModifierKey, leftUpKey, leftDownKey, [this] { raiseLeft(); if (pumpSound) pumpSound->play(); },
          [this] { lowerLeft(); });
     keyPair(rightModifierKey, rightUpKey, rightDownKey, [this] { raiseRight(); }, [this] { lowerRight(); });
     keyPair(slider0ModifierKey, slider0OutKey, slider0InKey, [this] { moveSlider0Out(); }, [this] { moveSlider0In(); });
-    keyPair(joint1ModifierKey, joint1UpKey, joint1DownKey, [this] { turnJoint1Up(); }, [this] { turnJoint1Down(); });
-    keyPair(joint2ModifierKey, joint2UpKey, joint2DownKey, [this] { turnJoint2Up(); }, [this] { turnJoint2Down(); });
-    keyPair(joint3ModifierKey, joint3UpKey, joint3DownKey, [this] { turnJoint3Up(); }, [this] { turnJoint3Down(); });
-    keyPair(joint4ModifierKey, joint4UpKey, joint4DownKey, [this] { turnJoint4Up(); }, [this] { turnJoint4Down(); });
+    keyPair(joint1ModifierKey, joint1UpKey, joint1DownKey, [this] { turnJoint(1, +1); }, [this] { turnJoint(1, -1); });
+    keyPair(joint2ModifierKey, joint2UpKey, joint2DownKey, [this] { turnJoint(2, +1); }, [this] { turnJoint(2, -1); });
+    keyPair(joint3ModifierKey, joint3UpKey, joint3DownKey, [this] { turnJoint(3, +1); }, [this] { turnJoint(3, -1); });
+    keyPair(joint4ModifierKey, joint4UpKey, joint4DownKey, [this] { turnJoint(4, +1); }, [this] { turnJoint(4, -1); });
     keyPair(slider5ModifierKey, slider5OutKey, slider5InKey, [this] { moveSlider5Out(); }, [this] { moveSlider5In(); });
 }
 

@@ -280,14 +280,7 @@ private:
     void lowerRight();
     void moveSlider0Out();
     void moveSlider0In();
-    void turnJoint1Up();
-    void turnJoint1Down();
-    void turnJoint2Up();
-    void turnJoint2Down();
-    void turnJoint3Up();
-    void turnJoint3Down();
-    void turnJoint4Up();
-    void turnJoint4Down();
+    void turnJoint(int n, float sign);
     void moveSlider5Out();
     void moveSlider5In();
     // One joint's keys: up step, then independently the down step, each with the pitch rule.

@@ -69,9 +69,6 @@ public:
     void craneModeIfHookOut();
     void toggleSecondTrailer();
     void toggleSecondTrailerIcon();
-    void headlightsOn();
-    void headlightsOff();
-    void blinkIndicators();
 
     // State, named as the other parts read it.
     bool starterPending = true;  // the start routine still has to play
@@ -132,6 +129,9 @@ public:
     }
 
 private:
+    void headlightsOn();
+    void headlightsOff();
+    void blinkIndicators();
     // One engine's state, as the shared start and stop see it.
     struct EngineSide {
         bool& startsNext;  // the engine is off

@@ -306,12 +306,13 @@ void UiRenderer::drawButton(ImDrawList* dl, const UiButton& btn, Vec2 screen, fl
     float round = std::min(12 * k, std::min(r.w, r.h) * 0.5f);
     ImVec2 a{r.x, r.y}, b{r.x + r.w, r.y + r.h};
     if (base.a > 0.01f) {
-        // The drop shadow. Under an opaque face only its lowest band shows: drawing
-        // just that band (with the corners the library would give the whole shadow)
-        // spares a software rasteriser the hidden pixels.
+        // The drop shadow. Under a face of 90 % or more only its lowest band shows
+        // (through the face it would darken by 6/255 at most): drawing just that
+        // band, with the corners the library would give the whole shadow, spares a
+        // software rasteriser the hidden pixels.
         ImU32 shadowCol = IM_COL32(0, 0, 0, static_cast<int>(60 * base.a * alpha));
         float corner = std::min(round, std::min(r.w, r.h) * 0.5f - 1);
-        if (base.a * alpha >= 1 && corner >= 0 && b.y - corner > a.y + 3 * k)
+        if (base.a * alpha >= 0.9f && corner >= 0 && b.y - corner > a.y + 3 * k)
             dl->AddRectFilled({a.x, b.y - corner}, {b.x, b.y + 3 * k}, shadowCol, corner, ImDrawFlags_RoundCornersBottom);
         else
             dl->AddRectFilled({a.x, a.y + 3 * k}, {b.x, b.y + 3 * k}, shadowCol, round);

@@ -186,7 +186,9 @@ TEST(PrefsStoreCrash, AcknowledgedWritesSurviveKillsAndTerms) {
         Model landed = acked;  // the write in progress at a SIGKILL may or may not have landed
         perform(landed, op(done + std::uint32_t(acks.size())));
 
-        if (sig == SIGTERM) EXPECT_FALSE(std::filesystem::exists(dir.path() / "prefs.db-wal")) << "the store was not closed";
+        if (sig == SIGTERM) {
+            EXPECT_FALSE(std::filesystem::exists(dir.path() / "prefs.db-wal")) << "the store was not closed";
+        }
         checkOutbox(dir.path() / "outbox.jsonl", ackedWins);
         std::vector<std::string> warnings;
         auto store = PrefsStore::open(file, [&](const std::string& m) { warnings.push_back(m); });

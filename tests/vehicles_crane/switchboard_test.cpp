@@ -370,7 +370,9 @@ TEST_P(SwitchboardMissing, APartIsNamedByItsSceneField) {
     c.clear(b);
     EXPECT_NO_THROW(toggle());
     EXPECT_EQ(w.log().count(std::string("Board/ONOFFTruckCrane: \"") + c.field + "\" is not set"), 1u);
-    if (!c.stopFirst) EXPECT_EQ(drive->enabled(), wasEnabled) << "nothing started";
+    if (!c.stopFirst) {
+        EXPECT_EQ(drive->enabled(), wasEnabled) << "nothing started";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
