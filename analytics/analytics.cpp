@@ -25,11 +25,15 @@ AdRevenueRecord mediationRevenueRecord(const AdImpressionInfo& info) {
     return r;
 }
 
+namespace {
+constexpr double kMicrosPerUnit = 1e6;
+}  // namespace
+
 // The second network pays in micros: every "admob_sdk" record carries the amount in units.
 AdRevenueRecord admobPaidRecord(const AdValue& v) {
     AdRevenueRecord r;
     r.source = "admob_sdk";
-    r.revenue = static_cast<double>(v.value) / 1000000.0;
+    r.revenue = static_cast<double>(v.value) / kMicrosPerUnit;
     r.currency = v.currencyCode;
     return r;
 }

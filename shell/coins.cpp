@@ -29,7 +29,7 @@ void CoinDisplay::refresh() {
 
 void BonusOfferToggle::start() {
     addOne(prefs(), "sayi");
-    if (prefs().getInt("sayi") != 2) return;
+    if (prefs().getInt("sayi") != kEveryNthStart) return;
     prefs().deleteKey("sayi");
     if (reward) reward->setActive(true);
 }

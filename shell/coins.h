@@ -48,6 +48,7 @@ public:
 // Shows the bonus offer on every second start.
 class BonusOfferToggle : public Component {
 public:
+    static constexpr int kEveryNthStart = 2;
     SceneObject* reward = nullptr;
 
     void start() override;

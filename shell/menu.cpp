@@ -8,6 +8,8 @@ namespace cy {
 
 namespace {
 
+constexpr float kLateCollectSeconds = 5;  // panels a scene activates later are collected again then
+
 void showAndLoad(Component& c, SceneObject* loading, const std::string& name) {
     if (loading) loading->setActive(true);
     c.engine().loadScene(name);
@@ -79,7 +81,7 @@ void InfoPanelGroup::start() {
 void InfoPanelGroup::collect() { panels = engine().findAllWithTag("bilgi"); }
 
 Routine InfoPanelGroup::collectLate() {
-    co_await WaitSeconds{5};
+    co_await WaitSeconds{kLateCollectSeconds};
     collect();
 }
 

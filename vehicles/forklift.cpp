@@ -8,6 +8,7 @@
 namespace cy {
 
 namespace {
+constexpr float kFinishDelay = 3;  // s from the pallet arriving to the finish panel
 void setActive(SceneObject* o, bool on) {
     if (o) o->setActive(on);
 }
@@ -58,7 +59,7 @@ void DeliveryZone::onTriggerEnter(const TriggerInfo& info) {
     setActive(forkliftPallets, false);
     setActive(forkPallet, false);
     setActive(deliveredPallets, true);
-    startRoutine("finish", activateAfter(finish, 3));
+    startRoutine("finish", activateAfter(finish, kFinishDelay));
     if (sound) sound->play();
     // Six boxes make up a delivery row; a shorter list hides what it has.
     std::size_t n = std::min<std::size_t>(kBoxesHidden, box.size());
@@ -75,7 +76,7 @@ void DeliveryZone::registerInstance() {
 void GoalZone::onTriggerEnter(const TriggerInfo& info) {
     if (!isCargo(info)) return;
     if (sound) sound->play();
-    startRoutine("finish", activateAfter(finish, 3));
+    startRoutine("finish", activateAfter(finish, kFinishDelay));
 }
 
 void ParkingGoal::onTriggerEnter(const TriggerInfo& info) {
