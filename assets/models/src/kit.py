@@ -313,3 +313,15 @@ def export(name):
                               export_lights=False)
     tris = sum(sum(len(p.vertices) - 2 for p in o.data.polygons) for o in _parts)
     print(f"model {name}: {len(_parts)} parts, {tris} triangles")
+
+
+def strut(a, b, thickness, mat):
+    """A square-section bar from point a to point b, any direction (lattice members, ties)."""
+    a, b = Vector(a), Vector(b)
+    d = (b - a).normalized()
+    up = Vector((0, 1, 0)) if abs(d.y) < 0.9 else Vector((1, 0, 0))
+    u = d.cross(up).normalized() * (thickness / 2)
+    v = d.cross(u).normalized() * (thickness / 2)
+    verts = [tuple(end + su * u + sv * v) for end in (a, b) for su, sv in ((-1, -1), (1, -1), (1, 1), (-1, 1))]
+    faces = [(0, 1, 2, 3), (4, 5, 6, 7), (0, 1, 5, 4), (1, 2, 6, 5), (2, 3, 7, 6), (3, 0, 4, 7)]
+    _add((verts, faces), mat)

@@ -169,3 +169,35 @@ def hazard(size, pairs, seed):
     k = np.round((0.95 - 0.08 * grime * y) * 48) / 48
     colour = np.where(red[..., None], np.array([0.85, 0.08, 0.06]), np.array([0.95, 0.95, 0.93])) * k[..., None]
     return rgba(colour)
+
+
+def blockwork(size, courses, seed):
+    """Concrete blocks laid in stretcher bond: `courses` courses up the image, two blocks
+    to a course, each course shifted half a block, with sunk mortar joints and a few
+    blocks a shade off. Returns (colour, normal map)."""
+    y = np.arange(size)[:, None] / size * courses
+    course = np.floor(y).astype(int)
+    x = (np.arange(size)[None, :] / size * 2 + 0.5 * (course % 2)) % 2.0
+    block = np.floor(x).astype(int) + 2 * course
+    rng = np.random.default_rng(seed)
+    tone = rng.uniform(0.9, 1.06, 2 * courses + 2)[block]
+    fy, fx = y % 1.0, x % 1.0
+    joint = (np.minimum(fy, 1 - fy) < 0.05 * courses / 4) | (np.minimum(fx, 1 - fx) < 0.025)
+    pores = noise(size, 64, seed + 1)
+    k = np.round((tone * (0.94 + 0.08 * pores)) * 48) / 48
+    grey = np.array([0.78, 0.77, 0.74])[None, None, :] * k[..., None]
+    colour = np.where(joint[..., None], np.array([0.6, 0.59, 0.56]), grey)
+    height = np.where(joint, 0.0, 1.0) + 0.05 * pores
+    return rgba(colour), normals(height, size / 48.0)
+
+
+def straw(size, seed):
+    """A straw bale's packed face: a mat of short stalks in tufts, bleached gold with
+    darker hollows between them. Returns (colour, normal map)."""
+    stalks = noise(size, 128, seed)
+    tufts = noise(size, 32, seed + 1)
+    patches = fbm(size, 8, seed + 2)
+    h = 0.45 * stalks + 0.35 * tufts + 0.2 * patches
+    k = np.round((0.62 + 0.55 * h) * 32) / 32
+    colour = np.array([0.9, 0.76, 0.42])[None, None, :] * k[..., None]
+    return rgba(colour), normals(h, size / 24.0)

@@ -19,7 +19,8 @@ const fs::path kAssets = CY_SOURCE_ASSETS;
 
 // A machine stays within a phone's budget; a prop is placed many times, so far less.
 int budget(const std::string& model) {
-    static const std::set<std::string> props = {"cone", "barrier", "pallet", "crate", "fence", "container", "bollard"};
+    static const std::set<std::string> props = {"cone", "barrier", "pallet", "crate", "fence", "container", "bollard",
+                                                 "pallet_rack", "loading_dock", "hay_bales", "office_block"};
     return props.count(model) ? 3000 : 15000;
 }
 
@@ -56,7 +57,8 @@ TEST(Models, EveryCommittedModelLoadsWithinItsBudget) {
 
 // The models whose surfaces sample images the scripts paint, and the images each has.
 TEST(Models, TexturedModelsCarrySaneImages) {
-    const std::map<std::string, int> textured = {{"wheel", 1}, {"container", 2}, {"crate", 2}, {"pallet", 3}, {"site", 4}, {"cone", 2}, {"barrier", 1}};
+    const std::map<std::string, int> textured = {{"wheel", 1}, {"container", 2}, {"crate", 2}, {"pallet", 3}, {"site", 4}, {"cone", 2}, {"barrier", 1},
+                                              {"tower_crane", 1}, {"office_block", 2}, {"pallet_rack", 2}, {"loading_dock", 2}, {"hay_bales", 2}};
     for (const auto& [name, images] : textured) {
         ModelAsset m = loadModel(kAssets / "models" / (name + ".glb"), name);
         EXPECT_EQ(static_cast<int>(m.images.size()), images) << name;
