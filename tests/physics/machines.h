@@ -77,7 +77,9 @@ protected:
 
 // The same, outside a test fixture.
 struct Machines::Yard : Machines {
+    using Machines::controller;
     using Machines::driveOnOpenGround;
+    using Machines::e;
     using Machines::key;
     using Machines::machine;
     using Machines::run;
