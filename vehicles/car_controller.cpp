@@ -121,10 +121,24 @@ void DriveController::sampleInput() {
     sampled_ = inputNodes_.back().input;  // what the next step reads, where a step starts at a frame's end
 }
 
+// A key that changed inside the frame turns its axis there: that moment gets a record of
+// its own, so a step starting before it reads the pedal as it stood before the change.
 void DriveController::recordFrameInput(float frameEnd) {
     if (recordedFrame_ == clock().frameCount) return;
     recordedFrame_ = clock().frameCount;
-    Sampled now{input().axis("Vertical"), input().axis("Horizontal"), input().held(handBrakeKey())};
+    const InputState& in = input();
+    bool handBrake = in.held(handBrakeKey());
+    float frameStart = inputNodes_.empty() ? frameEnd - clock().deltaTime : inputNodes_.back().time;
+    std::vector<float> turns;
+    for (const char* axis : {"Vertical", "Horizontal"})
+        for (const InputState::AxisPoint& p : in.axisPath(axis))
+            if (p.share > 0 && p.share < 1) turns.push_back(p.share);
+    std::sort(turns.begin(), turns.end());
+    if (!inputNodes_.empty())
+        for (float share : turns)
+            inputNodes_.push_back({lerp(frameStart, frameEnd, share),
+                                   {in.axisAt("Vertical", share), in.axisAt("Horizontal", share), handBrake}});
+    Sampled now{in.axis("Vertical"), in.axis("Horizontal"), handBrake};
     inputNodes_.push_back({frameEnd, now});
     sampled_ = now;
     // A tenth of a second back is more than a physics step ever reads.

@@ -54,7 +54,7 @@ void Engine::frame(float realDelta) {
     clock_.deltaTime = dt * clock_.timeScale;
     clock_.time += clock_.deltaTime;
     ++clock_.frameCount;
-    input_.beginFrame(dt);
+    input_.beginFrame(dt, clock_.time - clock_.deltaTime, clock_.time);
 
     runStarts();
     runFixedSteps();

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/core/math.h"
 
@@ -45,9 +48,12 @@ public:
     // "Mouse ScrollWheel"; an unknown name reads 0.
     float axis(std::string_view name) const;
 
-    // Fed between frames by the window, the gamepad layer or a script.
-    void keyDown(int code);
-    void keyUp(int code);
+    // Fed between frames by the window, the gamepad layer or a script. `at` is when the
+    // change happened on the game clock (a script line's own time, a window event's
+    // stamp): the key axes ease from that moment inside the next frame. Without it, or
+    // for a moment before that frame, the change counts from the frame's start.
+    void keyDown(int code, float at = NAN);
+    void keyUp(int code, float at = NAN);
     void releaseAll();  // focus lost, app in the background
     void mouseMotion(float dx, float dy) { mouseDelta_ = mouseDelta_ + Vec2{dx, dy}; }
     void mouseWheel(float notches) { wheel_ += notches; }
@@ -66,18 +72,40 @@ public:
     // Pointer capture, applied by the window.
     bool cursorLocked = false;
 
-    // Engine: at the start of a frame (smooths the key axes) and at its end
-    // (pressed/released/mouse deltas last one frame).
-    void beginFrame(float unscaledDt);
+    // Engine: at the start of a frame (smooths the key axes over the game-clock span
+    // from `frameStart` to `frameEnd`) and at its end (pressed/released/mouse deltas
+    // last one frame).
+    void beginFrame(float unscaledDt, float frameStart = 0, float frameEnd = 0);
     void endFrame();
+
+    // A key axis ("Horizontal", "Vertical") over this frame: its value at shares of the
+    // frame (0: its start, 1: its end) where it changed course (a key changed, or it
+    // reached its goal), straight between them. Empty for any other name.
+    struct AxisPoint {
+        float share, value;
+    };
+    std::span<const AxisPoint> axisPath(std::string_view name) const;
+    float axisAt(std::string_view name, float share) const;
 
 private:
     static bool valid(int code) { return code > 0 && code < key::Max; }
     struct KeyAxis {
         std::array<int, 2> negative, positive;
         float value = 0;
+        std::vector<AxisPoint> path;  // this frame's
     };
+    struct KeyChange {
+        int code;
+        bool down;
+        float at;
+    };
+    void ease(KeyAxis& a, float from, float to, float dt) const;
+    void easeThroughChanges(KeyAxis& a, float dt, float frameStart, float span);
+    const KeyAxis* keyAxis(std::string_view name) const;
+    float withStick(std::string_view name, float keys) const;
     std::array<bool, key::Max> held_{}, pressed_{}, released_{};
+    std::array<bool, key::Max> eased_{};  // held as the key axes have eased so far
+    std::vector<KeyChange> changes_;      // since the last frame began, in the order fed
     KeyAxis horizontal_{{key::letter('a'), key::LeftArrow}, {key::letter('d'), key::RightArrow}};
     KeyAxis vertical_{{key::letter('s'), key::DownArrow}, {key::letter('w'), key::UpArrow}};
     std::unordered_map<std::string, float> analog_;

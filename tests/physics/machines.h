@@ -34,11 +34,12 @@ protected:
     PhysicsWorld& physics() { return *e().system<PhysicsWorld>(); }
     // Frames until `seconds` more of game time have passed, counted from where
     // the last call ended (not from the frame it stopped on), as a script times;
-    // it stops on the frame nearest that moment, so a key goes down or up as near
-    // the same time at every frame rate (never up to a whole frame late).
+    // it stops on the last frame that does not pass that moment, and key() then
+    // gives the moment with the key, so the key goes down or up at that very time
+    // inside the next frame, at every frame rate.
     void run(float seconds, float dt = 0.02f) {
         until_ += seconds;
-        while (e().clock().time + 0.5f * dt < until_ - 1e-5f) e().frame(dt);
+        while (e().clock().time + dt < until_ + 1e-5f) e().frame(dt);
     }
     DriveSelector& selector() { return *e().find("Yard")->getComponent<DriveSelector>(); }
     SceneObject& machine(int i) { return *e().find(kNames[i]); }
@@ -66,7 +67,8 @@ protected:
     }
     void key(char c, bool down) {
         int k = key::letter(c);
-        down ? in().keyDown(k) : in().keyUp(k);
+        float at = static_cast<float>(until_);
+        down ? in().keyDown(k, at) : in().keyUp(k, at);
     }
 
     std::unique_ptr<Game> game;

@@ -8,11 +8,10 @@
 namespace cy::test {
 namespace {
 
-// Of the distance travelled. The steps read the pedal and the steering as they
-// stood at each step's start, so every machine but the dump truck at 30 Hz stays
-// within 1.1 % (the forklift 1.1 % at 30 Hz, 0.3 % at 60); the dump truck's end at
-// 30 Hz, where a key can still go down a sixtieth of a second off, comes to 2.1 %.
-constexpr float kWithin = 0.03f;
+// Of the distance travelled. Each key goes down at its own moment inside a frame and
+// the steps read the pedal and the steering as they stood at each step's start, so
+// every machine stays within 0.1 % (the dump truck 0.08 % at 30 Hz, worst drive 0.22 %).
+constexpr float kWithin = 0.02f;
 // Where the light forklift coasts to hangs on the very step the throttle goes (its
 // rear wheels lock under the coasting brake or not): a release 20 ms later can move
 // its end by 4 % at any rate. So each rate is judged on the median of a few drives
@@ -65,15 +64,16 @@ TEST(FrameRates, EveryMachineEndsWhereTheFiftyHertzRunEnds) {
     }
 }
 
-// The keys' throttle eases in at 3 a second; each physics step drives with it as it stood at
+// The keys' throttle eases in at 3 a second from the moment W goes down (here half-way through
+// a frame); each physics step drives with it as it stood at
 // the step's start, at any frame rate (the frames cut the ramp elsewhere at each rate).
 TEST(FrameRates, EachStepReadsThePedalAtItsOwnStart) {
     for (float dt : {0.02f, 0.0333f, 0.0167f, 0.0069f}) {
         Machines::Yard yard;
         yard.selector().select(1);
         yard.run(1, dt);
-        yard.key('w', true);
-        const float pressed = yard.e().clock().time;
+        const float pressed = yard.e().clock().time + 0.5f * dt;  // half-way through the next frame
+        yard.e().input().keyDown(key::letter('w'), pressed);
         float worst = 0;
         int steps = 0;
         for (float last = -1; yard.e().clock().time < pressed + 0.5f;) {
