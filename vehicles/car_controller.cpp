@@ -112,17 +112,49 @@ void DriveController::update() {
     sampleInput();
 }
 
-// The physics steps of a frame take the input as the last frame left it: every
-// step of a frame sees the same input, a release between two steps is not lost,
-// and the steps see input changes at the same moments at any frame rate.
+// A physics step drives with the input as it stood at the step's own start, read between the
+// frames around it: the keys' eased throttle ramps between frames, so a run at 30, 60 or 144 Hz
+// sees the pedal where a 50 Hz run sees it (there, a step starts where a frame ends, and reads
+// what the last frame left). The hand brake is taken as held over the frame the step starts in.
 void DriveController::sampleInput() {
-    sampled_.accel = input().axis("Vertical");
-    sampled_.steer = input().axis("Horizontal");
-    sampled_.handBrake = input().held(handBrakeKey());
+    recordFrameInput(clock().time);
+    sampled_ = inputNodes_.back().input;  // what the next step reads, where a step starts at a frame's end
+}
+
+void DriveController::recordFrameInput(float frameEnd) {
+    if (recordedFrame_ == clock().frameCount) return;
+    recordedFrame_ = clock().frameCount;
+    Sampled now{input().axis("Vertical"), input().axis("Horizontal"), input().held(handBrakeKey())};
+    inputNodes_.push_back({frameEnd, now});
+    sampled_ = now;
+    // A tenth of a second back is more than a physics step ever reads.
+    while (inputNodes_.size() > 2 && inputNodes_[1].time < frameEnd - 0.1f) inputNodes_.erase(inputNodes_.begin());
+}
+
+DriveController::Sampled DriveController::inputAt(float time) const {
+    if (inputNodes_.empty()) return sampled_;
+    constexpr float kSame = 1e-4f;  // the step and frame clocks add up their floats apart
+    std::size_t i = 0;
+    while (i < inputNodes_.size() && inputNodes_[i].time < time - kSame) ++i;
+    if (i == 0) return inputNodes_.front().input;
+    if (i == inputNodes_.size()) return inputNodes_.back().input;
+    const InputNode &a = inputNodes_[i - 1], &b = inputNodes_[i];
+    float span = b.time - a.time;
+    float t = span > kSame ? clamp01((time - a.time) / span) : 1;
+    return {lerp(a.input.accel, b.input.accel, t), lerp(a.input.steer, b.input.steer, t), b.input.handBrake};
 }
 
 void DriveController::fixedUpdate() {
     if (!drives()) return;
+    // The frame these steps run in has eased the axes already; its end is the last frame's end
+    // plus its delta. With no record of the last frame (just switched on), the input as it is.
+    if (recordedFrame_ != clock().frameCount && recordedFrame_ != clock().frameCount - 1) inputNodes_.clear();
+    if (inputNodes_.empty()) {
+        sampled_ = {input().axis("Vertical"), input().axis("Horizontal"), input().held(handBrakeKey())};
+    } else {
+        recordFrameInput(inputNodes_.back().time + clock().unscaledDeltaTime * clock().timeScale);
+        sampled_ = inputAt(clock().fixedTime - clock().fixedDeltaTime);
+    }
     applyDrive(sampled_.accel, sampled_.steer);
     updateWheels();
 }

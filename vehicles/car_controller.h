@@ -6,6 +6,7 @@
 // listed in each class.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -101,7 +102,17 @@ private:
         float accel = 0, steer = 0;
         bool handBrake = false;
     };
+    // The input at the end of each recent frame: the axes as they stood then, and the hand
+    // brake as it was held over that frame. A physics step reads them at its own start.
+    struct InputNode {
+        float time = 0;
+        Sampled input;
+    };
     void sampleInput();
+    void recordFrameInput(float frameEnd);
+    Sampled inputAt(float time) const;
+    std::vector<InputNode> inputNodes_;
+    std::int64_t recordedFrame_ = -1;
     void buildWheels();
     void seatMeshes(float spinSeconds);
     void keepSeating();

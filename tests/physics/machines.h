@@ -33,10 +33,12 @@ protected:
     InputState& in() { return e().input(); }
     PhysicsWorld& physics() { return *e().system<PhysicsWorld>(); }
     // Frames until `seconds` more of game time have passed, counted from where
-    // the last call ended (not from the frame it stopped on), as a script times.
+    // the last call ended (not from the frame it stopped on), as a script times;
+    // it stops on the frame nearest that moment, so a key goes down or up as near
+    // the same time at every frame rate (never up to a whole frame late).
     void run(float seconds, float dt = 0.02f) {
         until_ += seconds;
-        while (e().clock().time < until_ - 1e-5f) e().frame(dt);
+        while (e().clock().time + 0.5f * dt < until_ - 1e-5f) e().frame(dt);
     }
     DriveSelector& selector() { return *e().find("Yard")->getComponent<DriveSelector>(); }
     SceneObject& machine(int i) { return *e().find(kNames[i]); }
@@ -75,7 +77,9 @@ protected:
 
 // The same, outside a test fixture.
 struct Machines::Yard : Machines {
+    using Machines::controller;
     using Machines::driveOnOpenGround;
+    using Machines::e;
     using Machines::key;
     using Machines::machine;
     using Machines::run;

@@ -1,14 +1,17 @@
 // The same drive at 30, 50, 60 and 144 frames a second ends in the same place:
 // physics runs at its fixed step and sees the input of its own time.
 #include <algorithm>
+#include <cmath>
 
 #include "tests/physics/machines.h"
 
 namespace cy::test {
 namespace {
 
-// Of the distance travelled. Most machines stay within 1.5 %; the light forklift,
-// whose launch spins its wheels, comes to 2.5 % at 60 Hz.
+// Of the distance travelled. The steps read the pedal and the steering as they
+// stood at each step's start, so every machine but the dump truck at 30 Hz stays
+// within 1.1 % (the forklift 1.1 % at 30 Hz, 0.3 % at 60); the dump truck's end at
+// 30 Hz, where a key can still go down a sixtieth of a second off, comes to 2.1 %.
 constexpr float kWithin = 0.03f;
 // Where the light forklift coasts to hangs on the very step the throttle goes (its
 // rear wheels lock under the coasting brake or not): a release 20 ms later can move
@@ -59,6 +62,33 @@ TEST(FrameRates, EveryMachineEndsWhereTheFiftyHertzRunEnds) {
                         Machines::kNames[i], 1 / dt, 100 * median, 100 * share[kDrives - 1], ref[0].travelled[i]);
             EXPECT_LE(median, kWithin) << Machines::kNames[i] << " at dt " << dt;
         }
+    }
+}
+
+// The keys' throttle eases in at 3 a second; each physics step drives with it as it stood at
+// the step's start, at any frame rate (the frames cut the ramp elsewhere at each rate).
+TEST(FrameRates, EachStepReadsThePedalAtItsOwnStart) {
+    for (float dt : {0.02f, 0.0333f, 0.0167f, 0.0069f}) {
+        Machines::Yard yard;
+        yard.selector().select(1);
+        yard.run(1, dt);
+        yard.key('w', true);
+        const float pressed = yard.e().clock().time;
+        float worst = 0;
+        int steps = 0;
+        for (float last = -1; yard.e().clock().time < pressed + 0.5f;) {
+            yard.e().frame(dt);
+            const float step = yard.e().clock().fixedTime;
+            if (step == last) continue;  // no step this frame
+            last = step;
+            float want = clamp01(3 * (step - 0.02f - pressed));
+            worst = std::max(worst, std::fabs(yard.controller(1).throttle - want));
+            ++steps;
+        }
+        std::printf("throttle ramp at %3.0f Hz: %d steps, at most %.4f off the ramp at the step's start\n", 1 / dt,
+                    steps, worst);
+        EXPECT_GT(steps, 10);
+        EXPECT_LE(worst, 0.002f) << "dt " << dt;
     }
 }
 

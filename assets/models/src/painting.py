@@ -192,12 +192,12 @@ def blockwork(size, courses, seed):
 
 
 def straw(size, seed):
-    """A straw bale's packed face: short stalks running along the image's width in
-    tufts, bleached gold with darker gaps. Returns (colour, normal map)."""
-    stalks = noise(size, 96, seed)
-    streak = np.repeat(noise(size, 48, seed + 1)[:, :1], size, axis=1)  # rows of stalks across
-    tufts = fbm(size, 8, seed + 2)
-    h = 0.55 * streak + 0.3 * stalks + 0.15 * tufts
-    k = np.round((0.72 + 0.4 * h) * 32) / 32
-    colour = np.array([0.86, 0.72, 0.38])[None, None, :] * k[..., None]
-    return rgba(colour), normals(h, size / 40.0)
+    """A straw bale's packed face: a mat of short stalks in tufts, bleached gold with
+    darker hollows between them. Returns (colour, normal map)."""
+    stalks = noise(size, 128, seed)
+    tufts = noise(size, 32, seed + 1)
+    patches = fbm(size, 8, seed + 2)
+    h = 0.45 * stalks + 0.35 * tufts + 0.2 * patches
+    k = np.round((0.62 + 0.55 * h) * 32) / 32
+    colour = np.array([0.9, 0.76, 0.42])[None, None, :] * k[..., None]
+    return rgba(colour), normals(h, size / 24.0)
