@@ -59,6 +59,8 @@ struct Actor {
     Vec3 seenCenter;                               // a static's or trigger's centre then
     bool fixedInPlace = false;                     // a height field: never follows its node
     bool still = false;                            // a kinematic body that did not move
+    btTransform wokeAt = btTransform::getIdentity();  // a kinematic body's pose when it last woke its neighbours
+    float restFor = 0;                             // s it has stood still since
     bool awake = true;                             // a dynamic body, after the last step
     Vec3 lastScale;                                // the body's scale when members were placed
     std::vector<std::uint64_t> memberChain;        // per member: versions between it and the body

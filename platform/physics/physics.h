@@ -78,6 +78,9 @@ public:
     Vec3 center;                 // m, local
     float friction = 0.6f;
     float bounciness = 0;
+    // m: how far off centre the ground pushes back against rolling (a lump of
+    // dirt does not roll like a ball bearing; zero rolls freely).
+    float rollingFriction = 0;
 
     void onEnable() override;
     void onDisable() override;
@@ -88,7 +91,8 @@ public:
         t.field("isTrigger", &Collider::isTrigger)
             .field("center", &Collider::center, {.unit = "m"})
             .field("friction", &Collider::friction, {.min = 0, .max = 10})
-            .field("bounciness", &Collider::bounciness, {.min = 0, .max = 1});
+            .field("bounciness", &Collider::bounciness, {.min = 0, .max = 1})
+            .field("rollingFriction", &Collider::rollingFriction, {.unit = "m", .min = 0, .max = 1});
     }
 
 protected:

@@ -431,6 +431,7 @@ btRigidBody* makeRigid(Actor& A, PhysicsBody& b, const std::vector<Collider*>& l
     Collider* first = list.empty() ? nullptr : list.front();
     info.m_friction = combineRoot(first ? first->friction : 0.6f);
     info.m_restitution = combineRoot(first ? first->bounciness : 0.0f);
+    info.m_rollingFriction = first ? std::max(0.0f, first->rollingFriction) : 0.0f;
     auto* rb = new btRigidBody(info);
     if (A.dynamic) {
         rb->setSleepingThresholds(0.05f, 0.05f);
@@ -443,8 +444,9 @@ btRigidBody* makeRigid(Actor& A, PhysicsBody& b, const std::vector<Collider*>& l
             rb->setCcdSweptSphereRadius(std::max(0.001f, smallest * 0.4f));
         }
     } else {
+        // A kinematic body may sleep once it stands still (see followKinematic):
+        // awake, Bullet wakes everything touching it every step.
         rb->setCollisionFlags(rb->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-        rb->setActivationState(DISABLE_DEACTIVATION);
     }
     return rb;
 }
@@ -467,6 +469,7 @@ void buildBody(PhysicsWorld::Impl& m, PhysicsBody& b, const std::vector<Collider
     rb->setWorldTransform(toBt(wp, wq));
     rb->setInterpolationWorldTransform(rb->getWorldTransform());
     A.lastGood = rb->getWorldTransform();
+    A.wokeAt = rb->getWorldTransform();
     A.lastPos = wp;
     A.lastRot = wq;
     A.nodeVersion = bn.version();
@@ -598,28 +601,62 @@ void followNode(Actor& a) {
     a.object->setInterpolationWorldTransform(a.object->getWorldTransform());
 }
 
+constexpr float kWakeShift = 0.001f;  // m a kinematic body moves before it wakes what it touches
+constexpr float kWakeTurn = 0.001f;   // rad, the same for turning
+constexpr float kKinematicRest = 2;   // s standing still before it may sleep (Bullet's time for bodies)
+
+// The turn from a to b as an axis times its angle, precise for small turns
+// (the angle from the quaternion's cosine is lost in rounding below a milliradian).
+btVector3 turnBetween(const btQuaternion& a, const btQuaternion& b) {
+    btQuaternion dq = b * a.inverse();
+    if (dq.w() < 0) dq = -dq;
+    btVector3 axis(dq.x(), dq.y(), dq.z());
+    btScalar s = axis.length();
+    if (s < 1e-12f) return btVector3(0, 0, 0);
+    return axis * (2 * std::atan2(s, dq.w()) / s);
+}
+
+// Moving, a kinematic body wakes what rests on it. Tiny shifts (the machine it
+// rides on settling on its springs) add up until they are worth waking for; one
+// that stood still long enough sleeps, so what rests on it can sleep too.
+void settleKinematic(Actor& a, const btTransform& t, float dt) {
+    btRigidBody* rb = a.rigid;
+    const btTransform& woke = a.wokeAt;
+    if ((t.getOrigin() - woke.getOrigin()).length2() > kWakeShift * kWakeShift ||
+        turnBetween(woke.getRotation(), t.getRotation()).length2() > kWakeTurn * kWakeTurn) {
+        rb->activate(true);
+        a.wokeAt = t;
+        a.restFor = 0;
+        return;
+    }
+    a.restFor += dt;
+    if (a.restFor > kKinematicRest && rb->getActivationState() != ISLAND_SLEEPING) {
+        rb->setLinearVelocity(btVector3(0, 0, 0));
+        rb->setAngularVelocity(btVector3(0, 0, 0));
+        rb->setActivationState(ISLAND_SLEEPING);
+    }
+}
+
 // A kinematic body takes its node's pose, with the velocities of the move so
 // dynamic bodies riding on it are carried.
 void followKinematic(Actor& a, float dt) {
     Node& n = a.body->node();
     btRigidBody* rb = a.rigid;
-    if (a.still && n.worldVersion() == a.seenWorld) return;
+    if (a.still && n.worldVersion() == a.seenWorld) return settleKinematic(a, rb->getWorldTransform(), dt);
     btTransform t = toBt(n.transformPoint(a.com), n.rotation());
     a.seenWorld = n.worldVersion();
     if (!finite(t)) return;
     btVector3 v = (t.getOrigin() - rb->getWorldTransform().getOrigin()) / dt;
-    btQuaternion dq = t.getRotation() * rb->getWorldTransform().getRotation().inverse();
-    btVector3 axis = dq.getAxis();
-    btScalar ang = dq.getAngle();
-    if (ang > SIMD_PI) ang -= SIMD_2_PI;
-    bool moved = std::fabs(ang) > 1e-7f;
+    btVector3 turn = turnBetween(rb->getWorldTransform().getRotation(), t.getRotation());
+    bool moved = turn.length2() > 1e-14f;
     rb->setLinearVelocity(v);
-    rb->setAngularVelocity(moved ? axis * (ang / dt) : btVector3(0, 0, 0));
+    rb->setAngularVelocity(moved ? turn / dt : btVector3(0, 0, 0));
     // Bullet works a kinematic body's velocity out again from the pose it
     // had before: leave that pose there, or the velocity reads zero.
     rb->setInterpolationWorldTransform(rb->getWorldTransform());
     rb->setWorldTransform(t);
     a.still = !moved && v.length2() == 0;
+    settleKinematic(a, t, dt);
 }
 
 // Field changes made by scripts: mass, drag, gravity.
