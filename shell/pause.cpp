@@ -1,6 +1,7 @@
 #include "shell/pause.h"
 
 #include "platform/core/engine.h"
+#include "shell/menu.h"
 #include "shell/progress.h"
 
 namespace cy {
@@ -15,10 +16,16 @@ bool PauseMenu::levelEnded() const {
 
 void PauseMenu::update() {
     bool ended = levelEnded();
+    if (ended && !ended_) hideHints();
+    ended_ = ended;
     if (button && button->activeSelf() == ended) button->setActive(!ended);
     // An end panel over the pause (give up from it): its buttons take over, with time running.
     if (ended && paused()) resume();
     if (input().pressed(key::Escape)) toggle();
+}
+
+void PauseMenu::hideHints() {
+    for (InfoPanelGroup* group : engine().findComponents<InfoPanelGroup>()) group->hideAll();
 }
 
 void PauseMenu::toggle() {

@@ -1,6 +1,7 @@
 // The pause of a level: a pause button, a panel with resume, restart and menu,
 // and Escape (the phone's Back key) to open and close it. Once the level has
-// ended (won or failed panel up) there is no pause: the button hides.
+// ended (won or failed panel up) there is no pause: the button hides, and so do the
+// level's tips, which would otherwise show around the end panel's edges.
 #pragma once
 
 #include <vector>
@@ -34,6 +35,8 @@ public:
 
 private:
     bool levelEnded() const;
+    void hideHints();
+    bool ended_ = false;     // an end panel was up last frame
     int toggledFrame_ = -1;  // one Escape press toggles once, whatever else reads it
 };
 

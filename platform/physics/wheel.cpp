@@ -297,9 +297,10 @@ struct WheelSolver::Parts {
         c.jb = nb;
     }
 
-    // One pass of step 2 on one contact.
-    static void gripPass(Motion& m, Contact& c, float dt) {
+    // One pass of step 2 on one contact; returns how much its impulses changed.
+    static float gripPass(Motion& m, Contact& c, float dt) {
         PhysicsWheel& w = *c.w;
+        const float jl0 = c.jl, js0 = c.js, jb0 = c.jb;
         float radius = radiusOf(w);
         // Brake and rolling resistance hold the axle, up to their torque;
         // the road pulls the tread to its own speed, up to the grip.
@@ -351,6 +352,7 @@ struct WheelSolver::Parts {
         w.omega_ -= dl * radius / c.inertia;
         holdAxle(c, brakeCap);
         m.impulse(c.fwd * dl + c.side * ds, c.rel);
+        return std::fabs(c.jl - jl0) + std::fabs(c.js - js0) + std::fabs(c.jb - jb0) / radius;
     }
 
     // The reaction on a dynamic body under the wheel (a trailer bed, a pallet, a
@@ -407,10 +409,17 @@ struct WheelSolver::Parts {
         for (Contact& c : contacts) carry(m, c);
         for (Contact& c : contacts) grip(base, c, c.load, dt);
         // Forwards then backwards, so no wheel of a pair is always solved first
-        // (that bias would pull a machine to one side).
-        for (int pass = 0; pass < kFrictionPasses; ++pass)
+        // (that bias would pull a machine to one side). A backward pass that
+        // moved the tyre forces by under a thousandth of the load ends the solve.
+        float settled = 0;
+        for (const Contact& c : contacts) settled += c.load;
+        settled = std::max(settled * 1e-3f, 0.1f) * dt;
+        for (int pass = 0; pass < kFrictionPasses; ++pass) {
+            float change = 0;
             for (std::size_t k = 0; k < contacts.size(); ++k)
-                gripPass(m, contacts[pass % 2 ? contacts.size() - 1 - k : k], dt);
+                change += gripPass(m, contacts[pass % 2 ? contacts.size() - 1 - k : k], dt);
+            if (pass % 2 && change < settled) break;
+        }
         applyForces(rb, contacts, dt);
     }
 
