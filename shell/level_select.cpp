@@ -23,6 +23,7 @@ void LevelSelectBase::unlockDisplay() {
     unlockLocks(locks, openLevels);
     // Replays raise the count too: only a win of the last level shows the badge.
     if (completeBadge) completeBadge->setActive(lastLevelWon(prefs(), family_, static_cast<int>(locks.size())));
+    if (skipOffer) skipOffer->setActive(openLevels < static_cast<int>(locks.size()));
 }
 
 void LevelSelectBase::start() { unlockDisplay(); }

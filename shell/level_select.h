@@ -16,6 +16,7 @@ public:
     int openLevels = 0;                     // the count read from the store
     int chosenLevel = 0;                   // the last accepted level index
     SceneObject* completeBadge = nullptr;  // shown once every level of the family is done
+    SceneObject* skipOffer = nullptr;      // the skip-a-level offer: hidden once every level is open
 
     void start() override;
     void selectLevel(int id);
@@ -26,7 +27,8 @@ public:
         t.field("Locks", &LevelSelectBase::locks)
             .field("temp", &LevelSelectBase::openLevels)
             .field("tempID", &LevelSelectBase::chosenLevel)
-            .field("completeBadge", &LevelSelectBase::completeBadge);
+            .field("completeBadge", &LevelSelectBase::completeBadge)
+            .field("skipOffer", &LevelSelectBase::skipOffer);
         t.op("SelectLevel", &LevelSelectBase::selectLevel).op("SelectLevelNow", &LevelSelectBase::startChosenLevel);
     }
 
