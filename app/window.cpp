@@ -121,6 +121,7 @@ private:
     void onFinger(const SDL_TouchFingerEvent& ev, Uint32 type);
     void onPadRemoved(SDL_JoystickID id);
     void readPads();
+    float moment(Uint32 stamp) const;
     bool frame();
     int finish();
 
@@ -138,6 +139,7 @@ private:
     Vec2 screen_;
     Vec2 lookAt_;  // where a mouse drag that turns the view has got to
     Uint64 last_ = SDL_GetPerformanceCounter();
+    Uint32 lastTicks_ = SDL_GetTicks();  // the same moment in event stamps
     const double freq_ = static_cast<double>(SDL_GetPerformanceFrequency());
 };
 
@@ -186,7 +188,7 @@ void WindowRun::handle(const SDL_Event& ev) {
         case SDL_APP_DIDENTERFOREGROUND: appPaused(e_, false); break;
         case SDL_WINDOWEVENT: onWindowEvent(ev.window); break;
         case SDL_KEYDOWN: onKeyDown(ev.key); break;
-        case SDL_KEYUP: in_.keyUp(engineKeyFromSdl(ev.key.keysym.sym)); break;
+        case SDL_KEYUP: in_.keyUp(engineKeyFromSdl(ev.key.keysym.sym), moment(ev.key.timestamp)); break;
         case SDL_MOUSEMOTION: onMouseMotion(ev.motion); break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: onMouseButton(ev.button); break;
@@ -199,8 +201,8 @@ void WindowRun::handle(const SDL_Event& ev) {
                 w_.pads[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(p))] = p;
             break;
         case SDL_CONTROLLERDEVICEREMOVED: onPadRemoved(ev.cdevice.which); break;
-        case SDL_CONTROLLERBUTTONDOWN: in_.keyDown(padKey(ev.cbutton.button)); break;
-        case SDL_CONTROLLERBUTTONUP: in_.keyUp(padKey(ev.cbutton.button)); break;
+        case SDL_CONTROLLERBUTTONDOWN: in_.keyDown(padKey(ev.cbutton.button), moment(ev.cbutton.timestamp)); break;
+        case SDL_CONTROLLERBUTTONUP: in_.keyUp(padKey(ev.cbutton.button), moment(ev.cbutton.timestamp)); break;
         default: break;
     }
 }
@@ -226,7 +228,16 @@ void WindowRun::onKeyDown(const SDL_KeyboardEvent& ev) {
         if (SandboxServices* ads = SandboxServices::of(e_)) ads->closeAd();
         return;
     }
-    in_.keyDown(engineKeyFromSdl(ev.keysym.sym));
+    in_.keyDown(engineKeyFromSdl(ev.keysym.sym), moment(ev.timestamp));
+}
+
+// An event's stamp on the game clock: the frame about to run starts where the last one
+// ended, so a key pressed 10 ms after that eases from 10 ms into it. A run at a fixed
+// --dt keeps its keys on the frame's start (its frames are not the wall clock's).
+float WindowRun::moment(Uint32 stamp) const {
+    if (run_.dt) return NAN;
+    float after = static_cast<float>(static_cast<Sint32>(stamp - lastTicks_)) / 1000;
+    return e_.clock().time + std::max(0.0f, after) * e_.clock().timeScale;
 }
 
 void WindowRun::onMouseMotion(const SDL_MouseMotionEvent& ev) {
@@ -317,6 +328,7 @@ bool WindowRun::frame() {
     Uint64 now = SDL_GetPerformanceCounter();
     float real = static_cast<float>((now - last_) / freq_);
     last_ = now;
+    lastTicks_ = SDL_GetTicks();
     double dt = run_.dt.value_or(real);  // a double, so the script clock does not drift
     if (run_.script) {
         run_.script->screen = drawable();

@@ -92,7 +92,7 @@ private:
     struct KeyAxis {
         std::array<int, 2> negative, positive;
         float value = 0;
-        std::vector<AxisPoint> path;  // this frame's
+        std::vector<AxisPoint> path{};  // this frame's
     };
     struct KeyChange {
         int code;
