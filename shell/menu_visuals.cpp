@@ -3,6 +3,7 @@
 #include "platform/core/engine.h"
 #include "platform/store/prefs_store.h"
 #include "shell/progress.h"
+#include "shell/settings_screen.h"
 
 namespace cy {
 
@@ -60,6 +61,14 @@ void GarageSelect::previous() {
     if (n) choose((prefs().getInt("TruckID") + n - 1) % n);
 }
 
+void GarageChoices::update() {
+    int truck = prefs().getInt("TruckID");
+    highlightChosen(cabs, truck, chosen, other);
+    int paint = prefs().getInt(indexedKey("TruckColor", truck));
+    for (std::size_t i = 0; i < swatches.size(); ++i)
+        if (swatches[i]) swatches[i]->icon = static_cast<int>(i) == paint ? "check" : "";
+}
+
 void registerMenuVisualTypes() {
     auto& r = TypeRegistry::global();
     r.add<Rotator>("Rotator");
@@ -68,6 +77,7 @@ void registerMenuVisualTypes() {
     r.add<ColorLoader>("ColorLoader");
     r.add<ColorPicker>("ColorPicker");
     r.add<GarageSelect>("GarageSelect");
+    r.add<GarageChoices>("GarageChoices");
 }
 
 }  // namespace cy

@@ -89,6 +89,25 @@ private:
     void show();
 };
 
+// Shows what the garage has on: the chosen cab's button takes the highlight colour and
+// the chosen paint's swatch (which keeps its own colour) shows a check mark.
+class GarageChoices : public Component {
+public:
+    std::vector<UiButton*> cabs;      // one per truck, in "TruckID" order
+    std::vector<UiButton*> swatches;  // one per paint, in colour order
+    Color chosen = Color::bytes(242, 165, 22, 255);
+    Color other = Color::bytes(44, 58, 76, 240);
+
+    void update() override;
+
+    template <class B> static void describe(B& t) {
+        t.field("cabs", &GarageChoices::cabs)
+            .field("swatches", &GarageChoices::swatches)
+            .field("chosen", &GarageChoices::chosen)
+            .field("other", &GarageChoices::other);
+    }
+};
+
 void registerMenuVisualTypes();
 
 }  // namespace cy

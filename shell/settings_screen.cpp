@@ -62,11 +62,12 @@ void FirstTimeHint::start() {
     prefs().setInt(key, 1);
 }
 
-void QualityButtons::update() {
-    int level = engine().qualityLevel();
+void highlightChosen(const std::vector<UiButton*>& buttons, int chosen, Color on, Color off) {
     for (std::size_t i = 0; i < buttons.size(); ++i)
-        if (buttons[i]) buttons[i]->color = static_cast<int>(i) == level ? chosen : other;
+        if (buttons[i]) buttons[i]->color = static_cast<int>(i) == chosen ? on : off;
 }
+
+void QualityButtons::update() { highlightChosen(buttons, engine().qualityLevel(), chosen, other); }
 
 void registerSettingsTypes() {
     auto& r = TypeRegistry::global();

@@ -69,6 +69,9 @@ public:
     template <class B> static void describe(B& t) { t.field("get", &InfoPanelHider::group); }
 };
 
+// The button at `chosen` takes the `on` colour, every other one `off`.
+void highlightChosen(const std::vector<UiButton*>& buttons, int chosen, Color on, Color off);
+
 // Shows which quality preset is on: its button takes the highlight colour.
 class QualityButtons : public Component {
 public:

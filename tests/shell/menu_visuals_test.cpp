@@ -1,6 +1,7 @@
 // Menu visuals and the settings screen.
 #include <gtest/gtest.h>
 
+#include "platform/ui/touch.h"
 #include "shell/menu_visuals.h"
 #include "shell/settings_screen.h"
 #include "tests/support/test_world.h"
@@ -58,6 +59,63 @@ TEST(MenuVisuals, PaintChosenInTheGarageShowsAndIsSaved) {
     // The next time the truck is created, it wears the saved colour.
     ASSERT_TRUE(w.load("oyun", scene));
     EXPECT_EQ(w.component<ColorLoader>("Truck/Body")->paint->color, Color(0, 0, 1, 1));
+}
+
+TEST(MenuVisuals, GarageMarksTheChosenCabAndPaint) {
+    test::TestWorld w;
+    w.prefs().setInt("TruckID", 1);
+    w.prefs().setInt("TruckColor1", 2);
+    auto button = [](const char* name, int x, const char* call, int arg) {
+        return std::string(R"({"name": ")") + name + R"(", "components": [{"type": "UiButton", "anchor": [0, 0], "pivot": [0, 0],
+            "position": [)" + std::to_string(x) + R"(, 100], "size": [90, 60], "onClick": {"call": ")" + call + R"(", "arg": )" +
+            std::to_string(arg) + "}}]}";
+    };
+    std::string scene = R"({"objects": [
+      {"name": "Truck", "components": [{"type": "GarageSelect", "Trucks": ["Truck/A", "Truck/B"]}],
+       "children": [{"name": "A"}, {"name": "B"}]},
+      {"name": "Canvas", "components": [{"type": "UiImage", "size": [1280, 720], "color": "#00000000"},
+          {"type": "ColorPicker", "Colors": ["#ff0000", "#00ff00", "#0000ff"]},
+          {"type": "GarageChoices", "cabs": ["Canvas/Standard", "Canvas/Sleeper"],
+           "swatches": ["Canvas/Red", "Canvas/Green", "Canvas/Blue"]}],
+       "children": [)" + button("Standard", 0, "Truck/GarageSelect.Choose", 0) + "," +
+                        button("Sleeper", 100, "Truck/GarageSelect.Choose", 1) + "," +
+                        button("Red", 300, "Canvas/ColorPicker.SetColor", 0) + "," +
+                        button("Green", 400, "Canvas/ColorPicker.SetColor", 1) + "," +
+                        button("Blue", 500, "Canvas/ColorPicker.SetColor", 2) + "]}]}";
+    ASSERT_TRUE(w.load("Garage", scene));
+    w.frames(1);
+    auto* choices = w.component<GarageChoices>("Canvas");
+    auto expectChosen = [&](int cab, int paint) {
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(choices->cabs[i]->color, i == cab ? choices->chosen : choices->other) << "cab " << i;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(choices->swatches[i]->icon, i == paint ? "check" : "") << "paint " << i;
+    };
+    expectChosen(1, 2);  // what the store says when the garage opens
+
+    // Taps on the buttons move the marks; each cab keeps its own paint.
+    TouchRouter& touch = TouchRouter::of(*w.engine);
+    const Vec2 screen{2340, 1080};
+    auto tap = [&](const char* path) {
+        ScreenRect r = w.component<UiButton>(path)->screenRect(screen);
+        Vec2 at{r.x + r.w / 2, r.y + r.h / 2};
+        touch.fingerDown(1, at, screen);
+        w.frames(1);
+        touch.fingerUp(1, at, screen);
+        w.frames(1);
+    };
+    tap("Canvas/Red");
+    expectChosen(1, 0);
+    tap("Canvas/Standard");
+    expectChosen(0, 0);
+    tap("Canvas/Blue");
+    expectChosen(0, 2);
+    tap("Canvas/Sleeper");
+    expectChosen(1, 0);
+    // A saved paint past the swatches marks none.
+    w.prefs().setInt("TruckColor1", 7);
+    w.frames(1);
+    expectChosen(1, -1);
 }
 
 TEST(SettingsScreen, VolumeSliderAndQuality) {
