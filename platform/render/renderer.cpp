@@ -98,6 +98,21 @@ void uploadWithMipmaps(const gl::Image& img) {
     }
 }
 
+// A new mipmapped, repeating texture from the image, made on unit 0 so the
+// shadow map and the bound surface maps stay where they are.
+unsigned makeRepeatingTexture(const gl::Image& img) {
+    unsigned t = 0;
+    glActiveTexture(GL_TEXTURE0);
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    uploadWithMipmaps(img);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    return t;
+}
+
 Color toLinear(Color c) { return {std::pow(c.r, 2.2f), std::pow(c.g, 2.2f), std::pow(c.b, 2.2f), c.a}; }
 
 }  // namespace
@@ -259,18 +274,10 @@ unsigned Renderer::texture(const std::string& name) {
     if (it != textures_.end()) return it->second;
     gl::Image img = gl::builtinTexture(name);
     unsigned t = 0;
-    if (!img.rgba.empty()) {
-        glActiveTexture(GL_TEXTURE0);  // never disturb the shadow map on unit 1
-        glGenTextures(1, &t);
-        glBindTexture(GL_TEXTURE_2D, t);
-        uploadWithMipmaps(img);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    } else {
+    if (!img.rgba.empty())
+        t = makeRepeatingTexture(img);
+    else
         engine_.log().warning("unknown texture \"" + name + "\" (drawn plain)");
-    }
     textures_[name] = t;  // unknown names are remembered too, so the warning comes once
     return t;
 }
@@ -355,17 +362,7 @@ unsigned Renderer::modelTexture(const ModelAsset& asset, int image) {
     auto key = std::make_pair(asset.name, image);
     auto it = modelTextures_.find(key);
     if (it != modelTextures_.end()) return it->second;
-    const gl::Image& img = asset.images[image];
-    unsigned t = 0;
-    glActiveTexture(GL_TEXTURE0);  // never disturb the shadow map or the bound maps
-    glGenTextures(1, &t);
-    glBindTexture(GL_TEXTURE_2D, t);
-    uploadWithMipmaps(img);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    return modelTextures_[key] = t;
+    return modelTextures_[key] = makeRepeatingTexture(asset.images[image]);
 }
 
 // From the node's cached world pose (scale as the game sees it: no shear under
