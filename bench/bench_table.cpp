@@ -538,6 +538,10 @@ int main(int argc, char** argv) {
             physicsRatio();
             only = "-", speedOnly = true;
         }
+        if (a == "--physics-yard") {  // only the yard's physics-layer row, for profiling
+            for (int k = 0; k < 40; ++k) yardPhysicsRatio();
+            only = "-", speedOnly = true;
+        }
         if (a == "--no-render") render = false;
         if (a == "--scene" && i + 1 < argc) only = argv[i + 1], speedOnly = true;
     }

@@ -128,6 +128,11 @@ struct PhysicsWorld::Impl {
     std::vector<Pair> triggerPairs, collisionPairs;  // as of the last step
     std::vector<Pair> triggersNow, touchingNow, triggersBefore, touchingBefore;
     std::vector<Hit> newHits;                        // pairs that began touching this step
+    // Counts bodies and colliders leaving the world. Every pair gathered comes from
+    // live components, so while the count stands still since a list was gathered,
+    // its pairs need no look-up before a report.
+    std::uint64_t removals = 0;
+    std::uint64_t gatheredAt = 0, gatheredBefore = 0;  // the count at this step's gather and the last
 
     // Ray queries: what the broadphase found in a box around the last ray, kept for
     // the rays that follow inside it (a wheel's rays across its tread) until any

@@ -137,6 +137,7 @@ void PhysicsWorld::Impl::clearAll() {
     }
     joints.clear();
     while (!actors.empty()) destroyActor(actors.back().get());
+    ++removals;
     triggerPairs.clear();
     collisionPairs.clear();
 }
@@ -229,6 +230,7 @@ void PhysicsWorld::addBody(PhysicsBody& b) {
 }
 void PhysicsWorld::removeBody(PhysicsBody& b) {
     std::erase(impl_->bodies, &b);
+    ++impl_->removals;
     impl_->carried.erase(&b);  // a body switched off starts again at rest
     impl_->dirty = true;
 }
@@ -238,6 +240,7 @@ void PhysicsWorld::addCollider(Collider& c) {
 }
 void PhysicsWorld::removeCollider(Collider& c) {
     std::erase(impl_->colliders, &c);
+    ++impl_->removals;
     impl_->dirty = true;
 }
 void PhysicsWorld::addWheel(PhysicsWheel& w) {
@@ -273,6 +276,7 @@ void PhysicsWorld::refreshJoint(Joint& j) {
 
 void PhysicsWorld::componentDestroyed(Component& c) {
     Impl& m = *impl_;
+    ++m.removals;
     if (auto* b = dynamic_cast<PhysicsBody*>(&c)) {
         std::erase(m.bodies, b);
         m.carried.erase(b);
@@ -871,21 +875,35 @@ void gatherContacts(PhysicsWorld::Impl& m) {
     }
     sortUnique(m.triggersNow);
     sortUnique(m.touchingNow);
+    m.gatheredBefore = m.gatheredAt;
+    m.gatheredAt = m.removals;
 }
 
-bool alive(const PhysicsWorld::Impl& m, Component* c) {
+// Whether a component of a pair gathered when the removal count stood at `gathered` is still in the world.
+bool alive(const PhysicsWorld::Impl& m, Component* c, std::uint64_t gathered) {
+    if (m.removals == gathered) return true;
     if (auto* col = dynamic_cast<Collider*>(c)) return m.registered(col);
     if (auto* b = dynamic_cast<PhysicsBody*>(c)) return m.registered(b);
     return false;
 }
 
+// For each pair of `sorted`, in order, whether `other` (sorted too) has it.
+template <class F>
+void walkAgainst(const std::vector<Pair>& sorted, const std::vector<Pair>& other, F&& f) {
+    std::size_t j = 0;
+    for (const Pair& p : sorted) {
+        while (j < other.size() && other[j] < p) ++j;
+        f(p, j < other.size() && other[j] == p);
+    }
+}
+
 // A report goes to the collider's object, and to its body's object when that is another.
-void sendTrigger(const PhysicsWorld::Impl& m, int kind, Collider* self, Collider* other) {
+void sendTrigger(const PhysicsWorld::Impl& m, int kind, Collider* self, Collider* other, std::uint64_t gathered) {
     TriggerInfo info{&other->object(), other};
     PhysicsBody* b = self->attachedBody();
     SceneObject* targets[2] = {&self->object(), b && &b->object() != &self->object() ? &b->object() : nullptr};
     for (SceneObject* o : targets) {
-        if (!o || !alive(m, self) || !alive(m, other)) return;
+        if (!o || !alive(m, self, gathered) || !alive(m, other, gathered)) return;
         if (kind == 0) o->sendTriggerEnter(info);
         else if (kind == 1) o->sendTriggerStay(info);
         else o->sendTriggerExit(info);
@@ -896,16 +914,17 @@ void reportTriggers(PhysicsWorld::Impl& m) {
     // Callbacks may drop pairs from the kept set; the reports walk copies of their own.
     m.triggersBefore.swap(m.triggerPairs);
     m.triggerPairs = m.triggersNow;
-    auto report = [&](int kind, const Pair& p) {
+    auto report = [&](int kind, const Pair& p, std::uint64_t gathered) {
         auto* a = static_cast<Collider*>(p.first);
         auto* b = static_cast<Collider*>(p.second);
-        if (!alive(m, a) || !alive(m, b)) return;
-        sendTrigger(m, kind, a, b);
-        sendTrigger(m, kind, b, a);
+        if (!alive(m, a, gathered) || !alive(m, b, gathered)) return;
+        sendTrigger(m, kind, a, b, gathered);
+        sendTrigger(m, kind, b, a, gathered);
     };
-    for (auto& p : m.triggersNow) report(contains(m.triggersBefore, p) ? 1 : 0, p);
-    for (auto& p : m.triggersBefore)
-        if (!contains(m.triggersNow, p)) report(2, p);
+    walkAgainst(m.triggersNow, m.triggersBefore, [&](const Pair& p, bool was) { report(was ? 1 : 0, p, m.gatheredAt); });
+    walkAgainst(m.triggersBefore, m.triggersNow, [&](const Pair& p, bool still) {
+        if (!still) report(2, p, m.gatheredBefore);
+    });
 }
 
 void reportCollisions(PhysicsWorld::Impl& m) {
@@ -915,22 +934,22 @@ void reportCollisions(PhysicsWorld::Impl& m) {
         for (int side = 0; side < 2; ++side) {
             Component* self = side == 0 ? h.key.first : h.key.second;
             Component* other = side == 0 ? h.key.second : h.key.first;
-            if (!alive(m, self) || !alive(m, other)) break;
+            if (!alive(m, self, m.gatheredAt) || !alive(m, other, m.gatheredAt)) break;
             CollisionInfo info{&other->object(), other, h.point, side == 0 ? h.normal : -h.normal,
                                side == 0 ? h.relVel : -h.relVel, h.impulse};
             self->object().sendCollisionEnter(info);
         }
     }
-    for (auto& p : m.touchingBefore) {
-        if (contains(m.touchingNow, p)) continue;
+    walkAgainst(m.touchingBefore, m.touchingNow, [&](const Pair& p, bool still) {
+        if (still) return;
         for (int side = 0; side < 2; ++side) {
             Component* self = side == 0 ? p.first : p.second;
             Component* other = side == 0 ? p.second : p.first;
-            if (!alive(m, self) || !alive(m, other)) break;
+            if (!alive(m, self, m.gatheredBefore) || !alive(m, other, m.gatheredBefore)) break;
             CollisionInfo info{&other->object(), other, {}, {}, {}, 0};
             self->object().sendCollisionExit(info);
         }
-    }
+    });
 }
 
 }  // namespace
