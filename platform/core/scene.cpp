@@ -61,7 +61,7 @@ struct PathTracker {
     struct Level {
         bool array;
         std::size_t index = 0;
-        std::string key;
+        std::string key{};
     };
     std::vector<Level> levels;
 

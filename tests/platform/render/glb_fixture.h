@@ -29,13 +29,13 @@ template <class F> std::string pngOf(int size, F at) {
 }
 
 struct Quad {
-    std::string name;
-    std::string baseColor, normal;  // PNG bytes, or empty for no map; "!" + bytes: broken on purpose
-    bool tangents = false;          // bring them, or leave them to the loader
-    std::string externalImage;      // an image named by path instead of embedded
-    std::string emissive;           // glows white where the picture is white
-    std::string metalRough;         // with a metal factor of 1: metal where blue is
-    bool lostImage = false;         // the base colour texture names an image the file lacks
+    std::string name{};
+    std::string baseColor{}, normal{};  // PNG bytes, or empty for no map; "!" + bytes: broken on purpose
+    bool tangents = false;              // bring them, or leave them to the loader
+    std::string externalImage{};        // an image named by path instead of embedded
+    std::string emissive{};             // glows white where the picture is white
+    std::string metalRough{};           // with a metal factor of 1: metal where blue is
+    bool lostImage = false;             // the base colour texture names an image the file lacks
 };
 
 class GlbWriter {
