@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/game.h"
+#include "bench/bench_game.h"
 #include "bench/physics_pile.h"
 
 namespace {
@@ -33,12 +34,7 @@ void LayerVsBullet(benchmark::State& state) {
 BENCHMARK(LayerVsBullet)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void YardRealtime(benchmark::State& state) {
-    cy::GameOptions o;
-    o.assets = CY_SOURCE_ASSETS;
-    o.dataDir = ":memory:";
-    o.firstScene = "yard_test";
-    o.echoLog = false;
-    cy::Game game(std::move(o));
+    cy::Game game(cy::bench::gameOptions("yard_test"));
     if (!game.start()) { state.SkipWithError("yard_test did not load"); return; }
     cy::Engine& e = game.engine();
     e.input().keyDown(cy::key::letter('w'));

@@ -6,20 +6,14 @@
 #include <epoxy/gl.h>
 
 #include "app/game.h"
+#include "bench/bench_game.h"
 #include "platform/render/offscreen.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/ui_draw.h"
 
 namespace {
 
-cy::GameOptions options(const std::string& scene = "render_test") {
-    cy::GameOptions o;
-    o.assets = CY_SOURCE_ASSETS;
-    o.dataDir = ":memory:";
-    o.firstScene = scene;
-    o.echoLog = false;
-    return o;
-}
+cy::GameOptions options(const std::string& scene = "render_test") { return cy::bench::gameOptions(scene); }
 
 void BM_Frame(benchmark::State& state, const std::string& scene, bool boxes) {
     std::string why;

@@ -24,6 +24,7 @@
 #include <epoxy/gl.h>
 
 #include "app/game.h"
+#include "bench/bench_game.h"
 #include "app/script.h"
 #include "bench/alloc_count.h"
 #include "bench/physics_pile.h"
@@ -64,14 +65,7 @@ std::string fmt(const char* f, double v) {
     return b;
 }
 
-cy::GameOptions gameOptions(const std::string& firstScene = "giris") {
-    cy::GameOptions o;
-    o.assets = CY_SOURCE_ASSETS;
-    o.dataDir = ":memory:";
-    o.echoLog = false;
-    o.firstScene = firstScene;
-    return o;
-}
+cy::GameOptions gameOptions(const std::string& firstScene = "giris") { return cy::bench::gameOptions(firstScene); }
 
 // A level scene reached from the menu the way a player would (bench/scenes/NAME.script
 // shows a level and holds the throttle). Null, with a MISSED row, when it is not reached.
