@@ -140,12 +140,12 @@ TEST_F(CarTest, WheelInTheAirHasNoContact) {
     for (auto* wh : wheels) {
         EXPECT_FALSE(wh->isGrounded());
         WheelHit h;
-        EXPECT_FALSE(wh->GetGroundHit(h));
+        EXPECT_FALSE(wh->getGroundHit(h));
     }
     // Its pose hangs at the full travel below the centre.
     Vec3 p;
     Quat q;
-    wheels[0]->GetWorldPose(p, q);
+    wheels[0]->getWorldPose(p, q);
     EXPECT_NEAR(p.y, wheels[0]->node().position().y - 0.3f, 1e-3f);
 }
 
