@@ -61,9 +61,6 @@ public:
     // Button faces from their cached images (the default) or drawn as shapes each frame.
     void setButtonImages(bool on) { buttonImages_ = on; }
 
-    // Icon names the elements may use ("star", "lock", "arrow-up", ...).
-    static const std::vector<std::string>& iconNames();
-
 private:
     void drawLabel(ImDrawList* dl, const class TextLabel& t, Vec2 screen, float k);
     void drawImage(ImDrawList* dl, const class UiImage& im, Vec2 screen, float k);
