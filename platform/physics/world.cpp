@@ -104,6 +104,9 @@ bool PhysicsWorld::Impl::Filter::needBroadphaseCollision(btBroadphaseProxy* p0, 
     if (!a->body && !b->body) return false;          // two static things never meet
     if (a->body && a->body == b->body) return false;  // a body and its own triggers
     if (!a->trigger && !b->trigger && !a->dynamic && !b->dynamic) return false;
+    // A resting piece meets only what may move against it.
+    if (!a->trigger && !b->trigger && (a->resting || b->resting) && (a->resting || !a->body) && (b->resting || !b->body))
+        return false;
     return (impl->layerMask[a->layer & 31] >> (b->layer & 31)) & 1u;
 }
 
@@ -481,6 +484,7 @@ void buildBody(PhysicsWorld::Impl& m, PhysicsBody& b, const std::vector<Collider
     WorldLinks::own(b, &A);
     for (Collider* c : list) WorldLinks::own(*c, &A);
     addObject(m, A, A.dynamic ? btBroadphaseProxy::DefaultFilter : btBroadphaseProxy::KinematicFilter);
+    if (b.sleepsAlone) markLoosePiece(A);
     if (A.dynamic) {
         A.useGravity = !b.useGravity;  // forces the first apply in the step
         A.drag = A.angularDrag = -1;
@@ -668,6 +672,7 @@ void applyBodyFields(PhysicsWorld& w, Actor& a) {
     PhysicsBody* b = a.body;
     btRigidBody* rb = a.rigid;
     if (b->mass != a.mass) {
+        wakeResting(w.impl(), a);
         float mass = std::max(0.001f, b->mass);
         btVector3 inertia(1, 1, 1);
         a.shape->calculateLocalInertia(mass, inertia);
@@ -965,6 +970,7 @@ void PhysicsWorld::fixedStep(float dt) {
     WheelSolver::step(*this, m.wheels, dt);
     applyPushes(m);
     slideJointFrames(m);
+    wakeActivated(m);
     auto t0 = std::chrono::steady_clock::now();
     m.world.stepSimulation(dt, 0, dt);
     ++m.broadphaseVersion;  // boxes moved
@@ -975,6 +981,7 @@ void PhysicsWorld::fixedStep(float dt) {
     gatherContacts(m);
     reportTriggers(m);
     reportCollisions(m);
+    settleLoosePieces(m, dt);
 }
 
 }  // namespace cy
