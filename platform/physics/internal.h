@@ -176,9 +176,9 @@ struct WorldLinks {
 };
 
 // Bodies that sleep alone (resting.cpp). Before the step: a resting one that was
-// woken (pushed, moved, driven over) moves again. After it: a still one rests, and
-// one that something moves against wakes.
-void wakeActivated(PhysicsWorld::Impl& impl);
+// woken (pushed, moved, driven over) or that something is about to run into moves
+// again. After it: one that something moved against or pressed wakes, a still one rests.
+void wakeBeforeStep(PhysicsWorld::Impl& impl, float dt);
 void settleLoosePieces(PhysicsWorld::Impl& impl, float dt);
 void wakeResting(PhysicsWorld::Impl& impl, Actor& a);
 void markLoosePiece(Actor& a);  // a new body that sleeps alone

@@ -970,7 +970,7 @@ void PhysicsWorld::fixedStep(float dt) {
     WheelSolver::step(*this, m.wheels, dt);
     applyPushes(m);
     slideJointFrames(m);
-    wakeActivated(m);
+    wakeBeforeStep(m, dt);
     auto t0 = std::chrono::steady_clock::now();
     m.world.stepSimulation(dt, 0, dt);
     ++m.broadphaseVersion;  // boxes moved
