@@ -134,7 +134,8 @@ struct PhysicsWorld::Impl {
     std::vector<Pair> triggerPairs, collisionPairs;  // as of the last step
     std::vector<Pair> triggersNow, touchingNow, triggersBefore, touchingBefore;
     std::vector<Hit> newHits;                        // pairs that began touching this step
-    std::vector<Actor*> wokenPieces;                 // resting pieces to wake after a step
+    std::vector<Actor*> wokenPieces;                 // resting pieces to wake (resting.cpp)
+    bool tearingDown = false;                        // everything goes at once: nothing to wake
     // Counts bodies and colliders leaving the world. Every pair gathered comes from
     // live components, so while the count stands still since a list was gathered,
     // its pairs need no look-up before a report.
@@ -181,6 +182,7 @@ struct WorldLinks {
 void wakeBeforeStep(PhysicsWorld::Impl& impl, float dt);
 void settleLoosePieces(PhysicsWorld::Impl& impl, float dt);
 void wakeResting(PhysicsWorld::Impl& impl, Actor& a);
+void wakeRestingAround(PhysicsWorld::Impl& impl, const Actor& a);  // `a` is about to leave or jump
 void markLoosePiece(Actor& a);  // a new body that sleeps alone
 
 // Joints: made, refreshed and dropped by the world's sync.

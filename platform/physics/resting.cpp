@@ -99,6 +99,16 @@ void sweepAhead(PhysicsWorld::Impl& m, const Actor& a, float dt) {
     m.broadphase.aabbTest(lo - grow, hi + grow, box);
 }
 
+// Resting pieces around where `a` is now: it is about to leave or jump.
+void restingAround(PhysicsWorld::Impl& m, const Actor& a) {
+    if (!a.object || !a.object->getBroadphaseHandle()) return;
+    btVector3 lo, hi, grow(kAhead, kAhead, kAhead);
+    a.object->getCollisionShape()->getAabb(a.object->getWorldTransform(), lo, hi);
+    RestingInBox box;
+    box.found = &m.wokenPieces;
+    m.broadphase.aabbTest(lo - grow, hi + grow, box);
+}
+
 void readd(PhysicsWorld::Impl& m, Actor& a, int group) {
     ++m.broadphaseVersion;
     m.world.removeRigidBody(a.rigid);
@@ -169,6 +179,14 @@ void wakeResting(PhysicsWorld::Impl& m, Actor& a) {
     rb->setLinearVelocity(v);
     rb->setAngularVelocity(w);
     rb->activate(true);
+}
+
+void wakeRestingAround(PhysicsWorld::Impl& m, const Actor& a) {
+    if (m.tearingDown) return;
+    m.wokenPieces.clear();
+    restingAround(m, a);
+    for (Actor* p : m.wokenPieces)
+        if (p != &a) wakeResting(m, *p);
 }
 
 void wakeBeforeStep(PhysicsWorld::Impl& m, float dt) {

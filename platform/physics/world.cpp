@@ -134,6 +134,7 @@ void BulletWorld::predictUnconstraintMotion(btScalar timeStep) {
 }
 
 void PhysicsWorld::Impl::clearAll() {
+    tearingDown = true;
     for (auto& j : joints) {
         if (j->constraint) world.removeConstraint(j->constraint.get());
         if (j->joint) j->joint->record_ = nullptr;
@@ -143,6 +144,7 @@ void PhysicsWorld::Impl::clearAll() {
     ++removals;
     triggerPairs.clear();
     collisionPairs.clear();
+    tearingDown = false;
 }
 
 bool PhysicsWorld::Impl::registered(const Collider* c) const {
@@ -171,6 +173,7 @@ void PhysicsWorld::Impl::detachJoints(Actor* a) {
 
 void PhysicsWorld::Impl::destroyActor(Actor* a) {
     if (!a) return;
+    wakeRestingAround(*this, *a);  // nothing rests on what is gone
     ++broadphaseVersion;
     detachJoints(a);
     if (a->rigid) world.removeRigidBody(a->rigid);
@@ -311,7 +314,9 @@ void PhysicsWorld::sceneUnloading(Scene&) {
     for (auto& a : m.actors)
         if (a->body && a->rigid && a->dynamic && !a->single)
             m.carried[a->body] = {a->rigid->getLinearVelocity(), a->rigid->getAngularVelocity()};
+    m.tearingDown = true;
     while (!m.actors.empty()) m.destroyActor(m.actors.back().get());
+    m.tearingDown = false;
     m.triggerPairs.clear();
     m.collisionPairs.clear();
     m.dirty = true;
@@ -594,7 +599,7 @@ std::uint64_t currentWorldVersion(const Node& n) {
 }
 
 // Statics and triggers follow their node when a script moves it.
-void followNode(Actor& a) {
+void followNode(PhysicsWorld::Impl& m, Actor& a) {
     const Node& n = a.single->node();
     if (a.fixedInPlace || (n.worldVersion() == a.seenWorld && a.single->center == a.seenCenter)) return;
     Vec3 p;
@@ -605,6 +610,7 @@ void followNode(Actor& a) {
     if (p == a.lastPos && q == a.lastRot) return;
     a.lastPos = p;
     a.lastRot = q;
+    if (!a.trigger) wakeRestingAround(m, a);
     a.object->setWorldTransform(toBt(p, q));
     a.object->setInterpolationWorldTransform(a.object->getWorldTransform());
 }
@@ -732,7 +738,7 @@ void moveCompoundChildren(Actor& a) {
 }
 
 void syncIn(PhysicsWorld& w, Actor& a, float dt) {
-    if (a.single) return followNode(a);
+    if (a.single) return followNode(w.impl(), a);
     if (!a.body || !a.rigid) return;
     if (!a.dynamic) return followKinematic(a, dt);
     applyBodyFields(w, a);
@@ -741,6 +747,7 @@ void syncIn(PhysicsWorld& w, Actor& a, float dt) {
     if (n.version() != a.nodeVersion) {
         btTransform t = toBt(n.transformPoint(a.com), n.rotation());
         if (finite(t)) {
+            wakeRestingAround(w.impl(), a);
             a.rigid->setWorldTransform(t);
             a.rigid->setInterpolationWorldTransform(t);
             a.rigid->activate(true);
