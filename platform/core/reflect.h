@@ -4,7 +4,7 @@
 //
 //   template <class B> static void describe(B& t) {
 //       t.field("startingScore", &MainUtility::startingCoins, {.unit = "coins"});
-//       t.op("LoadLevel", &MainUtility::LoadLevel);
+//       t.op("LoadLevel", &MainUtility::loadLevel);
 //   }
 #pragma once
 
