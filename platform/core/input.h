@@ -36,7 +36,6 @@ constexpr int letter(char c) { return A + (c | 0x20) - 'a'; }
 
 // "W", "Escape", "UpArrow", "Alpha1", "LeftShift", "Mouse0", ... (case-insensitive).
 std::optional<int> keyFromName(std::string_view name);
-std::string keyName(int code);
 
 class InputState {
 public:
@@ -76,8 +75,6 @@ public:
     }
     // This frame's spread as one factor: 1 when nobody pinched.
     float pinchScale() const { return framePinch_; }
-    void setMousePosition(Vec2 p) { mousePos_ = p; }
-    Vec2 mousePosition() const { return mousePos_; }
     // Analog value for an axis (a gamepad stick, a touch pedal, a script's "axis" line); it
     // wins over the keys while its magnitude is larger. With a moment (`at`, or a Stamp's),
     // a key axis steps to it there inside the next frame; without, the frame reads it whole.
@@ -139,7 +136,7 @@ private:
     KeyAxis horizontal_{"Horizontal", {key::letter('a'), key::LeftArrow}, {key::letter('d'), key::RightArrow}};
     KeyAxis vertical_{"Vertical", {key::letter('s'), key::DownArrow}, {key::letter('w'), key::UpArrow}};
     std::unordered_map<std::string, float> analog_;
-    Vec2 mouseDelta_, frameMouse_, mousePos_;
+    Vec2 mouseDelta_, frameMouse_;
     float wheel_ = 0, frameWheel_ = 0;
     float pinch_ = 1, framePinch_ = 1;
 };
