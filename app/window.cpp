@@ -393,6 +393,7 @@ bool windowAvailable() {
 }
 
 int runWindowed(Game& game, RunOptions& run) {
+    Renderer::prefetch(game.engine());  // meanwhile the window and its context come up
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches come as fingers only
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
