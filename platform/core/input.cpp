@@ -81,7 +81,8 @@ void InputState::releaseAll() {
 void InputState::setAnalog(std::string_view axisName, float value, float at) {
     value = clamp(value, -1, 1);
     auto it = analog_.find(std::string(axisName));
-    if (KeyAxis* a = keyAxis(axisName)) sticks_.push_back({a, it != analog_.end() ? it->second : 0, value, std::isnan(at) ? moment_ : at});
+    if (KeyAxis* a = keyAxis(axisName))
+        sticks_.push_back({a, it != analog_.end() ? it->second : 0, value, std::isnan(at) ? moment_ : at});
     if (it != analog_.end()) it->second = value;
     else analog_.emplace(std::string(axisName), value);
 }

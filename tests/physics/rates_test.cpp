@@ -144,7 +144,8 @@ TEST(FrameRates, TouchAndScriptedDrivesEndWhereTheFiftyHertzRunEnds) {
     struct Drive {
         const char* what;
         By by;
-    } drives[] = {{"touch pedal (stick)", By::TouchStick}, {"touch pedal (key)", By::TouchKey}, {"script keys", By::Script}};
+    } drives[] = {
+        {"touch pedal (stick)", By::TouchStick}, {"touch pedal (key)", By::TouchKey}, {"script keys", By::Script}};
     constexpr float kTight = 0.003f;  // of the distance travelled; landing at frame starts gave 0.2 to 14.5 %
     for (const Drive& d : drives)
         for (int machine : {1, 3}) {
