@@ -63,10 +63,19 @@ void ShowWithPanel::update() {
         if (o && o->activeSelf() != up) o->setActive(up);
 }
 
+void HideWithPanels::lateUpdate() {
+    bool covered = false;
+    for (SceneObject* p : panels)
+        if (p && p->activeInHierarchy()) covered = true;
+    for (SceneObject* o : items)
+        if (o && o->activeSelf() == covered) o->setActive(!covered);
+}
+
 void registerPauseTypes() {
     auto& r = TypeRegistry::global();
     r.add<PauseMenu>("PauseMenu");
     r.add<ShowWithPanel>("ShowWithPanel");
+    r.add<HideWithPanels>("HideWithPanels");
 }
 
 }  // namespace cy

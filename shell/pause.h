@@ -54,6 +54,21 @@ public:
     }
 };
 
+// Hides its `items` while any of `panels` is up: a level's offers of the same reward
+// (the clock's, the hurry warning's, the pause's, the fail panel's) show one at a time.
+// It works after the frame's updates, so a panel raised in them never shows beside the item.
+class HideWithPanels : public Component {
+public:
+    std::vector<SceneObject*> panels;
+    std::vector<SceneObject*> items;
+
+    void lateUpdate() override;
+
+    template <class B> static void describe(B& t) {
+        t.field("panels", &HideWithPanels::panels).field("items", &HideWithPanels::items);
+    }
+};
+
 void registerPauseTypes();
 
 }  // namespace cy

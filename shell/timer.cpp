@@ -28,12 +28,15 @@ void CountdownClock::start() {
 }
 
 void CountdownClock::warn() {
-    if (minutes <= 0 && seconds <= kWarnSeconds && warning) warning->setActive(true);
+    bool due = minutes <= 0 && seconds <= kWarnSeconds;
+    if (due && !warningDismissed_ && warning) warning->setActive(true);
     if (warningLabel) warningLabel->text = noDecimals(seconds);
 }
 
 void CountdownClock::hideWarning() {
-    if (minutes <= 0 && seconds <= 1 && warning) warning->setActive(false);
+    if (minutes > 0 || seconds > 1 || !warning) return;
+    warning->setActive(false);
+    warningDismissed_ = true;  // else the next frame's check raises it again at once
 }
 
 void CountdownClock::update() {
@@ -65,6 +68,7 @@ void CountdownClock::update() {
 
 void CountdownClock::addTime() {
     minutes += kAddedMinutes;
+    warningDismissed_ = false;
     if (frozen_) setPlayerFrozen(engine(), false);
     frozen_ = false;
 }

@@ -68,6 +68,7 @@ public:
 
 private:
     bool frozen_ = false;  // the player's machine was stopped at the time-out
+    bool warningDismissed_ = false;  // put away at the end; back with added time
 };
 
 void registerTimerTypes();

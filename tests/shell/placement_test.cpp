@@ -53,6 +53,8 @@ const std::set<std::string> kCalledByCode = {
     "AdsManagerApplovin.RateMyGame",          // twin of giris.rate, which the menu's Rate button binds
     "AdsManagerApplovin.ShowFB",              // does nothing
     "openads.adShowing",                      // the app-open ad shows by itself when the game comes back
+    // Twins of bombirileriac / bombirgeriac (the same boom joint), which the yard's Boom up / Boom down bind.
+    "RearArron.bomkokac", "RearArron.bombacdur", "RearArron.bomkokkapat", "RearArron.bombkokkapatdur",
 };
 // Not placed yet, each for the reason beside it; each stays listed here until a scene has it.
 const std::set<std::string> kPending = {};

@@ -119,6 +119,14 @@ TEST(CountdownClock, WarnfalHidesTheWarningOnlyAtTheEnd) {
     c.t->seconds = 1;
     c.t->hideWarning();
     EXPECT_FALSE(c.warning->activeSelf());
+    c.run(8);  // through the time-out: it stays put away
+    EXPECT_TRUE(c.failed->activeSelf());
+    EXPECT_FALSE(c.warning->activeSelf());
+    c.t->addTime();  // more time: the next last 20 seconds warn again
+    c.t->minutes = 0;
+    c.t->seconds = 15;
+    c.run(1);
+    EXPECT_TRUE(c.warning->activeSelf());
 }
 
 TEST(CountdownClock, InstanceIsTheLatestAndGoesWithItsObject) {
