@@ -85,7 +85,6 @@ struct Contact {
     float holdL = 0, holdS = 0;                   // m/s back towards where a standing tyre stuck
     float load = 0;
     float capL = 0, capS = 0;      // impulse caps
-    float gripS = 0;               // the side's whole grip, for the friction circle
     float mL = 0, mS = 0;          // effective masses
     float inertia = 1;
     float jl = 0, js = 0, jb = 0;  // accumulated impulses
@@ -284,12 +283,6 @@ struct WheelSolver::Parts {
                     std::max(0.0f, w.sidewaysStiffness);
         c.capL = muL * force * dt;
         c.capS = muS * force * dt;
-        // What the side could still give, for the friction circle: below the
-        // peak's slip the tyre has the peak in hand, however little it uses now
-        // (the cap from a near-zero slip angle is not a tyre at its limit).
-        c.gripS = slipS <= w.sidewaysExtremumSlip
-                      ? std::max(c.capS, w.sidewaysExtremumValue * std::max(0.0f, w.sidewaysStiffness) * force * dt)
-                      : c.capS;
         holdWhereStuck(c, planar, dt);
         w.hit_.forwardDir = fromBt(c.fwd);
         w.hit_.sidewaysDir = fromBt(c.side);
@@ -364,8 +357,8 @@ struct WheelSolver::Parts {
         float vsd = float(vp.dot(c.side)) - c.holdS;
         float ns = clamp(c.js - vsd * c.mS, -c.capS, c.capS);
         // Friction circle (an ellipse when the curves differ).
-        if (c.capL > 0 && c.gripS > 0) {
-            float e = std::sqrt((nl / c.capL) * (nl / c.capL) + (ns / c.gripS) * (ns / c.gripS));
+        if (c.capL > 0 && c.capS > 0) {
+            float e = std::sqrt((nl / c.capL) * (nl / c.capL) + (ns / c.capS) * (ns / c.capS));
             if (e > 1) {
                 nl /= e;
                 ns /= e;
