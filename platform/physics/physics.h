@@ -33,6 +33,10 @@ public:
     Vec3 centerOfMass;              // local, used when automaticCenterOfMass is false
     bool automaticCenterOfMass = true;
     bool continuousDetection = true;  // swept tests for fast small bodies
+    // A loose piece in a heap (a lump of dirt): once still for a moment it sleeps
+    // on its own, whatever else in the heap still moves, and holds what rests on it
+    // until something moves against it or it is pushed.
+    bool sleepsAlone = false;
 
     Vec3 velocity() const;          // m/s, world
     void setVelocity(Vec3 v);
@@ -60,7 +64,8 @@ public:
             .field("isKinematic", &PhysicsBody::isKinematic)
             .field("centerOfMass", &PhysicsBody::centerOfMass, {.unit = "m"})
             .field("automaticCenterOfMass", &PhysicsBody::automaticCenterOfMass)
-            .field("continuousDetection", &PhysicsBody::continuousDetection);
+            .field("continuousDetection", &PhysicsBody::continuousDetection)
+            .field("sleepsAlone", &PhysicsBody::sleepsAlone);
         t.op("WakeUp", &PhysicsBody::wakeUp);
     }
 

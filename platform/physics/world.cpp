@@ -104,6 +104,9 @@ bool PhysicsWorld::Impl::Filter::needBroadphaseCollision(btBroadphaseProxy* p0, 
     if (!a->body && !b->body) return false;          // two static things never meet
     if (a->body && a->body == b->body) return false;  // a body and its own triggers
     if (!a->trigger && !b->trigger && !a->dynamic && !b->dynamic) return false;
+    // A resting piece meets only what may move against it.
+    if (!a->trigger && !b->trigger && (a->resting || b->resting) && (a->resting || !a->body) && (b->resting || !b->body))
+        return false;
     return (impl->layerMask[a->layer & 31] >> (b->layer & 31)) & 1u;
 }
 
@@ -131,6 +134,7 @@ void BulletWorld::predictUnconstraintMotion(btScalar timeStep) {
 }
 
 void PhysicsWorld::Impl::clearAll() {
+    tearingDown = true;
     for (auto& j : joints) {
         if (j->constraint) world.removeConstraint(j->constraint.get());
         if (j->joint) j->joint->record_ = nullptr;
@@ -140,6 +144,7 @@ void PhysicsWorld::Impl::clearAll() {
     ++removals;
     triggerPairs.clear();
     collisionPairs.clear();
+    tearingDown = false;
 }
 
 bool PhysicsWorld::Impl::registered(const Collider* c) const {
@@ -168,6 +173,7 @@ void PhysicsWorld::Impl::detachJoints(Actor* a) {
 
 void PhysicsWorld::Impl::destroyActor(Actor* a) {
     if (!a) return;
+    wakeRestingAround(*this, *a);  // nothing rests on what is gone
     ++broadphaseVersion;
     detachJoints(a);
     if (a->rigid) world.removeRigidBody(a->rigid);
@@ -308,7 +314,9 @@ void PhysicsWorld::sceneUnloading(Scene&) {
     for (auto& a : m.actors)
         if (a->body && a->rigid && a->dynamic && !a->single)
             m.carried[a->body] = {a->rigid->getLinearVelocity(), a->rigid->getAngularVelocity()};
+    m.tearingDown = true;
     while (!m.actors.empty()) m.destroyActor(m.actors.back().get());
+    m.tearingDown = false;
     m.triggerPairs.clear();
     m.collisionPairs.clear();
     m.dirty = true;
@@ -481,6 +489,7 @@ void buildBody(PhysicsWorld::Impl& m, PhysicsBody& b, const std::vector<Collider
     WorldLinks::own(b, &A);
     for (Collider* c : list) WorldLinks::own(*c, &A);
     addObject(m, A, A.dynamic ? btBroadphaseProxy::DefaultFilter : btBroadphaseProxy::KinematicFilter);
+    if (b.sleepsAlone) markLoosePiece(A);
     if (A.dynamic) {
         A.useGravity = !b.useGravity;  // forces the first apply in the step
         A.drag = A.angularDrag = -1;
@@ -590,7 +599,7 @@ std::uint64_t currentWorldVersion(const Node& n) {
 }
 
 // Statics and triggers follow their node when a script moves it.
-void followNode(Actor& a) {
+void followNode(PhysicsWorld::Impl& m, Actor& a) {
     const Node& n = a.single->node();
     if (a.fixedInPlace || (n.worldVersion() == a.seenWorld && a.single->center == a.seenCenter)) return;
     Vec3 p;
@@ -601,6 +610,7 @@ void followNode(Actor& a) {
     if (p == a.lastPos && q == a.lastRot) return;
     a.lastPos = p;
     a.lastRot = q;
+    if (!a.trigger) wakeRestingAround(m, a);
     a.object->setWorldTransform(toBt(p, q));
     a.object->setInterpolationWorldTransform(a.object->getWorldTransform());
 }
@@ -668,6 +678,7 @@ void applyBodyFields(PhysicsWorld& w, Actor& a) {
     PhysicsBody* b = a.body;
     btRigidBody* rb = a.rigid;
     if (b->mass != a.mass) {
+        wakeResting(w.impl(), a);
         float mass = std::max(0.001f, b->mass);
         btVector3 inertia(1, 1, 1);
         a.shape->calculateLocalInertia(mass, inertia);
@@ -727,7 +738,7 @@ void moveCompoundChildren(Actor& a) {
 }
 
 void syncIn(PhysicsWorld& w, Actor& a, float dt) {
-    if (a.single) return followNode(a);
+    if (a.single) return followNode(w.impl(), a);
     if (!a.body || !a.rigid) return;
     if (!a.dynamic) return followKinematic(a, dt);
     applyBodyFields(w, a);
@@ -736,6 +747,7 @@ void syncIn(PhysicsWorld& w, Actor& a, float dt) {
     if (n.version() != a.nodeVersion) {
         btTransform t = toBt(n.transformPoint(a.com), n.rotation());
         if (finite(t)) {
+            wakeRestingAround(w.impl(), a);
             a.rigid->setWorldTransform(t);
             a.rigid->setInterpolationWorldTransform(t);
             a.rigid->activate(true);
@@ -965,6 +977,7 @@ void PhysicsWorld::fixedStep(float dt) {
     WheelSolver::step(*this, m.wheels, dt);
     applyPushes(m);
     slideJointFrames(m);
+    wakeBeforeStep(m, dt);
     auto t0 = std::chrono::steady_clock::now();
     m.world.stepSimulation(dt, 0, dt);
     ++m.broadphaseVersion;  // boxes moved
@@ -974,6 +987,7 @@ void PhysicsWorld::fixedStep(float dt) {
     gatherContacts(m);
     reportTriggers(m);
     reportCollisions(m);
+    settleLoosePieces(m, dt);
 }
 
 }  // namespace cy

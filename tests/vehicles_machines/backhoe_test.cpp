@@ -90,6 +90,29 @@ TEST_F(Backhoe, ArmAtItsLimitStopsWithItsCompensation) {
     EXPECT_NEAR(loader->plateAngles.x, -31, 1e-3f);
 }
 
+TEST_F(Backhoe, AStillLoaderArmLeavesItsPartsAlone) {
+    // Standing still, the arm, bucket and linkage are not written, so their world
+    // poses stay cached; turned from outside, or moved by the keys, they are again.
+    w.frames(2, kDt);
+    const char* parts[] = {"Arm", "Plate", "Det"};
+    auto versions = [&] {
+        std::vector<std::uint64_t> v;
+        for (const char* p : parts) v.push_back(w.find(p)->node().version());
+        return v;
+    };
+    auto still = versions();
+    w.frames(20, kDt);
+    EXPECT_EQ(versions(), still);
+    EXPECT_NEAR(angleX("Det"), 5, 1e-3f);
+    w.find("Arm")->node().setLocalEulerAngles({3, 0, 0});
+    w.frames(1, kDt);
+    EXPECT_NEAR(angleX("Arm"), 0, 1e-3f);
+    hold({Shift, Up});
+    w.frames(5, kDt);
+    for (int i = 0; i < 3; ++i) EXPECT_GT(versions()[i], still[i]) << parts[i];
+    EXPECT_NEAR(angleX("Arm"), 1, 1e-3f);
+}
+
 TEST_F(Backhoe, ReversedLimitsAreSwapped) {
     loader->minArmAngle = 40;
     loader->maxArmAngle = -20;
@@ -105,7 +128,7 @@ TEST_F(Backhoe, DirectionKeyWithoutModifierDoesNothing) {
     hold({Up});
     w.frames(10, kDt);
     EXPECT_FLOAT_EQ(loader->armAngles.x, 0);
-    EXPECT_FLOAT_EQ(rear->joint2Angles.x, 0);
+    EXPECT_FLOAT_EQ(rear->joint2.angles.x, 0);
     EXPECT_EQ(w.find("LegL")->node().localPosition(), Vec3());
 }
 
@@ -189,25 +212,25 @@ TEST_F(Backhoe, FrontBucketJoint) {
 }
 
 TEST_F(Backhoe, RotaryJointAtItsLimitStillRaisesThePitch) {
-    rear->joint2Angles.x = 30;
+    rear->joint2.angles.x = 30;
     hold({Ctrl, Up});
     w.frames(3, kDt);
-    EXPECT_FLOAT_EQ(rear->joint2Angles.x, 30);
+    EXPECT_FLOAT_EQ(rear->joint2.angles.x, 30);
     EXPECT_FLOAT_EQ(pump->pitch, 1.14f);
 }
 
 TEST_F(Backhoe, TwoButtonsOnOneJointMakeTwoSteps) {
     rear->joint2UpPressed();
     w.frames(10, kDt);
-    EXPECT_NEAR(rear->joint2Angles.x, 2, 1e-3f);
+    EXPECT_NEAR(rear->joint2.angles.x, 2, 1e-3f);
     rear->boomUpPressed();
     w.frames(10, kDt);
-    EXPECT_NEAR(rear->joint2Angles.x, 6, 1e-3f);
+    EXPECT_NEAR(rear->joint2.angles.x, 6, 1e-3f);
     rear->joint2UpReleased();
     rear->boomUpReleased();
     rear->boomDownPressed();
     w.frames(10, kDt);
-    EXPECT_NEAR(rear->joint2Angles.x, 4, 1e-3f);
+    EXPECT_NEAR(rear->joint2.angles.x, 4, 1e-3f);
     EXPECT_FLOAT_EQ(pump->pitch, 1);  // buttons leave the pitch alone
 }
 
