@@ -150,13 +150,13 @@ PhysicsBody* PhysicsWheel::attachedBody() const {
     return nullptr;
 }
 
-bool PhysicsWheel::GetGroundHit(WheelHit& hit) const {
+bool PhysicsWheel::getGroundHit(WheelHit& hit) const {
     if (!grounded_) return false;
     hit = hit_;
     return true;
 }
 
-void PhysicsWheel::GetWorldPose(Vec3& position, Quat& rotation) const {
+void PhysicsWheel::getWorldPose(Vec3& position, Quat& rotation) const {
     const Node& n = node();
     Vec3 up = n.up();
     float travel = grounded_ ? suspensionDistance - compression_ : suspensionDistance;

@@ -152,8 +152,29 @@ struct PhysicsWorld::Impl {
         std::vector<const btCollisionObject*> objects;
     } rayCandidates;
 
+    // Who owns what: bumped whenever a body or its Bullet side comes or goes, and
+    // whenever a wheel joins or leaves. What is worked out from the hierarchy (the
+    // body under a collider or a wheel) is kept while these and the engine's
+    // hierarchy stand still.
+    const Engine* engine = nullptr;
+    std::uint64_t bodiesVersion = 0, wheelsVersion = 0;
+    std::uint64_t ownersAt = ~std::uint64_t{0}, ownersHierarchy = ~std::uint64_t{0};  // as of the last full sync
+    // The wheels grouped by the body they ride on, in the order they step.
+    struct WheelGroup {
+        Actor* actor;
+        std::size_t first, count;  // in groupedWheels
+    };
+    std::vector<WheelGroup> wheelGroups;
+    std::vector<PhysicsWheel*> groupedWheels, bodilessWheels;
+    std::uint64_t groupsBodies = ~std::uint64_t{0}, groupsWheels = ~std::uint64_t{0},
+                  groupsHierarchy = ~std::uint64_t{0};
+
     Impl();
     ~Impl();
+    // Whether every collider's actor still names the body attachedBody() would find.
+    bool ownersKnown() const { return ownersAt == bodiesVersion && ownersHierarchy == engine->hierarchyVersion(); }
+    // The body a collider is part of (or a trigger rides on), from its actor while that is known.
+    PhysicsBody* bodyOf(const Collider& c) const;
     Actor* actorOf(const PhysicsBody* b) const { return b ? static_cast<Actor*>(b->actor_) : nullptr; }
     bool registered(const Collider* c) const;
     bool registered(const PhysicsBody* b) const;
@@ -166,6 +187,7 @@ struct PhysicsWorld::Impl {
 // The wheels' step, run before each Bullet step.
 struct WheelSolver {
     static void step(PhysicsWorld& world, std::vector<PhysicsWheel*>& wheels, float dt);
+    static void group(PhysicsWorld::Impl& impl, std::vector<PhysicsWheel*>& wheels);
     struct Parts;  // its steps, in wheel.cpp
 };
 

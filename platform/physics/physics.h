@@ -221,10 +221,10 @@ public:
 
     float rpm() const { return omega_ * 60.0f / (2 * kPi); }
     bool isGrounded() const { return grounded_; }
-    bool GetGroundHit(WheelHit& hit) const;
+    bool getGroundHit(WheelHit& hit) const;
     const WheelHit& groundHit() const { return hit_; }
     // Where the wheel is drawn: centre at the suspension's travel, turned by steer and spin.
-    void GetWorldPose(Vec3& position, Quat& rotation) const;
+    void getWorldPose(Vec3& position, Quat& rotation) const;
     void stopSpin() { omega_ = 0; }                       // a vehicle put down somewhere new
     PhysicsBody* attachedBody() const;
 

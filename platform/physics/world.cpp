@@ -161,6 +161,12 @@ Collider* PhysicsWorld::Impl::colliderAt(const Actor& a, int childIndex) const {
     return a.members[childIndex];
 }
 
+PhysicsBody* PhysicsWorld::Impl::bodyOf(const Collider& c) const {
+    if (ownersKnown())
+        if (auto* a = static_cast<const Actor*>(c.actor_)) return a->body;
+    return c.attachedBody();
+}
+
 void PhysicsWorld::Impl::detachJoints(Actor* a) {
     for (auto& j : joints) {
         if (j->a != a && j->b != a) continue;
@@ -175,6 +181,7 @@ void PhysicsWorld::Impl::destroyActor(Actor* a) {
     if (!a) return;
     wakeRestingAround(*this, *a);  // nothing rests on what is gone
     ++broadphaseVersion;
+    ++bodiesVersion;
     detachJoints(a);
     if (a->rigid) world.removeRigidBody(a->rigid);
     else if (a->object) world.removeCollisionObject(a->object.get());
@@ -188,6 +195,7 @@ void PhysicsWorld::Impl::destroyActor(Actor* a) {
 // ---- PhysicsWorld ------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>()) {
+    impl_->engine = &engine;
     impl_->world.setGravity(toBt(gravity_));
 }
 
@@ -232,11 +240,13 @@ std::size_t PhysicsWorld::bodyCount() const {
 
 void PhysicsWorld::addBody(PhysicsBody& b) {
     if (!impl_->registered(&b)) impl_->bodies.push_back(&b);
+    ++impl_->bodiesVersion;
     impl_->dirty = true;
 }
 void PhysicsWorld::removeBody(PhysicsBody& b) {
     std::erase(impl_->bodies, &b);
     ++impl_->removals;
+    ++impl_->bodiesVersion;
     impl_->carried.erase(&b);  // a body switched off starts again at rest
     impl_->dirty = true;
 }
@@ -251,8 +261,12 @@ void PhysicsWorld::removeCollider(Collider& c) {
 }
 void PhysicsWorld::addWheel(PhysicsWheel& w) {
     if (std::find(impl_->wheels.begin(), impl_->wheels.end(), &w) == impl_->wheels.end()) impl_->wheels.push_back(&w);
+    ++impl_->wheelsVersion;
 }
-void PhysicsWorld::removeWheel(PhysicsWheel& w) { std::erase(impl_->wheels, &w); }
+void PhysicsWorld::removeWheel(PhysicsWheel& w) {
+    std::erase(impl_->wheels, &w);
+    ++impl_->wheelsVersion;
+}
 void PhysicsWorld::addPushForce(PushForce& p) {
     if (std::find(impl_->pushes.begin(), impl_->pushes.end(), &p) == impl_->pushes.end()) impl_->pushes.push_back(&p);
 }
@@ -285,6 +299,7 @@ void PhysicsWorld::componentDestroyed(Component& c) {
     ++m.removals;
     if (auto* b = dynamic_cast<PhysicsBody*>(&c)) {
         std::erase(m.bodies, b);
+        ++m.bodiesVersion;
         m.carried.erase(b);
         if (Actor* a = m.actorOf(b)) m.destroyActor(a);
         for (auto& a : m.actors)
@@ -501,6 +516,7 @@ void buildBody(PhysicsWorld::Impl& m, PhysicsBody& b, const std::vector<Collider
         }
         m.carried.erase(it);
     }
+    ++m.bodiesVersion;
     m.actors.push_back(std::move(a));
 }
 
@@ -577,6 +593,8 @@ void PhysicsWorld::sync() {
     // Joints whose bodies are ready.
     for (auto& j : m.joints)
         if (!j->constraint) JointBuilder::build(m, *j, engine_.log());
+    m.ownersAt = m.bodiesVersion;
+    m.ownersHierarchy = engine_.hierarchyVersion();
 }
 
 // ---- the step -------------------------------------------------------------------------
@@ -912,7 +930,7 @@ void walkAgainst(const std::vector<Pair>& sorted, const std::vector<Pair>& other
 // A report goes to the collider's object, and to its body's object when that is another.
 void sendTrigger(const PhysicsWorld::Impl& m, int kind, Collider* self, Collider* other, std::uint64_t gathered) {
     TriggerInfo info{&other->object(), other};
-    PhysicsBody* b = self->attachedBody();
+    PhysicsBody* b = m.bodyOf(*self);
     SceneObject* targets[2] = {&self->object(), b && &b->object() != &self->object() ? &b->object() : nullptr};
     for (SceneObject* o : targets) {
         if (!o || !alive(m, self, gathered) || !alive(m, other, gathered)) return;
