@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -330,7 +332,8 @@ int stageChild(const std::string& only, int cars) {
 // the game's order. The child prints when main() began and when each stage ended
 // (ms on the system's steady clock, which the parent shares), so the parent can tell
 // loading the program, each stage, and exiting apart.
-const char* const kStartStages[] = {"game and menu scene", "EGL context", "renderer and UI set up", "first frame drawn"};
+const char* const kStartStages[] = {"EGL context (the game and menu scene load meanwhile)", "waiting for the game",
+                                    "renderer and UI set up", "first frame drawn"};
 
 // With `more` > 0 it then draws that many frames, printing each one's time, and
 // the start-up figures from that run are not used.
@@ -340,14 +343,22 @@ int firstFrameChild(int more) {
     };
     auto stage = [&](int i) { at("stage", i); };
     at("main", 0);
-    cy::UiRenderer::prepareFonts();  // as the game does
-    cy::Game game(gameOptions());
-    if (!game.start()) return 1;
-    cy::Renderer::prefetch(game.engine());
-    stage(0);
+    cy::UiRenderer::prepareFonts();  // as the game does: fonts, and the game, load on threads
+    std::unique_ptr<cy::Game> loaded;
+    std::future<bool> loading = std::async(std::launch::async, [&] {
+        auto t = Clock::now();
+        loaded = std::make_unique<cy::Game>(gameOptions());
+        bool ok = loaded->start();
+        if (ok) cy::Renderer::prefetch(loaded->engine());
+        std::printf("game %d %.3f\n", 0, seconds(t, Clock::now()) * 1000);
+        return ok;
+    });
     std::string why;
     auto ctx = cy::OffscreenContext::create(why);
     if (!ctx) return 1;
+    stage(0);
+    if (!loading.get()) return 1;
+    cy::Game& game = *loaded;
     stage(1);
     game.addRenderSystems();
     cy::ColorTarget target(1280, 720);
@@ -480,13 +491,17 @@ void firstFrame() {
     const fs::path fresh = fs::temp_directory_path() / ("bench-table-shader-cache-" + std::to_string(getpid()));
     runProcess({self, "--first-frame-child"}, "2");  // leaves the user's cache warm
     for (bool cold : {false, true}) {
-        std::vector<double> moments[5], exits;
+        std::vector<double> moments[5], exits, gameLoads;
         int status = 0;
         for (int i = 0; i < 5; ++i) {
             std::string out;
             if (cold) fs::remove_all(fresh), fs::create_directories(fresh);
             Child c = runProcess({self, "--first-frame-child"}, "2", &out, cold ? fresh.string() : "");
             std::vector<double> at = startMoments(c, out);
+            std::istringstream lines(out);
+            std::string word;
+            for (double k = 0, ms = 0; lines >> word >> k >> ms;)
+                if (word == "game") gameLoads.push_back(ms);
             status |= c.status || *std::min_element(at.begin(), at.end()) < 0;
             for (int k = 0; k < 5; ++k) moments[k].push_back(at[k]);
             exits.push_back(c.wall * 1000 - at[4]);
@@ -504,7 +519,10 @@ void firstFrame() {
                 fmt("%.0f ms", end - before));
             before = end;
         }
-        if (!status) add("  then exiting (not part of it)", fmt("%.0f ms", median(exits)));
+        if (!status) {
+            add("  meanwhile on a thread: game and menu scene", fmt("%.0f ms", median(gameLoads)));
+            add("  then exiting (not part of it)", fmt("%.0f ms", median(exits)));
+        }
         // A hitch after the first frame would spoil it: the frames that follow, in one more run.
         if (cold) fs::remove_all(fresh), fs::create_directories(fresh);
         std::string out, times;
