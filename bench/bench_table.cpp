@@ -81,7 +81,7 @@ std::unique_ptr<cy::Game> reach(const std::string& name, const std::string& row)
     if (!game->start()) { add(row, "did not start", "", 0); return nullptr; }
     cy::Engine& e = game->engine();
     for (long frame = 0; frame < 2000 && !script.finished(); ++frame) {
-        script.beforeFrame(e, frame, frame * kDt);
+        script.beforeFrame(e, frame, frame * kDt, kDt);
         e.frame(kDt);
     }
     if (script.failed() || e.sceneName() != name) {
