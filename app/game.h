@@ -53,7 +53,6 @@ public:
 
     Engine& engine() { return *engine_; }
     const GameOptions& options() const { return options_; }
-    const std::filesystem::path& dataDir() const { return dataDir_; }
     // Loads the first scene; false (with the reason logged) when it cannot.
     bool start();
 

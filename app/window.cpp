@@ -249,7 +249,6 @@ void WindowRun::onMouseMotion(const SDL_MouseMotionEvent& ev) {
         return;
     }
     Vec2 p = toPixels(ev.x, ev.y);
-    in_.setMousePosition(p);
     if (!touch_.fingerMove(TouchRouter::kMouse, p, screen_)) ui_.imguiPointer(p, (ev.state & SDL_BUTTON_LMASK) != 0);
 }
 

@@ -44,7 +44,6 @@ protected:
         bool recordsWin = true;         // the parking manager records the truck's wins itself
     };
     explicit CompletionScreen(Rules r) : rules_(r) {}
-    const Rules& rules() const { return rules_; }
     virtual const LevelFamily& family() const { return rules_.family; }
 
 private:

@@ -29,7 +29,6 @@ public:
 
     // For the audio system.
     std::uint64_t playCount() const { return plays_; }
-    float startedAt() const { return startedAt_; }
     struct OneShot { std::string clip; float volume; };
     std::vector<OneShot> takeOneShots() { return std::move(oneShots_); }
 

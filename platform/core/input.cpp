@@ -56,14 +56,6 @@ std::optional<int> keyFromName(std::string_view name) {
     return it->second;
 }
 
-std::string keyName(int code) {
-    for (auto& [n, c] : namedKeys())
-        if (c == code && n.size() > 1 && n != "enter" && !std::isdigit(static_cast<unsigned char>(n[0])))
-            return n;
-    if (code >= key::A && code <= key::A + 25) return std::string(1, static_cast<char>('A' + code - key::A));
-    return std::to_string(code);
-}
-
 void InputState::keyDown(int code, float at) {
     if (!valid(code) || held_[code]) return;
     held_[code] = true;

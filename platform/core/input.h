@@ -36,7 +36,6 @@ constexpr int letter(char c) { return A + (c | 0x20) - 'a'; }
 
 // "W", "Escape", "UpArrow", "Alpha1", "LeftShift", "Mouse0", ... (case-insensitive).
 std::optional<int> keyFromName(std::string_view name);
-std::string keyName(int code);
 
 class InputState {
 public:
@@ -63,8 +62,6 @@ public:
     }
     // This frame's spread as one factor: 1 when nobody pinched.
     float pinchScale() const { return framePinch_; }
-    void setMousePosition(Vec2 p) { mousePos_ = p; }
-    Vec2 mousePosition() const { return mousePos_; }
     // Analog value for an axis (a gamepad stick, or a script's "axis" line); it
     // wins over the keys while its magnitude is larger.
     void setAnalog(std::string_view axisName, float value);
@@ -109,7 +106,7 @@ private:
     KeyAxis horizontal_{{key::letter('a'), key::LeftArrow}, {key::letter('d'), key::RightArrow}};
     KeyAxis vertical_{{key::letter('s'), key::DownArrow}, {key::letter('w'), key::UpArrow}};
     std::unordered_map<std::string, float> analog_;
-    Vec2 mouseDelta_, frameMouse_, mousePos_;
+    Vec2 mouseDelta_, frameMouse_;
     float wheel_ = 0, frameWheel_ = 0;
     float pinch_ = 1, framePinch_ = 1;
 };

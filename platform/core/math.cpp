@@ -1,7 +1,6 @@
 #include "platform/core/math.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace cy {
 
@@ -150,17 +149,9 @@ Quat lerp(Quat a, Quat b, float t) {
         .normalized();
 }
 
-Quat rotateTowards(Quat from, Quat to, float maxDegrees) {
-    float angle = angleBetween(from, to);
-    if (angle == 0) return to;
-    return slerp(from, to, std::min(1.0f, maxDegrees / angle));
-}
-
 float clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 float clamp01(float v) { return clamp(v, 0, 1); }
 float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
-float lerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-float inverseLerp(float a, float b, float v) { return a == b ? 0.0f : clamp01((v - a) / (b - a)); }
 
 float moveToward(float a, float b, float d) {
     if (std::fabs(b - a) <= d) return b;
@@ -179,39 +170,7 @@ float deltaAngle(float current, float target) {
 
 float lerpAngle(float a, float b, float t) { return a + deltaAngle(a, b) * clamp01(t); }
 
-float moveTowardAngle(float current, float target, float maxDelta) {
-    float d = deltaAngle(current, target);
-    if (-maxDelta < d && d < maxDelta) return target;
-    return moveToward(current, current + d, maxDelta);
-}
-
-float smoothDamp(float current, float target, float& velocity, float smoothTime, float dt,
-                 float maxSpeed) {
-    smoothTime = std::max(0.0001f, smoothTime);
-    float omega = 2.0f / smoothTime;
-    float x = omega * dt;
-    float e = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
-    float change = current - target;
-    float original = target;
-    float maxChange = maxSpeed * smoothTime;
-    change = clamp(change, -maxChange, maxChange);
-    target = current - change;
-    float temp = (velocity + omega * change) * dt;
-    velocity = (velocity - omega * temp) * e;
-    float out = target + (change + temp) * e;
-    if ((original - current > 0) == (out > original)) {
-        out = original;
-        velocity = dt > 0 ? (out - original) / dt : 0;
-    }
-    return out;
-}
-
 float signOf(float v) { return v >= 0 ? 1.0f : -1.0f; }
-
-bool approximately(float a, float b) {
-    return std::fabs(b - a) <
-           std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), std::numeric_limits<float>::epsilon() * 8);
-}
 
 Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * clamp01(t); }
 

@@ -97,7 +97,6 @@ inline float dot(Quat a, Quat b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.
 float angleBetween(Quat a, Quat b);
 Quat slerp(Quat a, Quat b, float t);   // t clamped to [0, 1]
 Quat lerp(Quat a, Quat b, float t);    // clamped and normalised
-Quat rotateTowards(Quat from, Quat to, float maxDegrees);
 
 // Colour as four float channels, 0 to 1.
 struct Color {
@@ -120,17 +119,11 @@ struct Color {
 float clamp(float v, float lo, float hi);
 float clamp01(float v);
 float lerp(float a, float b, float t);          // t clamped to [0, 1]
-float lerpUnclamped(float a, float b, float t);
-float inverseLerp(float a, float b, float v);
 float moveToward(float a, float b, float maxDelta);
 float repeat(float t, float length);
 float deltaAngle(float current, float target);  // shortest signed difference in degrees
 float lerpAngle(float a, float b, float t);
-float moveTowardAngle(float current, float target, float maxDelta);
-float smoothDamp(float current, float target, float& velocity, float smoothTime, float dt,
-                 float maxSpeed = INFINITY);
 float signOf(float v);  // 1 for v >= 0, else -1
-bool approximately(float a, float b);
 
 Vec3 lerp(Vec3 a, Vec3 b, float t);
 Vec3 moveToward(Vec3 a, Vec3 b, float maxDistance);

@@ -97,9 +97,6 @@ Vec3 Node::inverseTransformPoint(Vec3 world) const {
     return {safe(d.x, s.x), safe(d.y, s.y), safe(d.z, s.z)};
 }
 
-Vec3 Node::transformDirection(Vec3 local) const { return rotation() * local; }
-Vec3 Node::inverseTransformDirection(Vec3 world) const { return rotation().inverse() * world; }
-
 void Node::lookAt(Vec3 target, Vec3 up) {
     Vec3 d = target - position();
     if (d.sqrMagnitude() < 1e-12f) return;
@@ -110,10 +107,6 @@ void Node::rotateLocal(Vec3 e) { setLocalRotation(rot_ * Quat::euler(e)); }
 
 void Node::rotateWorld(Vec3 axis, float degrees) {
     setRotation(Quat::angleAxis(degrees, axis) * rotation());
-}
-
-void Node::translate(Vec3 delta, bool local) {
-    setPosition(position() + (local ? rotation() * delta : delta));
 }
 
 // ---- Component ----------------------------------------------------------------
@@ -142,7 +135,6 @@ void Component::startRoutine(std::string name, Routine routine) {
     engine().startRoutine(*this, std::move(name), std::move(routine));
 }
 void Component::stopRoutine(std::string_view name) { engine().stopRoutine(*this, name); }
-void Component::stopAllRoutines() { engine().stopRoutines(*this); }
 bool Component::routineRunning(std::string_view name) const { return engine().routineRunning(*this, name); }
 void Component::invoke(std::string name, float delay, std::function<void()> fn) {
     engine().invoke(*this, std::move(name), delay, std::move(fn));

@@ -58,8 +58,6 @@ public:
 
     Vec3 transformPoint(Vec3 local) const;        // local to world
     Vec3 inverseTransformPoint(Vec3 world) const;
-    Vec3 transformDirection(Vec3 local) const;    // rotation only
-    Vec3 inverseTransformDirection(Vec3 world) const;
 
     // Turns forward towards the target; `up` is only a hint.
     void lookAt(Vec3 target, Vec3 up = Vec3::up());
@@ -67,7 +65,6 @@ public:
     void rotateLocal(Vec3 eulerDegrees);
     // Rotates about a world axis: rotation = angleAxis(angle, axis) * rotation.
     void rotateWorld(Vec3 axis, float degrees);
-    void translate(Vec3 delta, bool local = true);
 
     // Bumped on every change of this node (not its parents): lets physics tell
     // a scripted move from its own.
@@ -146,7 +143,6 @@ public:
     // Routines run until they finish, are stopped, or the object is deactivated.
     void startRoutine(std::string name, Routine routine);
     void stopRoutine(std::string_view name);
-    void stopAllRoutines();
     bool routineRunning(std::string_view name) const;
     // Delayed calls fire after `delay` seconds of game time.
     void invoke(std::string name, float delay, std::function<void()> fn);

@@ -110,7 +110,6 @@ void twist(PhysicsBody& b, Vec3 t, ForceMode mode) {
 }  // namespace
 
 void PhysicsBody::addForce(Vec3 f, ForceMode mode) { push(*this, f, nullptr, mode); }
-void PhysicsBody::addRelativeForce(Vec3 f, ForceMode mode) { push(*this, node().rotation() * f, nullptr, mode); }
 void PhysicsBody::addTorque(Vec3 t, ForceMode mode) { twist(*this, t, mode); }
 void PhysicsBody::addForceAtPosition(Vec3 f, Vec3 p, ForceMode mode) { push(*this, f, &p, mode); }
 

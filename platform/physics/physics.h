@@ -44,7 +44,6 @@ public:
     Vec3 pointVelocity(Vec3 worldPoint) const;
 
     void addForce(Vec3 force, ForceMode mode = ForceMode::Force);
-    void addRelativeForce(Vec3 localForce, ForceMode mode = ForceMode::Force);
     void addTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
     void addForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode = ForceMode::Force);
     bool isSleeping() const;
@@ -221,8 +220,6 @@ public:
     const WheelHit& groundHit() const { return hit_; }
     // Where the wheel is drawn: centre at the suspension's travel, turned by steer and spin.
     void GetWorldPose(Vec3& position, Quat& rotation) const;
-    float spinAngle() const { return spin_; }  // degrees, [0, 360)
-    float compression() const { return compression_; }  // m from full extension
     void stopSpin() { omega_ = 0; }                       // a vehicle put down somewhere new
     PhysicsBody* attachedBody() const;
 
@@ -431,7 +428,6 @@ public:
     // Brings the Bullet side up to date with the components (done before each step and query).
     void sync();
     std::size_t bodyCount() const;
-    std::uint64_t stepCount() const { return steps_; }
     // Wall time spent inside Bullet's own step, against which the bench weighs the layer.
     double bulletSeconds() const { return bulletSeconds_; }
 
@@ -442,7 +438,6 @@ private:
     Engine& engine_;
     std::unique_ptr<Impl> impl_;
     Vec3 gravity_{0, -9.81f, 0};
-    std::uint64_t steps_ = 0;
     double bulletSeconds_ = 0;
 };
 

@@ -969,7 +969,6 @@ void PhysicsWorld::fixedStep(float dt) {
     m.world.stepSimulation(dt, 0, dt);
     ++m.broadphaseVersion;  // boxes moved
     bulletSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    ++steps_;
     for (auto& a : m.actors) syncOut(*a, dt, m.nanWarned, engine_.log());
     dropBrokenJoints(m);
     gatherContacts(m);

@@ -19,20 +19,6 @@ struct Mat4 {
     float& at(int row, int col) { return m[col * 4 + row]; }
     float at(int row, int col) const { return m[col * 4 + row]; }
 
-    static Mat4 translation(Vec3 t) {
-        Mat4 r;
-        r.at(0, 3) = t.x;
-        r.at(1, 3) = t.y;
-        r.at(2, 3) = t.z;
-        return r;
-    }
-    static Mat4 scaling(Vec3 s) {
-        Mat4 r;
-        r.at(0, 0) = s.x;
-        r.at(1, 1) = s.y;
-        r.at(2, 2) = s.z;
-        return r;
-    }
     static Mat4 rotation(Quat q) {
         Mat4 r;
         float x = q.x, y = q.y, z = q.z, w = q.w;

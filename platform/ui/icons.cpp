@@ -5,6 +5,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 namespace cy {
 
@@ -282,15 +283,6 @@ bool drawIcon(ImDrawList* dl, const std::string& name, float cx, float cy, float
             return true;
         }
     return false;
-}
-
-const std::vector<std::string>& iconList() {
-    static std::vector<std::string> names = [] {
-        std::vector<std::string> v;
-        for (auto& p : painters()) v.push_back(p.first);
-        return v;
-    }();
-    return names;
 }
 
 }  // namespace cy

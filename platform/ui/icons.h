@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 struct ImDrawList;
 
@@ -10,6 +9,5 @@ namespace cy {
 
 // Draws `name` centred at (cx, cy) within a square of side `size`; false for an unknown name.
 bool drawIcon(ImDrawList* dl, const std::string& name, float cx, float cy, float size, unsigned color);
-const std::vector<std::string>& iconList();
 
 }  // namespace cy

@@ -29,7 +29,6 @@ constexpr float kBannerStrip = 56;
 struct ScreenRect {
     float x = 0, y = 0, w = 0, h = 0;
     bool contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
-    bool overlaps(const ScreenRect& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
 };
 
 // Screen pixels per reference pixel.

@@ -181,8 +181,6 @@ UiRenderer::~UiRenderer() {
 
 void UiRenderer::releaseGL() { gl_.reset(); }
 
-const std::vector<std::string>& UiRenderer::iconNames() { return iconList(); }
-
 void UiRenderer::setTarget(unsigned framebuffer, int width, int height) {
     target_ = framebuffer;
     width_ = std::max(1, width);

@@ -57,9 +57,6 @@ public:
     // Waits for the GL after drawing so its time can be told apart (benchmarks only).
     void setStageTiming(bool on) { stageTiming_ = on; }
 
-    // Icon names the elements may use ("star", "lock", "arrow-up", ...).
-    static const std::vector<std::string>& iconNames();
-
 private:
     void drawLabel(ImDrawList* dl, const class TextLabel& t, Vec2 screen, float k);
     void drawImage(ImDrawList* dl, const class UiImage& im, Vec2 screen, float k);
