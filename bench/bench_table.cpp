@@ -329,7 +329,9 @@ int stageChild(const std::string& only) {
 // stage ended (ms from its own start) for the breakdown rows.
 const char* const kStartStages[] = {"EGL context", "game and menu scene", "renderer and UI set up", "first frame drawn"};
 
-int firstFrameChild() {
+// With `more` > 0 it then draws that many frames, printing each one's time, and
+// the start-up figures from that run are not used.
+int firstFrameChild(int more) {
     auto t0 = Clock::now();
     auto stage = [&](int i) { std::printf("stage %d %.2f\n", i, seconds(t0, Clock::now()) * 1000); };
     cy::UiRenderer::prepareFonts();  // as the game does
@@ -348,6 +350,12 @@ int firstFrameChild() {
     game.engine().frame(1.0f / 60);
     glFinish();
     stage(3);
+    for (int i = 0; i < more; ++i) {
+        auto t = Clock::now();
+        game.engine().frame(1.0f / 60);
+        glFinish();
+        std::printf("next %d %.2f\n", i, seconds(t, Clock::now()) * 1000);
+    }
     std::fflush(stdout);
     _exit(0);  // start-up ends at the frame; tearing down is not part of it
 }
@@ -358,7 +366,9 @@ struct Child {
     int status = -1;
 };
 
-Child runProcess(std::vector<std::string> args, const char* threads = nullptr, std::string* out = nullptr) {
+// `shaderCache`: the driver's shader cache folder for the child (empty: the user's own).
+Child runProcess(std::vector<std::string> args, const char* threads = nullptr, std::string* out = nullptr,
+                 const std::string& shaderCache = "") {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -370,6 +380,7 @@ Child runProcess(std::vector<std::string> args, const char* threads = nullptr, s
     if (pid == 0) {
         if (threads) setenv("LP_NUM_THREADS", threads, 1);
         else unsetenv("LP_NUM_THREADS");
+        if (!shaderCache.empty()) setenv("MESA_SHADER_CACHE_DIR", shaderCache.c_str(), 1);
         if (out) {
             dup2(pipeFd[1], 1);
             close(pipeFd[0]);
@@ -432,32 +443,53 @@ void frameTimes() {
     }
 }
 
+// Five start-ups (medians): with the shader cache the runs before left (warm, what a
+// player meets from the second start on), and each with an empty one of its own
+// (cold, a fresh install: the driver compiles every shader the first frame needs).
 void firstFrame() {
-    std::vector<double> t, stages[4];
-    int status = 0;
-    for (int i = 0; i < 5; ++i) {
-        std::string out;
-        Child c = runProcess({self, "--first-frame-child"}, "2", &out);
-        status |= c.status;
-        t.push_back(c.wall);
+    const fs::path fresh = fs::temp_directory_path() / ("bench-table-shader-cache-" + std::to_string(getpid()));
+    runProcess({self, "--first-frame-child"}, "2");  // leaves the user's cache warm
+    for (bool cold : {false, true}) {
+        std::vector<double> t, stages[4];
+        int status = 0;
+        for (int i = 0; i < 5; ++i) {
+            std::string out;
+            if (cold) fs::remove_all(fresh), fs::create_directories(fresh);
+            Child c = runProcess({self, "--first-frame-child"}, "2", &out, cold ? fresh.string() : "");
+            status |= c.status;
+            t.push_back(c.wall);
+            std::istringstream lines(out);
+            std::string word;
+            int k = 0;
+            double ms = 0;
+            while (lines >> word >> k >> ms)
+                if (word == "stage" && k >= 0 && k < 4) stages[k].push_back(ms);
+        }
+        fs::remove_all(fresh);
+        double ms = median(t) * 1000;
+        const char* which = cold ? "cold shader cache: a fresh install" : "warm shader cache";
+        add(std::string("start-up to the first drawn menu frame (offscreen, no PNG, ") + which + ")",
+            status ? "failed" : fmt("%.0f ms", ms), cold ? "" : "<= 150 ms", cold ? -1 : !status && ms <= 150);
+        // Each stage's own share (medians of its end minus the one before).
+        double before = 0;
+        for (int k = 0; k < 4 && !status; ++k) {
+            double end = median(stages[k]);
+            add(std::string("  of which ") + kStartStages[k], fmt("%.0f ms", end - before));
+            before = end;
+        }
+        if (!status) add("  of which loading the program and exiting", fmt("%.0f ms", ms - before));
+        // A hitch after the first frame would spoil it: the frames that follow, in one more run.
+        if (cold) fs::remove_all(fresh), fs::create_directories(fresh);
+        std::string out, times;
+        runProcess({self, "--first-frame-child", "5"}, "2", &out, cold ? fresh.string() : "");
+        fs::remove_all(fresh);
         std::istringstream lines(out);
         std::string word;
-        int k = 0;
-        double ms = 0;
-        while (lines >> word >> k >> ms)
-            if (word == "stage" && k >= 0 && k < 4) stages[k].push_back(ms);
+        double a = 0, b = 0;
+        while (lines >> word >> a >> b)
+            if (word == "next") times += (times.empty() ? "" : " / ") + fmt("%.0f", b);
+        add("  the 5 frames after it", times.empty() ? "failed" : times + " ms");
     }
-    double ms = median(t) * 1000;
-    add("start-up to the first drawn menu frame (offscreen, no PNG)", status ? "failed" : fmt("%.0f ms", ms), "<= 150 ms",
-        !status && ms <= 150);
-    // Each stage's own share (medians of its end minus the one before).
-    double before = 0;
-    for (int k = 0; k < 4 && !status; ++k) {
-        double end = median(stages[k]);
-        add(std::string("  of which ") + kStartStages[k], fmt("%.0f ms", end - before));
-        before = end;
-    }
-    if (!status) add("  of which loading the program and exiting", fmt("%.0f ms", ms - before));
 }
 
 void startupAndMemory() {
@@ -509,7 +541,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--frame-child") return frameChild(i + 1 < argc ? argv[i + 1] : "");
-        if (a == "--first-frame-child") return firstFrameChild();
+        if (a == "--first-frame-child") return firstFrameChild(i + 1 < argc ? std::atoi(argv[i + 1]) : 0);
         if (a == "--frame-stages") return stageChild(i + 1 < argc ? argv[i + 1] : "");
         if (a == "--alloc-trace" && i + 1 < argc) {
             if (auto game = reach(argv[i + 1], "trace")) {

@@ -189,6 +189,10 @@ Renderer::Renderer(Engine& engine)
     skyCloudUV_ = glGetUniformLocation(skyProgram_, "uCloudUV");
     depthProgram_ = gl::link(gl::kDepthVS, gl::kDepthFS, "depth");
     depthViewProj_ = glGetUniformLocation(depthProgram_, "uViewProj");
+    copyProgram_ = gl::link(gl::kCopyVS, gl::kCopyFS, "copy");
+    copySource_ = glGetUniformLocation(copyProgram_, "uSource");
+    glUseProgram(copyProgram_);
+    glUniform1i(glGetUniformLocation(copyProgram_, "uImage"), 0);
     glGenBuffers(1, &instanceVbo_);
     glGenVertexArrays(1, &emptyVao_);
     // A software rasteriser pays for every sample (it halves the frame rate), so
@@ -246,6 +250,7 @@ void Renderer::releaseGL() {
     glDeleteVertexArrays(1, &emptyVao_);
     glDeleteProgram(skyProgram_);
     glDeleteProgram(depthProgram_);
+    glDeleteProgram(copyProgram_);
     ensureTargets(0, 0, 0);
     ensureShadowMap(0);
     meshes_.clear();
@@ -380,27 +385,40 @@ void Renderer::ensureTargets(int w, int h, int samples) {
         samples = std::min(samples, static_cast<int>(most));
     }
     if (w == fboW_ && h == fboH_ && samples == fboSamples_) return;
-    unsigned fbos[2] = {msFbo_, fbo_}, rbs[4] = {msColor_, msDepth_, color_, depth_};
+    unsigned fbos[2] = {msFbo_, fbo_}, rbs[3] = {msColor_, msDepth_, depth_};
     glDeleteFramebuffers(2, fbos);
-    glDeleteRenderbuffers(4, rbs);
-    msFbo_ = msColor_ = msDepth_ = fbo_ = color_ = depth_ = 0;
+    glDeleteRenderbuffers(3, rbs);
+    glDeleteTextures(1, &colorTex_);
+    msFbo_ = msColor_ = msDepth_ = fbo_ = colorTex_ = depth_ = 0;
     fboW_ = w;
     fboH_ = h;
     fboSamples_ = samples;
     if (w <= 0 || h <= 0) return;
     auto make = [&](unsigned& fbo, unsigned& color, unsigned& depth, int s) {
         glGenFramebuffers(1, &fbo);
-        glGenRenderbuffers(1, &color);
         glGenRenderbuffers(1, &depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, color);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_RGBA8, w, h);
         glBindRenderbuffer(GL_RENDERBUFFER, depth);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_DEPTH_COMPONENT24, w, h);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        if (s > 0) {
+            glGenRenderbuffers(1, &color);
+            glBindRenderbuffer(GL_RENDERBUFFER, color);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_RGBA8, w, h);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+            return;
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glGenTextures(1, &color);
+        glBindTexture(GL_TEXTURE_2D, color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
     };
-    make(fbo_, color_, depth_, 0);
+    make(fbo_, colorTex_, depth_, 0);
     if (samples > 0) {
         make(msFbo_, msColor_, msDepth_, samples);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
@@ -644,9 +662,9 @@ void Renderer::render() {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, w == width_ ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, target_);
+    glViewport(0, 0, width_, height_);
+    copyScene(0, 0, 1, 1);
     drawMirrors(p, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
     glViewport(0, 0, width_, height_);
@@ -699,10 +717,24 @@ void Renderer::drawMirrors(const Pass& main, int w, int h) {
         glClearColor(0.08f, 0.09f, 0.11f, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         glDisable(GL_SCISSOR_TEST);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_);
-        glBlitFramebuffer(ix, iy, ix + iw, iy + ih, x + rw, y, x, y + rh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glViewport(x, y, rw, rh);
+        const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+        copyScene((ix + iw) / fw, iy / fh, -iw / fw, ih / fh);  // flipped left to right
     }
+}
+
+// Draws a rectangle of the scene's resolved colour (texture coordinates) over
+// the bound target's viewport, filtered.
+void Renderer::copyScene(float x, float y, float w, float h) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(copyProgram_);
+    glUniform4f(copySource_, x, y, w, h);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, colorTex_);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
 // Whether a caster's shadow can fall in view: its bounding sphere swept along

@@ -124,6 +124,7 @@ private:
     void drawItems(Pass& pass, bool blended);
     void drawLines(Pass& pass);
     void drawMirrors(const Pass& main, int w, int h);
+    void copyScene(float x, float y, float w, float h);
     static void frustumOf(Pass& p);
     static void aim(Pass& p, const gl::Mat4& pose, float fov, float aspect, float nearClip, float farClip);
     void useMaterial(const Material* m, Color tint);
@@ -152,6 +153,8 @@ private:
     int skyInvVP_ = -1, skyZenith_ = -1, skyHorizon_ = -1, skyGround_ = -1, skySunDir_ = -1, skySunColor_ = -1;
     int skyClouds_ = -1, skyCloudsOn_ = -1, skyCloudUV_ = -1;
     int depthViewProj_ = -1;
+    unsigned copyProgram_ = 0;
+    int copySource_ = -1;
     unsigned instanceVbo_ = 0;         // this pass's model and normal matrices
     std::vector<Instance> instances_;  // kept between frames
     std::vector<Batch> batches_;
@@ -166,9 +169,10 @@ private:
     unsigned whiteTexture_ = 0;
     unsigned lineVao_ = 0, lineVbo_ = 0;
 
-    // Scene colour (multisampled when asked), resolved colour, shadow map.
+    // Scene colour (multisampled when asked), resolved colour (a texture, which
+    // the copy to the target samples), shadow map.
     unsigned msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
-    unsigned fbo_ = 0, color_ = 0, depth_ = 0;
+    unsigned fbo_ = 0, colorTex_ = 0, depth_ = 0;
     int fboW_ = 0, fboH_ = 0, fboSamples_ = -1;
     unsigned shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;

@@ -246,6 +246,25 @@ out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
 )";
 
+// One triangle over the viewport; uSource is the image's rectangle as
+// (origin, size) in texture coordinates (a negative width mirrors it).
+const char* const kCopyVS = R"(
+uniform vec4 uSource;
+out vec2 vUV;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUV = uSource.xy + p * uSource.zw;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kCopyFS = R"(
+in vec2 vUV;
+out vec4 fragColor;
+uniform sampler2D uImage;
+void main() { fragColor = texture(uImage, vUV); }
+)";
+
 namespace {
 
 unsigned compile(GLenum kind, const char* body, const char* what, const std::string& defines) {

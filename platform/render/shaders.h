@@ -12,6 +12,11 @@ extern const char* const kSkyVS;
 extern const char* const kSkyFS;
 extern const char* const kDepthVS;
 extern const char* const kDepthFS;
+// Copies a rectangle of an image to the viewport (the scene to the screen, a
+// mirror's corner flipped): one small program instead of the driver's blits,
+// which a software rasteriser builds anew for every kind of copy and never caches.
+extern const char* const kCopyVS;
+extern const char* const kCopyFS;
 
 // "#version ..." and default precisions for the current context: GLSL 3.30 core
 // on desktop GL, GLSL ES 3.00 on GL ES.

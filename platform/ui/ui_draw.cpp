@@ -11,6 +11,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/ui/button_looks.h"
 #include "platform/ui/icons.h"
 #include "platform/ui/ui.h"
 
@@ -171,6 +172,11 @@ UiRenderer::UiRenderer(Engine& engine, std::function<unsigned(const std::string&
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
     io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(gl_->fontTex)));
+    looks_ = std::make_unique<ButtonLooks>([this](const ImDrawList& list, int w, int h) {
+        beginDraw(0, 0, static_cast<float>(w), static_cast<float>(h));
+        drawList(list, 0, static_cast<float>(h));
+        endDraw();
+    });
     if (previous) ImGui::SetCurrentContext(previous);
 }
 
@@ -179,7 +185,10 @@ UiRenderer::~UiRenderer() {
     ImGui::DestroyContext(static_cast<ImGuiContext*>(context_));
 }
 
-void UiRenderer::releaseGL() { gl_.reset(); }
+void UiRenderer::releaseGL() {
+    looks_.reset();
+    gl_.reset();
+}
 
 void UiRenderer::setTarget(unsigned framebuffer, int width, int height) {
     target_ = framebuffer;
@@ -302,23 +311,9 @@ void UiRenderer::drawButton(ImDrawList* dl, const UiButton& btn, Vec2 screen, fl
     float alpha = btn.interactable ? 1.0f : 0.5f;
     Color base = btn.held() ? shade(btn.color, 0.75f) : btn.color;
     float round = std::min(12 * k, std::min(r.w, r.h) * 0.5f);
-    ImVec2 a{r.x, r.y}, b{r.x + r.w, r.y + r.h};
     if (base.a > 0.01f) {
-        // The drop shadow. Under a face of 90 % or more only its lowest band shows
-        // (through the face it would darken by 6/255 at most): drawing just that
-        // band, with the corners the library would give the whole shadow, spares a
-        // software rasteriser the hidden pixels.
-        ImU32 shadowCol = IM_COL32(0, 0, 0, static_cast<int>(60 * base.a * alpha));
-        float corner = std::min(round, std::min(r.w, r.h) * 0.5f - 1);
-        if (base.a * alpha >= 0.9f && corner >= 0 && b.y - corner > a.y + 3 * k)
-            dl->AddRectFilled({a.x, b.y - corner}, {b.x, b.y + 3 * k}, shadowCol, corner, ImDrawFlags_RoundCornersBottom);
-        else
-            dl->AddRectFilled({a.x, a.y + 3 * k}, {b.x, b.y + 3 * k}, shadowCol, round);
-        dl->AddRectFilled(a, b, col32(base, alpha), round);
-        // A soft highlight on the upper half.
-        dl->AddRectFilled(a, {b.x, a.y + r.h * 0.5f}, col32(Color{1, 1, 1, 0.08f * base.a}, alpha), round,
-                          ImDrawFlags_RoundCornersTop);
-        dl->AddRect(a, b, col32(Color{1, 1, 1, 0.18f * base.a}, alpha), round, 0, std::max(1.0f, 1.5f * k));
+        ButtonFace face{base, alpha, round, k};
+        if (!buttonImages_ || !looks_ || !looks_->draw(dl, face, r)) drawButtonShapes(dl, face, r);
     }
     float px = std::max(1.0f, btn.fontSize * k), scale = 1;
     ImFont* f = font(px, true, scale);
@@ -425,6 +420,7 @@ void UiRenderer::render() {
     // The atlas is shared by every UI renderer, each with its own texture of it.
     io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(gl_->fontTex)));
     ImGui::NewFrame();
+    if (looks_) looks_->beginFrame();
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
     Vec2 screen{static_cast<float>(width_), static_cast<float>(height_)};
     float k = uiScale(screen);
@@ -456,6 +452,14 @@ void UiRenderer::renderDrawData() {
     if (!dd || dd->CmdListsCount == 0) return;
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
     glViewport(0, 0, width_, height_);
+    float L = dd->DisplayPos.x, R = L + dd->DisplaySize.x, T = dd->DisplayPos.y, B = T + dd->DisplaySize.y;
+    beginDraw(L, T, R, B);
+    for (int n = 0; n < dd->CmdListsCount; ++n) drawList(*dd->CmdLists[n], L, B);
+    endDraw();
+}
+
+// Blending, the program and the projection of (L, T)-(R, B) onto the viewport.
+void UiRenderer::beginDraw(float L, float T, float R, float B) {
     glEnable(GL_BLEND);
     glBlendEquation(GL_FUNC_ADD);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -463,7 +467,6 @@ void UiRenderer::renderDrawData() {
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_SCISSOR_TEST);
     glUseProgram(gl_->program);
-    float L = dd->DisplayPos.x, R = L + dd->DisplaySize.x, T = dd->DisplayPos.y, B = T + dd->DisplaySize.y;
     const float proj[16] = {2 / (R - L), 0, 0, 0, 0, 2 / (T - B), 0, 0, 0, 0, -1, 0, (R + L) / (L - R), (T + B) / (B - T), 0, 1};
     glUniformMatrix4fv(gl_->proj, 1, GL_FALSE, proj);
     glUniform1i(gl_->tex, 0);
@@ -471,23 +474,26 @@ void UiRenderer::renderDrawData() {
     glBindVertexArray(gl_->vao);
     glBindBuffer(GL_ARRAY_BUFFER, gl_->vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl_->ibo);
-    for (int n = 0; n < dd->CmdListsCount; ++n) {
-        const ImDrawList* cl = dd->CmdLists[n];
-        stats_.vertices += cl->VtxBuffer.Size;
-        glBufferData(GL_ARRAY_BUFFER, cl->VtxBuffer.Size * sizeof(ImDrawVert), cl->VtxBuffer.Data, GL_STREAM_DRAW);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, cl->IdxBuffer.Size * sizeof(ImDrawIdx), cl->IdxBuffer.Data, GL_STREAM_DRAW);
-        for (const ImDrawCmd& cmd : cl->CmdBuffer) {
-            if (cmd.UserCallback) continue;
-            ImVec4 c = cmd.ClipRect;
-            if (c.z <= c.x || c.w <= c.y) continue;
-            glScissor(static_cast<int>(c.x - L), static_cast<int>(B - c.w), static_cast<int>(c.z - c.x), static_cast<int>(c.w - c.y));
-            glBindTexture(GL_TEXTURE_2D, static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(cmd.GetTexID())));
-            ++stats_.drawCalls;
-            glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<int>(cmd.ElemCount),
-                                     sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                                     reinterpret_cast<void*>(cmd.IdxOffset * sizeof(ImDrawIdx)), static_cast<int>(cmd.VtxOffset));
-        }
+}
+
+void UiRenderer::drawList(const ImDrawList& cl, float L, float B) {
+    stats_.vertices += cl.VtxBuffer.Size;
+    glBufferData(GL_ARRAY_BUFFER, cl.VtxBuffer.Size * sizeof(ImDrawVert), cl.VtxBuffer.Data, GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, cl.IdxBuffer.Size * sizeof(ImDrawIdx), cl.IdxBuffer.Data, GL_STREAM_DRAW);
+    for (const ImDrawCmd& cmd : cl.CmdBuffer) {
+        if (cmd.UserCallback || cmd.ElemCount == 0) continue;
+        ImVec4 c = cmd.ClipRect;
+        if (c.z <= c.x || c.w <= c.y) continue;
+        glScissor(static_cast<int>(c.x - L), static_cast<int>(B - c.w), static_cast<int>(c.z - c.x), static_cast<int>(c.w - c.y));
+        glBindTexture(GL_TEXTURE_2D, static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(cmd.GetTexID())));
+        ++stats_.drawCalls;
+        glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<int>(cmd.ElemCount),
+                                 sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                                 reinterpret_cast<void*>(cmd.IdxOffset * sizeof(ImDrawIdx)), static_cast<int>(cmd.VtxOffset));
     }
+}
+
+void UiRenderer::endDraw() {
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glBindVertexArray(0);

@@ -15,6 +15,8 @@ struct ImFont;
 
 namespace cy {
 
+class ButtonLooks;
+
 // What an advertisement shows over the game: a full-screen test ad with its
 // countdown and close button, and the banner strip at the top centre. The
 // services fill it; the UI layer only draws it.
@@ -56,6 +58,8 @@ public:
     const Stats& stats() const { return stats_; }
     // Waits for the GL after drawing so its time can be told apart (benchmarks only).
     void setStageTiming(bool on) { stageTiming_ = on; }
+    // Button faces from their cached images (the default) or drawn as shapes each frame.
+    void setButtonImages(bool on) { buttonImages_ = on; }
 
 private:
     void drawLabel(ImDrawList* dl, const class TextLabel& t, Vec2 screen, float k);
@@ -66,6 +70,9 @@ private:
     void drawAd(ImDrawList* dl, const AdView& ad, Vec2 screen, float k);
     ImFont* font(float px, bool bold, float& scale) const;
     void renderDrawData();
+    void beginDraw(float left, float top, float right, float bottom);
+    void drawList(const ImDrawList& list, float left, float bottom);
+    void endDraw();
 
     Engine& engine_;
     std::function<unsigned(const std::string&)> texture_;
@@ -73,12 +80,14 @@ private:
     TouchRouter& touch_;
     struct Gl;
     std::unique_ptr<Gl> gl_;
+    std::unique_ptr<ButtonLooks> looks_;
     void* context_ = nullptr;
     unsigned target_ = 0;
     int width_ = 1280, height_ = 720;
     float lastTime_ = -1;
     Stats stats_;
     bool stageTiming_ = false;
+    bool buttonImages_ = true;
 };
 
 }  // namespace cy

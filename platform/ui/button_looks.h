@@ -1,0 +1,49 @@
+// The faces of the on-screen buttons (drop shadow, face, highlight, rim). Drawn as
+// shapes, one face is four blended layers of hundreds of thin anti-aliased
+// triangles, which a software rasteriser pays for in full; so each look is drawn
+// once into an atlas and put on the screen as a few textured quads (a nine-slice:
+// fixed corners and edges, stretched flat runs, one row for the highlight's edge).
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/core/math.h"
+#include "platform/ui/ui.h"
+
+struct ImDrawList;
+
+namespace cy {
+
+// One button's face: what its look depends on.
+struct ButtonFace {
+    Color color;      // the face, already darkened while held
+    float alpha = 1;  // 0.5 while not interactable
+    float round = 0;  // corner radius, px
+    float k = 1;      // UI scale: the shadow's drop and the rim's width follow it
+};
+
+// The face as shapes, into `dl` over the rect (px).
+void drawButtonShapes(ImDrawList* dl, const ButtonFace& face, const ScreenRect& r);
+
+class ButtonLooks {
+public:
+    // Draws a list into the bound framebuffer with its (0, 0)-(w, h) on the viewport.
+    using ListDrawer = std::function<void(const ImDrawList& list, int w, int h)>;
+    explicit ButtonLooks(ListDrawer drawList);
+    ~ButtonLooks();
+
+    // Called before a frame's UI is built: an atlas that filled up starts afresh.
+    void beginFrame();
+    // Adds the face over `r` (snapped to whole pixels) as quads of its cached image,
+    // drawing the image first when the look is new. False when it cannot (a face too
+    // small to slice, or no room left this frame): the caller draws the shapes.
+    bool draw(ImDrawList* dl, const ButtonFace& face, const ScreenRect& r);
+    int looks() const;  // images in the atlas now
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
+}  // namespace cy
