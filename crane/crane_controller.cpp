@@ -32,13 +32,20 @@ template <class L> void setWidthMultiplier(L& line, float m) {
     }
 }
 
-void drawLine(LineStrip* line, Node* a, Node* b, const char* lineName, const char* aName, const char* bName) {
-    LineStrip& l = need(line, lineName);
-    Vec3 pa = need(a, aName).position(), pb = need(b, bName).position();
-    l.setPositionCount(2);
-    l.setPosition(0, pa);
-    l.setPosition(1, pb);
-}
+// A cable's line and its two end points; a width where the line gets one of its own.
+struct Cable {
+    LineStrip* CraneController::*line;
+    Node* CraneController::*start;
+    Node* CraneController::*end;
+    float width;
+};
+constexpr Cable kCables[] = {
+    {&CraneController::boomCable, &CraneController::boomCableStart, &CraneController::boomCableEnd, 0},
+    {&CraneController::hookCable1, &CraneController::hookCable1Start, &CraneController::hookCable1End, 0},
+    {&CraneController::hookCable2, &CraneController::hookCable2Start, &CraneController::hookCable2End, kCable2Width},
+    {&CraneController::hookCable3, &CraneController::hookCable3Start, &CraneController::hookCable3End, 0},
+    {&CraneController::hookCable4, &CraneController::hookCable4Start, &CraneController::hookCable4End, 0},
+};
 
 // The keys of one outrigger corner.
 struct CornerKeys {
@@ -348,29 +355,17 @@ void CraneController::stowHook() {
 
 // ---- cables ---------------------------------------------------------------------------------
 
+// In order: the first unset reference ends the drawing for this frame.
 void CraneController::drawCables() {
-    drawBoomCable();
-    drawHookCable1();
-    drawHookCable2();
-    drawHookCable3();
-    drawHookCable4();
-}
-
-void CraneController::drawBoomCable() {
-    drawLine(boomCable, boomCableStart, boomCableEnd, "cableArrow1", "pointCable_1A", "pointCable_2A");
-}
-void CraneController::drawHookCable1() {
-    drawLine(hookCable1, hookCable1Start, hookCable1End, "cableHook1", "pointHook1A", "pointHook2A");
-}
-void CraneController::drawHookCable2() {
-    setWidthMultiplier(NEED(hookCable2), kCable2Width);
-    drawLine(hookCable2, hookCable2Start, hookCable2End, "cableHook2", "pointHook1B", "pointHook2B");
-}
-void CraneController::drawHookCable3() {
-    drawLine(hookCable3, hookCable3Start, hookCable3End, "cableHook3", "pointHook1C", "pointHook2C");
-}
-void CraneController::drawHookCable4() {
-    drawLine(hookCable4, hookCable4Start, hookCable4End, "cableHook4", "pointHook1D", "pointHook2D");
+    for (const Cable& c : kCables) {
+        LineStrip& line = NEED(this->*c.line);
+        if (c.width > 0) setWidthMultiplier(line, c.width);
+        Vec3 a = NEED(this->*c.start).position();
+        Vec3 b = NEED(this->*c.end).position();
+        line.setPositionCount(2);
+        line.setPosition(0, a);
+        line.setPosition(1, b);
+    }
 }
 
 // ---- CraneHook --------------------------------------------------------------------------------

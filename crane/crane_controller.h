@@ -162,11 +162,6 @@ private:
     void ropeOut();
     void ropeIn();
     void toggleHook();
-    void drawBoomCable();
-    void drawHookCable1();
-    void drawHookCable2();
-    void drawHookCable3();
-    void drawHookCable4();
 
     // One outrigger part: its node, the goal while its flag is set and while it is clear.
     struct Corner {

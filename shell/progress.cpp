@@ -1,6 +1,7 @@
 #include "shell/progress.h"
 
 #include <cmath>
+#include <utility>
 
 #include "platform/core/engine.h"
 #include "platform/core/text.h"
@@ -30,20 +31,20 @@ void pausePlay(Engine& e) {
     e.setAudioVolume(0);
 }
 
+namespace {
+
+// The first run's saved defaults, written in this order (the coins follow them).
+constexpr std::pair<const char*, int> kFirstRunKeys[] = {
+    {"FirstRun", 3},      {"CarLevelNum", 1}, {"BusLevelNum", 1}, {"TruckLevelNumforklift", 1},
+    {"TruckLevelNum", 1}, {"TruckColor0", 0}, {"TruckColor1", 1}, {"AmbientSound", 3},
+    {"Sea", 3},           {"Car0", 3},        {"Bus0", 3},        {"Truck0", 3},
+};
+
+}  // namespace
+
 bool runFirstRunInitialiser(PrefsStore& s, int startingCoins) {
     if (s.getInt("FirstRun") == 3) return false;
-    s.setInt("FirstRun", 3);
-    s.setInt("CarLevelNum", 1);
-    s.setInt("BusLevelNum", 1);
-    s.setInt("TruckLevelNumforklift", 1);
-    s.setInt("TruckLevelNum", 1);
-    s.setInt("TruckColor0", 0);
-    s.setInt("TruckColor1", 1);
-    s.setInt("AmbientSound", 3);
-    s.setInt("Sea", 3);
-    s.setInt("Car0", 3);
-    s.setInt("Bus0", 3);
-    s.setInt("Truck0", 3);
+    for (auto [key, value] : kFirstRunKeys) s.setInt(key, value);
     s.setInt("Coins", startingCoins);
     s.setInt("LevelXP", 1);
     // The garage's accessory defaults: the number comes first (0Ring0 ... 9Roof0).

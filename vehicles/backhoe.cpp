@@ -147,6 +147,37 @@ void FrontLegs::update() {
 
 // ---- RearArm ----------------------------------------------------------------------
 
+namespace {
+
+// The stored names of one joint's fields, in the order they are registered.
+struct SlideNames {
+    const char *node, *outKey, *modifierKey, *inKey, *out, *in, *speed;
+};
+struct ArmJointNames {
+    const char *node, *upKey, *modifierKey, *downKey, *speed, *min, *max, *axis;
+};
+
+template <class B> void describeSlide(B& t, SlideJoint RearArm::*j, const SlideNames& n) {
+    t.field(n.node, j, &SlideJoint::node)
+        .field(n.outKey, j, &SlideJoint::outKey).field(n.modifierKey, j, &SlideJoint::modifierKey)
+        .field(n.inKey, j, &SlideJoint::inKey)
+        .field(n.out, j, &SlideJoint::out).field(n.in, j, &SlideJoint::in)
+        .field(n.speed, j, &SlideJoint::speed, {.unit = "units/s"});
+}
+
+template <class B> void describeJoint(B& t, ArmJoint RearArm::*j, const ArmJointNames& n) {
+    t.field(n.node, j, &ArmJoint::node)
+        .field(n.upKey, j, &ArmJoint::upKey)
+        .field(n.modifierKey, j, &ArmJoint::modifierKey)
+        .field(n.downKey, j, &ArmJoint::downKey)
+        .field(n.speed, j, &ArmJoint::speed, {.unit = "deg/s"})
+        .field(n.min, j, &ArmJoint::min, {.unit = "deg"})
+        .field(n.max, j, &ArmJoint::max, {.unit = "deg"})
+        .field(n.axis, j, &ArmJoint::axis);
+}
+
+}  // namespace
+
 template <class B> void RearArm::describe(B& t) {
     t.field("targetA_L", &RearArm::leftLeg).field("targetB_R", &RearArm::rightLeg)
         .field("speed", &RearArm::legSpeed, {.unit = "units/s"})
@@ -155,51 +186,20 @@ template <class B> void RearArm::describe(B& t) {
         .field("forwardPos_L", &RearArm::leftRaised).field("rearPos_L", &RearArm::leftLowered)
         .field("KeyFOR_R", &RearArm::rightUpKey).field("KeyAB_R", &RearArm::rightModifierKey)
         .field("KeyBAK_R", &RearArm::rightDownKey)
-        .field("forwardPos_R", &RearArm::rightRaised).field("rearPos_R", &RearArm::rightLowered)
-        .field("arrow0", &RearArm::slider0)
-        .field("KeyFOR_Arrow", &RearArm::slider0OutKey).field("KeyAB_Arrow", &RearArm::slider0ModifierKey)
-        .field("KeyBAK_Arrow", &RearArm::slider0InKey)
-        .field("forwardPos_Arrow", &RearArm::slider0Out).field("rearPos_Arrow", &RearArm::slider0In)
-        .field("speedRear_Arron", &RearArm::slider0Speed, {.unit = "units/s"});
-    t.field("Arrow1", &RearArm::joint1)
-        .field("KeyFOR_Arrow1", &RearArm::joint1UpKey)
-        .field("KeyAB_Arrow1", &RearArm::joint1ModifierKey)
-        .field("KeyBAK_Arrow1", &RearArm::joint1DownKey)
-        .field("speedRear_Arrow1", &RearArm::joint1Speed, {.unit = "deg/s"})
-        .field("minValue_Arrow1", &RearArm::joint1Min, {.unit = "deg"})
-        .field("maxValue_Arrow1", &RearArm::joint1Max, {.unit = "deg"})
-        .field("myRotAxis_Arrow1", &RearArm::joint1Axis);
-    t.field("Arrow2", &RearArm::joint2)
-        .field("KeyFOR_Arrow2", &RearArm::joint2UpKey)
-        .field("KeyAB_Arrow2", &RearArm::joint2ModifierKey)
-        .field("KeyBAK_Arrow2", &RearArm::joint2DownKey)
-        .field("speedRear_Arrow2", &RearArm::joint2Speed, {.unit = "deg/s"})
-        .field("minValue_Arrow2", &RearArm::joint2Min, {.unit = "deg"})
-        .field("maxValue_Arrow2", &RearArm::joint2Max, {.unit = "deg"})
-        .field("myRotAxis_Arrow2", &RearArm::joint2Axis);
-    t.field("Arrow3", &RearArm::joint3)
-        .field("KeyFOR_Arrow3", &RearArm::joint3UpKey)
-        .field("KeyAB_Arrow3", &RearArm::joint3ModifierKey)
-        .field("KeyBAK_Arrow3", &RearArm::joint3DownKey)
-        .field("speedRear_Arrow3", &RearArm::joint3Speed, {.unit = "deg/s"})
-        .field("minValue_Arrow3", &RearArm::joint3Min, {.unit = "deg"})
-        .field("maxValue_Arrow3", &RearArm::joint3Max, {.unit = "deg"})
-        .field("myRotAxis_Arrow3", &RearArm::joint3Axis);
-    t.field("Arrow4", &RearArm::joint4)
-        .field("KeyFOR_Arrow4", &RearArm::joint4UpKey)
-        .field("KeyAB_Arrow4", &RearArm::joint4ModifierKey)
-        .field("KeyBAK_Arrow4", &RearArm::joint4DownKey)
-        .field("speedRear_Arrow4", &RearArm::joint4Speed, {.unit = "deg/s"})
-        .field("minValue_Arrow4", &RearArm::joint4Min, {.unit = "deg"})
-        .field("maxValue_Arrow4", &RearArm::joint4Max, {.unit = "deg"})
-        .field("myRotAxis_Arrow4", &RearArm::joint4Axis);
-    t.field("arrow5", &RearArm::slider5)
-        .field("KeyFOR_Arrow5", &RearArm::slider5OutKey).field("KeyAB_Arrow5", &RearArm::slider5ModifierKey)
-        .field("KeyBAK_Arrow5", &RearArm::slider5InKey)
-        .field("forwardPos_Arrow5", &RearArm::slider5Out)
-        .field("rearPos_Arrow5", &RearArm::slider5In)
-        .field("speedRear_Arron5", &RearArm::slider5Speed, {.unit = "units/s"})
-        .field("Piston1F", &RearArm::pistonF1).field("Piston2F", &RearArm::pistonF2)
+        .field("forwardPos_R", &RearArm::rightRaised).field("rearPos_R", &RearArm::rightLowered);
+    describeSlide(t, &RearArm::slider0, {"arrow0", "KeyFOR_Arrow", "KeyAB_Arrow", "KeyBAK_Arrow", "forwardPos_Arrow",
+                                         "rearPos_Arrow", "speedRear_Arron"});
+    describeJoint(t, &RearArm::joint1, {"Arrow1", "KeyFOR_Arrow1", "KeyAB_Arrow1", "KeyBAK_Arrow1", "speedRear_Arrow1",
+                                        "minValue_Arrow1", "maxValue_Arrow1", "myRotAxis_Arrow1"});
+    describeJoint(t, &RearArm::joint2, {"Arrow2", "KeyFOR_Arrow2", "KeyAB_Arrow2", "KeyBAK_Arrow2", "speedRear_Arrow2",
+                                        "minValue_Arrow2", "maxValue_Arrow2", "myRotAxis_Arrow2"});
+    describeJoint(t, &RearArm::joint3, {"Arrow3", "KeyFOR_Arrow3", "KeyAB_Arrow3", "KeyBAK_Arrow3", "speedRear_Arrow3",
+                                        "minValue_Arrow3", "maxValue_Arrow3", "myRotAxis_Arrow3"});
+    describeJoint(t, &RearArm::joint4, {"Arrow4", "KeyFOR_Arrow4", "KeyAB_Arrow4", "KeyBAK_Arrow4", "speedRear_Arrow4",
+                                        "minValue_Arrow4", "maxValue_Arrow4", "myRotAxis_Arrow4"});
+    describeSlide(t, &RearArm::slider5, {"arrow5", "KeyFOR_Arrow5", "KeyAB_Arrow5", "KeyBAK_Arrow5", "forwardPos_Arrow5",
+                                         "rearPos_Arrow5", "speedRear_Arron5"});
+    t.field("Piston1F", &RearArm::pistonF1).field("Piston2F", &RearArm::pistonF2)
         .field("Piston1G", &RearArm::pistonG1).field("Piston2G", &RearArm::pistonG2)
         .field("Piston1B", &RearArm::pistonB1).field("Piston2B", &RearArm::pistonB2)
         .field("Piston1D", &RearArm::pistonD1).field("Piston2D", &RearArm::pistonD2)
@@ -238,38 +238,21 @@ template <class B> void RearArm::describe(B& t) {
 
 void RearArm::start() {
     pumpSound = getComponent<SoundEmitter>();
-    if (joint1) joint1Angles = joint1->localEulerAngles();
-    if (joint2) joint2Angles = joint2->localEulerAngles();
-    if (joint3) joint3Angles = joint3->localEulerAngles();
-    if (joint4) joint4Angles = joint4->localEulerAngles();
+    for (ArmJoint* j : {&joint1, &joint2, &joint3, &joint4})
+        if (j->node) j->angles = j->node->localEulerAngles();
 }
 
 void RearArm::raiseLeft() { hydraulics::slideStep(leftLeg, leftRaised, legSpeed * clock().deltaTime); }
 void RearArm::lowerLeft() { hydraulics::slideStep(leftLeg, leftLowered, legSpeed * clock().deltaTime); }
 void RearArm::raiseRight() { hydraulics::slideStep(rightLeg, rightRaised, legSpeed * clock().deltaTime); }
 void RearArm::lowerRight() { hydraulics::slideStep(rightLeg, rightLowered, legSpeed * clock().deltaTime); }
-void RearArm::moveSlider0Out() { hydraulics::slideStep(slider0, slider0Out, slider0Speed * clock().deltaTime); }
-void RearArm::moveSlider0In() { hydraulics::slideStep(slider0, slider0In, slider0Speed * clock().deltaTime); }
-void RearArm::moveSlider5Out() {
-    hydraulics::slideStep(slider5, slider5Out, slider5Speed * clock().deltaTime);
-}
-void RearArm::moveSlider5In() {
-    hydraulics::slideStep(slider5, slider5In, slider5Speed * clock().deltaTime);
+void RearArm::slide(SlideJoint& j, bool out) {
+    hydraulics::slideStep(j.node, out ? j.out : j.in, j.speed * clock().deltaTime);
 }
 
-// Joint n (1 to 4) by a frame's step: +1 up, -1 down.
-void RearArm::turnJoint(int n, float sign) {
-    struct Joint {
-        Node* node;
-        Vec3* angles;
-        EulerAxis axis;
-        float speed, min, max;
-    };
-    const Joint j = n == 1   ? Joint{joint1, &joint1Angles, joint1Axis, joint1Speed, joint1Min, joint1Max}
-                    : n == 2 ? Joint{joint2, &joint2Angles, joint2Axis, joint2Speed, joint2Min, joint2Max}
-                    : n == 3 ? Joint{joint3, &joint3Angles, joint3Axis, joint3Speed, joint3Min, joint3Max}
-                             : Joint{joint4, &joint4Angles, joint4Axis, joint4Speed, joint4Min, joint4Max};
-    hydraulics::rotaryStep(j.node, *j.angles, j.axis, sign * j.speed * clock().deltaTime, j.min, j.max);
+// A frame's step: +1 up, -1 down.
+void RearArm::turn(ArmJoint& j, float sign) {
+    hydraulics::rotaryStep(j.node, j.angles, j.axis, sign * j.speed * clock().deltaTime, j.min, j.max);
 }
 
 template <class Up, class Down>
@@ -294,29 +277,30 @@ void RearArm::update() {
     if (holdLeftUp) raiseLeft();
     if (holdRightDown) lowerRight();
     if (holdRightUp) raiseRight();
-    if (holdJoint1Up) turnJoint(1, +1);
-    if (holdJoint1Down) turnJoint(1, -1);
-    if (holdSlider0Out) moveSlider0Out();
-    if (holdSlider0In) moveSlider0In();
-    if (holdJoint2Up) turnJoint(2, +1);
-    if (holdJoint2Down) turnJoint(2, -1);
-    if (holdJoint3Up) turnJoint(3, +1);
-    if (holdJoint3Down) turnJoint(3, -1);
-    if (holdBoomUp) turnJoint(2, +1);
-    if (holdBoomDown) turnJoint(2, -1);
-    if (holdJoint4Up) turnJoint(4, +1);
-    if (holdJoint4Down) turnJoint(4, -1);
+    if (holdJoint1Up) turn(joint1, +1);
+    if (holdJoint1Down) turn(joint1, -1);
+    if (holdSlider0Out) slide(slider0, true);
+    if (holdSlider0In) slide(slider0, false);
+    if (holdJoint2Up) turn(joint2, +1);
+    if (holdJoint2Down) turn(joint2, -1);
+    if (holdJoint3Up) turn(joint3, +1);
+    if (holdJoint3Down) turn(joint3, -1);
+    if (holdBoomUp) turn(joint2, +1);
+    if (holdBoomDown) turn(joint2, -1);
+    if (holdJoint4Up) turn(joint4, +1);
+    if (holdJoint4Down) turn(joint4, -1);
 
     // The left leg's raise restarts the pump sound while it runs.
     keyPair(leftModifierKey, leftUpKey, leftDownKey, [this] { raiseLeft(); if (pumpSound) pumpSound->play(); },
          [this] { lowerLeft(); });
     keyPair(rightModifierKey, rightUpKey, rightDownKey, [this] { raiseRight(); }, [this] { lowerRight(); });
-    keyPair(slider0ModifierKey, slider0OutKey, slider0InKey, [this] { moveSlider0Out(); }, [this] { moveSlider0In(); });
-    keyPair(joint1ModifierKey, joint1UpKey, joint1DownKey, [this] { turnJoint(1, +1); }, [this] { turnJoint(1, -1); });
-    keyPair(joint2ModifierKey, joint2UpKey, joint2DownKey, [this] { turnJoint(2, +1); }, [this] { turnJoint(2, -1); });
-    keyPair(joint3ModifierKey, joint3UpKey, joint3DownKey, [this] { turnJoint(3, +1); }, [this] { turnJoint(3, -1); });
-    keyPair(joint4ModifierKey, joint4UpKey, joint4DownKey, [this] { turnJoint(4, +1); }, [this] { turnJoint(4, -1); });
-    keyPair(slider5ModifierKey, slider5OutKey, slider5InKey, [this] { moveSlider5Out(); }, [this] { moveSlider5In(); });
+    auto slideKeys = [this](SlideJoint& j) {
+        keyPair(j.modifierKey, j.outKey, j.inKey, [&] { slide(j, true); }, [&] { slide(j, false); });
+    };
+    slideKeys(slider0);
+    for (ArmJoint* j : {&joint1, &joint2, &joint3, &joint4})
+        keyPair(j->modifierKey, j->upKey, j->downKey, [&] { turn(*j, +1); }, [&] { turn(*j, -1); });
+    slideKeys(slider5);
 }
 
 void RearArm::lateUpdate() {

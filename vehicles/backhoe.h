@@ -181,6 +181,23 @@ private:
 
 // ---- rear excavator arm -------------------------------------------------------
 
+// A part slid between two local positions by its keys or buttons.
+struct SlideJoint {
+    Node* node = nullptr;
+    KeyCode outKey, modifierKey, inKey;
+    Vec3 out, in;
+    float speed = 0;  // units per second
+};
+
+// A part turned about one Euler axis within its limits by its keys or buttons.
+struct ArmJoint {
+    Node* node = nullptr;
+    KeyCode upKey, modifierKey, downKey;
+    float speed = 0, min = 0, max = 0;  // deg/s, deg, deg
+    Vec3 angles;                        // the local Euler angles it is driven to
+    EulerAxis axis = EulerAxis::X;
+};
+
 class RearArm : public Component {
 public:
     Node* leftLeg = nullptr;   // left rear leg
@@ -191,39 +208,9 @@ public:
     KeyCode rightUpKey, rightModifierKey, rightDownKey;
     Vec3 rightRaised, rightLowered;
 
-    Node* slider0 = nullptr;  // sliding joint 0
-    KeyCode slider0OutKey, slider0ModifierKey, slider0InKey;
-    Vec3 slider0Out, slider0In;
-    float slider0Speed = 0;  // units per second
-
-    Node* joint1 = nullptr;
-    KeyCode joint1UpKey, joint1ModifierKey, joint1DownKey;
-    float joint1Speed = 0, joint1Min = 0, joint1Max = 0;  // deg/s, deg, deg
-    Vec3 joint1Angles;
-    EulerAxis joint1Axis = EulerAxis::X;
-
-    Node* joint2 = nullptr;
-    KeyCode joint2UpKey, joint2ModifierKey, joint2DownKey;
-    float joint2Speed = 0, joint2Min = 0, joint2Max = 0;
-    Vec3 joint2Angles;
-    EulerAxis joint2Axis = EulerAxis::X;
-
-    Node* joint3 = nullptr;
-    KeyCode joint3UpKey, joint3ModifierKey, joint3DownKey;
-    float joint3Speed = 0, joint3Min = 0, joint3Max = 0;
-    Vec3 joint3Angles;
-    EulerAxis joint3Axis = EulerAxis::X;
-
-    Node* joint4 = nullptr;
-    KeyCode joint4UpKey, joint4ModifierKey, joint4DownKey;
-    float joint4Speed = 0, joint4Min = 0, joint4Max = 0;
-    Vec3 joint4Angles;
-    EulerAxis joint4Axis = EulerAxis::X;
-
-    Node* slider5 = nullptr;  // sliding joint 5, keys only
-    KeyCode slider5OutKey, slider5ModifierKey, slider5InKey;
-    Vec3 slider5Out, slider5In;
-    float slider5Speed = 0;
+    SlideJoint slider0;  // sliding joint 0
+    ArmJoint joint1, joint2, joint3, joint4;
+    SlideJoint slider5;  // sliding joint 5, keys only
 
     Node *pistonF1 = nullptr, *pistonF2 = nullptr, *pistonG1 = nullptr, *pistonG2 = nullptr,
          *pistonB1 = nullptr, *pistonB2 = nullptr, *pistonD1 = nullptr, *pistonD2 = nullptr,
@@ -278,11 +265,8 @@ private:
     void lowerLeft();
     void raiseRight();
     void lowerRight();
-    void moveSlider0Out();
-    void moveSlider0In();
-    void turnJoint(int n, float sign);
-    void moveSlider5Out();
-    void moveSlider5In();
+    void slide(SlideJoint& j, bool out);
+    void turn(ArmJoint& j, float sign);
     // One joint's keys: up step, then independently the down step, each with the pitch rule.
     template <class Up, class Down>
     void keyPair(KeyCode mod, KeyCode fwd, KeyCode back, Up up, Down down);

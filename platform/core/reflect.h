@@ -290,37 +290,13 @@ public:
     template <class M, class C>
     TypeBuilder& field(const char* name, M C::*member, FieldOpts opts = {}) {
         static_assert(std::is_base_of_v<C, T>, "field of another class");
-        FieldInfo f;
-        f.name = name;
-        f.kind = FieldCodec<M>::kind;
-        f.opts = opts;
-        f.address = [member](const Component& c) -> const void* { return &(static_cast<const T&>(c).*member); };
-        f.read = [member, opts, name](Component& c, const Json& j, LoadContext& ctx, const std::string& p) {
-            M& m = static_cast<T&>(c).*member;
-            FieldCodec<M>::read(m, j, ctx, p);
-            if constexpr (std::is_arithmetic_v<M> && !std::is_same_v<M, bool>) {
-                if (opts.min < opts.max && (m < opts.min || m > opts.max))
-                    ctx.fail(p, std::string("\"") + name + "\" must be within " + std::to_string(opts.min) +
-                                    " and " + std::to_string(opts.max));
-            }
-        };
-        if (opts.secret)
-            f.write = [member](const Component& c) {
-                if constexpr (std::is_same_v<M, std::string>) return Json(maskSecret(static_cast<const T&>(c).*member));
-                else return Json("****");
-            };
-        else
-            f.write = [member](const Component& c) { return FieldCodec<M>::write(static_cast<const T&>(c).*member); };
-        if constexpr (isReference<M>) {
-            if (opts.required)
-                f.missing = [member](const Component& c) { return referenceMissing(static_cast<const T&>(c).*member); };
-        } else if (opts.required) {
-            throw std::logic_error(std::string("field \"") + name + "\": only references can be required");
-        }
-        if constexpr (requires(M& m, const DeadSet& d) { FieldCodec<M>::clear(m, d); })
-            f.clear = [member](Component& c, const DeadSet& d) { FieldCodec<M>::clear(static_cast<T&>(c).*member, d); };
-        info_.fields.push_back(std::move(f));
-        return *this;
+        return addField<M>(name, [member](auto& t) -> auto& { return t.*member; }, opts);
+    }
+    // A field of a small struct the class holds (one of its joints, say), stored flat.
+    template <class S, class M, class C>
+    TypeBuilder& field(const char* name, S C::*part, M S::*member, FieldOpts opts = {}) {
+        static_assert(std::is_base_of_v<C, T>, "field of another class");
+        return addField<M>(name, [part, member](auto& t) -> auto& { return (t.*part).*member; }, opts);
     }
 
     template <class C> TypeBuilder& op(const char* name, void (C::*fn)()) {
@@ -352,6 +328,41 @@ public:
     }
 
 private:
+    // `get` gives the member of a T (or a const T).
+    template <class M, class Get> TypeBuilder& addField(const char* name, Get get, FieldOpts opts) {
+        FieldInfo f;
+        f.name = name;
+        f.kind = FieldCodec<M>::kind;
+        f.opts = opts;
+        f.address = [get](const Component& c) -> const void* { return &(get(static_cast<const T&>(c))); };
+        f.read = [get, opts, name](Component& c, const Json& j, LoadContext& ctx, const std::string& p) {
+            M& m = get(static_cast<T&>(c));
+            FieldCodec<M>::read(m, j, ctx, p);
+            if constexpr (std::is_arithmetic_v<M> && !std::is_same_v<M, bool>) {
+                if (opts.min < opts.max && (m < opts.min || m > opts.max))
+                    ctx.fail(p, std::string("\"") + name + "\" must be within " + std::to_string(opts.min) +
+                                    " and " + std::to_string(opts.max));
+            }
+        };
+        if (opts.secret)
+            f.write = [get](const Component& c) {
+                if constexpr (std::is_same_v<M, std::string>) return Json(maskSecret(get(static_cast<const T&>(c))));
+                else return Json("****");
+            };
+        else
+            f.write = [get](const Component& c) { return FieldCodec<M>::write(get(static_cast<const T&>(c))); };
+        if constexpr (isReference<M>) {
+            if (opts.required)
+                f.missing = [get](const Component& c) { return referenceMissing(get(static_cast<const T&>(c))); };
+        } else if (opts.required) {
+            throw std::logic_error(std::string("field \"") + name + "\": only references can be required");
+        }
+        if constexpr (requires(M& m, const DeadSet& d) { FieldCodec<M>::clear(m, d); })
+            f.clear = [get](Component& c, const DeadSet& d) { FieldCodec<M>::clear(get(static_cast<T&>(c)), d); };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
     TypeInfo& info_;
 };
 

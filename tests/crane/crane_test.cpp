@@ -341,6 +341,15 @@ TEST_F(Cables, EveryLineRunsBetweenItsPointsAndTheSecondHookRopeIsThin) {
     EXPECT_FLOAT_EQ(width(*crane->hookCable2), 0.017f);
 }
 
+TEST_F(Cables, AnUnsetEndIsNamedAndTheCablesAfterItWait) {
+    crane->hookCable3End = nullptr;
+    for (Node* end : {crane->hookCable2End, crane->hookCable4End}) end->setPosition(end->position() + Vec3{0, 1, 0});
+    frames(2);
+    EXPECT_EQ(w.log().count("Crane/CraneController: \"pointHook2C\" is not set"), 1u);
+    EXPECT_TRUE(near(crane->hookCable2->points.at(1), crane->hookCable2End->position()));
+    EXPECT_FALSE(near(crane->hookCable4->points.at(1), crane->hookCable4End->position()));
+}
+
 TEST_F(Cables, CylinderHalvesFaceEachOther) {
     frame();  // nothing set: nothing happens
     SceneObject& a = crane->object().createChild("PisA");

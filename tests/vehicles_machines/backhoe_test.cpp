@@ -105,7 +105,7 @@ TEST_F(Backhoe, DirectionKeyWithoutModifierDoesNothing) {
     hold({Up});
     w.frames(10, kDt);
     EXPECT_FLOAT_EQ(loader->armAngles.x, 0);
-    EXPECT_FLOAT_EQ(rear->joint2Angles.x, 0);
+    EXPECT_FLOAT_EQ(rear->joint2.angles.x, 0);
     EXPECT_EQ(w.find("LegL")->node().localPosition(), Vec3());
 }
 
@@ -189,25 +189,25 @@ TEST_F(Backhoe, FrontBucketJoint) {
 }
 
 TEST_F(Backhoe, RotaryJointAtItsLimitStillRaisesThePitch) {
-    rear->joint2Angles.x = 30;
+    rear->joint2.angles.x = 30;
     hold({Ctrl, Up});
     w.frames(3, kDt);
-    EXPECT_FLOAT_EQ(rear->joint2Angles.x, 30);
+    EXPECT_FLOAT_EQ(rear->joint2.angles.x, 30);
     EXPECT_FLOAT_EQ(pump->pitch, 1.14f);
 }
 
 TEST_F(Backhoe, TwoButtonsOnOneJointMakeTwoSteps) {
     rear->joint2UpPressed();
     w.frames(10, kDt);
-    EXPECT_NEAR(rear->joint2Angles.x, 2, 1e-3f);
+    EXPECT_NEAR(rear->joint2.angles.x, 2, 1e-3f);
     rear->boomUpPressed();
     w.frames(10, kDt);
-    EXPECT_NEAR(rear->joint2Angles.x, 6, 1e-3f);
+    EXPECT_NEAR(rear->joint2.angles.x, 6, 1e-3f);
     rear->joint2UpReleased();
     rear->boomUpReleased();
     rear->boomDownPressed();
     w.frames(10, kDt);
-    EXPECT_NEAR(rear->joint2Angles.x, 4, 1e-3f);
+    EXPECT_NEAR(rear->joint2.angles.x, 4, 1e-3f);
     EXPECT_FLOAT_EQ(pump->pitch, 1);  // buttons leave the pitch alone
 }
 
