@@ -7,6 +7,7 @@
 //   bench_table [--frames N] [--speed-only] [--scene NAME] [--no-render] [--start-up] [--physics]
 //   bench_table --alloc-trace SCENE [N]   stacks of the next N allocations in its steady frames
 //   bench_table --frame-stages [SCENE]     where a drawn frame's time goes (set LP_NUM_THREADS)
+//   bench_table --frame-stages oyun --cars N   the same with the truck level's car park filled to N
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -273,10 +274,11 @@ int frameChild(const std::string& only) {
 // Where one frame's time goes, as the median of `n` frames with a wait for the GL
 // after each stage: the rest (input, physics, game code), the renderer's set-up,
 // shadow map, scene, copy to the target and mirrors, the UI's build and draw.
-void stageTimes(const std::string& scene, int preset) {
+void stageTimes(const std::string& scene, int preset, int cars) {
     cy::Game game(gameOptions(scene));
     if (!game.start()) return;
     game.engine().setQualityLevel(preset);
+    if (cars > 0) parkCars(game.engine(), cars);
     game.addRenderSystems();
     cy::ColorTarget target(1280, 720);
     cy::Renderer& r = *game.renderer();
@@ -312,7 +314,7 @@ void stageTimes(const std::string& scene, int preset) {
     game.releaseRenderSystems();
 }
 
-int stageChild(const std::string& only) {
+int stageChild(const std::string& only, int cars) {
     std::string why;
     auto ctx = cy::OffscreenContext::create(why);
     if (!ctx) { std::printf("no offscreen GL: %s\n", why.c_str()); return 1; }
@@ -320,7 +322,7 @@ int stageChild(const std::string& only) {
                 "scene", "present", "uibuild", "uidraw", "draws", "uidraw", "tris", "shadow");
     for (const char* scene : kScenes)
         for (int preset = 0; preset < 3; ++preset)
-            if (only.empty() || only == scene) stageTimes(scene, preset);
+            if (only.empty() || only == scene) stageTimes(scene, preset, cars);
     return 0;
 }
 
@@ -542,7 +544,11 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         if (a == "--frame-child") return frameChild(i + 1 < argc ? argv[i + 1] : "");
         if (a == "--first-frame-child") return firstFrameChild(i + 1 < argc ? std::atoi(argv[i + 1]) : 0);
-        if (a == "--frame-stages") return stageChild(i + 1 < argc ? argv[i + 1] : "");
+        if (a == "--frame-stages") {
+            // `--frame-stages oyun --cars 100`: the truck level with that many parked cars.
+            int cars = i + 3 < argc && std::string(argv[i + 2]) == "--cars" ? std::atoi(argv[i + 3]) : 0;
+            return stageChild(i + 1 < argc ? argv[i + 1] : "", cars);
+        }
         if (a == "--alloc-trace" && i + 1 < argc) {
             if (auto game = reach(argv[i + 1], "trace")) {
                 for (int f = 0; f < 100; ++f) game->engine().frame(kDt);

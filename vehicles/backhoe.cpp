@@ -73,9 +73,9 @@ void FrontLoaderArm::update() {
     if (in.released(armRaiseKey) || in.released(armLowerKey) || in.released(tiltForwardKey) || in.released(tiltBackKey))
         setPitch(pumpSound, kIdlePitch);
 
-    if (arm) arm->setLocalEulerAngles(armAngles);
-    if (plate) plate->setLocalEulerAngles(plateAngles);
-    if (linkage) linkage->setLocalEulerAngles(linkageAngles);
+    hydraulics::applyTurn(arm, armAngles, applied_[0]);
+    hydraulics::applyTurn(plate, plateAngles, applied_[1]);
+    hydraulics::applyTurn(linkage, linkageAngles, applied_[2]);
 }
 
 void FrontLoaderArm::lateUpdate() {

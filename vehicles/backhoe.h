@@ -88,7 +88,8 @@ private:
     void armDown();  // arm down, likewise
     bool tiltStep(float delta);
     bool armStep(float delta);
-    hydraulics::CylinderAim aims_[5];  // T, J, H, K, C
+    hydraulics::CylinderAim aims_[5];      // T, J, H, K, C
+    hydraulics::AppliedTurn applied_[3];  // arm, plate, linkage
 };
 
 // ---- single-axis rotary joints ----------------------------------------------

@@ -264,7 +264,7 @@ void DriveController::seatMeshes(float spinSeconds) {
         Vec3 p = mesh.localPosition();
         float y;
         WheelHit hit;
-        if (w.wheel->GetGroundHit(hit)) y = p.y - (dot(mesh.position() - hit.point, up) - w.wheel->radius);
+        if (w.wheel->getGroundHit(hit)) y = p.y - (dot(mesh.position() - hit.point, up) - w.wheel->radius);
         else y = w.meshStart.y - wheelOffset;
         if (std::isfinite(y)) mesh.setLocalPosition({p.x, y, p.z});
         float r = repeat(w.rotation + spinSeconds * w.wheel->rpm() * 360 / 60, 360);

@@ -31,6 +31,13 @@ bool same(Vec3 a, Vec3 b) { return (a - b).sqrMagnitude() < 1e-8f; }
 
 }  // namespace
 
+void applyTurn(Node* target, Vec3 angles, AppliedTurn& last) {
+    if (!target) return;
+    if (last.applied && angles == last.angles && target->localRotation() == last.turn) return;
+    target->setLocalEulerAngles(angles);
+    last = {angles, target->localRotation(), true};
+}
+
 void aimCylinder(Node* a, Node* b, CylinderAim& last) {
     if (!a || !b) return;
     Vec3 bFromA = seenFrom(*a, *b), aFromB = seenFrom(*b, *a);

@@ -35,6 +35,18 @@ void rotaryStep(Node* target, Vec3& angles, EulerAxis axis, float delta, float l
 // Moves the node's local position straight towards `goal` by at most `step`.
 void slideStep(Node* target, Vec3 goal, float step);
 
+// The local Euler angles last written to a joint's node, and the turn they made.
+struct AppliedTurn {
+    Vec3 angles;
+    Quat turn;
+    bool applied = false;
+};
+
+// Writes `angles` (local Euler degrees) to the node, unless they and the node's
+// turn are as last written: a joint standing still leaves its subtree's world
+// poses cached and its cylinders un-aimed. Nothing happens without a target.
+void applyTurn(Node* target, Vec3 angles, AppliedTurn& last);
+
 // Where a cylinder's ends stood when it was last aimed: a machine standing
 // still, or moving as one piece, costs no re-aim.
 struct CylinderAim {

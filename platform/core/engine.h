@@ -110,6 +110,10 @@ public:
     const std::vector<Component*>& liveComponents() const { return live_; }
     // Changes whenever a component joins or leaves the world (systems cache lookups on it).
     std::uint64_t liveVersion() const { return liveVersion_; }
+    // Changes whenever an object in the world moves to another parent (systems cache
+    // what they worked out from who sits above whom on it).
+    std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+    void hierarchyChanged() { ++hierarchyVersion_; }
 
     // ---- class-wide single instances -------------------------------------------
     template <class T> void setInstance(T* c) { instances_[typeid(T)] = c; }
@@ -196,6 +200,7 @@ private:
     std::vector<std::unique_ptr<SceneObject>> persistent_;
     std::vector<Component*> live_;            // every component in the world, creation order
     std::uint64_t liveVersion_ = 0;
+    std::uint64_t hierarchyVersion_ = 0;
     std::vector<Component*> startQueue_;
     std::vector<SceneObject*> deadObjects_;
     std::vector<Component*> deadComponents_;

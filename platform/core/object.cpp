@@ -208,6 +208,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorldPose) {
     else engine_->attachRoot(std::move(self));
     node_.invalidateWorld();
     ++node_.version_;  // the local values now mean another place
+    engine_->hierarchyChanged();
     if (keepWorldPose) node_.setPositionAndRotation(wp, wr);
     if (inWorld_) propagateActive(parent_ ? parent_->activeInHierarchy_ : true);
 }

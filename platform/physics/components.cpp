@@ -18,8 +18,10 @@ btRigidBody* rigidOf(const PhysicsBody& b) {
     return a ? a->rigid : nullptr;
 }
 
+// A body pushed or set moving by a script: one resting alone moves again first.
 bool dynamicRigid(const PhysicsBody& b, btRigidBody*& rb) {
     rb = rigidOf(b);
+    if (Actor* a = rb ? worldOf(b)->impl().actorOf(&b) : nullptr) wakeResting(worldOf(b)->impl(), *a);
     return rb && !b.isKinematic && rb->getInvMass() > 0;
 }
 
@@ -118,7 +120,7 @@ bool PhysicsBody::isSleeping() const {
     return rb && !rb->isActive();
 }
 void PhysicsBody::wakeUp() {
-    if (btRigidBody* rb = rigidOf(*this)) rb->activate(true);
+    if (btRigidBody* rb = rigidOf(*this)) rb->activate(true);  // one resting alone moves again before the step
 }
 
 // ---- colliders, wheels, joints, pushes: they join the world while enabled ----------------
@@ -148,13 +150,13 @@ PhysicsBody* PhysicsWheel::attachedBody() const {
     return nullptr;
 }
 
-bool PhysicsWheel::GetGroundHit(WheelHit& hit) const {
+bool PhysicsWheel::getGroundHit(WheelHit& hit) const {
     if (!grounded_) return false;
     hit = hit_;
     return true;
 }
 
-void PhysicsWheel::GetWorldPose(Vec3& position, Quat& rotation) const {
+void PhysicsWheel::getWorldPose(Vec3& position, Quat& rotation) const {
     const Node& n = node();
     Vec3 up = n.up();
     float travel = grounded_ ? suspensionDistance - compression_ : suspensionDistance;

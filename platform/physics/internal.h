@@ -62,6 +62,12 @@ struct Actor {
     btTransform wokeAt = btTransform::getIdentity();  // a kinematic body's pose when it last woke its neighbours
     float restFor = 0;                             // s it has stood still since
     bool awake = true;                             // a dynamic body, after the last step
+    // A body that sleeps alone (see resting.cpp): while it rests it is fixed in
+    // place for Bullet (no mass), so it neither joins nor wakes the heap's island.
+    bool resting = false;
+    float stillFor = 0;                            // s it has been still
+    float reach = 0;                               // m from its centre to its edge (half its longest side)
+    btVector3 inertia{0, 0, 0};                    // its local inertia, kept while it rests
     Vec3 lastScale;                                // the body's scale when members were placed
     std::vector<std::uint64_t> memberChain;        // per member: versions between it and the body
     std::vector<std::uint64_t> memberWorld;        // per member: its world version then
@@ -128,6 +134,8 @@ struct PhysicsWorld::Impl {
     std::vector<Pair> triggerPairs, collisionPairs;  // as of the last step
     std::vector<Pair> triggersNow, touchingNow, triggersBefore, touchingBefore;
     std::vector<Hit> newHits;                        // pairs that began touching this step
+    std::vector<Actor*> wokenPieces;                 // resting pieces to wake (resting.cpp)
+    bool tearingDown = false;                        // everything goes at once: nothing to wake
     // Counts bodies and colliders leaving the world. Every pair gathered comes from
     // live components, so while the count stands still since a list was gathered,
     // its pairs need no look-up before a report.
@@ -144,8 +152,29 @@ struct PhysicsWorld::Impl {
         std::vector<const btCollisionObject*> objects;
     } rayCandidates;
 
+    // Who owns what: bumped whenever a body or its Bullet side comes or goes, and
+    // whenever a wheel joins or leaves. What is worked out from the hierarchy (the
+    // body under a collider or a wheel) is kept while these and the engine's
+    // hierarchy stand still.
+    const Engine* engine = nullptr;
+    std::uint64_t bodiesVersion = 0, wheelsVersion = 0;
+    std::uint64_t ownersAt = ~std::uint64_t{0}, ownersHierarchy = ~std::uint64_t{0};  // as of the last full sync
+    // The wheels grouped by the body they ride on, in the order they step.
+    struct WheelGroup {
+        Actor* actor;
+        std::size_t first, count;  // in groupedWheels
+    };
+    std::vector<WheelGroup> wheelGroups;
+    std::vector<PhysicsWheel*> groupedWheels, bodilessWheels;
+    std::uint64_t groupsBodies = ~std::uint64_t{0}, groupsWheels = ~std::uint64_t{0},
+                  groupsHierarchy = ~std::uint64_t{0};
+
     Impl();
     ~Impl();
+    // Whether every collider's actor still names the body attachedBody() would find.
+    bool ownersKnown() const { return ownersAt == bodiesVersion && ownersHierarchy == engine->hierarchyVersion(); }
+    // The body a collider is part of (or a trigger rides on), from its actor while that is known.
+    PhysicsBody* bodyOf(const Collider& c) const;
     Actor* actorOf(const PhysicsBody* b) const { return b ? static_cast<Actor*>(b->actor_) : nullptr; }
     bool registered(const Collider* c) const;
     bool registered(const PhysicsBody* b) const;
@@ -158,6 +187,7 @@ struct PhysicsWorld::Impl {
 // The wheels' step, run before each Bullet step.
 struct WheelSolver {
     static void step(PhysicsWorld& world, std::vector<PhysicsWheel*>& wheels, float dt);
+    static void group(PhysicsWorld::Impl& impl, std::vector<PhysicsWheel*>& wheels);
     struct Parts;  // its steps, in wheel.cpp
 };
 
@@ -167,6 +197,15 @@ struct WorldLinks {
     static void own(Collider& c, Actor* a) { c.actor_ = a; }
     static void markBroken(Joint& j) { j.broken_ = true; }
 };
+
+// Bodies that sleep alone (resting.cpp). Before the step: a resting one that was
+// woken (pushed, moved, driven over) or that something is about to run into moves
+// again. After it: one that something moved against or pressed wakes, a still one rests.
+void wakeBeforeStep(PhysicsWorld::Impl& impl, float dt);
+void settleLoosePieces(PhysicsWorld::Impl& impl, float dt);
+void wakeResting(PhysicsWorld::Impl& impl, Actor& a);
+void wakeRestingAround(PhysicsWorld::Impl& impl, const Actor& a);  // `a` is about to leave or jump
+void markLoosePiece(Actor& a);  // a new body that sleeps alone
 
 // Joints: made, refreshed and dropped by the world's sync.
 struct JointBuilder {

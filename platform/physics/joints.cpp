@@ -76,6 +76,9 @@ void JointBuilder::build(PhysicsWorld::Impl& m, JointRecord& r, Log& log) {
         if (!B || !B->rigid) return;  // the connected body joins at a later sync
         if (B == A) return;
     }
+    // A joint holds bodies that move: a piece resting alone on either side moves again.
+    wakeResting(m, *A);
+    if (B) wakeResting(m, *B);
     if (!r.framesKnown) {
         // The frame is the anchor with this object's axes; the connected side is
         // wherever that frame is now, in the connected body's space.

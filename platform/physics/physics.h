@@ -33,6 +33,10 @@ public:
     Vec3 centerOfMass;              // local, used when automaticCenterOfMass is false
     bool automaticCenterOfMass = true;
     bool continuousDetection = true;  // swept tests for fast small bodies
+    // A loose piece in a heap (a lump of dirt): once still for a moment it sleeps
+    // on its own, whatever else in the heap still moves, and holds what rests on it
+    // until something moves against it or it is pushed.
+    bool sleepsAlone = false;
 
     Vec3 velocity() const;          // m/s, world
     void setVelocity(Vec3 v);
@@ -60,7 +64,8 @@ public:
             .field("isKinematic", &PhysicsBody::isKinematic)
             .field("centerOfMass", &PhysicsBody::centerOfMass, {.unit = "m"})
             .field("automaticCenterOfMass", &PhysicsBody::automaticCenterOfMass)
-            .field("continuousDetection", &PhysicsBody::continuousDetection);
+            .field("continuousDetection", &PhysicsBody::continuousDetection)
+            .field("sleepsAlone", &PhysicsBody::sleepsAlone);
         t.op("WakeUp", &PhysicsBody::wakeUp);
     }
 
@@ -216,10 +221,10 @@ public:
 
     float rpm() const { return omega_ * 60.0f / (2 * kPi); }
     bool isGrounded() const { return grounded_; }
-    bool GetGroundHit(WheelHit& hit) const;
+    bool getGroundHit(WheelHit& hit) const;
     const WheelHit& groundHit() const { return hit_; }
     // Where the wheel is drawn: centre at the suspension's travel, turned by steer and spin.
-    void GetWorldPose(Vec3& position, Quat& rotation) const;
+    void getWorldPose(Vec3& position, Quat& rotation) const;
     void stopSpin() { omega_ = 0; }                       // a vehicle put down somewhere new
     PhysicsBody* attachedBody() const;
 

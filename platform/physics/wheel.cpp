@@ -96,12 +96,6 @@ struct Entry {
     PhysicsWheel* wheel;
 };
 
-struct Scratch {
-    std::vector<Entry> byBody;
-    std::vector<PhysicsWheel*> group;
-    std::vector<Contact> contacts;
-};
-
 }  // namespace
 
 struct WheelSolver::Parts {
@@ -433,35 +427,46 @@ struct WheelSolver::Parts {
     }
 };
 
-void WheelSolver::step(PhysicsWorld& world, std::vector<PhysicsWheel*>& wheels, float dt) {
-    using P = Parts;
-    auto& impl = world.impl();
-    static Scratch scratch;  // one physics world steps at a time
-    auto& byBody = scratch.byBody;
+// The wheels by the body they ride on, each group in the wheels' own order and
+// the groups in the bodies' creation order; worked out again only when a body or
+// a wheel comes or goes or the hierarchy changes.
+void WheelSolver::group(PhysicsWorld::Impl& impl, std::vector<PhysicsWheel*>& wheels) {
+    static std::vector<Entry> byBody;  // one physics world groups at a time
     byBody.clear();
+    impl.bodilessWheels.clear();
     for (std::size_t k = 0; k < wheels.size(); ++k) {
         PhysicsWheel* w = wheels[k];
         if (!w->isActiveAndEnabled()) continue;
         Actor* a = impl.actorOf(w->attachedBody());
-        if (!a || !a->rigid || !a->dynamic) {
-            w->grounded_ = false;
-            continue;
-        }
-        byBody.push_back({a, k, w});
+        if (!a || !a->rigid || !a->dynamic) impl.bodilessWheels.push_back(w);
+        else byBody.push_back({a, k, w});
     }
-    // Group by body, each group in the wheels' own order.
     std::sort(byBody.begin(), byBody.end(), [](const Entry& a, const Entry& b) {
         return a.actor != b.actor ? a.actor->serial < b.actor->serial : a.order < b.order;
     });
-    auto& group = scratch.group;
-    for (std::size_t i = 0; i < byBody.size();) {
-        std::size_t j = i;
-        group.clear();
-        while (j < byBody.size() && byBody[j].actor == byBody[i].actor) group.push_back(byBody[j++].wheel);
-        P::stepVehicle(world, *byBody[i].actor, group.data(), group.size(), dt, scratch.contacts);
-        i = j;
+    impl.groupedWheels.clear();
+    impl.wheelGroups.clear();
+    for (const Entry& e : byBody) {
+        if (impl.wheelGroups.empty() || impl.wheelGroups.back().actor != e.actor)
+            impl.wheelGroups.push_back({e.actor, impl.groupedWheels.size(), 0});
+        impl.groupedWheels.push_back(e.wheel);
+        ++impl.wheelGroups.back().count;
     }
-    P::drawSpin(wheels, dt);
+    impl.groupsBodies = impl.bodiesVersion;
+    impl.groupsWheels = impl.wheelsVersion;
+    impl.groupsHierarchy = impl.engine->hierarchyVersion();
+}
+
+void WheelSolver::step(PhysicsWorld& world, std::vector<PhysicsWheel*>& wheels, float dt) {
+    auto& impl = world.impl();
+    if (impl.groupsBodies != impl.bodiesVersion || impl.groupsWheels != impl.wheelsVersion ||
+        impl.groupsHierarchy != impl.engine->hierarchyVersion())
+        group(impl, wheels);
+    static std::vector<Contact> contacts;  // one physics world steps at a time
+    for (PhysicsWheel* w : impl.bodilessWheels) w->grounded_ = false;
+    for (const auto& g : impl.wheelGroups)
+        Parts::stepVehicle(world, *g.actor, impl.groupedWheels.data() + g.first, g.count, dt, contacts);
+    Parts::drawSpin(wheels, dt);
 }
 
 }  // namespace cy

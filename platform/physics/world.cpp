@@ -104,6 +104,9 @@ bool PhysicsWorld::Impl::Filter::needBroadphaseCollision(btBroadphaseProxy* p0, 
     if (!a->body && !b->body) return false;          // two static things never meet
     if (a->body && a->body == b->body) return false;  // a body and its own triggers
     if (!a->trigger && !b->trigger && !a->dynamic && !b->dynamic) return false;
+    // A resting piece meets only what may move against it.
+    if (!a->trigger && !b->trigger && (a->resting || b->resting) && (a->resting || !a->body) && (b->resting || !b->body))
+        return false;
     return (impl->layerMask[a->layer & 31] >> (b->layer & 31)) & 1u;
 }
 
@@ -131,6 +134,7 @@ void BulletWorld::predictUnconstraintMotion(btScalar timeStep) {
 }
 
 void PhysicsWorld::Impl::clearAll() {
+    tearingDown = true;
     for (auto& j : joints) {
         if (j->constraint) world.removeConstraint(j->constraint.get());
         if (j->joint) j->joint->record_ = nullptr;
@@ -140,6 +144,7 @@ void PhysicsWorld::Impl::clearAll() {
     ++removals;
     triggerPairs.clear();
     collisionPairs.clear();
+    tearingDown = false;
 }
 
 bool PhysicsWorld::Impl::registered(const Collider* c) const {
@@ -156,6 +161,12 @@ Collider* PhysicsWorld::Impl::colliderAt(const Actor& a, int childIndex) const {
     return a.members[childIndex];
 }
 
+PhysicsBody* PhysicsWorld::Impl::bodyOf(const Collider& c) const {
+    if (ownersKnown())
+        if (auto* a = static_cast<const Actor*>(c.actor_)) return a->body;
+    return c.attachedBody();
+}
+
 void PhysicsWorld::Impl::detachJoints(Actor* a) {
     for (auto& j : joints) {
         if (j->a != a && j->b != a) continue;
@@ -168,7 +179,9 @@ void PhysicsWorld::Impl::detachJoints(Actor* a) {
 
 void PhysicsWorld::Impl::destroyActor(Actor* a) {
     if (!a) return;
+    wakeRestingAround(*this, *a);  // nothing rests on what is gone
     ++broadphaseVersion;
+    ++bodiesVersion;
     detachJoints(a);
     if (a->rigid) world.removeRigidBody(a->rigid);
     else if (a->object) world.removeCollisionObject(a->object.get());
@@ -182,6 +195,7 @@ void PhysicsWorld::Impl::destroyActor(Actor* a) {
 // ---- PhysicsWorld ------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>()) {
+    impl_->engine = &engine;
     impl_->world.setGravity(toBt(gravity_));
 }
 
@@ -226,11 +240,13 @@ std::size_t PhysicsWorld::bodyCount() const {
 
 void PhysicsWorld::addBody(PhysicsBody& b) {
     if (!impl_->registered(&b)) impl_->bodies.push_back(&b);
+    ++impl_->bodiesVersion;
     impl_->dirty = true;
 }
 void PhysicsWorld::removeBody(PhysicsBody& b) {
     std::erase(impl_->bodies, &b);
     ++impl_->removals;
+    ++impl_->bodiesVersion;
     impl_->carried.erase(&b);  // a body switched off starts again at rest
     impl_->dirty = true;
 }
@@ -245,8 +261,12 @@ void PhysicsWorld::removeCollider(Collider& c) {
 }
 void PhysicsWorld::addWheel(PhysicsWheel& w) {
     if (std::find(impl_->wheels.begin(), impl_->wheels.end(), &w) == impl_->wheels.end()) impl_->wheels.push_back(&w);
+    ++impl_->wheelsVersion;
 }
-void PhysicsWorld::removeWheel(PhysicsWheel& w) { std::erase(impl_->wheels, &w); }
+void PhysicsWorld::removeWheel(PhysicsWheel& w) {
+    std::erase(impl_->wheels, &w);
+    ++impl_->wheelsVersion;
+}
 void PhysicsWorld::addPushForce(PushForce& p) {
     if (std::find(impl_->pushes.begin(), impl_->pushes.end(), &p) == impl_->pushes.end()) impl_->pushes.push_back(&p);
 }
@@ -279,6 +299,7 @@ void PhysicsWorld::componentDestroyed(Component& c) {
     ++m.removals;
     if (auto* b = dynamic_cast<PhysicsBody*>(&c)) {
         std::erase(m.bodies, b);
+        ++m.bodiesVersion;
         m.carried.erase(b);
         if (Actor* a = m.actorOf(b)) m.destroyActor(a);
         for (auto& a : m.actors)
@@ -308,7 +329,9 @@ void PhysicsWorld::sceneUnloading(Scene&) {
     for (auto& a : m.actors)
         if (a->body && a->rigid && a->dynamic && !a->single)
             m.carried[a->body] = {a->rigid->getLinearVelocity(), a->rigid->getAngularVelocity()};
+    m.tearingDown = true;
     while (!m.actors.empty()) m.destroyActor(m.actors.back().get());
+    m.tearingDown = false;
     m.triggerPairs.clear();
     m.collisionPairs.clear();
     m.dirty = true;
@@ -481,6 +504,7 @@ void buildBody(PhysicsWorld::Impl& m, PhysicsBody& b, const std::vector<Collider
     WorldLinks::own(b, &A);
     for (Collider* c : list) WorldLinks::own(*c, &A);
     addObject(m, A, A.dynamic ? btBroadphaseProxy::DefaultFilter : btBroadphaseProxy::KinematicFilter);
+    if (b.sleepsAlone) markLoosePiece(A);
     if (A.dynamic) {
         A.useGravity = !b.useGravity;  // forces the first apply in the step
         A.drag = A.angularDrag = -1;
@@ -492,6 +516,7 @@ void buildBody(PhysicsWorld::Impl& m, PhysicsBody& b, const std::vector<Collider
         }
         m.carried.erase(it);
     }
+    ++m.bodiesVersion;
     m.actors.push_back(std::move(a));
 }
 
@@ -568,6 +593,8 @@ void PhysicsWorld::sync() {
     // Joints whose bodies are ready.
     for (auto& j : m.joints)
         if (!j->constraint) JointBuilder::build(m, *j, engine_.log());
+    m.ownersAt = m.bodiesVersion;
+    m.ownersHierarchy = engine_.hierarchyVersion();
 }
 
 // ---- the step -------------------------------------------------------------------------
@@ -590,7 +617,7 @@ std::uint64_t currentWorldVersion(const Node& n) {
 }
 
 // Statics and triggers follow their node when a script moves it.
-void followNode(Actor& a) {
+void followNode(PhysicsWorld::Impl& m, Actor& a) {
     const Node& n = a.single->node();
     if (a.fixedInPlace || (n.worldVersion() == a.seenWorld && a.single->center == a.seenCenter)) return;
     Vec3 p;
@@ -601,6 +628,7 @@ void followNode(Actor& a) {
     if (p == a.lastPos && q == a.lastRot) return;
     a.lastPos = p;
     a.lastRot = q;
+    if (!a.trigger) wakeRestingAround(m, a);
     a.object->setWorldTransform(toBt(p, q));
     a.object->setInterpolationWorldTransform(a.object->getWorldTransform());
 }
@@ -668,6 +696,7 @@ void applyBodyFields(PhysicsWorld& w, Actor& a) {
     PhysicsBody* b = a.body;
     btRigidBody* rb = a.rigid;
     if (b->mass != a.mass) {
+        wakeResting(w.impl(), a);
         float mass = std::max(0.001f, b->mass);
         btVector3 inertia(1, 1, 1);
         a.shape->calculateLocalInertia(mass, inertia);
@@ -727,7 +756,7 @@ void moveCompoundChildren(Actor& a) {
 }
 
 void syncIn(PhysicsWorld& w, Actor& a, float dt) {
-    if (a.single) return followNode(a);
+    if (a.single) return followNode(w.impl(), a);
     if (!a.body || !a.rigid) return;
     if (!a.dynamic) return followKinematic(a, dt);
     applyBodyFields(w, a);
@@ -736,6 +765,7 @@ void syncIn(PhysicsWorld& w, Actor& a, float dt) {
     if (n.version() != a.nodeVersion) {
         btTransform t = toBt(n.transformPoint(a.com), n.rotation());
         if (finite(t)) {
+            wakeRestingAround(w.impl(), a);
             a.rigid->setWorldTransform(t);
             a.rigid->setInterpolationWorldTransform(t);
             a.rigid->activate(true);
@@ -900,7 +930,7 @@ void walkAgainst(const std::vector<Pair>& sorted, const std::vector<Pair>& other
 // A report goes to the collider's object, and to its body's object when that is another.
 void sendTrigger(const PhysicsWorld::Impl& m, int kind, Collider* self, Collider* other, std::uint64_t gathered) {
     TriggerInfo info{&other->object(), other};
-    PhysicsBody* b = self->attachedBody();
+    PhysicsBody* b = m.bodyOf(*self);
     SceneObject* targets[2] = {&self->object(), b && &b->object() != &self->object() ? &b->object() : nullptr};
     for (SceneObject* o : targets) {
         if (!o || !alive(m, self, gathered) || !alive(m, other, gathered)) return;
@@ -965,6 +995,7 @@ void PhysicsWorld::fixedStep(float dt) {
     WheelSolver::step(*this, m.wheels, dt);
     applyPushes(m);
     slideJointFrames(m);
+    wakeBeforeStep(m, dt);
     auto t0 = std::chrono::steady_clock::now();
     m.world.stepSimulation(dt, 0, dt);
     ++m.broadphaseVersion;  // boxes moved
@@ -974,6 +1005,7 @@ void PhysicsWorld::fixedStep(float dt) {
     gatherContacts(m);
     reportTriggers(m);
     reportCollisions(m);
+    settleLoosePieces(m, dt);
 }
 
 }  // namespace cy

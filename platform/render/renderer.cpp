@@ -337,14 +337,18 @@ void Renderer::upload(Mesh& m, const void* vertices, std::size_t bytes, const st
     m.count = static_cast<int>(indices.size());
 }
 
-const Renderer::Mesh* Renderer::modelMesh(const MeshRenderer& mr) {
-    std::string key = mr.model + "/" + mr.node;
+const Renderer::Mesh* Renderer::modelMesh(const MeshRenderer& mr) { return modelMesh(mr.model, mr.node); }
+
+// A node's mesh, uploaded on first use, with the node's stand-in for far off
+// ("<node>_far" in the same model) when the model has one.
+const Renderer::Mesh* Renderer::modelMesh(const std::string& model, const std::string& nodeName) {
+    std::string key = model + "/" + nodeName;
     auto it = modelMeshes_.find(key);
     if (it != modelMeshes_.end()) return it->second.count ? &it->second : nullptr;
     Mesh& m = modelMeshes_[key];
-    const ModelAsset* asset = models_.get(mr.model);
-    const ModelNode* node = asset ? asset->node(mr.node) : nullptr;
-    if (asset && !node) engine_.log().warning("model \"" + mr.model + "\" has no node \"" + mr.node + "\"");
+    const ModelAsset* asset = models_.get(model);
+    const ModelNode* node = asset ? asset->node(nodeName) : nullptr;
+    if (asset && !node) engine_.log().warning("model \"" + model + "\" has no node \"" + nodeName + "\"");
     if (!node || node->mesh.indices.empty()) return nullptr;
     const auto& data = node->mesh;
     upload(m, data.vertices.data(), data.vertices.size() * sizeof(gl::ColorVertex), data.indices, true);
@@ -358,6 +362,8 @@ const Renderer::Mesh* Renderer::modelMesh(const MeshRenderer& mr) {
                   modelTexture(*asset, s.maps.metalRough), modelTexture(*asset, s.maps.emissive), s.maps.normalScale};
         m.parts.push_back({s.firstIndex, s.indexCount, maps});
     }
+    const std::string far = nodeName + kFarSuffix;
+    if (!nodeName.empty() && !nodeName.ends_with(kFarSuffix) && asset->node(far)) m.far = modelMesh(model, far);
     return &m;
 }
 
@@ -501,7 +507,10 @@ void Renderer::collect(Pass& p) {
                 float wide = std::min(half.x, half.z);
                 it.ground = wide > env_.shadowDistance * 0.5f && half.y < wide * 0.05f;
             }
-            if (outside(p.frustum, pos, radius)) {
+            // A side mirror is a small picture: what would cover less than a pixel
+            // there is left out with what lies outside its view.
+            bool speck = p.slot > 0 && radius * p.pixelScale < 0.5f * std::sqrt(it.dist);
+            if (speck || outside(p.frustum, pos, radius)) {
                 it.inView = false;
                 ++stats_.culled;
             }
@@ -529,20 +538,26 @@ void Renderer::collect(Pass& p) {
     if (p.lights.size() > most) p.lights.resize(most);
 }
 
-// A small sphere, capsule or cylinder is drawn with fewer faces: a radius under
-// 24 pixels in the view, or under 16 texels in the shadow map, where a twelve-
-// sided outline is off a true circle by less than a pixel.
+// A small sphere, capsule or cylinder is drawn with fewer faces, and a model node
+// with a stand-in for far off is drawn as that: a radius under 24 pixels in the
+// view, or under 16 texels in the shadow map, where a twelve-sided outline is off
+// a true circle by less than a pixel and detail finer than a tenth of the whole
+// is a pixel or two.
 void Renderer::chooseDetail(const Pass& p, Item& it, const MeshRenderer* primitive) {
     it.shadowMesh = it.mesh;
-    if (!primitive || modelsAsBoxes_) return;
-    Shape s = primitive->shape;
-    if (s != Shape::Sphere && s != Shape::Capsule && s != Shape::Cylinder) return;
-    float capsuleY = 1;
-    const Mesh& coarse = mesh(s, primitive->size, capsuleY, true);
+    if (modelsAsBoxes_) return;
+    const Mesh* coarse = it.mesh->far;
+    if (!coarse && primitive) {
+        Shape s = primitive->shape;
+        if (s != Shape::Sphere && s != Shape::Capsule && s != Shape::Cylinder) return;
+        float capsuleY = 1;
+        coarse = &mesh(s, primitive->size, capsuleY, true);
+    }
+    if (!coarse) return;
     float distance = std::max(0.01f, std::sqrt(it.dist));
-    if (it.radius * p.pixelScale / distance < 24) it.mesh = &coarse;
+    if (it.radius * p.pixelScale / distance < 24) it.mesh = coarse;
     float texel = env_.shadowDistance / std::max(1, p.quality.shadowMapSize);
-    if (it.radius < 16 * texel) it.shadowMesh = &coarse;
+    if (it.radius < 16 * texel) it.shadowMesh = coarse;
 }
 
 void Renderer::frustumOf(Pass& p) {

@@ -96,8 +96,10 @@ private:
     struct Part { int first = 0, count = 0; Maps maps; };
     // A model mesh keeps its bounding sphere (engine space, its own frame) and, when
     // its surfaces sample textures, one part per surface.
+    // `far` is the node's stand-in for far off, when the model has one.
     struct Mesh { unsigned vao = 0, vbo = 0, ibo = 0; int count = 0; Vec3 center, extent; float radius = 0;
-                  const Material* material = nullptr; std::vector<Part> parts; };
+                  const Material* material = nullptr; std::vector<Part> parts; const Mesh* far = nullptr; };
+    static constexpr const char* kFarSuffix = "_far";
     // `center` and `radius` bound the item in GL space; a ground slab casts no shadow.
     // `shadowMesh` is what the shadow map draws (a small primitive's fewer-faced mesh).
     struct Item { const MeshRenderer* mr; gl::Mat4 model; float dist; bool blend; bool inView;
@@ -110,6 +112,7 @@ private:
 
     const Mesh& mesh(Shape shape, Vec3 size, float& capsuleYScale, bool coarse = false);
     const Mesh* modelMesh(const MeshRenderer& mr);
+    const Mesh* modelMesh(const std::string& model, const std::string& node);
     void upload(Mesh& m, const void* vertices, std::size_t bytes, const std::vector<std::uint32_t>& indices, bool coloured);
     gl::Mat4 worldMatrix(const SceneObject& o);
     void ensureTargets(int w, int h, int samples);

@@ -23,7 +23,7 @@ protected:
         int count = 0;
         for (auto& w : controller(i).wheels) {
             WheelHit hit;
-            if (!w.wheel->GetGroundHit(hit)) continue;
+            if (!w.wheel->getGroundHit(hit)) continue;
             Vec3 p = node(i).inverseTransformPoint(hit.point);
             ground += p.y;
             ++count;
@@ -40,7 +40,7 @@ protected:
         float some = 0, all = 0;
         for (auto& w : controller(i).wheels) {
             WheelHit hit;
-            if (!w.wheel->GetGroundHit(hit)) continue;
+            if (!w.wheel->getGroundHit(hit)) continue;
             all += hit.force;
             if (pick(node(i).inverseTransformPoint(hit.point))) some += hit.force;
         }

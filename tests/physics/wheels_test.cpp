@@ -25,7 +25,7 @@ TEST_F(Machines, EveryWheelMeshSitsOnTheGround) {
             float worst = 0;
             for (auto& w : c.wheels) {
                 WheelHit hit;
-                ASSERT_TRUE(w.wheel->GetGroundHit(hit)) << kNames[i];
+                ASSERT_TRUE(w.wheel->getGroundHit(hit)) << kNames[i];
                 Node& mesh = *w.mesh;
                 float gap = dot(mesh.position() - hit.point, machine(i).node().up()) - drawnRadius(mesh);
                 if (std::fabs(gap) > std::fabs(worst)) worst = gap;

@@ -157,7 +157,7 @@ TYPED_TEST(EveryController, DrivesFromTheAxesAndPlacesTheMeshes) {
     // Resting: each mesh sits its radius above the contact, along the car's up.
     for (int i = 0; i < 4; ++i) {
         WheelHit h;
-        ASSERT_TRUE(r.cols[i]->GetGroundHit(h));
+        ASSERT_TRUE(r.cols[i]->getGroundHit(h));
         EXPECT_NEAR(r.meshes[i]->node().position().y - h.point.y, 0.35f, 0.01f);
     }
     r.in().setAnalog("Vertical", 1);

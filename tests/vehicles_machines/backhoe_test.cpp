@@ -90,6 +90,29 @@ TEST_F(Backhoe, ArmAtItsLimitStopsWithItsCompensation) {
     EXPECT_NEAR(loader->plateAngles.x, -31, 1e-3f);
 }
 
+TEST_F(Backhoe, AStillLoaderArmLeavesItsPartsAlone) {
+    // Standing still, the arm, bucket and linkage are not written, so their world
+    // poses stay cached; turned from outside, or moved by the keys, they are again.
+    w.frames(2, kDt);
+    const char* parts[] = {"Arm", "Plate", "Det"};
+    auto versions = [&] {
+        std::vector<std::uint64_t> v;
+        for (const char* p : parts) v.push_back(w.find(p)->node().version());
+        return v;
+    };
+    auto still = versions();
+    w.frames(20, kDt);
+    EXPECT_EQ(versions(), still);
+    EXPECT_NEAR(angleX("Det"), 5, 1e-3f);
+    w.find("Arm")->node().setLocalEulerAngles({3, 0, 0});
+    w.frames(1, kDt);
+    EXPECT_NEAR(angleX("Arm"), 0, 1e-3f);
+    hold({Shift, Up});
+    w.frames(5, kDt);
+    for (int i = 0; i < 3; ++i) EXPECT_GT(versions()[i], still[i]) << parts[i];
+    EXPECT_NEAR(angleX("Arm"), 1, 1e-3f);
+}
+
 TEST_F(Backhoe, ReversedLimitsAreSwapped) {
     loader->minArmAngle = 40;
     loader->maxArmAngle = -20;

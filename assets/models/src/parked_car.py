@@ -1,7 +1,8 @@
 """Parked cars of three kinds, each a painted body (tinted by the scene) and a glasshouse:
 a hatchback (Body, Top), a saloon (SedanBody, SedanTop) and a pickup (PickupBody, PickupTop),
 all within the same 1.9 x 1.4 x 4.4 m footprint; wheels use the shared wheel model. Every
-part sits at the car's origin."""
+part sits at the car's origin. Each body has a stand-in for far off (Body_far, ...): the
+shell, roof, bumpers and lamps, without the trim a few pixels cannot show."""
 import os
 import sys
 
@@ -33,8 +34,9 @@ def trim():
     kit.box((0, 0.6, 2.19), (0.7, 0.12, 0.03), black)                     # grille
 
 
-def body(name, side, roof_z0, roof_z1, pillars):
-    """The painted body: a side outline (z, y) extruded across, the roof and its pillars."""
+def body(name, side, roof_z0, roof_z1, pillars, extra=lambda: None):
+    """The painted body: a side outline (z, y) extruded across, the roof and its pillars;
+    `extra` adds what a kind has besides (the pickup's bed)."""
     kit.part(name)
     kit.prism([(z, y) for z, y in side], -0.95, 0.95, paint, axis="x")
     if roof_z1 > roof_z0:
@@ -43,6 +45,16 @@ def body(name, side, roof_z0, roof_z1, pillars):
         for z in pillars:
             kit.box((x, 1.25, z), (0.08, 0.6, 0.08), paint)
     trim()
+    extra()
+    kit.part(name + "_far")
+    kit.prism([(z, y) for z, y in side], -0.95, 0.95, paint, axis="x")
+    if roof_z1 > roof_z0:
+        kit.box((0, 1.56, (roof_z0 + roof_z1) / 2), (1.6, 0.06, roof_z1 - roof_z0), paint)
+    kit.box((0, 0.38, 2.2), (1.9, 0.2, 0.1), black)
+    kit.box((0, 0.38, -2.2), (1.9, 0.2, 0.1), black)
+    kit.box((0, 0.72, 2.18), (1.7, 0.14, 0.05), lamp)   # one strip for both lamps
+    kit.box((0, 0.75, -2.21), (1.8, 0.14, 0.04), red)
+    extra()
 
 
 # Hatchback: a low nose, the cabin's sill, a short tail.
@@ -58,12 +70,15 @@ kit.part("SedanTop")
 kit.prism([(0.85, 0.95), (0.55, 1.53), (-0.65, 1.53), (-1.2, 0.93)], -0.78, 0.78, glass, axis="x")
 
 # Pickup: a cab and an open bed behind it.
+def bed():
+    for x in (-0.92, 0.92):
+        kit.box((x, 1.1, -1.35), (0.06, 0.2, 1.7), paint)                  # bed sides
+    kit.box((0, 1.1, -2.17), (1.9, 0.2, 0.06), paint)                      # tailgate
+    kit.box((0, 1.02, -1.35), (1.75, 0.03, 1.6), black)                    # bed floor
+
+
 body("PickupBody", [(-2.2, 0.3), (-2.2, 1.0), (1.0, 1.0), (2.05, 0.9), (2.2, 0.65), (2.2, 0.3)],
-     -0.35, 0.6, (0.7, -0.35))
-for x in (-0.92, 0.92):
-    kit.box((x, 1.1, -1.35), (0.06, 0.2, 1.7), paint)                      # bed sides
-kit.box((0, 1.1, -2.17), (1.9, 0.2, 0.06), paint)                          # tailgate
-kit.box((0, 1.02, -1.35), (1.75, 0.03, 1.6), black)                        # bed floor
+     -0.35, 0.6, (0.7, -0.35), bed)
 kit.part("PickupTop")
 kit.prism([(0.9, 1.0), (0.62, 1.53), (-0.35, 1.53), (-0.4, 1.0)], -0.78, 0.78, glass, axis="x")
 kit.export("parked_car")

@@ -1,4 +1,5 @@
-"""A wheel for every machine: a treaded tyre and a rim on both faces.
+"""A wheel for every machine: a treaded tyre and a rim on both faces; Wheel_far stands in
+for it far off (a twelve-sided tyre and rim, where the tread is under a pixel).
 
 Unit size along the axle (y, as the cylinder primitive it stands in for) and a unit
 diameter, so a prefab's MeshRenderer keeps its size and turn when it names this model.
@@ -44,4 +45,7 @@ for side in (-1, 1):
     for k in range(8):
         a = 2 * math.pi * k / 8
         kit.cylinder((math.cos(a) * R * 0.40, side * 0.525, math.sin(a) * R * 0.40), R * 0.05, 0.04, hub, axis="y", segments=6)
+kit.part("Wheel_far")
+kit.cylinder((0, 0, 0), R * 0.98, 0.96, rubber, axis="y", segments=12)
+kit.cylinder((0, 0, 0), R * 0.60, 1.04, rim, axis="y", segments=12)
 kit.export("wheel")

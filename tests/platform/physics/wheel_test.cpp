@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 
 #include "tests/platform/physics/physics_fixture.h"
 
@@ -140,12 +141,12 @@ TEST_F(CarTest, WheelInTheAirHasNoContact) {
     for (auto* wh : wheels) {
         EXPECT_FALSE(wh->isGrounded());
         WheelHit h;
-        EXPECT_FALSE(wh->GetGroundHit(h));
+        EXPECT_FALSE(wh->getGroundHit(h));
     }
     // Its pose hangs at the full travel below the centre.
     Vec3 p;
     Quat q;
-    wheels[0]->GetWorldPose(p, q);
+    wheels[0]->getWorldPose(p, q);
     EXPECT_NEAR(p.y, wheels[0]->node().position().y - 0.3f, 1e-3f);
 }
 
@@ -178,6 +179,56 @@ TEST_F(CarTest, ReactionGoesToABodyUnderTheWheels) {
     run(2);
     EXPECT_GT(car->node().position().z, 0.5f);
     EXPECT_LT(bed.node().position().z, -0.3f);
+}
+
+// A wheel pushes whatever body is above it now: after a reparent, with its body
+// switched off and on, and with a new body between them.
+TEST_F(PhysicsTest, AWheelRidesOnTheBodyAboveItNow) {
+    ground();
+    std::vector<std::pair<PhysicsBody*, Vec3>> homes;  // every body and its local place
+    auto hover = [&](SceneObject& o) -> PhysicsBody& {
+        PhysicsBody& b = body(o, 100);
+        b.useGravity = false;
+        homes.emplace_back(&b, o.node().localPosition());
+        return b;
+    };
+    SceneObject& a = object("A", {0, 0.5f, 0});
+    SceneObject& b = object("B", {3, 0.5f, 0});
+    hover(a);
+    PhysicsBody& bBody = hover(b);
+    box(a, {1, 0.2f, 1});
+    box(b, {1, 0.2f, 1});
+    SceneObject& mid = object("Mid", {0, 0, 0}, &b);
+    SceneObject& hub = object("Hub", {0, -0.1f, 0}, &a);
+    auto& wheel = add<PhysicsWheel>(hub);
+    wheel.radius = 0.35f;
+    // Which bodies the spring lifts over a few steps, each put back at rest first.
+    auto lifted = [&]() -> std::string {
+        for (auto& [body, home] : homes) {
+            body->node().setLocalPosition(home);
+            body->setVelocity({});
+        }
+        for (int i = 0; i < 3; ++i) engine().frame(0.02f);
+        std::string up = wheel.isGrounded() ? "" : "(not grounded)";
+        for (auto& [body, home] : homes)
+            if (body->velocity().y > 0.05f) up += body->object().name;
+        return up;
+    };
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        std::string lifted;
+    } cases[] = {
+        {"on A", [] {}, "A"},
+        {"moved under B", [&] { hub.setParent(&mid, false); }, "B"},
+        {"B switched off", [&] { bBody.setEnabled(false); }, "(not grounded)"},
+        {"B back on", [&] { bBody.setEnabled(true); }, "B"},
+        {"a body between", [&] { hover(mid); }, "Mid"},
+    };
+    for (auto& c : cases) {
+        c.apply();
+        EXPECT_EQ(lifted(), c.lifted) << c.change;
+    }
 }
 
 }  // namespace

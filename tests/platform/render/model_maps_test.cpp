@@ -1,5 +1,6 @@
 // Model surfaces that sample their file's images: the picture lands the right way
-// round, and a normal map tilts the light as its pixels say.
+// round, a normal map tilts the light as its pixels say, and a node's stand-in for
+// far off takes its place once it is small on the screen.
 #include <gtest/gtest.h>
 
 #include "platform/render/offscreen.h"
@@ -43,7 +44,10 @@ protected:
         auto rightHalf = [](test::Rgba left, test::Rgba right) {
             return test::pngOf(16, [=](int x, int) { return x < 8 ? left : right; });
         };
+        auto plain = [](test::Rgba c) { return test::pngOf(4, [=](int, int) { return c; }); };
         std::vector<test::Quad> quads = {{"Flat"}, {"Picture", picture}};
+        quads.push_back({"Sign", plain({255, 0, 0, 255})});
+        quads.push_back({"Sign_far", plain({0, 0, 255, 255})});
         quads.push_back({.name = "Glow", .emissive = rightHalf({0, 0, 0, 255}, {255, 255, 255, 255})});
         quads.push_back({.name = "Metal", .metalRough = rightHalf({0, 255, 0, 255}, {0, 255, 255, 255})});
         for (bool tangents : {false, true})
@@ -92,6 +96,18 @@ TEST_F(ModelMapsTest, ATexturedQuadShowsItsPictureTheRightWayRound) {
     EXPECT_GT(top[1], 2 * (top[0] + top[2]) + 30) << "green along the top";
     auto flat = at(shoot("Flat"), -0.5f, -0.3f);
     EXPECT_NEAR(flat[0], flat[2], 15) << "a quad with no picture is plain white in a warm sun";
+}
+
+TEST_F(ModelMapsTest, TheStandInForFarOffIsDrawnOnceTheNodeIsSmallOnTheScreen) {
+    // The quad's bounds have a radius of 1.41 m: 29 px at 6 m here, 20 px at 9 m.
+    struct Case { float distance; bool far; };
+    for (Case c : {Case{4, false}, Case{6, false}, Case{9, true}, Case{30, true}}) {
+        world.find("Quad")->node().setLocalPosition({0, 0, c.distance - 6});
+        auto px = shoot("Sign");
+        const std::uint8_t* mid = &px[(kH / 2 * kW + kW / 2) * 4];
+        bool blue = mid[2] > 2 * mid[0] + 30, red = mid[0] > 2 * mid[2] + 30;
+        EXPECT_TRUE(c.far ? blue : red) << c.distance << " m: " << int(mid[0]) << " " << int(mid[1]) << " " << int(mid[2]);
+    }
 }
 
 TEST_F(ModelMapsTest, ANormalMapTiltsTheLight) {
