@@ -50,7 +50,7 @@ int runHeadless(Game& game, RunOptions& run) {
     };
     while (more()) {
         if (run.script) {
-            run.script->beforeFrame(e, frame, time);
+            run.script->beforeFrame(e, frame, time, dt);
             if (run.script->failed()) break;
             if (run.script->finished() && !run.frames && !run.seconds) break;
         }

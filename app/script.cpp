@@ -272,7 +272,11 @@ struct ScriptStep {
     ScriptState& state;
     Engine& e;
     const ScriptLine& line;
-    double time;
+    double time;    // the run's time at the start of the frame about to run
+    double moment;  // when it acts: a key or finger line its own time, any other line `time`
+
+    // A run time as the game clock will read it inside the frame about to run.
+    float gameTime(double t) const { return player.gameTime(e, t); }
 
     const std::string& arg(std::size_t i) const { return line.args[i]; }
     bool has(std::size_t i) const { return !line.args[i].empty(); }
@@ -323,19 +327,19 @@ using Step = ScriptStep;
 
 // ---- keys, axes, operations, buttons -----------------------------------------------------------
 
-bool press(Step& s) { s.e.input().keyDown(s.key(0)); return true; }
-bool release(Step& s) { s.e.input().keyUp(s.key(0)); return true; }
+bool press(Step& s) { s.e.input().keyDown(s.key(0), s.gameTime(s.moment)); return true; }
+bool release(Step& s) { s.e.input().keyUp(s.key(0), s.gameTime(s.moment)); return true; }
 bool tap(Step& s) {
-    s.e.input().keyDown(s.key(0));
+    s.e.input().keyDown(s.key(0), s.gameTime(s.moment));
     s.state.keyTaps.push_back(s.key(0));
     return true;
 }
 bool hold(Step& s) {
-    s.e.input().keyDown(s.key(0));
-    s.state.keyHolds.push_back({s.key(0), s.time + s.seconds(1, 0)});
+    s.e.input().keyDown(s.key(0), s.gameTime(s.moment));
+    s.state.keyHolds.push_back({s.key(0), s.moment + s.seconds(1, 0)});
     return true;
 }
-bool axis(Step& s) { s.e.input().setAnalog(s.arg(0), s.number(1)); return true; }
+bool axis(Step& s) { s.e.input().setAnalog(s.arg(0), s.number(1), s.gameTime(s.moment)); return true; }
 bool call(Step& s) {
     std::string err;
     if (!callOperation(s.e, s.arg(0), s.arg(1), &err)) s.fail(err);
@@ -375,12 +379,13 @@ bool adShown(Engine& e) {
 
 void lift(Step& s, std::int64_t finger, Vec2 p) {
     TouchRouter& router = s.player.touch(s.e);
+    const float at = s.gameTime(s.moment);
     if (adShown(s.e)) {
         if (UiRenderer::adCloseRect(s.player.screen).contains(p)) SandboxServices::of(s.e)->closeAd();
-        router.fingerUp(finger, {-1, -1}, s.player.screen);  // a held button lets go
+        router.fingerUp(finger, {-1, -1}, s.player.screen, at);  // a held button lets go
         return;
     }
-    router.fingerUp(finger, p, s.player.screen);
+    router.fingerUp(finger, p, s.player.screen, at);
 }
 
 // Where a finger on the element at argument `at` lands: the centre of its rectangle, which must
@@ -418,7 +423,7 @@ std::optional<Vec2> aimAt(Step& s, std::size_t at, bool pressing) {
 
 void putDown(Step& s, std::int64_t id, Vec2 p) {
     s.state.fingers[id] = p;
-    if (!adShown(s.e)) s.player.touch(s.e).fingerDown(id, p, s.player.screen);
+    if (!adShown(s.e)) s.player.touch(s.e).fingerDown(id, p, s.player.screen, s.gameTime(s.moment));
 }
 bool fingerDown(Step& s) {
     std::int64_t id = s.integer(0);
@@ -458,8 +463,8 @@ bool touchElement(Step& s) {
     auto c = aimAt(s, 0, true);
     if (!c) return true;
     std::int64_t id = s.state.nextTouchFinger++;
-    s.player.touch(s.e).fingerDown(id, *c, s.player.screen);
-    s.state.fingerHolds.push_back({id, *c, s.time + s.seconds(1, 0)});
+    s.player.touch(s.e).fingerDown(id, *c, s.player.screen, s.gameTime(s.moment));
+    s.state.fingerHolds.push_back({id, *c, s.moment + s.seconds(1, 0)});
     return true;
 }
 
@@ -772,29 +777,33 @@ struct ScriptCommand {
     const char* args;
     bool (*run)(Step&);  // false: the line holds the script this frame
     const char* help;
+    // A key, stick or finger line: it runs before the frame its moment falls in, and what
+    // it changes counts from that moment inside the frame, as a window event's stamp does.
+    bool stamped = false;
 };
 
 const ScriptCommand kCommands[] = {
-    {"press", "KEY", press, "hold a key down; keys by name: `W`, `Space`, `Escape`, `UpArrow`, `Alpha1`, ..."},
-    {"release", "KEY", release, "let a key go"},
-    {"tap", "KEY", tap, "press a key for one frame"},
-    {"hold", "KEY SECONDS", hold, "press a key for a time (`hold W 2s`); the script goes on meanwhile"},
-    {"axis", "NAME VALUE", axis, "set a named axis (`Horizontal`, `Vertical`, ...) as a gamepad stick would"},
+    {"press", "KEY", press, "hold a key down; keys by name: `W`, `Space`, `Escape`, `UpArrow`, `Alpha1`, ...", true},
+    {"release", "KEY", release, "let a key go", true},
+    {"tap", "KEY", tap, "press a key for one frame", true},
+    {"hold", "KEY SECONDS", hold, "press a key for a time (`hold W 2s`); the script goes on meanwhile", true},
+    {"axis", "NAME VALUE", axis, "set a named axis (`Horizontal`, `Vertical`, ...) as a gamepad stick would", true},
     {"call", "PATH/Type.operation [ARG]", call, "call a component's operation as a button bound to it would"},
     {"click", "PATH", click, "click the on-screen button at PATH directly (no hit test: keyboard solutions)"},
     {"down", "PATH", buttonDown, "hold that button down directly"},
     {"up", "PATH", buttonUp, "let it go"},
     {"finger-down", "ID X Y", fingerDown,
      "put finger ID (0 or more) down at X Y (layout pixels, or from the screen's centre as `c-200`, see below) "
-     "through the touch router, as in the window"},
+     "through the touch router, as in the window", true},
     {"finger-down", "ID PATH", fingerDownOn,
-     "put it down on the centre of the element at PATH; fails as `touch` does (hidden, off the screen, covered)"},
+     "put it down on the centre of the element at PATH; fails as `touch` does (hidden, off the screen, covered)",
+     true},
     {"finger-move", "ID X Y", fingerMove, "move that finger"},
     {"finger-move", "ID PATH", fingerMoveOnto, "move it onto the centre of the element at PATH (shown, on the screen)"},
-    {"finger-up", "ID", fingerUp, "lift it"},
+    {"finger-up", "ID", fingerUp, "lift it", true},
     {"touch", "PATH [HOLD]", touchElement,
      "a finger on the centre of the element at PATH, held for HOLD (`1.5s`) or a tap; fails when the element is "
-     "hidden, off the screen or covered"},
+     "hidden, off the screen or covered", true},
     {"wait-active", "PATH [true|false] [TIMEOUT]", waitActive,
      "hold the script until the object is active with its parents (or not), 30s at most unless TIMEOUT"},
     {"wait-near", "PATH X Y Z RADIUS [TIMEOUT]", waitNear,
@@ -959,15 +968,40 @@ TouchRouter& ScriptPlayer::touch(Engine& e) {
     return e.addSystem(std::make_unique<ScriptTouchScreen>(e))->router;
 }
 
+// When the line means to run: its scripted time, the previous line's moment for a line with
+// no time of its own, the frame's start for a frame count.
+double ScriptPlayer::target(const ScriptLine& l, double time) const {
+    switch (l.when) {
+        case ScriptLine::When::Next: return lastMoment_;
+        case ScriptLine::When::Time: return l.at;
+        case ScriptLine::When::TimeAfter: return lastMoment_ + l.at;
+        case ScriptLine::When::Frame:
+        case ScriptLine::When::FramesAfter: return time;
+    }
+    return time;
+}
+
+// A stamped line runs before the frame its moment falls in; any other at the first frame
+// at or after it.
 bool ScriptPlayer::due(const ScriptLine& l, long frame, double time) const {
     switch (l.when) {
         case ScriptLine::When::Next: return true;
         case ScriptLine::When::Frame: return frame >= static_cast<long>(l.at);
-        case ScriptLine::When::Time: return time + 1e-9 >= l.at;
         case ScriptLine::When::FramesAfter: return frame >= lastFrame_ + static_cast<long>(l.at);
-        case ScriptLine::When::TimeAfter: return time + 1e-9 >= lastTime_ + l.at;
+        case ScriptLine::When::Time:
+        case ScriptLine::When::TimeAfter: break;
     }
-    return true;
+    const ScriptCommand* c = findCommand(l.command, l.form);
+    double horizon = time + 1e-9;
+    if (c && c->stamped) horizon = std::max(horizon, time + frameDelta_ - 1e-9);
+    return target(l, time) <= horizon;
+}
+
+float ScriptPlayer::gameTime(Engine& e, double t) const {
+    const FrameClock& c = e.clock();
+    if (!(frameDelta_ > 0) || t <= frameTime_) return c.time;
+    double span = std::min(frameDelta_, static_cast<double>(c.maximumDeltaTime)) * c.timeScale;
+    return c.time + static_cast<float>(std::min(t - frameTime_, frameDelta_) / frameDelta_ * span);
 }
 
 void ScriptPlayer::fail(const ScriptLine& l, const std::string& why) {
@@ -975,43 +1009,56 @@ void ScriptPlayer::fail(const ScriptLine& l, const std::string& why) {
     failure_ = label_ + ":" + std::to_string(l.line) + ": " + why + "\n  " + l.text;
 }
 
-// Keys tapped last frame go up; holds of keys and fingers end on time.
+// Keys tapped last frame go up; holds of keys and fingers end on time, at their moment inside
+// the frame about to run.
 void ScriptPlayer::liftDue(Engine& e, double time) {
     for (int k : state_.keyTaps) e.input().keyUp(k);
     state_.keyTaps.clear();
+    const double horizon = std::max(time + 1e-9, time + frameDelta_ - 1e-9);
     std::erase_if(state_.keyHolds, [&](const ScriptState::KeyHold& h) {
-        if (time + 1e-9 < h.until) return false;
-        e.input().keyUp(h.key);
+        if (h.until > horizon) return false;
+        e.input().keyUp(h.key, gameTime(e, h.until));
         return true;
     });
     auto fingers = std::move(state_.fingerHolds);
     state_.fingerHolds.clear();
     for (const ScriptState::FingerHold& h : fingers) {
-        if (time + 1e-9 < h.until) {
+        if (h.until > horizon) {
             state_.fingerHolds.push_back(h);
             continue;
         }
         TouchRouter& router = touch(e);
-        if (adShown(e)) router.fingerUp(h.finger, {-1, -1}, screen);
-        else router.fingerUp(h.finger, h.at, screen);
+        const float at = gameTime(e, h.until);
+        if (adShown(e)) router.fingerUp(h.finger, {-1, -1}, screen, at);
+        else router.fingerUp(h.finger, h.at, screen, at);
     }
 }
 
-void ScriptPlayer::beforeFrame(Engine& e, long frame, double time) {
+void ScriptPlayer::beforeFrame(Engine& e, long frame, double time, double delta) {
+    frameTime_ = time;
+    frameDelta_ = delta;
     liftDue(e, time);
     while (!finished()) {
         const ScriptLine& l = lines_[next_];
         if (!due(l, frame, time)) return;
         const ScriptCommand* c = findCommand(l.command, l.form);
-        ScriptStep step{*this, state_, e, l, time};
+        // A key or finger line acts at its own time (or, held up, when what held it let go);
+        // any other line at the frame it runs in, and the next line's "+1s" counts from there.
+        double moment = time;
+        if (c && c->stamped) moment = std::max(heldUp_ ? time : target(l, time), lastMoment_);
+        ScriptStep step{*this, state_, e, l, time, moment};
         if (!c) {
             fail(l, "unknown command \"" + l.command + "\"");
             return;
         }
-        if (!c->run(step) || failed_) return;
+        if (!c->run(step) || failed_) {
+            heldUp_ = true;
+            return;
+        }
         ++next_;
+        heldUp_ = false;
         lastFrame_ = frame;
-        lastTime_ = time;
+        lastMoment_ = moment;
         state_.waitSince.reset();
     }
 }

@@ -6,7 +6,10 @@
 // WHEN: "@2.5s" 2.5 s of run time (real, unscaled), "+0.5s" half a second after
 // the previous line ran; "@120" and "+30" count frames instead, which only mean
 // the same at one --dt. With no WHEN a line runs right after the previous one,
-// in the same frame.
+// in the same frame. A line runs before the first frame at or after its time,
+// except a key, stick or finger line: it runs before the frame its time falls
+// in, and what it changes counts from that very moment inside the frame (a line
+// after it counts from that moment too), so input lands alike at any --dt.
 //
 // The commands, their arguments and their help are one table in script.cpp;
 // `craneyard --script-help` prints it (the README's list is that output).
@@ -68,8 +71,10 @@ class ScriptPlayer {
 public:
     ScriptPlayer(std::vector<ScriptLine> lines, std::string label) : lines_(std::move(lines)), label_(std::move(label)) {}
 
-    // Runs every line due before this frame. `frame` counts the run's frames, `time` its seconds.
-    void beforeFrame(Engine& e, long frame, double time);
+    // Runs every line due before this frame. `frame` counts the run's frames, `time` its seconds
+    // at the frame's start, `delta` the frame's length: a key or finger line whose moment falls
+    // inside the frame runs now and counts from that moment (0: the frame's start).
+    void beforeFrame(Engine& e, long frame, double time, double delta = 0);
     bool finished() const { return failed_ || state_.ended || next_ >= lines_.size(); }
     bool failed() const { return failed_; }
     bool ended() const { return state_.ended; }
@@ -82,8 +87,11 @@ public:
     // The touch router fingers go through: the window's where one is drawn,
     // else one of the script's own.
     TouchRouter& touch(Engine& e);
+    // Run time `t` on the game clock, inside the frame about to run.
+    float gameTime(Engine& e, double t) const;
 
 private:
+    double target(const ScriptLine& l, double time) const;
     bool due(const ScriptLine& l, long frame, double time) const;
     void liftDue(Engine& e, double time);
 
@@ -91,7 +99,9 @@ private:
     std::string label_;
     std::size_t next_ = 0;
     long lastFrame_ = 0;
-    double lastTime_ = 0;
+    double lastMoment_ = 0;                  // when the last line ran: "+1s" counts from it
+    double frameTime_ = 0, frameDelta_ = 0;  // the frame about to run
+    bool heldUp_ = false;                    // the next line has waited a frame or more
     bool failed_ = false;
     std::string failure_;
     ScriptState state_;

@@ -257,33 +257,37 @@ void WindowRun::onMouseButton(const SDL_MouseButtonEvent& ev) {
     bool down = ev.type == SDL_MOUSEBUTTONDOWN;
     Vec2 p = toPixels(ev.x, ev.y);
     if (adTakes(p, !down)) return;
+    const float at = moment(ev.timestamp);
     bool onControl = false;
     if (ev.button == SDL_BUTTON_LEFT) {
         if (!down && touch_.looking(TouchRouter::kMouse)) p = lookAt_;
-        onControl = down ? touch_.fingerDown(TouchRouter::kMouse, p, screen_)
-                         : touch_.fingerUp(TouchRouter::kMouse, p, screen_);
+        onControl = down ? touch_.fingerDown(TouchRouter::kMouse, p, screen_, at)
+                         : touch_.fingerUp(TouchRouter::kMouse, p, screen_, at);
         lookAt_ = p;
     }
     if (!onControl) {
         // A click on a control is the control's, not the game's.
-        if (down) in_.keyDown(mouseKey(ev.button));
-        else in_.keyUp(mouseKey(ev.button));
+        if (down) in_.keyDown(mouseKey(ev.button), at);
+        else in_.keyUp(mouseKey(ev.button), at);
         if (ev.button == SDL_BUTTON_LEFT) ui_.imguiPointer(p, down);
     } else if (!down) {
-        in_.keyUp(mouseKey(ev.button));
+        in_.keyUp(mouseKey(ev.button), at);
     }
 }
 
+// A finger works the controls from the moment it went down or up, as a key does; what it
+// hits is what is on the screen as the events are read.
 void WindowRun::onFinger(const SDL_TouchFingerEvent& ev, Uint32 type) {
     const Vec2 p{ev.x * screen_.x, ev.y * screen_.y};
+    const float at = moment(ev.timestamp);
     if (type == SDL_FINGERMOTION) {
         touch_.fingerMove(ev.fingerId, p, screen_);
     } else if (type == SDL_FINGERDOWN) {
-        if (!adTakes(p, false)) touch_.fingerDown(ev.fingerId, p, screen_);
+        if (!adTakes(p, false)) touch_.fingerDown(ev.fingerId, p, screen_, at);
     } else if (adTakes(p, true)) {
-        touch_.fingerUp(ev.fingerId, {-1, -1}, screen_);  // a held button lets go
+        touch_.fingerUp(ev.fingerId, {-1, -1}, screen_, at);  // a held button lets go
     } else {
-        touch_.fingerUp(ev.fingerId, p, screen_);
+        touch_.fingerUp(ev.fingerId, p, screen_, at);
     }
 }
 
@@ -331,7 +335,7 @@ bool WindowRun::frame() {
     double dt = run_.dt.value_or(real);  // a double, so the script clock does not drift
     if (run_.script) {
         run_.script->screen = drawable();
-        run_.script->beforeFrame(e_, frame_, time_);
+        run_.script->beforeFrame(e_, frame_, time_, dt);
         if (run_.script->failed()) return false;
         if (run_.script->finished() && !run_.frames && !run_.seconds) return false;
     }
@@ -393,6 +397,7 @@ bool windowAvailable() {
 }
 
 int runWindowed(Game& game, RunOptions& run) {
+    Renderer::prefetch(game.engine());  // meanwhile the window and its context come up
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches come as fingers only
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {

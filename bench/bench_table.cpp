@@ -79,7 +79,7 @@ std::unique_ptr<cy::Game> reach(const std::string& name, const std::string& row)
     if (!game->start()) { add(row, "did not start", "", 0); return nullptr; }
     cy::Engine& e = game->engine();
     for (long frame = 0; frame < 2000 && !script.finished(); ++frame) {
-        script.beforeFrame(e, frame, frame * kDt);
+        script.beforeFrame(e, frame, frame * kDt, kDt);
         e.frame(kDt);
     }
     if (script.failed() || e.sceneName() != name) {
@@ -326,10 +326,10 @@ int stageChild(const std::string& only, int cars) {
     return 0;
 }
 
-// Context, game, menu scene, renderer, UI and the first frame drawn (no PNG): the
-// parent times the whole child process, start to exit. The child prints when each
+// Game and menu scene, context, renderer, UI and the first frame drawn (no PNG), in
+// the game's order: the parent times the whole child process, start to exit. The child prints when each
 // stage ended (ms from its own start) for the breakdown rows.
-const char* const kStartStages[] = {"EGL context", "game and menu scene", "renderer and UI set up", "first frame drawn"};
+const char* const kStartStages[] = {"game and menu scene", "EGL context", "renderer and UI set up", "first frame drawn"};
 
 // With `more` > 0 it then draws that many frames, printing each one's time, and
 // the start-up figures from that run are not used.
@@ -337,12 +337,13 @@ int firstFrameChild(int more) {
     auto t0 = Clock::now();
     auto stage = [&](int i) { std::printf("stage %d %.2f\n", i, seconds(t0, Clock::now()) * 1000); };
     cy::UiRenderer::prepareFonts();  // as the game does
+    cy::Game game(gameOptions());
+    if (!game.start()) return 1;
+    cy::Renderer::prefetch(game.engine());
+    stage(0);
     std::string why;
     auto ctx = cy::OffscreenContext::create(why);
     if (!ctx) return 1;
-    stage(0);
-    cy::Game game(gameOptions());
-    if (!game.start()) return 1;
     stage(1);
     game.addRenderSystems();
     cy::ColorTarget target(1280, 720);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace cy {
 
@@ -60,23 +61,34 @@ void InputState::keyDown(int code, float at) {
     if (!valid(code) || held_[code]) return;
     held_[code] = true;
     pressed_[code] = true;
-    changes_.push_back({code, true, at});
+    changes_.push_back({code, true, std::isnan(at) ? moment_ : at});
 }
 
 void InputState::keyUp(int code, float at) {
     if (!valid(code) || !held_[code]) return;
     held_[code] = false;
     released_[code] = true;
-    changes_.push_back({code, false, at});
+    changes_.push_back({code, false, std::isnan(at) ? moment_ : at});
 }
 
 void InputState::releaseAll() {
     for (int c = 1; c < key::Max; ++c) keyUp(c);
+    for (const KeyAxis* a : {&horizontal_, &vertical_})
+        if (analog_.count(a->name)) setAnalog(a->name, 0);
     analog_.clear();
 }
 
-void InputState::setAnalog(std::string_view axisName, float value) {
-    analog_[std::string(axisName)] = clamp(value, -1, 1);
+void InputState::setAnalog(std::string_view axisName, float value, float at) {
+    value = clamp(value, -1, 1);
+    auto it = analog_.find(std::string(axisName));
+    if (KeyAxis* a = keyAxis(axisName))
+        sticks_.push_back({a, it != analog_.end() ? it->second : 0, value, std::isnan(at) ? moment_ : at});
+    if (it != analog_.end()) it->second = value;
+    else analog_.emplace(std::string(axisName), value);
+}
+
+InputState::KeyAxis* InputState::keyAxis(std::string_view name) {
+    return const_cast<KeyAxis*>(std::as_const(*this).keyAxis(name));
 }
 
 const InputState::KeyAxis* InputState::keyAxis(std::string_view name) const {
@@ -85,11 +97,17 @@ const InputState::KeyAxis* InputState::keyAxis(std::string_view name) const {
     return nullptr;
 }
 
+namespace {
+// The stick wins while it is out of its dead zone and further out than the keys.
+float strongest(float stick, float keys) {
+    if (std::fabs(stick) <= kDeadZone) stick = 0;
+    return std::fabs(stick) > std::fabs(keys) ? stick : keys;
+}
+}  // namespace
+
 float InputState::withStick(std::string_view name, float keys) const {
     auto it = analog_.find(std::string(name));
-    float stick = 0;
-    if (it != analog_.end() && std::fabs(it->second) > kDeadZone) stick = it->second;
-    return std::fabs(stick) > std::fabs(keys) ? stick : keys;
+    return strongest(it != analog_.end() ? it->second : 0, keys);
 }
 
 float InputState::axis(std::string_view name) const {
@@ -104,19 +122,28 @@ float InputState::axis(std::string_view name) const {
 std::span<const InputState::AxisPoint> InputState::axisPath(std::string_view name) const {
     const KeyAxis* a = keyAxis(name);
     if (!a) return {};
-    return a->path;
+    return a->turns;
+}
+
+float InputState::keysAt(const KeyAxis& a, float share) const {
+    const auto& p = a.path;
+    std::size_t i = 1;
+    while (i < p.size() && p[i].share < share) ++i;
+    if (i == p.size()) return a.value;
+    float span = p[i].share - p[i - 1].share;
+    float t = span > 0 ? clamp01((share - p[i - 1].share) / span) : 1;
+    return lerp(p[i - 1].value, p[i].value, t);
 }
 
 float InputState::axisAt(std::string_view name, float share) const {
     const KeyAxis* a = keyAxis(name);
     if (!a || a->path.empty()) return axis(name);
-    const auto& p = a->path;
-    std::size_t i = 1;
-    while (i < p.size() && p[i].share < share) ++i;
-    if (i == p.size()) return withStick(name, a->value);
-    float span = p[i].share - p[i - 1].share;
-    float t = span > 0 ? clamp01((share - p[i - 1].share) / span) : 1;
-    return withStick(name, lerp(p[i - 1].value, p[i].value, t));
+    float keys = keysAt(*a, share);
+    if (!a->stickStepped) return withStick(name, keys);
+    float stick = a->stickStart;  // at a step's own share, still what led up to it
+    for (const AxisPoint& s : a->steps)
+        if (s.share < share) stick = s.value;
+    return strongest(stick, keys);
 }
 
 // Eases over the shares [from, to] of a frame of dt seconds, noting where the value
@@ -157,11 +184,55 @@ void InputState::easeThroughChanges(KeyAxis& a, float dt, float frameStart, floa
     a.path.push_back({1, a.value});
 }
 
+// The stick's changes this frame, each from its share on. Only a frame with a stamped
+// change steps; otherwise the frame reads the stick as it is (a polled pad), as before.
+void InputState::stepStick(KeyAxis& a, float frameStart, float span) {
+    a.steps.clear();
+    a.stickStepped = false;
+    float done = 0;
+    for (const StickChange& c : sticks_) {
+        if (c.axis != &a) continue;
+        if (a.steps.empty()) a.stickStart = c.before;
+        a.stickStepped = a.stickStepped || std::isfinite(c.at);
+        float share = span > 0 && std::isfinite(c.at) ? clamp01((c.at - frameStart) / span) : 0;
+        done = std::max(share, done);  // fed out of order: no stepping backwards
+        if (!a.steps.empty() && a.steps.back().share == done) a.steps.back().value = c.value;
+        else a.steps.push_back({done, c.value});
+    }
+}
+
+// Where the axis turns this frame, keys and stick together. A step (the keys snapping
+// through 0, the stick jumping) is the value before it and the value a hair later, so a
+// reader drawing straight lines between the points keeps the jump where it happened.
+void InputState::traceTurns(KeyAxis& a) {
+    constexpr float kHair = 1e-4f;  // of the frame
+    auto& t = a.turns;
+    t.clear();
+    for (std::size_t i = 0; i < a.path.size(); ++i) {
+        t.push_back({a.path[i].share, 0});
+        if (i > 0 && a.path[i].share == a.path[i - 1].share) t.push_back({std::min(1.0f, a.path[i].share + kHair), 0});
+    }
+    if (a.stickStepped)
+        for (const AxisPoint& s : a.steps) {
+            t.push_back({s.share, 0});
+            t.push_back({std::min(1.0f, s.share + kHair), 0});
+        }
+    std::sort(t.begin(), t.end(), [](const AxisPoint& x, const AxisPoint& y) { return x.share < y.share; });
+    t.erase(std::unique(t.begin(), t.end(), [](const AxisPoint& x, const AxisPoint& y) { return x.share == y.share; }),
+            t.end());
+    for (AxisPoint& p : t) p.value = axisAt(a.name, p.share);
+}
+
 void InputState::beginFrame(float dt, float frameStart, float frameEnd) {
     float span = frameEnd - frameStart;
-    for (KeyAxis* a : {&horizontal_, &vertical_}) easeThroughChanges(*a, dt, frameStart, span);
+    for (KeyAxis* a : {&horizontal_, &vertical_}) {
+        easeThroughChanges(*a, dt, frameStart, span);
+        stepStick(*a, frameStart, span);
+        traceTurns(*a);
+    }
     eased_ = held_;
     changes_.clear();
+    sticks_.clear();
     frameMouse_ = mouseDelta_;
     frameWheel_ = wheel_;
     framePinch_ = pinch_;

@@ -53,6 +53,19 @@ public:
     // for a moment before that frame, the change counts from the frame's start.
     void keyDown(int code, float at = NAN);
     void keyUp(int code, float at = NAN);
+    // While one lives, changes fed without a moment of their own take its moment: a finger's
+    // press reaches a hold button's key or a pedal's stick through the button's events.
+    class Stamp {
+    public:
+        Stamp(InputState& in, float at) : in_(in), was_(in.moment_) { in.moment_ = at; }
+        ~Stamp() { in_.moment_ = was_; }
+        Stamp(const Stamp&) = delete;
+        Stamp& operator=(const Stamp&) = delete;
+
+    private:
+        InputState& in_;
+        float was_;
+    };
     void releaseAll();  // focus lost, app in the background
     void mouseMotion(float dx, float dy) { mouseDelta_ = mouseDelta_ + Vec2{dx, dy}; }
     void mouseWheel(float notches) { wheel_ += notches; }
@@ -62,9 +75,10 @@ public:
     }
     // This frame's spread as one factor: 1 when nobody pinched.
     float pinchScale() const { return framePinch_; }
-    // Analog value for an axis (a gamepad stick, or a script's "axis" line); it
-    // wins over the keys while its magnitude is larger.
-    void setAnalog(std::string_view axisName, float value);
+    // Analog value for an axis (a gamepad stick, a touch pedal, a script's "axis" line); it
+    // wins over the keys while its magnitude is larger. With a moment (`at`, or a Stamp's),
+    // a key axis steps to it there inside the next frame; without, the frame reads it whole.
+    void setAnalog(std::string_view axisName, float value, float at = NAN);
 
     // Pointer capture, applied by the window.
     bool cursorLocked = false;
@@ -76,8 +90,9 @@ public:
     void endFrame();
 
     // A key axis ("Horizontal", "Vertical") over this frame: its value at shares of the
-    // frame (0: its start, 1: its end) where it changed course (a key changed, or it
-    // reached its goal), straight between them. Empty for any other name.
+    // frame (0: its start, 1: its end) where it changed course (a key changed, it reached
+    // its goal, a stamped stick stepped), straight between them; a step is a point where
+    // it stood before and one a hair later. Empty for any other name.
     struct AxisPoint {
         float share, value;
     };
@@ -87,24 +102,39 @@ public:
 private:
     static bool valid(int code) { return code > 0 && code < key::Max; }
     struct KeyAxis {
+        const char* name;
         std::array<int, 2> negative, positive;
         float value = 0;
-        std::vector<AxisPoint> path{};  // this frame's
+        std::vector<AxisPoint> path{};   // this frame's, the keys alone
+        bool stickStepped = false;       // this frame: the stick as below, not as it is now
+        float stickStart = 0;            // the stick where the frame began
+        std::vector<AxisPoint> steps{};  // the stick from just after each share on
+        std::vector<AxisPoint> turns{};  // keys and stick together, for axisPath
     };
     struct KeyChange {
         int code;
         bool down;
         float at;
     };
+    struct StickChange {
+        KeyAxis* axis;
+        float before, value, at;
+    };
     void ease(KeyAxis& a, float from, float to, float dt) const;
     void easeThroughChanges(KeyAxis& a, float dt, float frameStart, float span);
+    void stepStick(KeyAxis& a, float frameStart, float span);
+    void traceTurns(KeyAxis& a);
+    KeyAxis* keyAxis(std::string_view name);
     const KeyAxis* keyAxis(std::string_view name) const;
+    float keysAt(const KeyAxis& a, float share) const;
     float withStick(std::string_view name, float keys) const;
     std::array<bool, key::Max> held_{}, pressed_{}, released_{};
     std::array<bool, key::Max> eased_{};  // held as the key axes have eased so far
     std::vector<KeyChange> changes_;      // since the last frame began, in the order fed
-    KeyAxis horizontal_{{key::letter('a'), key::LeftArrow}, {key::letter('d'), key::RightArrow}};
-    KeyAxis vertical_{{key::letter('s'), key::DownArrow}, {key::letter('w'), key::UpArrow}};
+    std::vector<StickChange> sticks_;     // stamped ones, the same
+    float moment_ = NAN;                  // a living Stamp's
+    KeyAxis horizontal_{"Horizontal", {key::letter('a'), key::LeftArrow}, {key::letter('d'), key::RightArrow}};
+    KeyAxis vertical_{"Vertical", {key::letter('s'), key::DownArrow}, {key::letter('w'), key::UpArrow}};
     std::unordered_map<std::string, float> analog_;
     Vec2 mouseDelta_, frameMouse_;
     float wheel_ = 0, frameWheel_ = 0;

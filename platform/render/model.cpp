@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/core/scene.h"
+#include "platform/render/prefetch.h"
 
 // Images come only from inside the file, decoded by our own callback below; no
 // image is ever read from a path the file names, and none is written.
@@ -387,6 +388,26 @@ ModelAsset loadModel(const std::filesystem::path& file, const std::string& name)
     return out;
 }
 
+namespace {
+
+Prefetch<std::filesystem::path, ModelAsset>& modelsAhead() {
+    static Prefetch<std::filesystem::path, ModelAsset> ahead;
+    return ahead;
+}
+
+std::filesystem::path modelFile(const std::filesystem::path& assets, const std::string& name) {
+    return assets / "models" / (name + ".glb");
+}
+
+}  // namespace
+
+void ModelLibrary::prefetch(const std::filesystem::path& assets, const std::vector<std::string>& names) {
+    std::vector<std::filesystem::path> files;
+    for (const std::string& n : names)
+        if (validAssetName(n)) files.push_back(modelFile(assets, n));
+    modelsAhead().start(files, [](const std::filesystem::path& f) { return loadModel(f, f.stem().string()); });
+}
+
 const ModelAsset* ModelLibrary::get(const std::string& name) {
     auto it = models_.find(name);
     if (it != models_.end()) return it->second.get();
@@ -395,7 +416,9 @@ const ModelAsset* ModelLibrary::get(const std::string& name) {
         warn_("model name \"" + name + "\" is not a plain word");
     } else {
         try {
-            m = std::make_unique<ModelAsset>(loadModel(assets_ / "models" / (name + ".glb"), name));
+            const std::filesystem::path file = modelFile(assets_, name);
+            auto ahead = modelsAhead().take(file);
+            m = std::make_unique<ModelAsset>(ahead ? std::move(*ahead) : loadModel(file, name));
         } catch (const std::exception& e) {
             warn_(std::string("model not loaded: ") + e.what());
         }

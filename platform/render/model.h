@@ -73,6 +73,9 @@ public:
     ModelLibrary(std::filesystem::path assets, Warn warn) : assets_(std::move(assets)), warn_(std::move(warn)) {}
     // Null (with one warning per name) for a bad name or an unreadable file.
     const ModelAsset* get(const std::string& name);
+    // Starts reading these models on a thread, for the first get() of each (in
+    // any library of the same assets folder) to take.
+    static void prefetch(const std::filesystem::path& assets, const std::vector<std::string>& names);
 
 private:
     std::filesystem::path assets_;

@@ -205,12 +205,9 @@ Renderer::Renderer(Engine& engine)
                        (softwareGL_ ? " (software: no multisampling)" : ""));
     scaleOverride_ = renderScaleSetting(engine_);
 
-    std::uint8_t white[4] = {255, 255, 255, 255};
-    glGenTextures(1, &whiteTexture_);
-    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // Mipmapped and filtered like every other surface texture: software GL builds a
+    // shader variant for each kind of texture a program samples, so this one shares theirs.
+    whiteTexture_ = makeRepeatingTexture(gl::Image{2, 2, std::vector<std::uint8_t>(16, 255)});
 
     glVertexAttrib4f(3, 1, 1, 1, 1);   // primitives carry no colour: white
     glVertexAttrib4f(11, 1, 0, 0, 1);  // nor a tangent
@@ -225,6 +222,29 @@ Renderer::Renderer(Engine& engine)
 }
 
 Renderer::~Renderer() { releaseGL(); }
+
+void Renderer::prefetch(Engine& engine) {
+    std::vector<std::string> models, textures;
+    auto textureOf = [&](const Material* m) {
+        if (m && !m->texture.empty()) textures.push_back(m->texture);
+    };
+    for (Component* c : engine.liveComponents()) {
+        if (c->destroyed() || !c->isActiveAndEnabled()) continue;
+        if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
+            if (!mr->model.empty()) models.push_back(mr->model);
+            textureOf(mr->material);
+        } else if (auto* im = dynamic_cast<UiImage*>(c)) {
+            textureOf(im->material);
+        }
+    }
+    textureOf(engine.skyMaterial);
+    for (auto* names : {&models, &textures}) {
+        std::sort(names->begin(), names->end());
+        names->erase(std::unique(names->begin(), names->end()), names->end());
+    }
+    ModelLibrary::prefetch(engine.assets(), models);
+    gl::prefetchBuiltinTextures(textures);
+}
 
 void Renderer::releaseGL() {
     if (released_) return;

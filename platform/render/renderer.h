@@ -54,6 +54,9 @@ class Renderer : public EngineSystem {
 public:
     explicit Renderer(Engine& engine);
     ~Renderer() override;
+    // Starts reading the running scene's models and painting its textures on a
+    // thread, for the first frame to take: call it before making the GL context.
+    static void prefetch(Engine& engine);
 
     // Where render() draws: a framebuffer (0: the window's) of this size in pixels.
     void setTarget(unsigned framebuffer, int width, int height);

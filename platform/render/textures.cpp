@@ -4,6 +4,8 @@
 #include <cmath>
 #include <functional>
 
+#include "platform/render/prefetch.h"
+
 namespace cy::gl {
 
 namespace {
@@ -153,10 +155,29 @@ const std::vector<std::pair<std::string, std::function<Rgb(int, int)>>>& painter
 
 }  // namespace
 
-Image builtinTexture(const std::string& name) {
+namespace {
+
+Image paintBuiltin(const std::string& name) {
     for (auto& [n, f] : painters())
         if (n == name) return paint(f);
     return {};
+}
+
+Prefetch<std::string, Image>& texturesAhead() {
+    static Prefetch<std::string, Image> ahead;
+    return ahead;
+}
+
+}  // namespace
+
+Image builtinTexture(const std::string& name) {
+    if (auto ahead = texturesAhead().take(name)) return std::move(*ahead);
+    return paintBuiltin(name);
+}
+
+void prefetchBuiltinTextures(const std::vector<std::string>& names) {
+    builtinTextureNames();  // the painters are made first, so they outlive the thread
+    texturesAhead().start(names, paintBuiltin);
 }
 
 const std::vector<std::string>& builtinTextureNames() {

@@ -17,6 +17,8 @@ struct Image {
 
 // The picture for a built-in name; empty for an unknown name.
 Image builtinTexture(const std::string& name);
+// Starts painting these on a thread, for the first builtinTexture() of each to take.
+void prefetchBuiltinTextures(const std::vector<std::string>& names);
 const std::vector<std::string>& builtinTextureNames();
 
 }  // namespace cy::gl

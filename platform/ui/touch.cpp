@@ -54,7 +54,8 @@ void TouchRouter::slide(UiSlider& s, Vec2 p, Vec2 screen) {
     s.setValue(s.minValue + (s.maxValue - s.minValue) * t);
 }
 
-bool TouchRouter::fingerDown(std::int64_t finger, Vec2 p, Vec2 screen) {
+bool TouchRouter::fingerDown(std::int64_t finger, Vec2 p, Vec2 screen, float at) {
+    InputState::Stamp stamp(engine_.input(), at);
     if (captured(finger)) {  // its up event was lost: let go without a tap, start afresh
         auto it = std::find_if(grabs_.begin(), grabs_.end(), [&](const Grab& g) { return g.finger == finger; });
         UiElement* old = it->control;
@@ -115,7 +116,8 @@ bool TouchRouter::looking(std::int64_t finger) const {
 
 void TouchRouter::lookChanged() { engine_.input().cursorLocked = looking(kMouse); }
 
-bool TouchRouter::fingerUp(std::int64_t finger, Vec2 p, Vec2 screen) {
+bool TouchRouter::fingerUp(std::int64_t finger, Vec2 p, Vec2 screen, float at) {
+    InputState::Stamp stamp(engine_.input(), at);
     if (std::erase_if(looks_, [&](const Look& l) { return l.finger == finger; })) lookChanged();
     auto it = std::find_if(grabs_.begin(), grabs_.end(), [&](const Grab& g) { return g.finger == finger; });
     if (it == grabs_.end()) return false;

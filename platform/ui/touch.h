@@ -6,6 +6,7 @@
 // Plain logic over the engine's UI components, so it is tested without a window.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -26,10 +27,13 @@ public:
     static TouchRouter& of(Engine& e);
 
     // Points and the screen size in pixels. Each returns true when a control
-    // has the finger, so nothing else (ImGui) should see it.
-    bool fingerDown(std::int64_t finger, Vec2 p, Vec2 screen);
+    // has the finger, so nothing else (ImGui) should see it. `at` is when the finger
+    // went down or up on the game clock: the keys and sticks a held button works change
+    // from that moment inside the next frame (NAN: from its start). The hit test is
+    // made now, on the controls as they stand.
+    bool fingerDown(std::int64_t finger, Vec2 p, Vec2 screen, float at = NAN);
     bool fingerMove(std::int64_t finger, Vec2 p, Vec2 screen);
-    bool fingerUp(std::int64_t finger, Vec2 p, Vec2 screen);
+    bool fingerUp(std::int64_t finger, Vec2 p, Vec2 screen, float at = NAN);
     void releaseAll();               // focus lost, app in the background
     void forget(const Component& c); // a control that is being destroyed
 

@@ -99,7 +99,7 @@ bool play(test::TestWorld& w, const std::string& text, std::string* failure = nu
     ScriptPlayer p(std::move(lines), "t.script");
     p.screen = screen;
     for (int f = 0; f < maxFrames && !p.finished(); ++f) {
-        p.beforeFrame(*w.engine, f, f * 0.02);
+        p.beforeFrame(*w.engine, f, f * 0.02, 0.02);
         if (p.finished()) break;
         w.engine->frame(0.02f);
     }

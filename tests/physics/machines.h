@@ -13,6 +13,7 @@
 #include "app/game.h"
 #include "tests/physics/shipped_game.h"
 #include "platform/physics/physics.h"
+#include "platform/ui/touch.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/drive_selector.h"
 
@@ -70,6 +71,19 @@ protected:
         float at = static_cast<float>(until_);
         down ? in().keyDown(k, at) : in().keyUp(k, at);
     }
+    // The same with a finger on the centre of the on-screen control at `path` (a 1280 x 720
+    // screen), through the touch router as the window's fingers go.
+    void finger(std::int64_t id, const std::string& path, bool down) {
+        const Vec2 screen{1280, 720};
+        SceneObject* o = e().find(path);
+        UiElement* el = o ? o->getComponent<UiElement>() : nullptr;
+        ASSERT_TRUE(el) << path;
+        ScreenRect r = el->screenRect(screen);
+        Vec2 c{r.x + r.w / 2, r.y + r.h / 2};
+        TouchRouter& touch = TouchRouter::of(e());
+        float at = static_cast<float>(until_);
+        EXPECT_TRUE(down ? touch.fingerDown(id, c, screen, at) : touch.fingerUp(id, c, screen, at)) << path;
+    }
 
     std::unique_ptr<Game> game;
     bool started = false;
@@ -82,10 +96,12 @@ struct Machines::Yard : Machines {
     using Machines::controller;
     using Machines::driveOnOpenGround;
     using Machines::e;
+    using Machines::finger;
     using Machines::key;
     using Machines::machine;
     using Machines::run;
     using Machines::selector;
+    using Machines::until_;
 };
 
 }  // namespace cy::test

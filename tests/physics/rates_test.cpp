@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/script.h"
 #include "tests/physics/machines.h"
+#include "vehicles/axis_pedal.h"
 
 namespace cy::test {
 namespace {
@@ -90,6 +92,73 @@ TEST(FrameRates, EachStepReadsThePedalAtItsOwnStart) {
         EXPECT_GT(steps, 10);
         EXPECT_LE(worst, 0.002f) << "dt " << dt;
     }
+}
+
+// A player's drive by touch or by script lines: throttle, a right turn, let go, coast. Every
+// change falls between frames at each rate (none of the moments is a whole number of frames).
+enum class By { TouchStick, TouchKey, Script };
+constexpr float kGasAt = 1.013f, kTurnAt = 3.52f, kStraightAt = 5.029f, kLetGoAt = 6.032f, kEndAt = 9.04f;
+// The same moments, each line counting from the one before it.
+constexpr const char* kScriptDrive = R"(@1.013s press W
++2.507s press D
++1.509s release D
++1.003s release W
+)";
+
+struct Travel {
+    Vec3 end;
+    float travelled;
+};
+
+Travel travelBy(By by, int machine, float dt) {
+    Machines::Yard yard;
+    yard.selector().select(machine);
+    yard.run(1, dt);
+    const Vec3 from = yard.machine(machine).node().position();
+    if (by == By::Script) {
+        // The script's clock starts where the settling ended, not on the frame that ended it.
+        ScriptPlayer script(parseScript(kScriptDrive, "drive"), "drive");
+        const double start = yard.until_;
+        for (long frame = 0; yard.e().clock().time + dt < start + kEndAt + 1e-5; ++frame) {
+            script.beforeFrame(yard.e(), frame, yard.e().clock().time - start, dt);
+            yard.e().frame(dt);
+        }
+    } else {
+        // The yard's pedals set the stick; the shipped drive controls' throttle holds a key.
+        if (by == By::TouchKey) yard.e().find("Gas")->getComponent<AxisPedal>()->key = key::UpArrow;
+        const float at[] = {kGasAt, kTurnAt, kStraightAt, kLetGoAt, kEndAt};
+        float last = 0;
+        for (int step = 0; step < 5; ++step) {
+            yard.run(at[step] - last, dt);
+            last = at[step];
+            if (step == 0 || step == 3) yard.finger(1, "Gas", step == 0);
+            if (step == 1 || step == 2) yard.finger(2, "Right", step == 1);
+        }
+    }
+    return {yard.machine(machine).node().position(), distance(yard.machine(machine).node().position(), from)};
+}
+
+// Fingers on the on-screen pedals and script key lines land at their own moment inside a
+// frame, as window keys do: the drive ends where the 50 Hz drive ends at 30, 60 and 144 Hz.
+TEST(FrameRates, TouchAndScriptedDrivesEndWhereTheFiftyHertzRunEnds) {
+    struct Drive {
+        const char* what;
+        By by;
+    } drives[] = {
+        {"touch pedal (stick)", By::TouchStick}, {"touch pedal (key)", By::TouchKey}, {"script keys", By::Script}};
+    constexpr float kTight = 0.003f;  // of the distance travelled; landing at frame starts gave 0.2 to 14.5 %
+    for (const Drive& d : drives)
+        for (int machine : {1, 3}) {
+            Travel ref = travelBy(d.by, machine, 0.02f);
+            ASSERT_GT(ref.travelled, 5) << d.what;
+            for (float dt : {0.0333f, 0.0167f, 0.0069f}) {
+                Travel r = travelBy(d.by, machine, dt);
+                float share = distance(r.end, ref.end) / ref.travelled;
+                std::printf("%-20s %-7s at %3.0f Hz: %.3f %% from the 50 Hz end of %.1f m\n", d.what,
+                            Machines::kNames[machine], 1 / dt, 100 * share, ref.travelled);
+                EXPECT_LE(share, kTight) << d.what << " " << Machines::kNames[machine] << " at dt " << dt;
+            }
+        }
 }
 
 }  // namespace

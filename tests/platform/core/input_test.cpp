@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <optional>
+#include <span>
+#include <utility>
 
 #include "platform/core/input.h"
 
@@ -61,6 +63,68 @@ TEST(InputTiming, TheFramePathTurnsWhereTheKeyChangedAndWhereTheAxisArrives) {
     EXPECT_NEAR(in.axisAt("Vertical", 0.5f), 0.925f, 1e-4f);
     EXPECT_NEAR(in.axis("Vertical"), -0.15f, 1e-5f);
     EXPECT_TRUE(in.axisPath("Mouse X").empty());
+}
+
+// Reads a path the way a drive step does: straight lines between its points.
+float alongPath(std::span<const InputState::AxisPoint> path, float share) {
+    for (std::size_t i = 1; i < path.size(); ++i)
+        if (path[i].share >= share) {
+            float span = path[i].share - path[i - 1].share;
+            float t = span > 0 ? (share - path[i - 1].share) / span : 1;
+            return path[i - 1].value + (path[i].value - path[i - 1].value) * t;
+        }
+    return path.empty() ? NAN : path.back().value;
+}
+
+// A touch pedal sets the stick: with a moment it steps there, and the frame's path keeps the
+// step where it happened; without one (a polled pad) the frame reads it whole, as before.
+TEST(InputTiming, AStampedStickStepsAtItsMoment) {
+    struct Case {
+        const char* what;
+        float at;
+        bool byStamp;        // the moment comes from a Stamp, as a finger's does through a button
+        float early, late;   // "Horizontal" at a quarter and at three quarters of the frame
+    } cases[] = {
+        {"no moment: the whole frame", NAN, false, 1, 1},
+        {"half-way", kStart + 0.05f, false, 0, 1},
+        {"half-way, from a Stamp", kStart + 0.05f, true, 0, 1},
+        {"before the frame: from its start", kStart - 1, false, 1, 1},
+        {"after the frame: at its end", kStart + 1, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        InputState in;
+        if (c.byStamp) {
+            InputState::Stamp stamp(in, c.at);
+            in.setAnalog("Horizontal", 1);
+        } else {
+            in.setAnalog("Horizontal", 1, c.at);
+        }
+        frame(in);
+        EXPECT_EQ(in.axis("Horizontal"), 1) << c.what;
+        auto path = in.axisPath("Horizontal");
+        for (auto [share, want] : {std::pair{0.25f, c.early}, std::pair{0.75f, c.late}}) {
+            EXPECT_NEAR(in.axisAt("Horizontal", share), want, 1e-5f) << c.what << " at " << share;
+            EXPECT_NEAR(alongPath(path, share), want, 1e-3f) << c.what << " along the path at " << share;
+        }
+        // Let go a quarter in the next frame: steps back there, not at the frame's start.
+        in.setAnalog("Horizontal", 0, kStart + 0.025f);
+        frame(in);
+        EXPECT_NEAR(in.axisAt("Horizontal", 0.2f), 1, 1e-5f) << c.what;
+        EXPECT_NEAR(alongPath(in.axisPath("Horizontal"), 0.3f), 0, 1e-3f) << c.what;
+    }
+}
+
+// A moment given with the change wins over a Stamp's; a key changed inside one eases from its.
+TEST(InputTiming, AStampLendsItsMomentToKeysFedWithout) {
+    InputState in;
+    {
+        InputState::Stamp stamp(in, kStart + 0.05f);
+        in.keyDown(W);
+        in.keyDown(key::letter('d'), kStart);
+    }
+    frame(in);
+    EXPECT_NEAR(in.axisAt("Vertical", 0.75f), 0.075f, 1e-5f);
+    EXPECT_NEAR(in.axisAt("Horizontal", 0.5f), 0.15f, 1e-5f);
 }
 
 }  // namespace

@@ -183,5 +183,27 @@ TEST_F(TouchTest, ADestroyedControlIsForgotten) {
     EXPECT_FALSE(touch.captured(1));
 }
 
+// A finger works a hold button's key and a pedal's stick from the moment it came down or
+// lifted, inside the frame that follows, as a window key does.
+TEST_F(TouchTest, AHeldButtonWorksItsKeyAndStickFromTheFingersMoment) {
+    Engine& e = *world.engine;
+    InputState& in = e.input();
+    left->holdsKey = key::letter('w');
+    right->onPress.addListener([&in](float) { in.setAnalog("Horizontal", 1); });
+    const float dt = 0.1f;
+    touch.fingerDown(1, {150, 150}, kScreen, e.clock().time + 0.05f);  // half-way through the next frame
+    touch.fingerDown(2, {450, 150}, kScreen, e.clock().time + 0.05f);
+    e.frame(dt);
+    EXPECT_NEAR(in.axisAt("Vertical", 0.25f), 0, 1e-5f);
+    EXPECT_NEAR(in.axis("Vertical"), 0.15f, 1e-4f);  // 3 a second for half the frame
+    EXPECT_EQ(in.axisAt("Horizontal", 0.25f), 0);
+    EXPECT_EQ(in.axisAt("Horizontal", 0.75f), 1);
+
+    touch.fingerUp(1, {150, 150}, kScreen, e.clock().time + 0.025f);  // a quarter into the next
+    e.frame(dt);
+    EXPECT_NEAR(in.axisAt("Vertical", 0.25f), 0.225f, 1e-4f);
+    EXPECT_NEAR(in.axis("Vertical"), 0, 1e-4f);
+}
+
 }  // namespace
 }  // namespace cy
