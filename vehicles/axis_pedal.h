@@ -1,5 +1,5 @@
 // AxisPedal: an on-screen pedal or steering button for touch screens. Its
-// button's press and release (SceneEvents bound to Press and Release) hold the
+// button's press and release (scene events bound to Press and Release) hold the
 // named input axis ("Vertical", "Horizontal") at `value`, as a stick would.
 #pragma once
 

@@ -102,20 +102,8 @@ void RotaryJoint::stepBack() {
 
 void RotaryJoint::update() {
     if (!pump || !target) return;
-    SoundEmitter* audio = pump->pumpSound;
-    const InputState& in = input();
-    if (hydraulics::held(in, modifierKey, forwardKey)) {
-        stepForward();
-        setPitch(audio, kWorkingPitch);
-    } else if (in.released(forwardKey)) {
-        setPitch(audio, kIdlePitch);
-    }
-    if (hydraulics::held(in, modifierKey, backKey)) {
-        stepBack();
-        setPitch(audio, kWorkingPitch);
-    } else if (in.released(backKey)) {
-        setPitch(audio, kIdlePitch);
-    }
+    hydraulics::keyPair(input(), pump->pumpSound, modifierKey, forwardKey, backKey, [this] { stepForward(); },
+                        [this] { stepBack(); });
 }
 
 void RotaryJoint::lateUpdate() { hydraulics::aimCylinder(piston1, piston2, aim_); }
@@ -131,18 +119,10 @@ void FrontLegs::update() {
     if (!pump) return;
     SoundEmitter* audio = pump->pumpSound;
     const InputState& in = input();
-    auto motion = [&](KeyCode mod, KeyCode dir, void (FrontLegs::*step)()) {
-        if (hydraulics::held(in, mod, dir)) {
-            (this->*step)();
-            setPitch(audio, kWorkingPitch);
-        } else if (in.released(dir)) {
-            setPitch(audio, kIdlePitch);
-        }
-    };
-    motion(leftModifierKey, leftUpKey, &FrontLegs::raiseLeft);
-    motion(leftModifierKey, leftDownKey, &FrontLegs::lowerLeft);
-    motion(rightModifierKey, rightUpKey, &FrontLegs::raiseRight);
-    motion(rightModifierKey, rightDownKey, &FrontLegs::lowerRight);
+    hydraulics::keyPair(in, audio, leftModifierKey, leftUpKey, leftDownKey, [this] { raiseLeft(); },
+                        [this] { lowerLeft(); });
+    hydraulics::keyPair(in, audio, rightModifierKey, rightUpKey, rightDownKey, [this] { raiseRight(); },
+                        [this] { lowerRight(); });
 }
 
 // ---- RearArm ----------------------------------------------------------------------
@@ -255,23 +235,6 @@ void RearArm::turn(ArmJoint& j, float sign) {
     hydraulics::rotaryStep(j.node, j.angles, j.axis, sign * j.speed * clock().deltaTime, j.min, j.max);
 }
 
-template <class Up, class Down>
-void RearArm::keyPair(KeyCode mod, KeyCode fwd, KeyCode back, Up up, Down down) {
-    const InputState& in = input();
-    if (hydraulics::held(in, mod, fwd)) {
-        up();
-        setPitch(pumpSound, kWorkingPitch);
-    } else if (in.released(fwd)) {
-        setPitch(pumpSound, kIdlePitch);
-    }
-    if (hydraulics::held(in, mod, back)) {
-        down();
-        setPitch(pumpSound, kWorkingPitch);
-    } else if (in.released(back)) {
-        setPitch(pumpSound, kIdlePitch);
-    }
-}
-
 void RearArm::update() {
     if (holdLeftDown) lowerLeft();
     if (holdLeftUp) raiseLeft();
@@ -291,15 +254,19 @@ void RearArm::update() {
     if (holdJoint4Down) turn(joint4, -1);
 
     // The left leg's raise restarts the pump sound while it runs.
-    keyPair(leftModifierKey, leftUpKey, leftDownKey, [this] { raiseLeft(); if (pumpSound) pumpSound->play(); },
-         [this] { lowerLeft(); });
-    keyPair(rightModifierKey, rightUpKey, rightDownKey, [this] { raiseRight(); }, [this] { lowerRight(); });
-    auto slideKeys = [this](SlideJoint& j) {
-        keyPair(j.modifierKey, j.outKey, j.inKey, [&] { slide(j, true); }, [&] { slide(j, false); });
+    const InputState& in = input();
+    hydraulics::keyPair(in, pumpSound, leftModifierKey, leftUpKey, leftDownKey,
+                        [this] { raiseLeft(); if (pumpSound) pumpSound->play(); }, [this] { lowerLeft(); });
+    hydraulics::keyPair(in, pumpSound, rightModifierKey, rightUpKey, rightDownKey, [this] { raiseRight(); },
+                        [this] { lowerRight(); });
+    auto slideKeys = [&](SlideJoint& j) {
+        hydraulics::keyPair(in, pumpSound, j.modifierKey, j.outKey, j.inKey, [&] { slide(j, true); },
+                            [&] { slide(j, false); });
     };
     slideKeys(slider0);
     for (ArmJoint* j : {&joint1, &joint2, &joint3, &joint4})
-        keyPair(j->modifierKey, j->upKey, j->downKey, [&] { turn(*j, +1); }, [&] { turn(*j, -1); });
+        hydraulics::keyPair(in, pumpSound, j->modifierKey, j->upKey, j->downKey, [&] { turn(*j, +1); },
+                            [&] { turn(*j, -1); });
     slideKeys(slider5);
 }
 

@@ -268,9 +268,6 @@ private:
     void lowerRight();
     void slide(SlideJoint& j, bool out);
     void turn(ArmJoint& j, float sign);
-    // One joint's keys: up step, then independently the down step, each with the pitch rule.
-    template <class Up, class Down>
-    void keyPair(KeyCode mod, KeyCode fwd, KeyCode back, Up up, Down down);
     hydraulics::CylinderAim aims_[7];  // F, G, B, C, D, det D, det C
 };
 

@@ -27,6 +27,25 @@ inline void setPitch(SoundEmitter* s, float pitch) {
     if (s) s->pitch = pitch;
 }
 
+// A joint's two key motions, up then down: each steps while its key and the modifier
+// are held, working the pump; letting its key go idles the pump.
+template <class Up, class Down>
+void keyPair(const InputState& in, SoundEmitter* pump, KeyCode modifier, KeyCode upKey, KeyCode downKey, Up up,
+             Down down) {
+    if (held(in, modifier, upKey)) {
+        up();
+        setPitch(pump, kWorkingPitch);
+    } else if (in.released(upKey)) {
+        setPitch(pump, kIdlePitch);
+    }
+    if (held(in, modifier, downKey)) {
+        down();
+        setPitch(pump, kWorkingPitch);
+    } else if (in.released(downKey)) {
+        setPitch(pump, kIdlePitch);
+    }
+}
+
 // Turns `angles` (local Euler degrees) on `axis` by `delta`, clamped into
 // [lo, hi], and applies them to `target`. An axis outside the enumeration
 // only re-applies the angles. Nothing happens without a target.

@@ -66,7 +66,6 @@ public:
     // ---- scenes --------------------------------------------------------------
     Scene* scene() { return scene_.get(); }
     const std::string& sceneName() const;
-    bool sceneExists(const std::string& name) const;
     // Loads at once (start-up, tests). On a bad file: logs, keeps the old scene, returns false.
     bool loadSceneNow(const std::string& name);
     // Requested loads take effect after the current frame. A missing scene is
@@ -137,7 +136,6 @@ public:
     // ---- routines and delayed calls ------------------------------------------
     void startRoutine(Component& owner, std::string name, Routine r);
     void stopRoutine(Component& owner, std::string_view name);
-    void stopRoutines(Component& owner);
     bool routineRunning(const Component& owner, std::string_view name) const;
     void invoke(Component& owner, std::string name, float delay, std::function<void()> fn);
     void cancelInvoke(Component& owner, std::string_view name);
@@ -160,6 +158,8 @@ public:
     std::map<std::string, float, std::less<>> sessionValues;
 
 private:
+    bool sceneExists(const std::string& name) const;
+    void stopRoutines(Component& owner);
     struct RoutineSlot {
         Component* owner;
         std::string name;

@@ -4,7 +4,7 @@
 //
 //   template <class B> static void describe(B& t) {
 //       t.field("startingScore", &MainUtility::startingCoins, {.unit = "coins"});
-//       t.op("LoadLevel", &MainUtility::LoadLevel);
+//       t.op("LoadLevel", &MainUtility::loadLevel);
 //   }
 #pragma once
 
@@ -328,6 +328,20 @@ public:
     }
 
 private:
+    // A number read from a file must lie in the field's range, where it has one.
+    template <class M>
+    static void checkRange(const M& m, const FieldOpts& opts, const char* name, LoadContext& ctx, const std::string& p) {
+        if constexpr (std::is_arithmetic_v<M> && !std::is_same_v<M, bool>) {
+            if (opts.min < opts.max && (m < opts.min || m > opts.max))
+                ctx.fail(p, std::string("\"") + name + "\" must be within " + std::to_string(opts.min) + " and " +
+                                std::to_string(opts.max));
+        }
+    }
+    template <class M> static Json masked(const M& m) {
+        if constexpr (std::is_same_v<M, std::string>) return Json(maskSecret(m));
+        else return Json("****");
+    }
+
     // `get` gives the member of a T (or a const T).
     template <class M, class Get> TypeBuilder& addField(const char* name, Get get, FieldOpts opts) {
         FieldInfo f;
@@ -338,17 +352,10 @@ private:
         f.read = [get, opts, name](Component& c, const Json& j, LoadContext& ctx, const std::string& p) {
             M& m = get(static_cast<T&>(c));
             FieldCodec<M>::read(m, j, ctx, p);
-            if constexpr (std::is_arithmetic_v<M> && !std::is_same_v<M, bool>) {
-                if (opts.min < opts.max && (m < opts.min || m > opts.max))
-                    ctx.fail(p, std::string("\"") + name + "\" must be within " + std::to_string(opts.min) +
-                                    " and " + std::to_string(opts.max));
-            }
+            checkRange(m, opts, name, ctx, p);
         };
         if (opts.secret)
-            f.write = [get](const Component& c) {
-                if constexpr (std::is_same_v<M, std::string>) return Json(maskSecret(get(static_cast<const T&>(c))));
-                else return Json("****");
-            };
+            f.write = [get](const Component& c) { return masked(get(static_cast<const T&>(c))); };
         else
             f.write = [get](const Component& c) { return FieldCodec<M>::write(get(static_cast<const T&>(c))); };
         if constexpr (isReference<M>) {

@@ -53,7 +53,6 @@ public:
     explicit SceneLoader(Engine& engine) : engine_(engine) {}
 
     std::unique_ptr<Scene> load(const std::string& sceneName);
-    std::unique_ptr<Scene> loadFile(const std::filesystem::path& file, const std::string& sceneName);
     std::unique_ptr<Scene> loadJson(const Json& doc, const std::string& fileLabel, const std::string& sceneName);
     // A prefab instance, built whole, not yet in the world.
     std::unique_ptr<SceneObject> instantiate(const std::string& prefab, Scene* into = nullptr);
@@ -61,6 +60,7 @@ public:
     static Json parseFile(const std::filesystem::path& file, const std::string& label);
 
 private:
+    std::unique_ptr<Scene> loadFile(const std::filesystem::path& file, const std::string& sceneName);
     struct Build;
     std::unique_ptr<SceneObject> buildObject(Build& b, const Json& j, const std::string& p, LoadScope* scope, int depth);
     void fillObject(Build& b, SceneObject& o, const Json& j, const std::string& p, LoadScope* scope, int depth,

@@ -21,6 +21,7 @@ constexpr float kPieceWake = kStillSpeed;  // m/s at the contact: a piece moving
 constexpr float kMachineWake = 0.01f;      // m/s: anything else moving against it wakes it at once
 constexpr float kAhead = 0.005f;           // m: a gap closing to this within the step is a touch
 constexpr float kPressSpeed = 0.05f;       // m/s: pressed harder than would move it this fast in a step, it wakes
+constexpr float kWeightShare = 1.5f;       // of a piece's weight, what it may press one under it with
 constexpr float kSweepFrom = 0.01f;        // m a step: a machine moving further may reach a piece before it has a contact
 
 bool isPiece(const Actor& a) { return a.body && !a.single && a.body->sleepsAlone; }
@@ -84,8 +85,8 @@ struct RestingInBox : btBroadphaseAabbCallback {
     }
 };
 
-// Resting pieces in the box a fast machine part sweeps this step: faster than its
-// contacts are found ahead of it, it would meet them as fixed as rock.
+// Resting pieces in the box a fast body sweeps this step: faster than its contacts
+// are found ahead of it, it would meet them as fixed as rock.
 void sweepAhead(PhysicsWorld::Impl& m, const Actor& a, float dt) {
     const btRigidBody* rb = a.rigid;
     btVector3 lo, hi;
@@ -209,7 +210,7 @@ void wakeBeforeStep(PhysicsWorld::Impl& m, float dt) {
             woken.push_back(&piece);
     });
     for (auto& a : m.actors)
-        if (!isPiece(*a) && mover(*a)) sweepAhead(m, *a, dt);
+        if (mover(*a)) sweepAhead(m, *a, dt);
     for (Actor* a : woken) wakeResting(m, *a);
 }
 
@@ -218,7 +219,10 @@ void settleLoosePieces(PhysicsWorld::Impl& m, float dt) {
     std::vector<Actor*>& woken = m.wokenPieces;
     woken.clear();
     eachRestingContact(m, [&](Actor& piece, Actor& other, btPersistentManifold& man) {
-        float wake = wakeSpeed(other), press = isPiece(other) ? 1e30f : piece.mass * kPressSpeed;
+        // A piece lying on it presses with its weight; a piece pressed harder, by a
+        // machine behind it, would be squeezed against a rock and shot out.
+        float weight = isPiece(other) ? other.mass * float(m.world.getGravity().length()) * dt * kWeightShare : 0;
+        float wake = wakeSpeed(other), press = weight + piece.mass * kPressSpeed;
         if (anyTouch(man, piece, other, [&](const Touch& t) {
                 return t.gap < kAhead && (t.velocity.length2() > wake * wake || t.impulse > press);
             }))

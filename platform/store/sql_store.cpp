@@ -55,9 +55,9 @@ SqlStore::~SqlStore() {
 // Preparing also checks the table has the columns and the key constraint the writes
 // rely on; every later write is a single step of one of these.
 int SqlStore::start() {
-    const char* sql[] = {"INSERT INTO prefs(key, is_float, value) VALUES(?1, ?2, ?3) ON CONFLICT(key)"
-                         " DO UPDATE SET is_float = excluded.is_float, value = excluded.value",
-                         "DELETE FROM prefs WHERE key = ?1", "DELETE FROM prefs"};
+    const char* upsert = "INSERT INTO prefs(key, is_float, value) VALUES(?1, ?2, ?3) ON CONFLICT(key)"
+                         " DO UPDATE SET is_float = excluded.is_float, value = excluded.value";
+    const char* sql[] = {upsert, "DELETE FROM prefs WHERE key = ?1", "DELETE FROM prefs"};
     sqlite3_stmt** stmt[] = {&upsert_, &erase_, &eraseAll_};
     int rc = SQLITE_OK;
     for (int i = 0; i < 3 && rc == SQLITE_OK; ++i)

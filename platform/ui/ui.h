@@ -46,9 +46,6 @@ public:
 
     // The rectangle on a screen of the given size, parents included.
     ScreenRect screenRect(Vec2 screen) const;
-    bool fullScreenLayer() const { return size.x >= kCanvasWidth && size.y >= kCanvasHeight; }
-    // Where its children lay out: its rectangle, within the safe area for a full-screen layer.
-    ScreenRect contentRect(Vec2 screen) const;
     bool visible() const { return isActiveAndEnabled(); }
 
     template <class B> static void describe(B& t) {
@@ -58,6 +55,11 @@ public:
             .field("size", &UiElement::size, {.unit = "px"})
             .field("order", &UiElement::order);
     }
+
+private:
+    bool fullScreenLayer() const { return size.x >= kCanvasWidth && size.y >= kCanvasHeight; }
+    // Where its children lay out: its rectangle, within the safe area for a full-screen layer.
+    ScreenRect contentRect(Vec2 screen) const;
 };
 
 enum class TextAlign { Left = 0, Center = 1, Right = 2 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 
 #include "tests/platform/physics/physics_fixture.h"
 
@@ -76,10 +77,20 @@ TEST_P(HeapAt, ComesToRestPieceByPieceAndStaysThere) {
     EXPECT_LT(spread, 4) << "the heap rolled apart at dt " << dt;
 }
 
-// A crate shoved through one side of a settled heap moves what it meets, throws
-// nothing and leaves the far side asleep.
-TEST_P(HeapAt, AShoveMovesWhatItMeetsAndLeavesTheRestAsleep) {
-    float dt = GetParam();
+// A crate shoved through one side of a settled heap, driven like a machine's
+// blade or pushed as a body, moves what it meets and throws nothing; at walking
+// pace it leaves the far side asleep.
+struct Shove {
+    bool kinematic;
+    float speed;  // m/s
+};
+const Shove kShoves[] = {{true, 0.5f}, {true, 2}, {false, 0.5f}, {false, 2}};
+class Shoved : public Heap, public ::testing::WithParamInterface<std::tuple<float, Shove>> {};
+INSTANTIATE_TEST_SUITE_P(Rates, Shoved, ::testing::Combine(::testing::Values(0.0333f, 0.02f, 0.0069f),
+                                                           ::testing::ValuesIn(kShoves)));
+
+TEST_P(Shoved, TheHeapMovesWhatItMeetsAndThrowsNothing) {
+    auto [dt, k] = GetParam();
     ground();
     heap(60);
     ASSERT_LT(settle(dt, 20), 20);
@@ -87,11 +98,13 @@ TEST_P(HeapAt, AShoveMovesWhatItMeetsAndLeavesTheRestAsleep) {
     for (PhysicsBody* b : pieces) at.push_back(b->node().position());
     SceneObject& crate = object("Crate", {3, 0.5f, 1.2f});
     PhysicsBody& cb = body(crate, 2000);
-    box(crate, {1, 1, 1});
+    cb.isKinematic = k.kinematic;
+    box(crate, {1, 1, 1}).friction = 0;  // slides freely on the ground
     float fastest = 0;
     std::vector<bool> woke(pieces.size(), false);
-    for (float t = 0; t < 3; t += dt) {  // 2 m/s along -x, across the heap's +z side
-        cb.setVelocity({-2, cb.velocity().y, 0});
+    for (float t = 0; t < 6 / k.speed; t += dt) {  // along -x, across the heap's +z side
+        if (k.kinematic) crate.node().setLocalPosition({3 - k.speed * (t + dt), 0.5f, 1.2f});
+        else cb.setVelocity({-k.speed, cb.velocity().y, 0});
         engine().frame(dt);
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             fastest = std::max(fastest, pieces[i]->velocity().magnitude());
@@ -99,22 +112,22 @@ TEST_P(HeapAt, AShoveMovesWhatItMeetsAndLeavesTheRestAsleep) {
         }
     }
     int moved = 0, far = 0, farWoke = 0;
-    for (std::size_t i = 0; i < pieces.size(); ++i)
-        if (at[i].z < -1) far += 1, farWoke += woke[i];
-    float inside = 1;  // the deepest a piece's centre ends inside the crate, m (negative: outside)
+    float inside = 1;  // the deepest a piece's centre ends inside the crate, m (negative: inside)
     Vec3 c = crate.node().position();
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         Vec3 p = pieces[i]->node().position();
         moved += distance(p, at[i]) > 0.2f;
+        if (at[i].z < -1) far += 1, farWoke += woke[i];
         inside = std::min(inside, std::max({std::fabs(p.x - c.x), std::fabs(p.y - c.y), std::fabs(p.z - c.z)}) - 0.5f);
     }
-    std::printf("shove at dt %.4f: crate reached x %.2f, %d pieces moved, fastest %.2f m/s, %d of the %d over a metre on the far side woke\n", dt,
-                c.x, moved, fastest, farWoke, far);
-    EXPECT_LT(c.x, -1.5f) << "the crate was held up at dt " << dt;
-    EXPECT_GE(moved, 3) << "at dt " << dt;
-    EXPECT_LT(fastest, 6) << "a piece was thrown at dt " << dt;
-    EXPECT_GT(inside, 0) << "a piece was left inside the crate at dt " << dt;
-    EXPECT_LE(farWoke, far / 2) << "the whole heap woke at dt " << dt;
+    std::printf("%s crate at %.1f m/s, dt %.4f: reached x %.2f, %d pieces moved, fastest %.2f m/s, "
+                "%d of the %d over a metre on the far side woke\n",
+                k.kinematic ? "driven" : "pushed", k.speed, dt, c.x, moved, fastest, farWoke, far);
+    EXPECT_LT(c.x, -2) << "held up at " << k.speed << " m/s, dt " << dt;
+    EXPECT_GE(moved, 3) << "at " << k.speed << " m/s, dt " << dt;
+    EXPECT_LT(fastest, 6) << "a piece was thrown at " << k.speed << " m/s, dt " << dt;
+    EXPECT_GT(inside, 0) << "a piece was left inside the crate at " << k.speed << " m/s, dt " << dt;
+    if (k.speed < 1) EXPECT_LE(farWoke, far / 2) << "the whole heap woke at " << k.speed << " m/s, dt " << dt;
 }
 
 // A resting piece never stays hanging where its support was.

@@ -343,7 +343,9 @@ TEST_P(UnreadableFile, ReadableKeysAreKeptAndTheFileMovedAside) {
         EXPECT_LE(s.size(), GetParam().maxKept + extra);
         for (int n = 0; n < 3000; ++n) {
             std::string key = "key-" + std::to_string(n);
-            if (s.hasKey(key)) EXPECT_EQ(s.getInt(key), n) << key;
+            if (s.hasKey(key)) {
+                EXPECT_EQ(s.getInt(key), n) << key;
+            }
         }
     };
     checkKept(*store, 0);

@@ -190,14 +190,17 @@ TEST(StoreOpen, AFileThatCouldNotBeMadeIsMadeLaterWithoutWritingOverAnother) {
 
         bool saved = retryUntilSaved(*store, anotherRunWroteFirst ? 0.5 : 5);
         EXPECT_EQ(saved, !anotherRunWroteFirst);
-        if (anotherRunWroteFirst)
+        if (anotherRunWroteFirst) {
             EXPECT_NE(heard.log.back().find("not written over"), std::string::npos) << heard.log.back();
+        }
         EXPECT_EQ(store->saving(), !anotherRunWroteFirst);
         EXPECT_EQ(store->getInt("Coins"), 1400);  // this session goes on as it was
         EXPECT_EQ(keyInFile(file, "Coins"), anotherRunWroteFirst ? 9000 : 1400);
         EXPECT_EQ(keyInFile(file, "FirstRun"), anotherRunWroteFirst ? 0 : 3);
         EXPECT_EQ(heard.lastToPlayer(), anotherRunWroteFirst ? "progress will not be saved: disk full" : "progress saved");
-        if (!anotherRunWroteFirst) EXPECT_TRUE(store->setInt("Coins", 2400));
+        if (!anotherRunWroteFirst) {
+            EXPECT_TRUE(store->setInt("Coins", 2400));
+        }
     }
 }
 
@@ -243,7 +246,9 @@ TEST(StoreOpen, NewerSchemaAndReadOnlyFolderAreLeftAsTheyAre) {
             sqlite3_close(db);
         }
         const std::string before = bytesOf(file);
-        if (c.readOnly) ASSERT_TRUE(disk.setReadOnly(true));
+        if (c.readOnly) {
+            ASSERT_TRUE(disk.setReadOnly(true));
+        }
 
         Heard heard;
         auto store = PrefsStore::open(file, heard.logger(), heard.teller());
@@ -261,7 +266,9 @@ TEST(StoreOpen, NewerSchemaAndReadOnlyFolderAreLeftAsTheyAre) {
         EXPECT_EQ(store->getInt("TruckLevelNum"), 5);
         store.reset();
         EXPECT_EQ(heard.player.size(), 1u);
-        if (c.readOnly) ASSERT_TRUE(disk.setReadOnly(false));
+        if (c.readOnly) {
+            ASSERT_TRUE(disk.setReadOnly(false));
+        }
         EXPECT_TRUE(bytesOf(file) == before) << "the file was changed";
         std::vector<std::string> names;
         for (auto& e : fs::directory_iterator(disk.path())) names.push_back(e.path().filename().string());
