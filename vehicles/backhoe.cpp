@@ -283,35 +283,26 @@ void RearArm::lateUpdate() {
 // ---- Cabin --------------------------------------------------------------------------
 
 void Cabin::start() {
-    if (leftDoor) leftDoorGoal = leftDoor->localRotation();
-    if (rightDoor) rightDoorGoal = rightDoor->localRotation();
-    if (leftWindow) leftWindowGoal = leftWindow->localRotation();
-    if (rightWindow) rightWindowGoal = rightWindow->localRotation();
+    for (CabinPart* p : {&leftDoor, &rightDoor, &leftWindow, &rightWindow})
+        if (p->node) p->goal = p->node->localRotation();
     doorSound = getComponent<SoundEmitter>();
 }
 
 // Turning about the part's own up axis, so a second press exactly undoes the first.
-void Cabin::toggle(KeyCode key, float angle, Quat& target, bool& shut) {
-    if (!input().pressed(key)) return;
-    target = target * Quat::angleAxis(shut ? angle : -angle, Vec3::up());
-    shut = !shut;
+void Cabin::toggle(CabinPart& p) {
+    if (!input().pressed(p.key)) return;
+    p.goal = p.goal * Quat::angleAxis(p.shut ? p.angle : -p.angle, Vec3::up());
+    p.shut = !p.shut;
     if (doorSound) doorSound->playOneShot(doorClip, 0.7f);
 }
 
-void Cabin::ease(Node* part, Quat target, float t) {
-    if (part) part->setLocalRotation(lerp(part->localRotation(), target, t));
-}
-
+// Every press first, then every part eases towards its goal.
 void Cabin::update() {
-    toggle(leftDoorKey, leftDoorAngle, leftDoorGoal, leftDoorShut);
-    toggle(rightDoorKey, rightDoorAngle, rightDoorGoal, rightDoorShut);
-    toggle(leftWindowKey, leftWindowAngle, leftWindowGoal, leftWindowShut);
-    toggle(rightWindowKey, rightWindowAngle, rightWindowGoal, rightWindowShut);
+    CabinPart* parts[] = {&leftDoor, &rightDoor, &leftWindow, &rightWindow};
+    for (CabinPart* p : parts) toggle(*p);
     float t = clamp01(smooth * 10 * clock().deltaTime);
-    ease(leftDoor, leftDoorGoal, t);
-    ease(rightDoor, rightDoorGoal, t);
-    ease(leftWindow, leftWindowGoal, t);
-    ease(rightWindow, rightWindowGoal, t);
+    for (CabinPart* p : parts)
+        if (p->node) p->node->setLocalRotation(lerp(p->node->localRotation(), p->goal, t));
 }
 
 void registerBackhoeTypes() {

@@ -273,30 +273,21 @@ private:
 
 // ---- cabin ------------------------------------------------------------------------
 
+// A door or window of the cab: each press of its key swings it by its angle about its own up
+// axis, open then shut again.
+struct CabinPart {
+    Node* node = nullptr;
+    KeyCode key;
+    float angle = 0;   // swing angle, degrees
+    Quat goal;         // the rotation it eases to
+    bool shut = true;  // shut: the next press opens it
+};
+
 // Doors and side windows swing open and shut on their keys, eased.
 class Cabin : public Component {
 public:
-    Node* leftDoor = nullptr;
-    KeyCode leftDoorKey;
-    float leftDoorAngle = 0;  // swing angle, degrees
-    float smooth = 0.3f;      // easing of all four parts
-    Quat leftDoorGoal;
-    bool leftDoorShut = true;  // shut: the next press opens it
-    Node* rightDoor = nullptr;
-    KeyCode rightDoorKey;
-    float rightDoorAngle = 0;
-    Quat rightDoorGoal;
-    bool rightDoorShut = true;
-    Node* leftWindow = nullptr;
-    KeyCode leftWindowKey;
-    float leftWindowAngle = 0;
-    Quat leftWindowGoal;
-    bool leftWindowShut = true;
-    Node* rightWindow = nullptr;
-    KeyCode rightWindowKey;
-    float rightWindowAngle = 0;
-    Quat rightWindowGoal;
-    bool rightWindowShut = true;
+    CabinPart leftDoor, rightDoor, leftWindow, rightWindow;
+    float smooth = 0.3f;                // easing of all four parts
     SoundEmitter* doorSound = nullptr;  // own emitter, fetched at set-up
     std::string doorClip;               // door clip
 
@@ -304,20 +295,22 @@ public:
     void update() override;
 
     template <class B> static void describe(B& t) {
-        t.field("Door_Left", &Cabin::leftDoor).field("keyLeftDoor", &Cabin::leftDoorKey)
-            .field("angelFB_LeftDoor", &Cabin::leftDoorAngle, {.unit = "deg"})
-            .field("Door_Right", &Cabin::rightDoor).field("keyRightDoor", &Cabin::rightDoorKey)
-            .field("angelFB_RightDoor", &Cabin::rightDoorAngle, {.unit = "deg"})
-            .field("Window_Left", &Cabin::leftWindow).field("keyLeftWindow", &Cabin::leftWindowKey)
-            .field("angelFB_LeftWindow", &Cabin::leftWindowAngle, {.unit = "deg"})
-            .field("Window_Right", &Cabin::rightWindow).field("keyRightWindow", &Cabin::rightWindowKey)
-            .field("angelFB_RightWindow", &Cabin::rightWindowAngle, {.unit = "deg"})
+        t.field("Door_Left", &Cabin::leftDoor, &CabinPart::node).field("keyLeftDoor", &Cabin::leftDoor, &CabinPart::key)
+            .field("angelFB_LeftDoor", &Cabin::leftDoor, &CabinPart::angle, {.unit = "deg"})
+            .field("Door_Right", &Cabin::rightDoor, &CabinPart::node)
+            .field("keyRightDoor", &Cabin::rightDoor, &CabinPart::key)
+            .field("angelFB_RightDoor", &Cabin::rightDoor, &CabinPart::angle, {.unit = "deg"})
+            .field("Window_Left", &Cabin::leftWindow, &CabinPart::node)
+            .field("keyLeftWindow", &Cabin::leftWindow, &CabinPart::key)
+            .field("angelFB_LeftWindow", &Cabin::leftWindow, &CabinPart::angle, {.unit = "deg"})
+            .field("Window_Right", &Cabin::rightWindow, &CabinPart::node)
+            .field("keyRightWindow", &Cabin::rightWindow, &CabinPart::key)
+            .field("angelFB_RightWindow", &Cabin::rightWindow, &CabinPart::angle, {.unit = "deg"})
             .field("doorS", &Cabin::doorClip);
     }
 
 private:
-    void toggle(KeyCode key, float angle, Quat& target, bool& shut);
-    void ease(Node* part, Quat target, float t);
+    void toggle(CabinPart& p);
 };
 
 void registerBackhoeTypes();

@@ -421,6 +421,7 @@ struct WheelSolver::Parts {
     static void drawSpin(std::vector<PhysicsWheel*>& wheels, float dt) {
         for (PhysicsWheel* w : wheels) {
             float deg = w->omega_ * kRad2Deg * dt;
+            if (deg == 0) continue;  // still: the angle stays (it is kept in [0, 360))
             if (std::isfinite(deg)) w->spin_ = repeat(w->spin_ + deg, 360);
             if (!(w->spin_ >= 0 && w->spin_ < 360)) w->spin_ = 0;
         }
