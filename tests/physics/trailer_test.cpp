@@ -85,5 +85,25 @@ TEST(Semitrailer, ReversedStraightWithCounterSteeringItGoesAHundredMetres) {
     EXPECT_LT(widest, 20);
 }
 
+// The test yard's trailer, parked and uncoupled, stands on its parking brake
+// and landing leg: it does not roll away (it once crept off at 0.05 m/s).
+TEST(ParkedTrailer, StandsUncoupledAtEveryRate) {
+    for (float dt : {0.0333f, 0.02f, 0.0167f, 0.0069f}) {
+        Machines::Yard yard;
+        SceneObject* trailer = yard.e().find("Trailer");
+        ASSERT_TRUE(trailer);
+        yard.run(3, dt);
+        Vec3 from = trailer->node().position();
+        float fastest = 0;
+        for (float t = 0; t < 30; t += 0.5f) {
+            yard.run(0.5f, dt);
+            fastest = std::max(fastest, trailer->getComponent<PhysicsBody>()->velocity().magnitude());
+        }
+        float creep = distance(trailer->node().position(), from);
+        std::printf("parked trailer at %3.0f Hz: creeps %.4f m in 30 s, up to %.4f m/s\n", 1 / dt, creep, fastest);
+        EXPECT_LT(creep, 0.01f) << "dt " << dt;
+    }
+}
+
 }  // namespace
 }  // namespace cy::test
