@@ -30,6 +30,7 @@
 #include "bench/alloc_count.h"
 #include "bench/physics_pile.h"
 #include "platform/core/engine.h"
+#include "platform/core/input.h"
 #include "platform/core/scene.h"
 #include "platform/render/offscreen.h"
 #include "platform/render/renderer.h"
@@ -108,12 +109,15 @@ void sceneSpeed(const std::string& name, long frames) {
     add("allocations per steady frame, " + name, fmt("%.1f", per), isLevel(name) ? "0" : "", isLevel(name) ? per == 0 : -1);
 }
 
-// The yard with extra soil lumps on its pile, timed like the scene row.
-void soilScaling(int lumps, long frames, double target) {
-    std::string row = "speed yard, " + std::to_string(lumps) + " soil pieces (x real time)";
+// The yard with extra soil lumps on its pile, timed like the scene row (the
+// backhoe driving into the pile); or, parked, once the pile has settled.
+void soilScaling(int lumps, long frames, double target, bool parked = false) {
+    std::string row = "speed yard, " + std::to_string(lumps) + " soil pieces" +
+                      (parked ? " settled, machines parked" : "") + " (x real time)";
     auto game = reach("yard", row);
     if (!game) return;
     cy::Engine& e = game->engine();
+    if (parked) e.input().keyUp(cy::key::letter('w'));
     cy::SceneObject* pile = e.find("DirtPile");
     int have = 0;
     if (pile)
@@ -128,7 +132,7 @@ void soilScaling(int lumps, long frames, double target) {
         lump->node().setLocalPosition({r * std::cos(a), 1.3f + (ring / 4) * 0.55f, r * std::sin(a)});
         pile->addChild(std::move(lump));
     }
-    for (int i = 0; i < 250; ++i) e.frame(kDt);  // the new lumps settle
+    for (int i = 0; i < (parked ? 750 : 250); ++i) e.frame(kDt);  // the new lumps settle
     auto t0 = Clock::now();
     for (long i = 0; i < frames; ++i) e.frame(kDt);
     double x = frames * kDt / seconds(t0, Clock::now());
@@ -568,6 +572,7 @@ int main(int argc, char** argv) {
         if (a == "--physics") {  // only the soil and physics-layer rows
             soilScaling(30, frames / 2, 0);
             soilScaling(300, frames / 2, 300);
+            soilScaling(300, frames / 2, 0, true);
             physicsRatio();
             only = "-", speedOnly = true;
         }
@@ -583,6 +588,7 @@ int main(int argc, char** argv) {
     if (!speedOnly) {
         soilScaling(30, frames / 2, 0);
         soilScaling(300, frames / 2, 300);
+        soilScaling(300, frames / 2, 0, true);
         physicsRatio();
         sceneLoads();
         if (render) {
