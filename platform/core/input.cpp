@@ -283,8 +283,8 @@ void HeldFlag::set(bool on, float at) {
     if (on == on_) return;
     on_ = on;
     changes_.push_back({on, at});
-    // Older ones lie before any frame still to be read: fold them into the start.
-    constexpr std::size_t kKept = 8;
+    // Only a flag nobody reads gathers this many: the oldest go into the start.
+    constexpr std::size_t kKept = 64;
     if (changes_.size() > kKept) {
         base_ = changes_.front().on;
         changes_.erase(changes_.begin());
@@ -293,11 +293,15 @@ void HeldFlag::set(bool on, float at) {
 
 float HeldFlag::heldShare(const InputState& in) const {
     const float span = in.frameSpan(), start = in.frameStart();
+    auto shareOf = [&](const Change& c) { return span > 0 && std::isfinite(c.at) ? clamp01((c.at - start) / span) : 0; };
+    // Changes at or before this frame's start lie there for every later frame too.
+    std::size_t past = 0;
+    while (past < changes_.size() && shareOf(changes_[past]) == 0) base_ = changes_[past++].on;
+    changes_.erase(changes_.begin(), changes_.begin() + static_cast<std::ptrdiff_t>(past));
     bool down = base_;
     float done = 0, held = 0;
     for (const Change& c : changes_) {
-        float share = span > 0 && std::isfinite(c.at) ? clamp01((c.at - start) / span) : 0;
-        share = std::max(share, done);
+        float share = std::max(shareOf(c), done);
         if (down) held += share - done;
         done = share;
         down = c.on;

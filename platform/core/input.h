@@ -183,8 +183,10 @@ private:
         bool on;
         float at;
     };
-    bool on_, base_;               // now, and before the first kept change
-    std::vector<Change> changes_;  // the latest few, in the order made
+    // Reading folds the changes a frame has left behind into the start.
+    bool on_;
+    mutable bool base_;                    // before the first kept change
+    mutable std::vector<Change> changes_;  // in the order made
 };
 
 }  // namespace cy
