@@ -48,7 +48,7 @@ fuzz-smoke: fuzz-build
 fuzz: fuzz-build
 	@./scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
-# The monkey in every level scene for an hour of game time each, under the sanitizers.
+# The monkey in every scene the game ships for an hour of game time each, under the sanitizers.
 SOAK_SECONDS ?= 3600
 soak: deps
 	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCY_SANITIZE=ON > build-asan.configure.log 2>&1 || (cat build-asan.configure.log; exit 1)

@@ -89,8 +89,7 @@ public:
 private:
     // The angle at which the object would hang straight down, before the limits.
     float hangingAngle() const;
-    Quat rest_;        // local rotation at set-up
-    Vec3 pivotLocal_;  // the pivot in the connected body's space at set-up
+    Quat rest_;  // local rotation at set-up
     float angle_ = 0;
 };
 

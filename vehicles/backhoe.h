@@ -146,49 +146,43 @@ public:
     }
 };
 
-// ---- front legs ---------------------------------------------------------------
+// ---- legs -------------------------------------------------------------------------
+
+// A part slid between two local positions by its keys or buttons: `out` where its forward
+// key takes it (a leg: raised), `in` where its back key does.
+struct SlideJoint {
+    Node* node = nullptr;
+    KeyCode outKey, modifierKey, inKey;
+    Vec3 out, in;
+};
+
+// The front and the rear pair of legs: the same fields under the same stored names.
+template <class T, class B> void describeLegs(B& t, float T::*speed) {
+    t.field("targetA_L", &T::leftLeg, &SlideJoint::node).field("targetB_R", &T::rightLeg, &SlideJoint::node)
+        .field("speed", speed, {.unit = "units/s"})
+        .field("KeyFOR_L", &T::leftLeg, &SlideJoint::outKey).field("KeyAB_L", &T::leftLeg, &SlideJoint::modifierKey)
+        .field("KeyBAK_L", &T::leftLeg, &SlideJoint::inKey)
+        .field("forwardPos_L", &T::leftLeg, &SlideJoint::out).field("rearPos_L", &T::leftLeg, &SlideJoint::in)
+        .field("KeyFOR_R", &T::rightLeg, &SlideJoint::outKey).field("KeyAB_R", &T::rightLeg, &SlideJoint::modifierKey)
+        .field("KeyBAK_R", &T::rightLeg, &SlideJoint::inKey)
+        .field("forwardPos_R", &T::rightLeg, &SlideJoint::out).field("rearPos_R", &T::rightLeg, &SlideJoint::in);
+}
 
 class FrontLegs : public Component {
 public:
-    Node* leftLeg = nullptr;   // left leg
-    Node* rightLeg = nullptr;  // right leg
-    float speed = 0;           // local units per second
-    KeyCode leftUpKey, leftModifierKey, leftDownKey;
-    Vec3 leftRaised, leftLowered;
-    KeyCode rightUpKey, rightModifierKey, rightDownKey;
-    Vec3 rightRaised, rightLowered;
+    SlideJoint leftLeg, rightLeg;
+    float speed = 0;  // local units per second
     RearArm* pump = nullptr;
 
     void update() override;
 
     template <class B> static void describe(B& t) {
-        t.field("targetA_L", &FrontLegs::leftLeg).field("targetB_R", &FrontLegs::rightLeg)
-            .field("speed", &FrontLegs::speed, {.unit = "units/s"})
-            .field("KeyFOR_L", &FrontLegs::leftUpKey).field("KeyAB_L", &FrontLegs::leftModifierKey)
-            .field("KeyBAK_L", &FrontLegs::leftDownKey)
-            .field("forwardPos_L", &FrontLegs::leftRaised).field("rearPos_L", &FrontLegs::leftLowered)
-            .field("KeyFOR_R", &FrontLegs::rightUpKey).field("KeyAB_R", &FrontLegs::rightModifierKey)
-            .field("KeyBAK_R", &FrontLegs::rightDownKey)
-            .field("forwardPos_R", &FrontLegs::rightRaised).field("rearPos_R", &FrontLegs::rightLowered)
-            .field("soundG", &FrontLegs::pump);
+        describeLegs(t, &FrontLegs::speed);
+        t.field("soundG", &FrontLegs::pump);
     }
-
-private:
-    void raiseLeft();
-    void lowerLeft();
-    void raiseRight();
-    void lowerRight();
 };
 
 // ---- rear excavator arm -------------------------------------------------------
-
-// A part slid between two local positions by its keys or buttons.
-struct SlideJoint {
-    Node* node = nullptr;
-    KeyCode outKey, modifierKey, inKey;
-    Vec3 out, in;
-    float speed = 0;  // units per second
-};
 
 // A part turned about one Euler axis within its limits by its keys or buttons.
 struct ArmJoint {
@@ -201,17 +195,14 @@ struct ArmJoint {
 
 class RearArm : public Component {
 public:
-    Node* leftLeg = nullptr;   // left rear leg
-    Node* rightLeg = nullptr;  // right rear leg
-    float legSpeed = 0;        // leg speed, local units per second
-    KeyCode leftUpKey, leftModifierKey, leftDownKey;
-    Vec3 leftRaised, leftLowered;  // raised, lowered
-    KeyCode rightUpKey, rightModifierKey, rightDownKey;
-    Vec3 rightRaised, rightLowered;
+    SlideJoint leftLeg, rightLeg;  // the rear legs
+    float legSpeed = 0;            // local units per second
 
-    SlideJoint slider0;  // sliding joint 0
+    SlideJoint slider0;      // sliding joint 0
+    float slider0Speed = 0;  // units per second
     ArmJoint joint1, joint2, joint3, joint4;
-    SlideJoint slider5;  // sliding joint 5, keys only
+    SlideJoint slider5;      // sliding joint 5, keys only
+    float slider5Speed = 0;  // units per second
 
     Node *pistonF1 = nullptr, *pistonF2 = nullptr, *pistonG1 = nullptr, *pistonG2 = nullptr,
          *pistonB1 = nullptr, *pistonB2 = nullptr, *pistonD1 = nullptr, *pistonD2 = nullptr,
@@ -262,41 +253,28 @@ public:
     template <class B> static void describe(B& t);
 
 private:
-    void raiseLeft();
-    void lowerLeft();
-    void raiseRight();
-    void lowerRight();
-    void slide(SlideJoint& j, bool out);
+    void slide(SlideJoint& j, bool out, float speed);
     void turn(ArmJoint& j, float sign);
     hydraulics::CylinderAim aims_[7];  // F, G, B, C, D, det D, det C
 };
 
 // ---- cabin ------------------------------------------------------------------------
 
+// A door or window of the cab: each press of its key swings it by its angle about its own up
+// axis, open then shut again.
+struct CabinPart {
+    Node* node = nullptr;
+    KeyCode key;
+    float angle = 0;   // swing angle, degrees
+    Quat goal;         // the rotation it eases to
+    bool shut = true;  // shut: the next press opens it
+};
+
 // Doors and side windows swing open and shut on their keys, eased.
 class Cabin : public Component {
 public:
-    Node* leftDoor = nullptr;
-    KeyCode leftDoorKey;
-    float leftDoorAngle = 0;  // swing angle, degrees
-    float smooth = 0.3f;      // easing of all four parts
-    Quat leftDoorGoal;
-    bool leftDoorShut = true;  // shut: the next press opens it
-    Node* rightDoor = nullptr;
-    KeyCode rightDoorKey;
-    float rightDoorAngle = 0;
-    Quat rightDoorGoal;
-    bool rightDoorShut = true;
-    Node* leftWindow = nullptr;
-    KeyCode leftWindowKey;
-    float leftWindowAngle = 0;
-    Quat leftWindowGoal;
-    bool leftWindowShut = true;
-    Node* rightWindow = nullptr;
-    KeyCode rightWindowKey;
-    float rightWindowAngle = 0;
-    Quat rightWindowGoal;
-    bool rightWindowShut = true;
+    CabinPart leftDoor, rightDoor, leftWindow, rightWindow;
+    float smooth = 0.3f;                // easing of all four parts
     SoundEmitter* doorSound = nullptr;  // own emitter, fetched at set-up
     std::string doorClip;               // door clip
 
@@ -304,20 +282,22 @@ public:
     void update() override;
 
     template <class B> static void describe(B& t) {
-        t.field("Door_Left", &Cabin::leftDoor).field("keyLeftDoor", &Cabin::leftDoorKey)
-            .field("angelFB_LeftDoor", &Cabin::leftDoorAngle, {.unit = "deg"})
-            .field("Door_Right", &Cabin::rightDoor).field("keyRightDoor", &Cabin::rightDoorKey)
-            .field("angelFB_RightDoor", &Cabin::rightDoorAngle, {.unit = "deg"})
-            .field("Window_Left", &Cabin::leftWindow).field("keyLeftWindow", &Cabin::leftWindowKey)
-            .field("angelFB_LeftWindow", &Cabin::leftWindowAngle, {.unit = "deg"})
-            .field("Window_Right", &Cabin::rightWindow).field("keyRightWindow", &Cabin::rightWindowKey)
-            .field("angelFB_RightWindow", &Cabin::rightWindowAngle, {.unit = "deg"})
+        t.field("Door_Left", &Cabin::leftDoor, &CabinPart::node).field("keyLeftDoor", &Cabin::leftDoor, &CabinPart::key)
+            .field("angelFB_LeftDoor", &Cabin::leftDoor, &CabinPart::angle, {.unit = "deg"})
+            .field("Door_Right", &Cabin::rightDoor, &CabinPart::node)
+            .field("keyRightDoor", &Cabin::rightDoor, &CabinPart::key)
+            .field("angelFB_RightDoor", &Cabin::rightDoor, &CabinPart::angle, {.unit = "deg"})
+            .field("Window_Left", &Cabin::leftWindow, &CabinPart::node)
+            .field("keyLeftWindow", &Cabin::leftWindow, &CabinPart::key)
+            .field("angelFB_LeftWindow", &Cabin::leftWindow, &CabinPart::angle, {.unit = "deg"})
+            .field("Window_Right", &Cabin::rightWindow, &CabinPart::node)
+            .field("keyRightWindow", &Cabin::rightWindow, &CabinPart::key)
+            .field("angelFB_RightWindow", &Cabin::rightWindow, &CabinPart::angle, {.unit = "deg"})
             .field("doorS", &Cabin::doorClip);
     }
 
 private:
-    void toggle(KeyCode key, float angle, Quat& target, bool& shut);
-    void ease(Node* part, Quat target, float t);
+    void toggle(CabinPart& p);
 };
 
 void registerBackhoeTypes();

@@ -13,6 +13,8 @@ constexpr float kServiceBrakeBelow = 0.3f;          // m/s: slower than this, th
 constexpr float kAntiLock = 0.85f;                  // of the tyre's peak grip the service brake uses
 constexpr float kReleased = 0.8f;                   // of its sliding grip, on a wheel that slides
 constexpr float kGovernorBand = 0.04f;              // of the top speed over which the torque fades
+constexpr float kMotorTopOver = 1.1f;               // the motor's top wheel spin, as the top speed's
+constexpr float kMotorFade = 0.1f;                  // of it over which the motor's torque fades
 }
 
 void DriveController::warnOnce(const char* field) {
@@ -192,9 +194,12 @@ void DriveController::applyDrive(float accel, float steer) {
             w->brakeTorque = serviceBrake(*w, accel);
         } else if (accel != 0) {
             w->brakeTorque = 0;
-            w->motorTorque = tractionLimited(*w, maxAccel * accel * share);  // negative throttle drives backwards
+            w->motorTorque = driveTorque(*w, maxAccel * accel * share);  // negative throttle drives backwards
         } else {
-            w->brakeTorque = coastBrake;  // the motor torque stays as it was
+            // Pedal up: no drive at all, so the coast does not hang on how the
+            // frames cut the pedal's last ramp down.
+            w->motorTorque = 0;
+            w->brakeTorque = coastBrake;
         }
     }
     bool handBrake = sampled_.handBrake;
@@ -207,7 +212,7 @@ void DriveController::applyDrive(float accel, float steer) {
         for (PhysicsWheel* w : drivenWheels)
             if (w) {
                 w->brakeTorque = 0;
-                w->motorTorque = maxAccel * accel;
+                w->motorTorque = driveTorque(*w, maxAccel * accel);
             }
     }
     throttle = accel;
@@ -231,6 +236,21 @@ float DriveController::tractionLimited(const PhysicsWheel& w, float torque) cons
     if (!w.isGrounded() || std::fabs(w.groundHit().forwardSlip) <= w.forwardExtremumSlip) return torque;
     float grip = w.groundHit().force * w.radius * w.forwardAsymptoteValue * kReleased * w.forwardStiffness;
     return std::isfinite(grip) ? clamp(torque, -std::max(0.0f, grip), std::max(0.0f, grip)) : torque;
+}
+
+// The motor turns the wheels no faster than a little over the top speed (its
+// gearing): a wheel lifted in a tight turn does not wind up to thousands of rpm
+// and land spinning.
+float DriveController::spinLimited(const PhysicsWheel& w, float torque) const {
+    float top = (torque > 0 ? maxSpeed : maxReverseSpeed) / 3.6f;
+    if (!(top > 0) || torque == 0) return torque;
+    float most = kMotorTopOver * top / std::max(0.01f, w.radius);  // rad/s
+    float spin = w.rpm() * 2 * kPi / 60 * (torque > 0 ? 1 : -1);
+    return torque * clamp01((most - spin) / (kMotorFade * most));
+}
+
+float DriveController::driveTorque(const PhysicsWheel& w, float torque) const {
+    return spinLimited(w, tractionLimited(w, torque));
 }
 
 float DriveController::forwardSpeed() const {

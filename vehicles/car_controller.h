@@ -70,6 +70,8 @@ protected:
     float governed(float accel, float forward) const;              // share of the motor torque left
     float serviceBrake(const PhysicsWheel& w, float accel) const;  // N·m
     float tractionLimited(const PhysicsWheel& w, float torque) const;  // N·m the tyre can carry
+    float spinLimited(const PhysicsWheel& w, float torque) const;      // N·m the motor gives at the wheel's spin
+    float driveTorque(const PhysicsWheel& w, float torque) const;      // N·m, both limits
     void beep(SceneObject* soundSus, const std::string& clip, bool allowed);
     void warnOnce(const char* field);
 

@@ -243,7 +243,11 @@ template <class F> void SceneObject::forEachLive(F&& f) {
 }
 
 void SceneObject::sendTriggerEnter(const TriggerInfo& i) { forEachLive([&](Component& c) { c.onTriggerEnter(i); }); }
-void SceneObject::sendTriggerStay(const TriggerInfo& i) { forEachLive([&](Component& c) { c.onTriggerStay(i); }); }
+void SceneObject::sendTriggerStay(const TriggerInfo& i) {
+    forEachLive([&](Component& c) {
+        if (!(c.skips_ & Component::kSkipsTriggerStay)) c.onTriggerStay(i);
+    });
+}
 void SceneObject::sendTriggerExit(const TriggerInfo& i) { forEachLive([&](Component& c) { c.onTriggerExit(i); }); }
 void SceneObject::sendCollisionEnter(const CollisionInfo& i) {
     forEachLive([&](Component& c) { c.onCollisionEnter(i); });

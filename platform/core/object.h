@@ -134,7 +134,7 @@ public:
     virtual void lateUpdate() { skips_ |= kSkipsLateUpdate; }    // after every frame's updates
     virtual void fixedUpdate() { skips_ |= kSkipsFixedUpdate; }  // every physics step
     virtual void onTriggerEnter(const TriggerInfo&) {}
-    virtual void onTriggerStay(const TriggerInfo&) {}
+    virtual void onTriggerStay(const TriggerInfo&) { skips_ |= kSkipsTriggerStay; }  // every step inside
     virtual void onTriggerExit(const TriggerInfo&) {}
     virtual void onCollisionEnter(const CollisionInfo&) {}
     virtual void onCollisionExit(const CollisionInfo&) {}
@@ -172,7 +172,7 @@ private:
     bool destroyed_ = false;
     // The per-frame and per-step calls this component leaves to the base (which
     // then marks them here), so the engine's loops pass it by.
-    enum : std::uint8_t { kSkipsUpdate = 1, kSkipsLateUpdate = 2, kSkipsFixedUpdate = 4 };
+    enum : std::uint8_t { kSkipsUpdate = 1, kSkipsLateUpdate = 2, kSkipsFixedUpdate = 4, kSkipsTriggerStay = 8 };
     std::uint8_t skips_ = 0;
 };
 

@@ -133,6 +133,8 @@ struct PhysicsWorld::Impl {
     struct Hit { Pair key; Vec3 point, normal, relVel; float impulse; };
     std::vector<Pair> triggerPairs, collisionPairs;  // as of the last step
     std::vector<Pair> triggersNow, touchingNow, triggersBefore, touchingBefore;
+    // This step's pairs as gathered (manifold order, repeats kept), and the last step's.
+    std::vector<Pair> triggersGathered, touchingGathered, triggersGatheredBefore, touchingGatheredBefore;
     std::vector<Hit> newHits;                        // pairs that began touching this step
     std::vector<Actor*> wokenPieces;                 // resting pieces to wake (resting.cpp)
     bool tearingDown = false;                        // everything goes at once: nothing to wake

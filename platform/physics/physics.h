@@ -263,6 +263,7 @@ private:
     float omega_ = 0;        // rad/s
     float spin_ = 0;         // degrees
     float compression_ = 0;  // m
+    float sensed_ = 0;       // m, the compression the last step felt (a climb starts from it)
     bool grounded_ = false;
     bool stuck_ = false;  // a standing tyre, stuck at stuckAt_
     Vec3 stuckAt_;

@@ -40,6 +40,8 @@ constexpr float kGroundPushSpeed = 0.5f;   // m/s a wheel may change it by in on
 constexpr float kStickCorrection = 0.1f;   // of the distance taken back per step
 constexpr float kStickBelow = 0.25f;       // m/s at the tread under which a tyre sticks
 constexpr float kStickSlipsAt = 0.05f;     // m from where it stuck: it slides on
+constexpr float kClimbSpeed = 0.3f;         // m/s the ground under a tyre may rise by, standing
+constexpr float kClimbPerSpeed = 0.1f;      // and per m/s it rolls at
 
 float slipCurve(float s, float es, float ev, float as, float av) {
     s = std::fabs(s);
@@ -135,6 +137,7 @@ struct WheelSolver::Parts {
     static bool sense(PhysicsWorld& world, const Motion& base, const PhysicsBody* body, PhysicsWheel& w, float dt,
                       Contact& c) {
         float radius = radiusOf(w);
+        bool wasGrounded = w.grounded_;
         c.inertia = std::max(1e-4f, 0.5f * std::max(0.01f, w.wheelMass) * radius * radius);
         c.omega = w.omega_;
         w.omega_ = spinUp(w, c.inertia, dt);
@@ -150,6 +153,7 @@ struct WheelSolver::Parts {
             omega = std::fabs(omega) <= stop ? 0.0f : omega - std::copysign(stop, omega);
             w.omega_ = clamp(omega, -2000, 2000);
             w.compression_ = 0;
+            w.sensed_ = 0;
             w.hit_ = {};
             return false;
         }
@@ -168,9 +172,14 @@ struct WheelSolver::Parts {
                 c.groundVel = ga->rigid->getVelocityInLocalPoint(c.point - ga->rigid->getCenterOfMassPosition());
                 if (ga->dynamic) c.ground = ga->rigid;
             }
-        // The damper reads the body's own motion at the contact: smoother than
-        // differencing the ray, and it already holds this step's gravity.
-        c.speed = -float((base.at(c.tread) - c.groundVel).dot(c.up));
+        // The damper reads the body's own motion at the contact along the
+        // suspension: smoother than differencing the ray, and it already holds
+        // this step's gravity. (Along a steep face's normal it would read the
+        // speed the machine drives into the face as the spring closing.)
+        btVector3 axis = toBt(up), tread = base.at(c.tread) - c.groundVel;
+        c.speed = -float(tread.dot(axis));
+        if (wasGrounded) c.raw = climbed(w, c.raw, c.speed, float((tread - axis * tread.dot(axis)).length()), dt);
+        w.sensed_ = c.raw;
         w.compression_ = clamp(c.raw, 0, std::max(0.0f, w.suspensionDistance));
         c.load = springLoad(w, c, effectiveMass(base.rb, c.rel, c.up), dt);
         tyreAxes(c, toBt(hit.normal), toBt(fwd), toBt(q * Vec3::forward()));
@@ -179,6 +188,16 @@ struct WheelSolver::Parts {
         w.hit_.normal = hit.normal;
         w.hit_.collider = hit.collider;
         return true;
+    }
+
+    // A tyre climbs what it rolls onto (a kerb, a lump of dirt): the ground it
+    // feels rises no faster than the wheel closes on it plus a climb at its own
+    // speed, so a ray that jumps onto the top of an obstacle lifts the body over
+    // a few steps, as a tyre riding up its face does, not by the whole step at
+    // once against the bump stop.
+    static float climbed(const PhysicsWheel& w, float raw, float closing, float rolling, float dt) {
+        float most = w.sensed_ + (std::max(0.0f, closing) + kClimbSpeed + kClimbPerSpeed * rolling) * dt;
+        return std::isfinite(most) ? std::min(raw, most) : raw;
     }
 
     // Spring and damper, solved for the speed they leave (implicitly): a stiff
@@ -421,6 +440,7 @@ struct WheelSolver::Parts {
     static void drawSpin(std::vector<PhysicsWheel*>& wheels, float dt) {
         for (PhysicsWheel* w : wheels) {
             float deg = w->omega_ * kRad2Deg * dt;
+            if (deg == 0) continue;  // still: the angle stays (it is kept in [0, 360))
             if (std::isfinite(deg)) w->spin_ = repeat(w->spin_ + deg, 360);
             if (!(w->spin_ >= 0 && w->spin_ < 360)) w->spin_ = 0;
         }

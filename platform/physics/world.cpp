@@ -648,19 +648,10 @@ btVector3 turnBetween(const btQuaternion& a, const btQuaternion& b) {
     return axis * (2 * std::atan2(s, dq.w()) / s);
 }
 
-// Moving, a kinematic body wakes what rests on it. Tiny shifts (the machine it
-// rides on settling on its springs) add up until they are worth waking for; one
-// that stood still long enough sleeps, so what rests on it can sleep too.
-void settleKinematic(Actor& a, const btTransform& t, float dt) {
+// Standing still, a kinematic body counts its rest; one that stood still long
+// enough sleeps, so what rests on it can sleep too.
+void restKinematic(Actor& a, float dt) {
     btRigidBody* rb = a.rigid;
-    const btTransform& woke = a.wokeAt;
-    if ((t.getOrigin() - woke.getOrigin()).length2() > kWakeShift * kWakeShift ||
-        turnBetween(woke.getRotation(), t.getRotation()).length2() > kWakeTurn * kWakeTurn) {
-        rb->activate(true);
-        a.wokeAt = t;
-        a.restFor = 0;
-        return;
-    }
     a.restFor += dt;
     if (a.restFor > kKinematicRest && rb->getActivationState() != ISLAND_SLEEPING) {
         rb->setLinearVelocity(btVector3(0, 0, 0));
@@ -669,12 +660,28 @@ void settleKinematic(Actor& a, const btTransform& t, float dt) {
     }
 }
 
+// Moving, a kinematic body wakes what rests on it. Tiny shifts (the machine it
+// rides on settling on its springs) add up until they are worth waking for.
+void settleKinematic(Actor& a, const btTransform& t, float dt) {
+    const btTransform& woke = a.wokeAt;
+    if ((t.getOrigin() - woke.getOrigin()).length2() > kWakeShift * kWakeShift ||
+        turnBetween(woke.getRotation(), t.getRotation()).length2() > kWakeTurn * kWakeTurn) {
+        a.rigid->activate(true);
+        a.wokeAt = t;
+        a.restFor = 0;
+        return;
+    }
+    restKinematic(a, dt);
+}
+
 // A kinematic body takes its node's pose, with the velocities of the move so
 // dynamic bodies riding on it are carried.
 void followKinematic(Actor& a, float dt) {
     Node& n = a.body->node();
     btRigidBody* rb = a.rigid;
-    if (a.still && n.worldVersion() == a.seenWorld) return settleKinematic(a, rb->getWorldTransform(), dt);
+    // Still where the last step left it: that pose was weighed against where it
+    // last woke its neighbours then, so only its rest goes on.
+    if (a.still && n.worldVersion() == a.seenWorld) return restKinematic(a, dt);
     btTransform t = toBt(n.transformPoint(a.com), n.rotation());
     a.seenWorld = n.worldVersion();
     if (!finite(t)) return;
@@ -847,6 +854,17 @@ void sortUnique(std::vector<Pair>& v) {
     v.erase(std::unique(v.begin(), v.end()), v.end());
 }
 
+// `gathered` sorted and without repeats into `sorted`. The manifolds come in the
+// same order from step to step: pairs gathered just as the last step's were sort
+// out as they did then, and `sorted` keeps them.
+void sortGathered(std::vector<Pair>& gathered, std::vector<Pair>& before, std::vector<Pair>& sorted) {
+    if (gathered != before) {
+        sorted = gathered;
+        sortUnique(sorted);
+    }
+    gathered.swap(before);
+}
+
 // Trigger overlaps of one manifold, by collider.
 void gatherTriggerPairs(PhysicsWorld::Impl& m, btPersistentManifold& man, const Actor& A, const Actor& B) {
     for (int k = 0; k < man.getNumContacts(); ++k) {
@@ -854,7 +872,7 @@ void gatherTriggerPairs(PhysicsWorld::Impl& m, btPersistentManifold& man, const 
         if (pt.getDistance() > 0) continue;
         Collider* ca = m.colliderAt(A, pt.m_index0);
         Collider* cb = m.colliderAt(B, pt.m_index1);
-        if (ca && cb) m.triggersNow.push_back(ordered(ca, cb));
+        if (ca && cb) m.triggersGathered.push_back(ordered(ca, cb));
     }
 }
 
@@ -875,7 +893,7 @@ void gatherTouch(PhysicsWorld::Impl& m, btPersistentManifold& man, const Actor& 
     }
     if (touchingAt < 0) return;
     Pair key = ordered(ka, kb);
-    m.touchingNow.push_back(key);
+    m.touchingGathered.push_back(key);
     if (contains(m.collisionPairs, key)) return;
     for (const auto& h : m.newHits)
         if (h.key == key) return;  // the first manifold of the pair reports
@@ -891,8 +909,8 @@ void gatherTouch(PhysicsWorld::Impl& m, btPersistentManifold& man, const Actor& 
 
 // Contacts are gathered first and reported after, so callbacks may change anything.
 void gatherContacts(PhysicsWorld::Impl& m) {
-    m.triggersNow.clear();
-    m.touchingNow.clear();
+    m.triggersGathered.clear();
+    m.touchingGathered.clear();
     m.newHits.clear();
     int nm = m.dispatcher.getNumManifolds();
     for (int i = 0; i < nm; ++i) {
@@ -903,8 +921,8 @@ void gatherContacts(PhysicsWorld::Impl& m) {
         if (A->trigger || B->trigger) gatherTriggerPairs(m, *man, *A, *B);
         else gatherTouch(m, *man, *A, *B);
     }
-    sortUnique(m.triggersNow);
-    sortUnique(m.touchingNow);
+    sortGathered(m.triggersGathered, m.triggersGatheredBefore, m.triggersNow);
+    sortGathered(m.touchingGathered, m.touchingGatheredBefore, m.touchingNow);
     m.gatheredBefore = m.gatheredAt;
     m.gatheredAt = m.removals;
 }

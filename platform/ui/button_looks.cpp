@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <unordered_map>
 #include <vector>
 
@@ -67,7 +68,20 @@ void drawLayers(ImDrawList* dl, const Layers& L, ImVec2 a, ImVec2 b) {
 // Where the button's pixels come from in its image along one axis: runs of the
 // screen and of the image (texels); a run of one texel coordinate is stretched flat.
 struct Run { float screen0, screen1, tex0, tex1; };
-using Runs = std::vector<Run>;
+// A short list kept in place: faces are laid out every frame without the heap.
+template <class T, int N> struct Few {
+    T items[N];
+    int count = 0;
+    Few() = default;
+    Few(std::initializer_list<T> list) {
+        for (const T& t : list)
+            if (count < N) items[count++] = t;
+    }
+    const T* begin() const { return items; }
+    const T* end() const { return items + count; }
+    int size() const { return count; }
+};
+using Runs = Few<Run, 5>;
 
 // The layers drawn over a..b within image rows clip0..clip1.
 struct Pass { ImVec2 a, b; float clip0, clip1; };
@@ -75,7 +89,7 @@ struct Pass { ImVec2 a, b; float clip0, clip1; };
 // A look's image and how the screen maps onto it.
 struct Image {
     int w = 0, h = 0;
-    std::vector<Pass> passes;
+    Few<Pass, 2> passes;
     Runs cols, rows;
 };
 
@@ -170,6 +184,7 @@ struct ButtonLooks::State {
 
 bool ButtonLooks::State::makeGL() {
     if (atlas) return true;
+    glActiveTexture(GL_TEXTURE0);  // the scene's renderer keeps its maps on the other units
     auto texture = [](unsigned& t, int size) {
         glGenTextures(1, &t);
         glBindTexture(GL_TEXTURE_2D, t);
@@ -281,7 +296,7 @@ bool ButtonLooks::draw(ImDrawList* dl, const ButtonFace& face, const ScreenRect&
     if (im.w > kScratchSize || im.h > kScratchSize) return false;
 
     Key key{{L.shadow, L.face, L.highlight, L.rim}, {L.faceRound, L.rimRound, L.bandTop, L.bandRound, L.drop, L.rimWidth},
-            {p0, p1, q0, q1}, im.w * (L.band ? 1 : -1), im.h * static_cast<int>(im.passes.size())};
+            {p0, p1, q0, q1}, im.w * (L.band ? 1 : -1), im.h * im.passes.size()};
     auto found = s_->placed.find(key);
     if (found == s_->placed.end()) {
         ImVec2 at;
@@ -295,13 +310,15 @@ bool ButtonLooks::draw(ImDrawList* dl, const ButtonFace& face, const ScreenRect&
         found = s_->placed.emplace(key, at).first;
     }
     const ImVec2 at = found->second;
-    Runs& rows = im.rows;
-    Runs& cols = im.cols;
-    auto empty = [](const Run& run) { return run.screen1 <= run.screen0; };
-    rows.erase(std::remove_if(rows.begin(), rows.end(), empty), rows.end());
-    cols.erase(std::remove_if(cols.begin(), cols.end(), empty), cols.end());
+    auto shown = [](const Runs& runs) {
+        Runs out;
+        for (const Run& run : runs)
+            if (run.screen1 > run.screen0) out.items[out.count++] = run;
+        return out;
+    };
+    const Runs rows = shown(im.rows), cols = shown(im.cols);
     const float texel = 1.0f / kAtlasSize;
-    const int quads = static_cast<int>(rows.size() * cols.size());
+    const int quads = rows.size() * cols.size();
     dl->PushTextureID(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(s_->atlas)));
     dl->PrimReserve(quads * 6, quads * 4);
     for (const Run& ry : rows)

@@ -102,6 +102,11 @@ struct Machines::Yard : Machines {
     using Machines::run;
     using Machines::selector;
     using Machines::until_;
+    // Where machine i is at the moment the last run() ended, from its last physics step.
+    Vec3 positionNow(int i) {
+        PhysicsBody& b = *machine(i).getComponent<PhysicsBody>();
+        return machine(i).node().position() + b.velocity() * float(until_ - e().clock().fixedTime);
+    }
 };
 
 }  // namespace cy::test

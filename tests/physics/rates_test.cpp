@@ -68,6 +68,51 @@ TEST(FrameRates, EveryMachineEndsWhereTheFiftyHertzRunEnds) {
     }
 }
 
+// Full throttle, then W let go: the pedal eases back to zero and the machine
+// coasts on its coasting brake. Once the pedal reads zero no wheel is driven,
+// so the coast is the same at every rate, whichever frame the pedal reached zero in.
+struct Coast {
+    float distance[6];
+    float drivenAfter = 0;  // most motor torque on a driven wheel once the pedal read zero, N·m
+};
+
+Coast coastDown(float dt) {
+    Machines::Yard yard;
+    Coast r{};
+    for (int i = 0; i < 6; ++i) {
+        yard.driveOnOpenGround(i);
+        yard.run(1, dt);
+        yard.key('w', true);
+        yard.run(2.5f, dt);
+        yard.key('w', false);
+        Vec3 from = yard.positionNow(i);
+        for (float t = 0; t < 8; t += 0.1f) {
+            yard.run(0.1f, dt);
+            if (yard.e().input().axis("Vertical") != 0) continue;
+            for (PhysicsWheel* w : yard.controller(i).drivenWheels)
+                r.drivenAfter = std::max(r.drivenAfter, std::fabs(w->motorTorque));
+        }
+        r.distance[i] = distance(yard.machine(i).node().position(), from);
+    }
+    return r;
+}
+
+TEST(FrameRates, ZeroPedalCoastsAlikeAtEveryRate) {
+    Coast ref = coastDown(0.02f);
+    for (float dt : {0.0333f, 0.0167f, 0.0069f}) {
+        Coast r = coastDown(dt);
+        for (int i = 0; i < 6; ++i) {
+            float off = std::fabs(r.distance[i] - ref.distance[i]) / ref.distance[i];
+            std::printf("%-13s at %3.0f Hz: coasts %.2f m, %.2f %% from the 50 Hz coast of %.2f m\n",
+                        Machines::kNames[i], 1 / dt, r.distance[i], 100 * off, ref.distance[i]);
+            EXPECT_LE(off, kWithin) << Machines::kNames[i] << " at dt " << dt;
+        }
+        std::printf("at %3.0f Hz: up to %.3f N·m of drive once the pedal read zero\n", 1 / dt, r.drivenAfter);
+        EXPECT_EQ(r.drivenAfter, 0) << "dt " << dt;
+    }
+    EXPECT_EQ(ref.drivenAfter, 0);
+}
+
 // The keys' throttle eases in at 3 a second from the moment W goes down (here half-way through
 // a frame); each physics step drives with it as it stood at
 // the step's start, at any frame rate (the frames cut the ramp elsewhere at each rate).

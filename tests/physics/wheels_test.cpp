@@ -99,5 +99,41 @@ TEST_F(Machines, AWheelOverALumpOfDirtThrowsNothing) {
     }
 }
 
+// Straight at a lump of dirt as tall as half a wheel, from a walk to top speed:
+// the wheel climbs it as a tyre rides up its face and the machine is never
+// thrown (a ray that jumps onto the lump's top once drove the bump stop
+// 0.25-0.5 m past its travel in one step, and machines rose 1.2 m at 2.9 m/s).
+TEST_F(Machines, AWheelClimbsALumpAsATyreDoes) {
+    ASSERT_TRUE(started);
+    for (int i = 0; i < 6; ++i) {
+        std::vector<float> speeds{5, 20};  // km/h, and the top speed where it is higher
+        if (controller(i).maxSpeed > 20) speeds.push_back(controller(i).maxSpeed);
+        for (float kmh : speeds) {
+            driveOnOpenGround(i, kmh / 3.6f);
+            run(0.3f);
+            Node& n = machine(i).node();
+            PhysicsWheel* front = controller(i).wheels.front().wheel;
+            Vec3 tyre = front->node().transformPoint(front->center);
+            SceneObject& lump = e().createObject("Lump");
+            lump.node().setPosition({tyre.x, 0.25f, tyre.z + 6});
+            lump.addComponent<PhysicsBody>().mass = 40;
+            lump.addComponent<SphereCollider>().radius = 0.25f;
+            float ground = n.position().y, rise = 0, upwards = 0;
+            key('w', true);
+            for (float t = 0; t < 4; t += 0.02f) {
+                run(0.02f);
+                rise = std::max(rise, n.position().y - ground);
+                upwards = std::max(upwards, body(i).velocity().y);
+            }
+            key('w', false);
+            lump.setActive(false);
+            std::printf("%-13s at a lump from %2.0f km/h: body up to %.2f m, rising at up to %.2f m/s\n", kNames[i], kmh,
+                        rise, upwards);
+            EXPECT_LT(rise, 0.9f) << kNames[i] << " at " << kmh << " km/h";
+            EXPECT_LT(upwards, 1.8f) << kNames[i] << " at " << kmh << " km/h";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace cy::test

@@ -108,11 +108,12 @@ TYPED_TEST(EveryController, ThrottleBrakeAndHandBrakeTable) {
     auto& c = r.make<TypeParam>();
     r.frames(1);
     const int hand = std::is_same_v<TypeParam, BackhoeDrive> ? key::LeftShift : kSpace;
-    // Throttle at exactly 0: the coasting brake, motor left as it was.
+    // Throttle at exactly 0: the coasting brake, and no drive left over from the last step.
     c.applyDrive(0.5f, 0);
+    EXPECT_FLOAT_EQ(r.cols[2]->motorTorque, 300);
     c.applyDrive(0, 0);
     EXPECT_FLOAT_EQ(r.cols[2]->brakeTorque, 980);
-    EXPECT_FLOAT_EQ(r.cols[2]->motorTorque, 300);
+    EXPECT_FLOAT_EQ(r.cols[2]->motorTorque, 0);
     // Any throttle clears the brake; negative drives backwards.
     c.applyDrive(-1e-6f, 0);
     EXPECT_FLOAT_EQ(r.cols[3]->brakeTorque, 0);

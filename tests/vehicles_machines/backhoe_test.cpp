@@ -273,7 +273,7 @@ TEST_F(Backhoe, CabinDoorTogglesWithEasingAndSound) {
     w.engine->input().keyDown(key::Alpha0 + 1);
     w.frames(1, kDt);
     letGo();
-    EXPECT_FALSE(cab->leftDoorShut);
+    EXPECT_FALSE(cab->leftDoor.shut);
     float first = angleBetween(door.localRotation(), Quat::identity());
     EXPECT_GT(first, 0);
     EXPECT_LT(first, 80);  // eased, not snapped
