@@ -105,16 +105,22 @@ struct WheelSolver::Parts {
     // presses into most. `raw` is the compression from full extension.
     static bool feelGround(PhysicsWorld& world, const PhysicsWheel& w, Vec3 top, Vec3 up, Vec3 along, const PhysicsBody* body,
                     RaycastHit& hit, float& raw) {
+        constexpr int kRays = sizeof kTread / sizeof kTread[0];
         float radius = radiusOf(w), travel = std::max(0.0f, w.suspensionDistance);
-        bool found = false;
-        for (float share : kTread) {
-            float d = share * radius;
+        Ray rays[kRays];
+        for (int i = 0; i < kRays; ++i) {
+            float d = kTread[i] * radius;
             float depth = std::sqrt(std::max(0.0f, radius * radius - d * d));  // tyre below the axle there
-            RaycastHit h;
-            if (!world.raycast(top + along * d, -up, travel + depth, h, kAllLayers, body, false)) continue;
-            float r = travel + depth - h.distance;
+            rays[i] = {top + along * d, travel + depth};
+        }
+        RaycastHit hits[kRays];
+        if (castAlong(world, -up, rays, kRays, body, hits) == 0) return false;
+        bool found = false;
+        for (int i = 0; i < kRays; ++i) {
+            if (!hits[i].collider) continue;
+            float r = rays[i].length - hits[i].distance;
             if (!found || r > raw) {
-                hit = h;
+                hit = hits[i];
                 raw = r;
                 found = true;
             }
