@@ -16,9 +16,9 @@ namespace {
 // the steps read the pedal and the steering as they stood at each step's start, so
 // every machine stays within 0.1 % (the dump truck 0.08 % at 30 Hz, worst drive 0.22 %).
 constexpr float kWithin = 0.02f;
-// Where the light forklift coasts to hangs on the very step the throttle goes (its
-// rear wheels lock under the coasting brake or not): a release 20 ms later can move
-// its end by 4 % at any rate. So each rate is judged on the median of a few drives
+// Where the light forklift coasted to once hung on the very step the throttle went
+// (the drive torque of the pedal's last step was left pulling): a release 20 ms later
+// moved its end by 4 % at any rate. Each rate is judged on the median of a few drives
 // let go a little apart, each against the 50 Hz drive let go at the same moment.
 constexpr float kReleaseLater[] = {0, 0.01f, 0.02f, 0.03f, 0.04f};
 constexpr int kDrives = sizeof(kReleaseLater) / sizeof(kReleaseLater[0]);
