@@ -2,12 +2,15 @@
 // (or --headless) it runs the same scenes without one, driven by an input script.
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <memory>
 #include <sstream>
 
 #include <CLI/CLI.hpp>
 
 #include "app/run.h"
 #include "app/signals.h"
+#include "platform/render/renderer.h"
 #include "platform/ui/ui_draw.h"
 
 #ifndef CY_VERSION
@@ -132,11 +135,27 @@ int main(int argc, char** argv) {
 
     cy::installQuitSignals();
     if (window || !run.screenshot.empty()) cy::UiRenderer::prepareFonts();  // meanwhile the scene and context come up
-    cy::Game game(std::move(opts));
-    if (!game.start()) {
+    std::unique_ptr<cy::Game> game;
+    auto load = [&] {
+        game = std::make_unique<cy::Game>(std::move(opts));
+        return game->start();
+    };
+    int rc = 0;
+    bool started = true;
+    if (window) {
+        // The game loads on a thread while the window and its GL context come up here.
+        std::future<bool> loading = std::async(std::launch::async, [&] {
+            bool ok = load();
+            if (ok) cy::Renderer::prefetch(game->engine());
+            return ok;
+        });
+        rc = cy::runWindowed([&]() -> cy::Game* { return (started = loading.get()) ? game.get() : nullptr; }, run);
+    } else if ((started = load())) {
+        rc = cy::runHeadless(*game, run);
+    }
+    if (!started) {
         std::fprintf(stderr, "craneyard: cannot start: scene \"%s\" did not load (see above)\n", c.scene.c_str());
         return 1;
     }
-    int rc = window ? cy::runWindowed(game, run) : cy::runHeadless(game, run);
     return cy::quitSignal() ? 0 : rc;  // asked to quit: a clean end, whatever a script had left to do
 }

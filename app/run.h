@@ -30,6 +30,9 @@ struct RunOptions {
 // Both return the process exit code: 0 when the run (and its script) passed.
 int runHeadless(Game& game, RunOptions& run);
 int runWindowed(Game& game, RunOptions& run);  // app/window.cpp
+// The same, opening the window and its context while the game still loads:
+// `ready` waits for it and gives it, or null when it did not start (exit code 1).
+int runWindowed(const std::function<Game*()>& ready, RunOptions& run);
 bool windowAvailable();                        // a display to open a window on
 
 // The verdict of a finished run, printed the same way by both drivers.

@@ -398,21 +398,29 @@ bool windowAvailable() {
 
 int runWindowed(Game& game, RunOptions& run) {
     Renderer::prefetch(game.engine());  // meanwhile the window and its context come up
+    return runWindowed([&game] { return &game; }, run);
+}
+
+int runWindowed(const std::function<Game*()>& ready, RunOptions& run) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches come as fingers only
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "window: SDL could not start (%s): running headless\n", SDL_GetError());
-        return runHeadless(game, run);
+        Game* game = ready();
+        return game ? runHeadless(*game, run) : 1;
     }
     Window w;
-    if (!openWindow(w, run)) return runHeadless(game, run);
+    const bool opened = openWindow(w, run);
+    Game* game = ready();
+    if (!game) return 1;
+    if (!opened) return runHeadless(*game, run);
     try {
-        game.addRenderSystems();
+        game->addRenderSystems();
     } catch (const std::exception& ex) {
         std::fprintf(stderr, "window: the renderer could not start: %s\n", ex.what());
         return 1;
     }
-    return WindowRun(game, run, w).play();
+    return WindowRun(*game, run, w).play();
 }
 
 }  // namespace cy

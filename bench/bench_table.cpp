@@ -19,7 +19,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -33,6 +35,7 @@
 #include "bench/alloc_count.h"
 #include "bench/physics_pile.h"
 #include "platform/core/engine.h"
+#include "platform/core/input.h"
 #include "platform/core/scene.h"
 #include "platform/render/offscreen.h"
 #include "platform/render/renderer.h"
@@ -111,12 +114,15 @@ void sceneSpeed(const std::string& name, long frames) {
     add("allocations per steady frame, " + name, fmt("%.1f", per), isLevel(name) ? "0" : "", isLevel(name) ? per == 0 : -1);
 }
 
-// The yard with extra soil lumps on its pile, timed like the scene row.
-void soilScaling(int lumps, long frames, double target) {
-    std::string row = "speed yard, " + std::to_string(lumps) + " soil pieces (x real time)";
+// The yard with extra soil lumps on its pile, timed like the scene row (the
+// backhoe driving into the pile); or, parked, once the pile has settled.
+void soilScaling(int lumps, long frames, double target, bool parked = false) {
+    std::string row = "speed yard, " + std::to_string(lumps) + " soil pieces" +
+                      (parked ? " settled, machines parked" : "") + " (x real time)";
     auto game = reach("yard", row);
     if (!game) return;
     cy::Engine& e = game->engine();
+    if (parked) e.input().keyUp(cy::key::letter('w'));
     cy::SceneObject* pile = e.find("DirtPile");
     int have = 0;
     if (pile)
@@ -131,7 +137,7 @@ void soilScaling(int lumps, long frames, double target) {
         lump->node().setLocalPosition({r * std::cos(a), 1.3f + (ring / 4) * 0.55f, r * std::sin(a)});
         pile->addChild(std::move(lump));
     }
-    for (int i = 0; i < 250; ++i) e.frame(kDt);  // the new lumps settle
+    for (int i = 0; i < (parked ? 750 : 250); ++i) e.frame(kDt);  // the new lumps settle
     auto t0 = Clock::now();
     for (long i = 0; i < frames; ++i) e.frame(kDt);
     double x = frames * kDt / seconds(t0, Clock::now());
@@ -371,23 +377,36 @@ int drawnAllocTrace(const std::string& scene, int n) {
 }
 
 // Game and menu scene, context, renderer, UI and the first frame drawn (no PNG), in
-// the game's order: the parent times the whole child process, start to exit. The child prints when each
-// stage ended (ms from its own start) for the breakdown rows.
-const char* const kStartStages[] = {"game and menu scene", "EGL context", "renderer and UI set up", "first frame drawn"};
+// the game's order. The child prints when main() began and when each stage ended
+// (ms on the system's steady clock, which the parent shares), so the parent can tell
+// loading the program, each stage, and exiting apart.
+const char* const kStartStages[] = {"EGL context (the game and menu scene load meanwhile)", "waiting for the game",
+                                    "renderer and UI set up", "first frame drawn"};
 
 // With `more` > 0 it then draws that many frames, printing each one's time, and
 // the start-up figures from that run are not used.
 int firstFrameChild(int more) {
-    auto t0 = Clock::now();
-    auto stage = [&](int i) { std::printf("stage %d %.2f\n", i, seconds(t0, Clock::now()) * 1000); };
-    cy::UiRenderer::prepareFonts();  // as the game does
-    cy::Game game(gameOptions());
-    if (!game.start()) return 1;
-    cy::Renderer::prefetch(game.engine());
-    stage(0);
+    auto at = [](const char* what, int i) {
+        std::printf("%s %d %.3f\n", what, i, std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count());
+    };
+    auto stage = [&](int i) { at("stage", i); };
+    at("main", 0);
+    cy::UiRenderer::prepareFonts();  // as the game does: fonts, and the game, load on threads
+    std::unique_ptr<cy::Game> loaded;
+    std::future<bool> loading = std::async(std::launch::async, [&] {
+        auto t = Clock::now();
+        loaded = std::make_unique<cy::Game>(gameOptions());
+        bool ok = loaded->start();
+        if (ok) cy::Renderer::prefetch(loaded->engine());
+        std::printf("game %d %.3f\n", 0, seconds(t, Clock::now()) * 1000);
+        return ok;
+    });
     std::string why;
     auto ctx = cy::OffscreenContext::create(why);
     if (!ctx) return 1;
+    stage(0);
+    if (!loading.get()) return 1;
+    cy::Game& game = *loaded;
     stage(1);
     game.addRenderSystems();
     cy::ColorTarget target(1280, 720);
@@ -408,6 +427,7 @@ int firstFrameChild(int more) {
 }
 
 struct Child {
+    Clock::time_point started;  // just before the fork
     double wall = 0;
     long maxRssKb = 0;
     int status = -1;
@@ -423,6 +443,7 @@ Child runProcess(std::vector<std::string> args, const char* threads = nullptr, s
     int pipeFd[2] = {-1, -1};
     if (out && pipe(pipeFd) != 0) return c;
     auto t0 = Clock::now();
+    c.started = t0;
     pid_t pid = fork();
     if (pid == 0) {
         if (threads) setenv("LP_NUM_THREADS", threads, 1);
@@ -508,38 +529,63 @@ void frameTimes() {
 // Five start-ups (medians): with the shader cache the runs before left (warm, what a
 // player meets from the second start on), and each with an empty one of its own
 // (cold, a fresh install: the driver compiles every shader the first frame needs).
+// When each moment of a start-up child came, in ms after its fork: main() began
+// (index 0), then the end of each stage (1 to 4); -1 where it did not print one.
+std::vector<double> startMoments(const Child& c, const std::string& out) {
+    std::vector<double> at(5, -1);
+    const double forked = std::chrono::duration<double, std::milli>(c.started.time_since_epoch()).count();
+    std::istringstream lines(out);
+    std::string word;
+    int k = 0;
+    double ms = 0;
+    while (lines >> word >> k >> ms) {
+        if (word == "main") at[0] = ms - forked;
+        if (word == "stage" && k >= 0 && k < 4) at[k + 1] = ms - forked;
+    }
+    return at;
+}
+
+// Five start-ups (medians), from the fork to the first frame drawn: with the shader
+// cache the runs before left (warm, what a player meets from the second start on),
+// and each with an empty one of its own (cold, a fresh install: the driver compiles
+// every shader the first frame needs). Exiting is shown apart: it is the system
+// freeing the process, not part of starting.
 void firstFrame() {
     const fs::path fresh = fs::temp_directory_path() / ("bench-table-shader-cache-" + std::to_string(getpid()));
     runProcess({self, "--first-frame-child"}, "2");  // leaves the user's cache warm
     for (bool cold : {false, true}) {
-        std::vector<double> t, stages[4];
+        std::vector<double> moments[5], exits, gameLoads;
         int status = 0;
         for (int i = 0; i < 5; ++i) {
             std::string out;
             if (cold) fs::remove_all(fresh), fs::create_directories(fresh);
             Child c = runProcess({self, "--first-frame-child"}, "2", &out, cold ? fresh.string() : "");
-            status |= c.status;
-            t.push_back(c.wall);
+            std::vector<double> at = startMoments(c, out);
             std::istringstream lines(out);
             std::string word;
-            int k = 0;
-            double ms = 0;
-            while (lines >> word >> k >> ms)
-                if (word == "stage" && k >= 0 && k < 4) stages[k].push_back(ms);
+            for (double k = 0, ms = 0; lines >> word >> k >> ms;)
+                if (word == "game") gameLoads.push_back(ms);
+            status |= c.status || *std::min_element(at.begin(), at.end()) < 0;
+            for (int k = 0; k < 5; ++k) moments[k].push_back(at[k]);
+            exits.push_back(c.wall * 1000 - at[4]);
         }
         fs::remove_all(fresh);
-        double ms = median(t) * 1000;
+        double ms = median(moments[4]);
         const char* which = cold ? "cold shader cache: a fresh install" : "warm shader cache";
         add(std::string("start-up to the first drawn menu frame (offscreen, no PNG, ") + which + ")",
             status ? "failed" : fmt("%.0f ms", ms), cold ? "" : "<= 150 ms", cold ? -1 : !status && ms <= 150);
-        // Each stage's own share (medians of its end minus the one before).
+        // Each part's own share (medians of its end minus the one before).
         double before = 0;
-        for (int k = 0; k < 4 && !status; ++k) {
-            double end = median(stages[k]);
-            add(std::string("  of which ") + kStartStages[k], fmt("%.0f ms", end - before));
+        for (int k = 0; k < 5 && !status; ++k) {
+            double end = median(moments[k]);
+            add(std::string("  of which ") + (k ? kStartStages[k - 1] : "loading the program (to main)"),
+                fmt("%.0f ms", end - before));
             before = end;
         }
-        if (!status) add("  of which loading the program and exiting", fmt("%.0f ms", ms - before));
+        if (!status) {
+            add("  meanwhile on a thread: game and menu scene", fmt("%.0f ms", median(gameLoads)));
+            add("  then exiting (not part of it)", fmt("%.0f ms", median(exits)));
+        }
         // A hitch after the first frame would spoil it: the frames that follow, in one more run.
         if (cold) fs::remove_all(fresh), fs::create_directories(fresh);
         std::string out, times;
@@ -631,6 +677,7 @@ int main(int argc, char** argv) {
         if (a == "--physics") {  // only the soil and physics-layer rows
             soilScaling(30, frames / 2, 0);
             soilScaling(300, frames / 2, 300);
+            soilScaling(300, frames / 2, 0, true);
             physicsRatio();
             only = "-", speedOnly = true;
         }
@@ -646,6 +693,7 @@ int main(int argc, char** argv) {
     if (!speedOnly) {
         soilScaling(30, frames / 2, 0);
         soilScaling(300, frames / 2, 300);
+        soilScaling(300, frames / 2, 0, true);
         physicsRatio();
         sceneLoads();
         if (render) {

@@ -90,39 +90,52 @@ void CraneController::lateUpdate() {
     cylinderRod->lookAt(cylinderBase->position(), cylinderRod->up());
 }
 
+// Each held flag moves its part by the seconds its button was down in this frame.
 void CraneController::buttonPath() {
-    if (holdSupportsOut) supportsOut();
-    if (holdSupportsIn) supportsIn();
-    if (holdRacksUp) racksUp();
-    if (holdRacksDown) racksDown();
-    if (holdExtend) extend();
-    if (holdRetract) retract();
-    if (holdLuffDown) luffDown();
-    if (holdLuffUp) luffUp();
-    if (holdSlewRight) slewRight();
-    if (holdSlewLeft) slewLeft();
-    if (holdRopeOut) ropeOut();
-    if (holdRopeIn) ropeIn();
+    const InputState& in = input();
+    const float dt = clock().deltaTime;
+    auto run = [&](const HeldFlag& flag, void (CraneController::*motion)(float)) {
+        if (float share = flag.heldShare(in); share > 0) (this->*motion)(share * dt);
+    };
+    run(holdSupportsOut, &CraneController::supportsOut);
+    run(holdSupportsIn, &CraneController::supportsIn);
+    run(holdRacksUp, &CraneController::racksUp);
+    run(holdRacksDown, &CraneController::racksDown);
+    run(holdExtend, &CraneController::extend);
+    run(holdRetract, &CraneController::retract);
+    run(holdLuffDown, &CraneController::luffDown);
+    run(holdLuffUp, &CraneController::luffUp);
+    run(holdSlewRight, &CraneController::slewRight);
+    run(holdSlewLeft, &CraneController::slewLeft);
+    run(holdRopeOut, &CraneController::ropeOut);
+    run(holdRopeIn, &CraneController::ropeIn);
 }
 
+// A key, or a modifier with its key, counts as held when it was down for any of the frame;
+// the motion then runs for the seconds it was.
 void CraneController::keyPath() {
     const KeyController& k = NEED(keys);
     const InputState& in = input();
-    auto held = [&](KeyCode c) { return in.held(c); };
+    const float dt = clock().deltaTime;
+    auto held = [&](KeyCode c) { return in.heldShare(c) * dt; };
+    auto chord = [&](KeyCode c, KeyCode modifier) { return in.heldShare(c, modifier) * dt; };
+    auto down = [&](KeyCode c) { return in.heldShare(c) > 0; };
+    auto chordDown = [&](KeyCode c, KeyCode modifier) { return in.heldShare(c, modifier) > 0; };
     const bool mode = craneMode;
     const bool work = mode && keyMovesAllowed;  // boom, slewing and rope need the hook out
 
-    if (held(k.slewPositive) && work) slewRight();
-    else if (held(k.slewNegative) && work) slewLeft();
+    if (down(k.slewPositive) && work) slewRight(held(k.slewPositive));
+    else if (down(k.slewNegative) && work) slewLeft(held(k.slewNegative));
 
-    if (held(k.boomUp) && work) luffUp();
-    else if (held(k.boomDown) && work) luffDown();
+    if (down(k.boomUp) && work) luffUp(held(k.boomUp));
+    else if (down(k.boomDown) && work) luffDown(held(k.boomDown));
 
-    if (held(k.telescopeOut) && held(k.telescopeModifier) && work) extend();
-    else if (held(k.telescopeIn) && held(k.telescopeModifier) && work) retract();
+    if (chordDown(k.telescopeOut, k.telescopeModifier) && work) extend(chord(k.telescopeOut, k.telescopeModifier));
+    else if (chordDown(k.telescopeIn, k.telescopeModifier) && work) retract(chord(k.telescopeIn, k.telescopeModifier));
 
-    if (held(k.ropeOut) && held(k.ropeModifier) && work) ropeOut();
-    else if (held(k.ropeIn) && held(k.ropeModifier) && mode && ropeCanShorten && keyMovesAllowed) ropeIn();
+    if (chordDown(k.ropeOut, k.ropeModifier) && work) ropeOut(chord(k.ropeOut, k.ropeModifier));
+    else if (chordDown(k.ropeIn, k.ropeModifier) && mode && ropeCanShorten && keyMovesAllowed)
+        ropeIn(chord(k.ropeIn, k.ropeModifier));
 
     if (in.pressed(k.hookToggle) && stowed && mode) {
         toggleHook();
@@ -143,11 +156,11 @@ void CraneController::keyPath() {
                        bool flagFirst) {
         for (int i = 0; i < 4; ++i) {
             const CornerKeys& c = chords[i];
-            const bool set = held(k.*c.a);
-            if (!mode || !held(k.*c.ab) || !(set || held(k.*c.b))) continue;
+            const bool set = chordDown(k.*c.a, k.*c.ab);
+            if (!mode || !(set || chordDown(k.*c.b, k.*c.ab))) continue;
             Corner p = (this->*part)(i);
             if (flagFirst) *p.flag = set;
-            moveCorner(p, speed);
+            moveCorner(p, speed, chord(set ? k.*c.a : k.*c.b, k.*c.ab));
             raiseEnginePitch();
             if (!flagFirst) *p.flag = set;
         }
@@ -171,65 +184,65 @@ void CraneController::reportHookState() {
 
 // ---- boom -----------------------------------------------------------------------------
 
-void CraneController::luffStep(float sign) {
+void CraneController::luffStep(float sign, float seconds) {
     Node& boom = NEED(boomPivot);
-    boomAngles.x = clamp(boomAngles.x + sign * luffSpeed * clock().deltaTime, minBoomAngle,
+    boomAngles.x = clamp(boomAngles.x + sign * luffSpeed * seconds, minBoomAngle,
                                maxBoomAngle);
     boom.setLocalRotation(Quat::euler(boomAngles));
 }
 
-void CraneController::luffUp() {
-    luffStep(+1);
+void CraneController::luffUp(float seconds) {
+    luffStep(+1, seconds);
     raiseEnginePitch();
     CraneInfoPanel& p = NEED(panel);
     p.showLuff();
-    p.luffMarkerY -= p.luffMarkerSpeed * clock().deltaTime;
+    p.luffMarkerY -= p.luffMarkerSpeed * seconds;
     p.clampCounts();
     p.showLuff();
-    p.countLuff(-1);
+    p.countLuff(-1, seconds);
 }
 
-void CraneController::luffDown() {
-    luffStep(-1);
+void CraneController::luffDown(float seconds) {
+    luffStep(-1, seconds);
     raiseEnginePitch();
     CraneInfoPanel& p = NEED(panel);
     p.showLuff();
-    p.luffMarkerY += p.luffMarkerSpeed * clock().deltaTime;
+    p.luffMarkerY += p.luffMarkerSpeed * seconds;
     p.clampCounts();
     p.showLuff();
-    p.countLuff(+1);
+    p.countLuff(+1, seconds);
 }
 
-void CraneController::telescopeStep() {
+void CraneController::telescopeStep(float seconds) {
     if (boomSections.size() < 4) throw MissingReference{"arrowFor (four sections)"};
     const Vec3 out[4] = {sectionOut0, sectionOut1, sectionOut2, sectionOut3};
     const Vec3 in[4] = {sectionIn0, sectionIn1, sectionIn2, sectionIn3};
-    float step = telescopeSpeed * clock().deltaTime;
+    float step = telescopeSpeed * seconds;
     for (int i = 0; i < 4; ++i) {
         Node& s = need(boomSections[i], "arrowFor");
         s.setLocalPosition(moveToward(s.localPosition(), telescopingOut ? out[i] : in[i], step));
     }
 }
 
-void CraneController::extend() {
-    telescopeStep();
+void CraneController::extend(float seconds) {
+    telescopeStep(seconds);
     raiseEnginePitch();
     CraneInfoPanel& p = NEED(panel);
-    p.telescopeMarkerX -= p.telescopeMarkerSpeed * clock().deltaTime;
+    p.telescopeMarkerX -= p.telescopeMarkerSpeed * seconds;
     p.clampCounts();
     p.showTelescope();
-    p.countTelescope(-1);
+    p.countTelescope(-1, seconds);
     telescopingOut = true;
 }
 
-void CraneController::retract() {
-    telescopeStep();
+void CraneController::retract(float seconds) {
+    telescopeStep(seconds);
     raiseEnginePitch();
     CraneInfoPanel& p = NEED(panel);
-    p.telescopeMarkerX += p.telescopeMarkerSpeed * clock().deltaTime;
+    p.telescopeMarkerX += p.telescopeMarkerSpeed * seconds;
     p.clampCounts();
     p.showTelescope();
-    p.countTelescope(+1);
+    p.countTelescope(+1, seconds);
     telescopingOut = false;
 }
 
@@ -253,58 +266,58 @@ CraneController::Corner CraneController::support(int i) {
     }
 }
 
-void CraneController::moveCorner(const Corner& c, float speed) {
+void CraneController::moveCorner(const Corner& c, float speed, float seconds) {
     Node& n = need(c.node, "outrigger part (rack or support)");
-    n.setLocalPosition(moveToward(n.localPosition(), *c.flag ? c.whenSet : c.whenClear, speed * clock().deltaTime));
+    n.setLocalPosition(moveToward(n.localPosition(), *c.flag ? c.whenSet : c.whenClear, speed * seconds));
 }
 
-void CraneController::moveRacks(bool up) {
+void CraneController::moveRacks(bool up, float seconds) {
     for (int i = 0; i < 4; ++i) {
         Corner r = rack(i);
         *r.flag = up;
-        moveCorner(r, rackSpeed);
+        moveCorner(r, rackSpeed, seconds);
         raiseEnginePitch();
     }
 }
 
-void CraneController::racksUp() { moveRacks(true); }
-void CraneController::racksDown() { moveRacks(false); }
+void CraneController::racksUp(float seconds) { moveRacks(true, seconds); }
+void CraneController::racksDown(float seconds) { moveRacks(false, seconds); }
 
 // The buttons drive the supports straight to their goals and leave the key
 // path's direction flags alone.
-void CraneController::moveSupports(bool out) {
+void CraneController::moveSupports(bool out, float seconds) {
     for (int i = 0; i < 4; ++i) {
         Corner s = support(i);
         Node& n = need(s.node, "support");
         Vec3 goal = out ? s.whenSet : s.whenClear;
-        n.setLocalPosition(moveToward(n.localPosition(), goal, supportSpeed * clock().deltaTime));
+        n.setLocalPosition(moveToward(n.localPosition(), goal, supportSpeed * seconds));
     }
 }
 
-void CraneController::supportsOut() { moveSupports(true); }
-void CraneController::supportsIn() { moveSupports(false); }
+void CraneController::supportsOut(float seconds) { moveSupports(true, seconds); }
+void CraneController::supportsIn(float seconds) { moveSupports(false, seconds); }
 
 // ---- slewing, rope and hook --------------------------------------------------------------
 
-void CraneController::slew(float sign) {
-    NEED(upperCarriage).rotateWorld(Vec3::up(), sign * slewSpeed * clock().deltaTime);
+void CraneController::slew(float sign, float seconds) {
+    NEED(upperCarriage).rotateWorld(Vec3::up(), sign * slewSpeed * seconds);
     raiseEnginePitch();
     CraneInfoPanel& p = NEED(panel);
-    p.dialAngle -= sign * p.dialSpeed * clock().deltaTime;
+    p.dialAngle -= sign * p.dialSpeed * seconds;
     p.showSlew();
 }
 
-void CraneController::slewRight() { slew(+1); }
-void CraneController::slewLeft() { slew(-1); }
+void CraneController::slewRight(float seconds) { slew(+1, seconds); }
+void CraneController::slewLeft(float seconds) { slew(-1, seconds); }
 
-void CraneController::ropeStep(float sign) {
-    ropeLength += sign * ropeSpeed * clock().deltaTime;
+void CraneController::ropeStep(float sign, float seconds) {
+    ropeLength += sign * ropeSpeed * seconds;
     NEED(hookRope).applyRopeLength();
     raiseEnginePitch();
 }
 
-void CraneController::ropeOut() { ropeStep(+1); }
-void CraneController::ropeIn() { ropeStep(-1); }
+void CraneController::ropeOut(float seconds) { ropeStep(+1, seconds); }
+void CraneController::ropeIn(float seconds) { ropeStep(-1, seconds); }
 
 void CraneController::toggleHook() {
     if (stowed) releaseHook();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "controls/truck_crane.h"
+#include "platform/core/input.h"
 #include "platform/core/reflect.h"
 #include "platform/render/render_components.h"
 
@@ -97,30 +98,30 @@ public:
     void lateUpdate() override;  // keeps the cylinder halves aimed at each other
 
     // ---- hold buttons ------------------------------------------------------------
-    void supportsOutPressed() { holdSupportsOut = true; }
-    void supportsOutReleased() { holdSupportsOut = false; }
-    void supportsInPressed() { holdSupportsIn = true; }
-    void supportsInReleased() { holdSupportsIn = false; }
-    void racksUpPressed() { holdRacksUp = true; }
-    void racksUpReleased() { holdRacksUp = false; }
-    void racksDownPressed() { holdRacksDown = true; }
-    void racksDownReleased() { holdRacksDown = false; }
-    void extendPressed() { holdExtend = true; }
-    void extendReleased() { holdExtend = false; }
-    void retractPressed() { holdRetract = true; }
-    void retractReleased() { holdRetract = false; }
-    void luffDownPressed() { holdLuffDown = true; }
-    void luffDownReleased() { holdLuffDown = false; }
-    void luffUpPressed() { holdLuffUp = true; }
-    void luffUpReleased() { holdLuffUp = false; }
-    void slewRightPressed() { holdSlewRight = true; }
-    void slewRightReleased() { holdSlewRight = false; }
-    void slewLeftPressed() { holdSlewLeft = true; }
-    void slewLeftReleased() { holdSlewLeft = false; }
-    void ropeOutPressed() { holdRopeOut = true; }
-    void ropeOutReleased() { holdRopeOut = false; }
-    void ropeInPressed() { holdRopeIn = true; }
-    void ropeInReleased() { holdRopeIn = false; }
+    void supportsOutPressed() { holdSupportsOut.set(true, input()); }
+    void supportsOutReleased() { holdSupportsOut.set(false, input()); }
+    void supportsInPressed() { holdSupportsIn.set(true, input()); }
+    void supportsInReleased() { holdSupportsIn.set(false, input()); }
+    void racksUpPressed() { holdRacksUp.set(true, input()); }
+    void racksUpReleased() { holdRacksUp.set(false, input()); }
+    void racksDownPressed() { holdRacksDown.set(true, input()); }
+    void racksDownReleased() { holdRacksDown.set(false, input()); }
+    void extendPressed() { holdExtend.set(true, input()); }
+    void extendReleased() { holdExtend.set(false, input()); }
+    void retractPressed() { holdRetract.set(true, input()); }
+    void retractReleased() { holdRetract.set(false, input()); }
+    void luffDownPressed() { holdLuffDown.set(true, input()); }
+    void luffDownReleased() { holdLuffDown.set(false, input()); }
+    void luffUpPressed() { holdLuffUp.set(true, input()); }
+    void luffUpReleased() { holdLuffUp.set(false, input()); }
+    void slewRightPressed() { holdSlewRight.set(true, input()); }
+    void slewRightReleased() { holdSlewRight.set(false, input()); }
+    void slewLeftPressed() { holdSlewLeft.set(true, input()); }
+    void slewLeftReleased() { holdSlewLeft.set(false, input()); }
+    void ropeOutPressed() { holdRopeOut.set(true, input()); }
+    void ropeOutReleased() { holdRopeOut.set(false, input()); }
+    void ropeInPressed() { holdRopeIn.set(true, input()); }
+    void ropeInReleased() { holdRopeIn.set(false, input()); }
     // Release and stow the hook; neither touches the key path's flags.
     void releaseHookPressed();
     void stowHookPressed();
@@ -136,31 +137,30 @@ public:
     bool supportFrontLeftGoesOut = true, supportFrontRightGoesOut = true, supportBackLeftGoesOut = true,
          supportBackRightGoesOut = true;
     // Hold flags of the on-screen buttons.
-    bool holdLuffDown = false, holdLuffUp = false, holdSlewRight = false, holdSlewLeft = false, holdRopeOut = false,
-         holdRopeIn = false, holdExtend = false, holdRetract = false, holdRacksUp = false, holdRacksDown = false,
-         holdSupportsOut = false, holdSupportsIn = false;
+    HeldFlag holdLuffDown, holdLuffUp, holdSlewRight, holdSlewLeft, holdRopeOut, holdRopeIn, holdExtend, holdRetract,
+        holdRacksUp, holdRacksDown, holdSupportsOut, holdSupportsIn;
 
     template <class B> static void describe(B& t);
 
 private:
-    // Motions, each a single frame's step.
+    // Motions, each a frame's step over the seconds its button or key was held in it.
     void raiseEnginePitch();
     void reportHookState();
-    void luffUp();
-    void luffDown();
-    void telescopeStep();
-    void extend();
-    void retract();
-    void moveRacks(bool up);
-    void racksUp();
-    void racksDown();
-    void moveSupports(bool out);
-    void supportsOut();
-    void supportsIn();
-    void slewRight();
-    void slewLeft();
-    void ropeOut();
-    void ropeIn();
+    void luffUp(float seconds);
+    void luffDown(float seconds);
+    void telescopeStep(float seconds);
+    void extend(float seconds);
+    void retract(float seconds);
+    void moveRacks(bool up, float seconds);
+    void racksUp(float seconds);
+    void racksDown(float seconds);
+    void moveSupports(bool out, float seconds);
+    void supportsOut(float seconds);
+    void supportsIn(float seconds);
+    void slewRight(float seconds);
+    void slewLeft(float seconds);
+    void ropeOut(float seconds);
+    void ropeIn(float seconds);
     void toggleHook();
 
     // One outrigger part: its node, the goal while its flag is set and while it is clear.
@@ -171,10 +171,10 @@ private:
     };
     Corner rack(int i);
     Corner support(int i);
-    void moveCorner(const Corner& c, float speed);
-    void slew(float sign);
-    void ropeStep(float sign);
-    void luffStep(float sign);
+    void moveCorner(const Corner& c, float speed, float seconds);
+    void slew(float sign, float seconds);
+    void ropeStep(float sign, float seconds);
+    void luffStep(float sign, float seconds);
     void releaseHook();
     void stowHook();
     void buttonPath();

@@ -77,12 +77,12 @@ void countFor(int& count, float& carry, int direction, float perSecond, float dt
 }
 }  // namespace
 
-void CraneInfoPanel::countTelescope(int direction) {
-    countFor(telescopeCount, telescopeCarry_, direction, kCountsPerSecond, clock().deltaTime);
+void CraneInfoPanel::countTelescope(int direction, float seconds) {
+    countFor(telescopeCount, telescopeCarry_, direction, kCountsPerSecond, seconds);
 }
 
-void CraneInfoPanel::countLuff(int direction) {
-    countFor(luffCount, luffCarry_, direction, kCountsPerSecond, clock().deltaTime);
+void CraneInfoPanel::countLuff(int direction, float seconds) {
+    countFor(luffCount, luffCarry_, direction, kCountsPerSecond, seconds);
 }
 
 void CraneInfoPanel::flipPanel() {

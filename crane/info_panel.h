@@ -45,10 +45,10 @@ public:
     void showTelescope();
     void showLuff();
     void clampCounts();
-    // One frame of motion on a counter: it counts 50 a second of motion (one
+    // `seconds` of motion on a counter: it counts 50 a second of motion (one
     // per frame at the 50 Hz it was tuned at), whatever the frame rate.
-    void countTelescope(int direction);
-    void countLuff(int direction);
+    void countTelescope(int direction, float seconds);
+    void countLuff(int direction, float seconds);
     void flipPanel();
     void flipIcons();
     void flipGearText();

@@ -110,19 +110,20 @@ void RotaryJoint::lateUpdate() { hydraulics::aimCylinder(piston1, piston2, aim_)
 
 // ---- FrontLegs --------------------------------------------------------------------
 
-void FrontLegs::raiseLeft() { hydraulics::slideStep(leftLeg, leftRaised, speed * clock().deltaTime); }
-void FrontLegs::lowerLeft() { hydraulics::slideStep(leftLeg, leftLowered, speed * clock().deltaTime); }
-void FrontLegs::raiseRight() { hydraulics::slideStep(rightLeg, rightRaised, speed * clock().deltaTime); }
-void FrontLegs::lowerRight() { hydraulics::slideStep(rightLeg, rightLowered, speed * clock().deltaTime); }
+namespace {
+
+void slideStep(const SlideJoint& j, bool out, float step) { hydraulics::slideStep(j.node, out ? j.out : j.in, step); }
+
+}  // namespace
 
 void FrontLegs::update() {
     if (!pump) return;
     SoundEmitter* audio = pump->pumpSound;
     const InputState& in = input();
-    hydraulics::keyPair(in, audio, leftModifierKey, leftUpKey, leftDownKey, [this] { raiseLeft(); },
-                        [this] { lowerLeft(); });
-    hydraulics::keyPair(in, audio, rightModifierKey, rightUpKey, rightDownKey, [this] { raiseRight(); },
-                        [this] { lowerRight(); });
+    float step = speed * clock().deltaTime;
+    for (const SlideJoint* leg : {&leftLeg, &rightLeg})
+        hydraulics::keyPair(in, audio, leg->modifierKey, leg->outKey, leg->inKey, [&] { slideStep(*leg, true, step); },
+                            [&] { slideStep(*leg, false, step); });
 }
 
 // ---- RearArm ----------------------------------------------------------------------
@@ -137,12 +138,13 @@ struct ArmJointNames {
     const char *node, *upKey, *modifierKey, *downKey, *speed, *min, *max, *axis;
 };
 
-template <class B> void describeSlide(B& t, SlideJoint RearArm::*j, const SlideNames& n) {
+template <class B>
+void describeSlide(B& t, SlideJoint RearArm::*j, float RearArm::*speed, const SlideNames& n) {
     t.field(n.node, j, &SlideJoint::node)
         .field(n.outKey, j, &SlideJoint::outKey).field(n.modifierKey, j, &SlideJoint::modifierKey)
         .field(n.inKey, j, &SlideJoint::inKey)
         .field(n.out, j, &SlideJoint::out).field(n.in, j, &SlideJoint::in)
-        .field(n.speed, j, &SlideJoint::speed, {.unit = "units/s"});
+        .field(n.speed, speed, {.unit = "units/s"});
 }
 
 template <class B> void describeJoint(B& t, ArmJoint RearArm::*j, const ArmJointNames& n) {
@@ -159,15 +161,8 @@ template <class B> void describeJoint(B& t, ArmJoint RearArm::*j, const ArmJoint
 }  // namespace
 
 template <class B> void RearArm::describe(B& t) {
-    t.field("targetA_L", &RearArm::leftLeg).field("targetB_R", &RearArm::rightLeg)
-        .field("speed", &RearArm::legSpeed, {.unit = "units/s"})
-        .field("KeyFOR_L", &RearArm::leftUpKey).field("KeyAB_L", &RearArm::leftModifierKey)
-        .field("KeyBAK_L", &RearArm::leftDownKey)
-        .field("forwardPos_L", &RearArm::leftRaised).field("rearPos_L", &RearArm::leftLowered)
-        .field("KeyFOR_R", &RearArm::rightUpKey).field("KeyAB_R", &RearArm::rightModifierKey)
-        .field("KeyBAK_R", &RearArm::rightDownKey)
-        .field("forwardPos_R", &RearArm::rightRaised).field("rearPos_R", &RearArm::rightLowered);
-    describeSlide(t, &RearArm::slider0, {"arrow0", "KeyFOR_Arrow", "KeyAB_Arrow", "KeyBAK_Arrow", "forwardPos_Arrow",
+    describeLegs(t, &RearArm::legSpeed);
+    describeSlide(t, &RearArm::slider0, &RearArm::slider0Speed, {"arrow0", "KeyFOR_Arrow", "KeyAB_Arrow", "KeyBAK_Arrow", "forwardPos_Arrow",
                                          "rearPos_Arrow", "speedRear_Arron"});
     describeJoint(t, &RearArm::joint1, {"Arrow1", "KeyFOR_Arrow1", "KeyAB_Arrow1", "KeyBAK_Arrow1", "speedRear_Arrow1",
                                         "minValue_Arrow1", "maxValue_Arrow1", "myRotAxis_Arrow1"});
@@ -177,7 +172,7 @@ template <class B> void RearArm::describe(B& t) {
                                         "minValue_Arrow3", "maxValue_Arrow3", "myRotAxis_Arrow3"});
     describeJoint(t, &RearArm::joint4, {"Arrow4", "KeyFOR_Arrow4", "KeyAB_Arrow4", "KeyBAK_Arrow4", "speedRear_Arrow4",
                                         "minValue_Arrow4", "maxValue_Arrow4", "myRotAxis_Arrow4"});
-    describeSlide(t, &RearArm::slider5, {"arrow5", "KeyFOR_Arrow5", "KeyAB_Arrow5", "KeyBAK_Arrow5", "forwardPos_Arrow5",
+    describeSlide(t, &RearArm::slider5, &RearArm::slider5Speed, {"arrow5", "KeyFOR_Arrow5", "KeyAB_Arrow5", "KeyBAK_Arrow5", "forwardPos_Arrow5",
                                          "rearPos_Arrow5", "speedRear_Arron5"});
     t.field("Piston1F", &RearArm::pistonF1).field("Piston2F", &RearArm::pistonF2)
         .field("Piston1G", &RearArm::pistonG1).field("Piston2G", &RearArm::pistonG2)
@@ -222,13 +217,7 @@ void RearArm::start() {
         if (j->node) j->angles = j->node->localEulerAngles();
 }
 
-void RearArm::raiseLeft() { hydraulics::slideStep(leftLeg, leftRaised, legSpeed * clock().deltaTime); }
-void RearArm::lowerLeft() { hydraulics::slideStep(leftLeg, leftLowered, legSpeed * clock().deltaTime); }
-void RearArm::raiseRight() { hydraulics::slideStep(rightLeg, rightRaised, legSpeed * clock().deltaTime); }
-void RearArm::lowerRight() { hydraulics::slideStep(rightLeg, rightLowered, legSpeed * clock().deltaTime); }
-void RearArm::slide(SlideJoint& j, bool out) {
-    hydraulics::slideStep(j.node, out ? j.out : j.in, j.speed * clock().deltaTime);
-}
+void RearArm::slide(SlideJoint& j, bool out, float speed) { slideStep(j, out, speed * clock().deltaTime); }
 
 // A frame's step: +1 up, -1 down.
 void RearArm::turn(ArmJoint& j, float sign) {
@@ -236,14 +225,14 @@ void RearArm::turn(ArmJoint& j, float sign) {
 }
 
 void RearArm::update() {
-    if (holdLeftDown) lowerLeft();
-    if (holdLeftUp) raiseLeft();
-    if (holdRightDown) lowerRight();
-    if (holdRightUp) raiseRight();
+    if (holdLeftDown) slide(leftLeg, false, legSpeed);
+    if (holdLeftUp) slide(leftLeg, true, legSpeed);
+    if (holdRightDown) slide(rightLeg, false, legSpeed);
+    if (holdRightUp) slide(rightLeg, true, legSpeed);
     if (holdJoint1Up) turn(joint1, +1);
     if (holdJoint1Down) turn(joint1, -1);
-    if (holdSlider0Out) slide(slider0, true);
-    if (holdSlider0In) slide(slider0, false);
+    if (holdSlider0Out) slide(slider0, true, slider0Speed);
+    if (holdSlider0In) slide(slider0, false, slider0Speed);
     if (holdJoint2Up) turn(joint2, +1);
     if (holdJoint2Down) turn(joint2, -1);
     if (holdJoint3Up) turn(joint3, +1);
@@ -253,21 +242,22 @@ void RearArm::update() {
     if (holdJoint4Up) turn(joint4, +1);
     if (holdJoint4Down) turn(joint4, -1);
 
-    // The left leg's raise restarts the pump sound while it runs.
     const InputState& in = input();
-    hydraulics::keyPair(in, pumpSound, leftModifierKey, leftUpKey, leftDownKey,
-                        [this] { raiseLeft(); if (pumpSound) pumpSound->play(); }, [this] { lowerLeft(); });
-    hydraulics::keyPair(in, pumpSound, rightModifierKey, rightUpKey, rightDownKey, [this] { raiseRight(); },
-                        [this] { lowerRight(); });
-    auto slideKeys = [&](SlideJoint& j) {
-        hydraulics::keyPair(in, pumpSound, j.modifierKey, j.outKey, j.inKey, [&] { slide(j, true); },
-                            [&] { slide(j, false); });
+    auto slideKeys = [&](SlideJoint& j, float speed) {
+        hydraulics::keyPair(in, pumpSound, j.modifierKey, j.outKey, j.inKey, [&] { slide(j, true, speed); },
+                            [&] { slide(j, false, speed); });
     };
-    slideKeys(slider0);
+    // The left leg's raise restarts the pump sound while it runs.
+    hydraulics::keyPair(
+        in, pumpSound, leftLeg.modifierKey, leftLeg.outKey, leftLeg.inKey,
+        [&] { slide(leftLeg, true, legSpeed); if (pumpSound) pumpSound->play(); },
+        [&] { slide(leftLeg, false, legSpeed); });
+    slideKeys(rightLeg, legSpeed);
+    slideKeys(slider0, slider0Speed);
     for (ArmJoint* j : {&joint1, &joint2, &joint3, &joint4})
         hydraulics::keyPair(in, pumpSound, j->modifierKey, j->upKey, j->downKey, [&] { turn(*j, +1); },
                             [&] { turn(*j, -1); });
-    slideKeys(slider5);
+    slideKeys(slider5, slider5Speed);
 }
 
 void RearArm::lateUpdate() {

@@ -146,49 +146,43 @@ public:
     }
 };
 
-// ---- front legs ---------------------------------------------------------------
+// ---- legs -------------------------------------------------------------------------
+
+// A part slid between two local positions by its keys or buttons: `out` where its forward
+// key takes it (a leg: raised), `in` where its back key does.
+struct SlideJoint {
+    Node* node = nullptr;
+    KeyCode outKey, modifierKey, inKey;
+    Vec3 out, in;
+};
+
+// The front and the rear pair of legs: the same fields under the same stored names.
+template <class T, class B> void describeLegs(B& t, float T::*speed) {
+    t.field("targetA_L", &T::leftLeg, &SlideJoint::node).field("targetB_R", &T::rightLeg, &SlideJoint::node)
+        .field("speed", speed, {.unit = "units/s"})
+        .field("KeyFOR_L", &T::leftLeg, &SlideJoint::outKey).field("KeyAB_L", &T::leftLeg, &SlideJoint::modifierKey)
+        .field("KeyBAK_L", &T::leftLeg, &SlideJoint::inKey)
+        .field("forwardPos_L", &T::leftLeg, &SlideJoint::out).field("rearPos_L", &T::leftLeg, &SlideJoint::in)
+        .field("KeyFOR_R", &T::rightLeg, &SlideJoint::outKey).field("KeyAB_R", &T::rightLeg, &SlideJoint::modifierKey)
+        .field("KeyBAK_R", &T::rightLeg, &SlideJoint::inKey)
+        .field("forwardPos_R", &T::rightLeg, &SlideJoint::out).field("rearPos_R", &T::rightLeg, &SlideJoint::in);
+}
 
 class FrontLegs : public Component {
 public:
-    Node* leftLeg = nullptr;   // left leg
-    Node* rightLeg = nullptr;  // right leg
-    float speed = 0;           // local units per second
-    KeyCode leftUpKey, leftModifierKey, leftDownKey;
-    Vec3 leftRaised, leftLowered;
-    KeyCode rightUpKey, rightModifierKey, rightDownKey;
-    Vec3 rightRaised, rightLowered;
+    SlideJoint leftLeg, rightLeg;
+    float speed = 0;  // local units per second
     RearArm* pump = nullptr;
 
     void update() override;
 
     template <class B> static void describe(B& t) {
-        t.field("targetA_L", &FrontLegs::leftLeg).field("targetB_R", &FrontLegs::rightLeg)
-            .field("speed", &FrontLegs::speed, {.unit = "units/s"})
-            .field("KeyFOR_L", &FrontLegs::leftUpKey).field("KeyAB_L", &FrontLegs::leftModifierKey)
-            .field("KeyBAK_L", &FrontLegs::leftDownKey)
-            .field("forwardPos_L", &FrontLegs::leftRaised).field("rearPos_L", &FrontLegs::leftLowered)
-            .field("KeyFOR_R", &FrontLegs::rightUpKey).field("KeyAB_R", &FrontLegs::rightModifierKey)
-            .field("KeyBAK_R", &FrontLegs::rightDownKey)
-            .field("forwardPos_R", &FrontLegs::rightRaised).field("rearPos_R", &FrontLegs::rightLowered)
-            .field("soundG", &FrontLegs::pump);
+        describeLegs(t, &FrontLegs::speed);
+        t.field("soundG", &FrontLegs::pump);
     }
-
-private:
-    void raiseLeft();
-    void lowerLeft();
-    void raiseRight();
-    void lowerRight();
 };
 
 // ---- rear excavator arm -------------------------------------------------------
-
-// A part slid between two local positions by its keys or buttons.
-struct SlideJoint {
-    Node* node = nullptr;
-    KeyCode outKey, modifierKey, inKey;
-    Vec3 out, in;
-    float speed = 0;  // units per second
-};
 
 // A part turned about one Euler axis within its limits by its keys or buttons.
 struct ArmJoint {
@@ -201,17 +195,14 @@ struct ArmJoint {
 
 class RearArm : public Component {
 public:
-    Node* leftLeg = nullptr;   // left rear leg
-    Node* rightLeg = nullptr;  // right rear leg
-    float legSpeed = 0;        // leg speed, local units per second
-    KeyCode leftUpKey, leftModifierKey, leftDownKey;
-    Vec3 leftRaised, leftLowered;  // raised, lowered
-    KeyCode rightUpKey, rightModifierKey, rightDownKey;
-    Vec3 rightRaised, rightLowered;
+    SlideJoint leftLeg, rightLeg;  // the rear legs
+    float legSpeed = 0;            // local units per second
 
-    SlideJoint slider0;  // sliding joint 0
+    SlideJoint slider0;      // sliding joint 0
+    float slider0Speed = 0;  // units per second
     ArmJoint joint1, joint2, joint3, joint4;
-    SlideJoint slider5;  // sliding joint 5, keys only
+    SlideJoint slider5;      // sliding joint 5, keys only
+    float slider5Speed = 0;  // units per second
 
     Node *pistonF1 = nullptr, *pistonF2 = nullptr, *pistonG1 = nullptr, *pistonG2 = nullptr,
          *pistonB1 = nullptr, *pistonB2 = nullptr, *pistonD1 = nullptr, *pistonD2 = nullptr,
@@ -262,11 +253,7 @@ public:
     template <class B> static void describe(B& t);
 
 private:
-    void raiseLeft();
-    void lowerLeft();
-    void raiseRight();
-    void lowerRight();
-    void slide(SlideJoint& j, bool out);
+    void slide(SlideJoint& j, bool out, float speed);
     void turn(ArmJoint& j, float sign);
     hydraulics::CylinderAim aims_[7];  // F, G, B, C, D, det D, det C
 };

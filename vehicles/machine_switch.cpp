@@ -55,7 +55,7 @@ void MachineSwitch::apply() {
     std::size_t c = static_cast<std::size_t>(current);
     if (c < machines.size() && machines[c]) {
         setSwitched(*machines[c], switchedTypes, true);
-        if (nameLabel) nameLabel->text = machines[c]->name;
+        if (nameLabel) nameLabel->text = c < names.size() ? names[c] : machines[c]->name;
     }
     if (c < controls.size() && controls[c]) controls[c]->setActive(true);
     if (c < cameras.size() && cameras[c]) cameras[c]->setActive(true);

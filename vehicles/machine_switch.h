@@ -21,6 +21,7 @@ public:
     KeyCode nextKey;
     int current = 0;
     TextLabel* nameLabel = nullptr;  // shows the current machine's name
+    std::vector<std::string> names;  // names shown per machine (its object's name past the list)
 
     void start() override;
     void update() override;
@@ -34,7 +35,8 @@ public:
             .field("switchedTypes", &MachineSwitch::switchedTypes)
             .field("nextKey", &MachineSwitch::nextKey)
             .field("current", &MachineSwitch::current)
-            .field("nameLabel", &MachineSwitch::nameLabel);
+            .field("nameLabel", &MachineSwitch::nameLabel)
+            .field("names", &MachineSwitch::names);
         t.op("Next", &MachineSwitch::selectNext).op("Select", &MachineSwitch::select);
     }
 

@@ -15,10 +15,10 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/event.h"
+#include "platform/core/game_settings.h"
 #include "platform/core/input.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
-#include "platform/core/settings.h"
 
 namespace cy {
 

@@ -223,8 +223,46 @@ void InputState::traceTurns(KeyAxis& a) {
     for (AxisPoint& p : t) p.value = axisAt(a.name, p.share);
 }
 
+float InputState::shareOf(float at) const {
+    return frameSpan_ > 0 && std::isfinite(at) ? clamp01((at - frameStart_) / frameSpan_) : 0;
+}
+
+// This frame's key changes at their shares, for heldShare; fed out of order, none goes back.
+void InputState::noteHeldChanges() {
+    frameHeld_ = held_;
+    frameChanges_.clear();
+    float done = 0;
+    for (const KeyChange& c : changes_) {
+        done = std::max(done, shareOf(c.at));
+        frameChanges_.push_back({c.code, c.down, done});
+    }
+}
+
+// The share of the frame both keys were down (the same key twice: that key alone).
+float InputState::heldTogether(int a, int b) const {
+    auto atStart = [&](int code) {
+        for (const HeldChange& c : frameChanges_)
+            if (c.code == code) return !c.down;  // a key changes only to the other state
+        return frameHeld_[code];
+    };
+    bool downA = atStart(a), downB = atStart(b);
+    float done = 0, held = 0;
+    for (const HeldChange& c : frameChanges_) {
+        if (c.code != a && c.code != b) continue;
+        if (downA && downB) held += c.share - done;
+        done = c.share;
+        if (c.code == a) downA = c.down;
+        if (c.code == b) downB = c.down;
+    }
+    if (downA && downB) held += 1 - done;
+    return held;
+}
+
 void InputState::beginFrame(float dt, float frameStart, float frameEnd) {
     float span = frameEnd - frameStart;
+    frameStart_ = frameStart;
+    frameSpan_ = span;
+    noteHeldChanges();
     for (KeyAxis* a : {&horizontal_, &vertical_}) {
         easeThroughChanges(*a, dt, frameStart, span);
         stepStick(*a, frameStart, span);
@@ -239,6 +277,37 @@ void InputState::beginFrame(float dt, float frameStart, float frameEnd) {
     mouseDelta_ = {};
     wheel_ = 0;
     pinch_ = 1;
+}
+
+void HeldFlag::set(bool on, float at) {
+    if (on == on_) return;
+    on_ = on;
+    changes_.push_back({on, at});
+    // Only a flag nobody reads gathers this many: the oldest go into the start.
+    constexpr std::size_t kKept = 64;
+    if (changes_.size() > kKept) {
+        base_ = changes_.front().on;
+        changes_.erase(changes_.begin());
+    }
+}
+
+float HeldFlag::heldShare(const InputState& in) const {
+    const float span = in.frameSpan(), start = in.frameStart();
+    auto shareOf = [&](const Change& c) { return span > 0 && std::isfinite(c.at) ? clamp01((c.at - start) / span) : 0; };
+    // Changes at or before this frame's start lie there for every later frame too.
+    std::size_t past = 0;
+    while (past < changes_.size() && shareOf(changes_[past]) == 0) base_ = changes_[past++].on;
+    changes_.erase(changes_.begin(), changes_.begin() + static_cast<std::ptrdiff_t>(past));
+    bool down = base_;
+    float done = 0, held = 0;
+    for (const Change& c : changes_) {
+        float share = std::max(shareOf(c), done);
+        if (down) held += share - done;
+        done = share;
+        down = c.on;
+    }
+    if (down) held += 1 - done;
+    return held;
 }
 
 void InputState::endFrame() {

@@ -42,6 +42,12 @@ public:
     bool held(int code) const { return valid(code) && held_[code]; }
     bool pressed(int code) const { return valid(code) && pressed_[code]; }
     bool released(int code) const { return valid(code) && released_[code]; }
+    // The share of this frame (0 to 1) the key was down, from the moments its changes
+    // carried: a whole frame while it is held and its change had none. With a second
+    // key, the share both were down together (a modifier and its direction). A change
+    // fed while the frame runs counts from the next frame, as the axes take it.
+    float heldShare(int code) const { return valid(code) ? heldTogether(code, code) : 0; }
+    float heldShare(int code, int with) const { return valid(code) && valid(with) ? heldTogether(code, with) : 0; }
 
     // "Horizontal", "Vertical" (keys smoothed, sticks raw), "Mouse X", "Mouse Y",
     // "Mouse ScrollWheel"; an unknown name reads 0.
@@ -67,6 +73,10 @@ public:
         float was_;
     };
     void releaseAll();  // focus lost, app in the background
+    // The moment a living Stamp lends (NAN without one), and this frame on the game clock.
+    float moment() const { return moment_; }
+    float frameStart() const { return frameStart_; }
+    float frameSpan() const { return frameSpan_; }
     void mouseMotion(float dx, float dy) { mouseDelta_ = mouseDelta_ + Vec2{dx, dy}; }
     void mouseWheel(float notches) { wheel_ += notches; }
     // Two fingers spread apart (ratio > 1) or pinched together (< 1) since the last report.
@@ -116,6 +126,11 @@ private:
         bool down;
         float at;
     };
+    struct HeldChange {  // this frame's, at its share of the frame
+        int code;
+        bool down;
+        float share;
+    };
     struct StickChange {
         KeyAxis* axis;
         float before, value, at;
@@ -127,11 +142,17 @@ private:
     KeyAxis* keyAxis(std::string_view name);
     const KeyAxis* keyAxis(std::string_view name) const;
     float keysAt(const KeyAxis& a, float share) const;
+    float shareOf(float at) const;
+    void noteHeldChanges();
+    float heldTogether(int a, int b) const;
     float withStick(std::string_view name, float keys) const;
     std::array<bool, key::Max> held_{}, pressed_{}, released_{};
     std::array<bool, key::Max> eased_{};  // held as the key axes have eased so far
     std::vector<KeyChange> changes_;      // since the last frame began, in the order fed
     std::vector<StickChange> sticks_;     // stamped ones, the same
+    std::vector<HeldChange> frameChanges_;  // the keys' changes the running frame took
+    std::array<bool, key::Max> frameHeld_{};  // held as the running frame began
+    float frameStart_ = 0, frameSpan_ = 0;
     float moment_ = NAN;                  // a living Stamp's
     KeyAxis horizontal_{"Horizontal", {key::letter('a'), key::LeftArrow}, {key::letter('d'), key::RightArrow}};
     KeyAxis vertical_{"Vertical", {key::letter('s'), key::DownArrow}, {key::letter('w'), key::UpArrow}};
@@ -139,6 +160,33 @@ private:
     Vec2 mouseDelta_, frameMouse_;
     float wheel_ = 0, frameWheel_ = 0;
     float pinch_ = 1, framePinch_ = 1;
+};
+
+// A hold button's flag, set on press and cleared on release, that keeps when it changed:
+// a frame reads the share of it the button was down, as InputState::heldShare does for a
+// key. A change with no moment (a plain assignment) counts for the whole frame that reads it.
+class HeldFlag {
+public:
+    HeldFlag(bool on = false) : on_(on), base_(on) {}
+    HeldFlag& operator=(bool on) {
+        set(on, NAN);
+        return *this;
+    }
+    operator bool() const { return on_; }
+    void set(bool on, float at);
+    // At the moment the input's living Stamp lends: a finger's press reaches its button's flag.
+    void set(bool on, const InputState& in) { set(on, in.moment()); }
+    float heldShare(const InputState& in) const;
+
+private:
+    struct Change {
+        bool on;
+        float at;
+    };
+    // Reading folds the changes a frame has left behind into the start.
+    bool on_;
+    mutable bool base_;                    // before the first kept change
+    mutable std::vector<Change> changes_;  // in the order made
 };
 
 }  // namespace cy

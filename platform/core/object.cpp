@@ -79,9 +79,22 @@ void Node::setRotation(Quat q) {
     setLocalRotation(par ? par->rotation().inverse() * q : q);
 }
 
+// As setPosition then setRotation, with the subtree dropped once (physics writes
+// every moving body this way each step).
 void Node::setPositionAndRotation(Vec3 p, Quat q) {
-    setPosition(p);
-    setRotation(q);
+    Node* par = parent();
+    Vec3 lp = par ? par->inverseTransformPoint(p) : p;
+    Quat lq = par ? par->rotation().inverse() * q : q;
+    bool moves = lp.isFinite(), turns = lq.isFinite();
+    if (moves) {
+        pos_ = lp;
+        ++version_;
+    }
+    if (turns) {
+        rot_ = lq.normalized();
+        ++version_;
+    }
+    if (moves || turns) invalidateWorld();
 }
 
 Vec3 Node::transformPoint(Vec3 local) const {

@@ -186,6 +186,16 @@ struct PhysicsWorld::Impl {
     void clearAll();
 };
 
+// Rays along one direction (a wheel's across its tread), each found as raycast()
+// would find it with that body ignored and no triggers; a ray that hits nothing
+// leaves its hit's collider null. Returns how many hit.
+struct Ray {
+    Vec3 origin;
+    float length;  // m
+};
+int castAlong(PhysicsWorld& world, Vec3 direction, const Ray* rays, int count, const PhysicsBody* ignore,
+              RaycastHit* hits);
+
 // The wheels' step, run before each Bullet step.
 struct WheelSolver {
     static void step(PhysicsWorld& world, std::vector<PhysicsWheel*>& wheels, float dt);

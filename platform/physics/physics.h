@@ -73,6 +73,7 @@ private:
     friend class PhysicsWorld;
     friend struct WorldLinks;
     void* actor_ = nullptr;  // the world's record
+    bool registered_ = false;  // in the world's list of bodies
 };
 
 // What all colliders share. `center` offsets the shape in the object's space.
@@ -103,6 +104,7 @@ protected:
     friend class PhysicsWorld;
     friend struct WorldLinks;
     void* actor_ = nullptr;
+    bool registered_ = false;  // in the world's list of colliders
 };
 
 class BoxCollider : public Collider {

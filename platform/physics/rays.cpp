@@ -154,6 +154,14 @@ struct RayQuery {
             if (proxy && f.accepts(o) && segmentMeetsBox(from, d, proxy->m_aabbMin, proxy->m_aabbMax)) process(o);
         }
     }
+    // The same over candidates already vetted by the filter.
+    void walkAccepted(const std::vector<const btCollisionObject*>& objects) {
+        const btVector3 d = to - from;
+        for (const btCollisionObject* o : objects) {
+            const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+            if (segmentMeetsBox(from, d, proxy->m_aabbMin, proxy->m_aabbMax)) process(o);
+        }
+    }
 
     void process(const btCollisionObject* object) {
         const Actor& a = *actorOfObject(object);
@@ -210,6 +218,53 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
     hit.collider = q.collider;
     hit.body = q.actor->trigger ? nullptr : q.actor->body;
     return true;
+}
+
+int castAlong(PhysicsWorld& world, Vec3 direction, const Ray* rays, int count, const PhysicsBody* ignore,
+              RaycastHit* hits) {
+    Vec3 d = direction.normalized();
+    if (d.sqrMagnitude() == 0 || count <= 0) return 0;
+    world.sync();
+    PhysicsWorld::Impl& m = world.impl();
+    // Every ray's segment, as raycast() would make it; the broadphase is asked
+    // once for the box around them all and each candidate is vetted once.
+    static std::vector<btVector3> from, to;  // one physics world casts at a time
+    static std::vector<char> usable;
+    static std::vector<const btCollisionObject*> accepted;
+    from.clear();
+    to.clear();
+    usable.clear();
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+    for (int i = 0; i < count; ++i) {
+        float length = std::min(rays[i].length, 1e5f);
+        usable.push_back(rays[i].origin.isFinite() && rays[i].length > 0);
+        from.push_back(toBt(rays[i].origin));
+        to.push_back(usable.back() ? toBt(rays[i].origin + d * length) : from.back());
+        if (!usable.back()) continue;
+        lo.setMin(from.back()), lo.setMin(to.back());
+        hi.setMax(from.back()), hi.setMax(to.back());
+    }
+    if (lo.x() > hi.x()) return 0;
+    RayFilter filter{&m, kAllLayers, ignore, false};
+    accepted.clear();
+    for (const btCollisionObject* o : candidates(m, lo, hi))
+        if (o->getBroadphaseHandle() && filter.accepts(o)) accepted.push_back(o);
+    int found = 0;
+    for (int i = 0; i < count; ++i) {
+        hits[i].collider = nullptr;
+        if (!usable[i]) continue;
+        RayQuery q(from[i], to[i], filter);
+        q.walkAccepted(accepted);
+        if (!q.collider) continue;
+        RaycastHit& hit = hits[i];
+        hit.point = fromBt(from[i].lerp(to[i], q.fraction));
+        hit.normal = fromBt(q.normal.normalized());
+        hit.distance = float(q.fraction) * std::min(rays[i].length, 1e5f);
+        hit.collider = q.collider;
+        hit.body = q.actor->trigger ? nullptr : q.actor->body;
+        ++found;
+    }
+    return found;
 }
 
 std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, float maxDistance,

@@ -14,8 +14,9 @@ namespace cy {
 
 namespace {
 
-// Still: no point of it moves faster than this (Bullet's threshold for bodies), m/s.
-constexpr float kStillSpeed = 0.05f;
+// Still: no point of it moves faster than this, m/s. Twice what a body needs to
+// fall asleep: a lump creeping slower stops within a few centimetres.
+constexpr float kStillSpeed = 0.1f;
 constexpr float kRestAfter = 0.3f;         // s still before it rests
 constexpr float kPieceWake = kStillSpeed;  // m/s at the contact: a piece moving at least this fast wakes one
 constexpr float kMachineWake = 0.01f;      // m/s: anything else moving against it wakes it at once

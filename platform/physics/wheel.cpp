@@ -85,6 +85,7 @@ struct Contact {
     float holdL = 0, holdS = 0;                   // m/s back towards where a standing tyre stuck
     float load = 0;
     float capL = 0, capS = 0;      // impulse caps
+    float gripS = 0;               // side grip in hand, for the friction circle
     float mL = 0, mS = 0;          // effective masses
     float inertia = 1;
     float jl = 0, js = 0, jb = 0;  // accumulated impulses
@@ -105,16 +106,22 @@ struct WheelSolver::Parts {
     // presses into most. `raw` is the compression from full extension.
     static bool feelGround(PhysicsWorld& world, const PhysicsWheel& w, Vec3 top, Vec3 up, Vec3 along, const PhysicsBody* body,
                     RaycastHit& hit, float& raw) {
+        constexpr int kRays = sizeof kTread / sizeof kTread[0];
         float radius = radiusOf(w), travel = std::max(0.0f, w.suspensionDistance);
-        bool found = false;
-        for (float share : kTread) {
-            float d = share * radius;
+        Ray rays[kRays];
+        for (int i = 0; i < kRays; ++i) {
+            float d = kTread[i] * radius;
             float depth = std::sqrt(std::max(0.0f, radius * radius - d * d));  // tyre below the axle there
-            RaycastHit h;
-            if (!world.raycast(top + along * d, -up, travel + depth, h, kAllLayers, body, false)) continue;
-            float r = travel + depth - h.distance;
+            rays[i] = {top + along * d, travel + depth};
+        }
+        RaycastHit hits[kRays];
+        if (castAlong(world, -up, rays, kRays, body, hits) == 0) return false;
+        bool found = false;
+        for (int i = 0; i < kRays; ++i) {
+            if (!hits[i].collider) continue;
+            float r = rays[i].length - hits[i].distance;
             if (!found || r > raw) {
-                hit = h;
+                hit = hits[i];
                 raw = r;
                 found = true;
             }
@@ -277,6 +284,14 @@ struct WheelSolver::Parts {
                     std::max(0.0f, w.sidewaysStiffness);
         c.capL = muL * force * dt;
         c.capS = muS * force * dt;
+        // The side's share of the friction circle is weighed against the grip it
+        // has in hand, not against what its slip angle asks of it now: below the
+        // peak's slip the tyre can still give the peak. (Against the cap of a
+        // near-zero slip angle, any side impulse at all read as a tyre at its
+        // limit and cut the drive and the brake by up to a half.)
+        c.gripS = slipS <= w.sidewaysExtremumSlip
+                      ? std::max(c.capS, w.sidewaysExtremumValue * std::max(0.0f, w.sidewaysStiffness) * force * dt)
+                      : c.capS;
         holdWhereStuck(c, planar, dt);
         w.hit_.forwardDir = fromBt(c.fwd);
         w.hit_.sidewaysDir = fromBt(c.side);
@@ -351,8 +366,8 @@ struct WheelSolver::Parts {
         float vsd = float(vp.dot(c.side)) - c.holdS;
         float ns = clamp(c.js - vsd * c.mS, -c.capS, c.capS);
         // Friction circle (an ellipse when the curves differ).
-        if (c.capL > 0 && c.capS > 0) {
-            float e = std::sqrt((nl / c.capL) * (nl / c.capL) + (ns / c.capS) * (ns / c.capS));
+        if (c.capL > 0 && c.gripS > 0) {
+            float e = std::sqrt((nl / c.capL) * (nl / c.capL) + (ns / c.gripS) * (ns / c.gripS));
             if (e > 1) {
                 nl /= e;
                 ns /= e;

@@ -147,12 +147,8 @@ void PhysicsWorld::Impl::clearAll() {
     tearingDown = false;
 }
 
-bool PhysicsWorld::Impl::registered(const Collider* c) const {
-    return c && std::find(colliders.begin(), colliders.end(), c) != colliders.end();
-}
-bool PhysicsWorld::Impl::registered(const PhysicsBody* b) const {
-    return b && std::find(bodies.begin(), bodies.end(), b) != bodies.end();
-}
+bool PhysicsWorld::Impl::registered(const Collider* c) const { return c && c->registered_; }
+bool PhysicsWorld::Impl::registered(const PhysicsBody* b) const { return b && b->registered_; }
 
 Collider* PhysicsWorld::Impl::colliderAt(const Actor& a, int childIndex) const {
     if (a.single) return a.single;
@@ -240,11 +236,13 @@ std::size_t PhysicsWorld::bodyCount() const {
 
 void PhysicsWorld::addBody(PhysicsBody& b) {
     if (!impl_->registered(&b)) impl_->bodies.push_back(&b);
+    b.registered_ = true;
     ++impl_->bodiesVersion;
     impl_->dirty = true;
 }
 void PhysicsWorld::removeBody(PhysicsBody& b) {
     std::erase(impl_->bodies, &b);
+    b.registered_ = false;
     ++impl_->removals;
     ++impl_->bodiesVersion;
     impl_->carried.erase(&b);  // a body switched off starts again at rest
@@ -252,10 +250,12 @@ void PhysicsWorld::removeBody(PhysicsBody& b) {
 }
 void PhysicsWorld::addCollider(Collider& c) {
     if (!impl_->registered(&c)) impl_->colliders.push_back(&c);
+    c.registered_ = true;
     impl_->dirty = true;
 }
 void PhysicsWorld::removeCollider(Collider& c) {
     std::erase(impl_->colliders, &c);
+    c.registered_ = false;
     ++impl_->removals;
     impl_->dirty = true;
 }
@@ -299,6 +299,7 @@ void PhysicsWorld::componentDestroyed(Component& c) {
     ++m.removals;
     if (auto* b = dynamic_cast<PhysicsBody*>(&c)) {
         std::erase(m.bodies, b);
+        b->registered_ = false;
         ++m.bodiesVersion;
         m.carried.erase(b);
         if (Actor* a = m.actorOf(b)) m.destroyActor(a);
@@ -307,6 +308,7 @@ void PhysicsWorld::componentDestroyed(Component& c) {
         m.dirty = true;
     } else if (auto* col = dynamic_cast<Collider*>(&c)) {
         std::erase(m.colliders, col);
+        col->registered_ = false;
         if (col->actor_) m.destroyActor(static_cast<Actor*>(col->actor_));
         m.dirty = true;
     } else if (auto* w = dynamic_cast<PhysicsWheel*>(&c)) {

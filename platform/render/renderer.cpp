@@ -205,9 +205,15 @@ Renderer::Renderer(Engine& engine)
                        (softwareGL_ ? " (software: no multisampling)" : ""));
     scaleOverride_ = renderScaleSetting(engine_);
 
-    // Mipmapped and filtered like every other surface texture: software GL builds a
-    // shader variant for each kind of texture a program samples, so this one shares theirs.
-    whiteTexture_ = makeRepeatingTexture(gl::Image{2, 2, std::vector<std::uint8_t>(16, 255)});
+    // One texel, unfiltered: the cheapest sampling for the many draws that have no
+    // picture. (Mipmapped like the others it would share their shader variants and
+    // start up faster on software GL, but every untextured pixel would cost more.)
+    std::uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTexture_);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
     glVertexAttrib4f(3, 1, 1, 1, 1);   // primitives carry no colour: white
     glVertexAttrib4f(11, 1, 0, 0, 1);  // nor a tangent

@@ -73,8 +73,8 @@ struct FontAtlas {
     bool builtIn = false;  // the font files were missing
 };
 
-FontAtlas* buildFonts() {
-    auto* f = new FontAtlas;  // kept for the whole run
+std::shared_ptr<FontAtlas> buildFonts() {
+    auto f = std::make_shared<FontAtlas>();  // kept for the whole run
     // Latin with the extended letters the game's Turkish names use, dashes,
     // quotes and the lira and euro signs.
     static const ImWchar ranges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2010, 0x2027, 0x20AC, 0x20AC, 0x20BA, 0x20BA, 0};
@@ -96,7 +96,7 @@ FontAtlas* buildFonts() {
 }
 
 std::mutex fontMutex;
-std::shared_future<FontAtlas*> fontJob;
+std::shared_future<std::shared_ptr<FontAtlas>> fontJob;
 
 FontAtlas& fontAtlas() {
     UiRenderer::prepareFonts();

@@ -124,13 +124,13 @@ TEST(LovinReward, TheManagersTimeAndSkipButtonsGrantWhatTheySay) {
     w.watch();
     EXPECT_EQ(t->minutes, before + 2);
     EXPECT_EQ(w.prefs().getInt("Coins"), 0);
+    EXPECT_EQ(w.r->currentType, MediationRewards::Coins);  // the buttons' kind stays
     w.seconds(3);  // the next ad loads
     w.prefs().setInt("TruckLevelNum", 2);
     AdManager::instance(w.e())->rewardSkipLevel();
-    w.watch();
+    w.watch();  // the skip reloads the level: the components are new ones
     EXPECT_EQ(w.prefs().getInt("TruckLevelNum"), 3);
     EXPECT_EQ(w.prefs().getInt("Coins"), 0);
-    EXPECT_EQ(w.r->currentType, MediationRewards::Coins);  // the buttons' kind stays
 }
 
 TEST(LovinReward, PaidRewardedAdGivesOneEventAndOneRecord) {

@@ -71,8 +71,10 @@ TEST(SaveFaults, AFullDiskDuringALevelWinIsShownAndTheWinIsWrittenOnceSpaceIsFre
     disk.fill();
     // The rest of the truck's first level: park, win, continue to level 2.
     EXPECT_EQ(play(game,
-                   "+0.5s hold W 4.74s\n"
-                   "+4.74s hold Space 9s\n"
+                   "+0.5s press W\n"
+                   "wait-near Levels/Level1/Truck 0 0 0.25 11.2 10s\n"
+                   "release W\n"
+                   "hold Space 9s\n"
                    "wait-active Canvas/Won true 12s\n"
                    "expect text Notice/Text progress could not be saved: disk full\n"
                    "expect int Star0 3\n"

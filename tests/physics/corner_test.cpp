@@ -88,9 +88,9 @@ TEST_F(Leaning, SteadyTurnLeansOutAndMovesTheLoadOutwards) {
     }
 }
 
-// Full service brake from 30 km/h (the forklift from its 20): the nose dips
-// and the front wheels take load, about as a rigid machine's height and
-// wheelbase make it.
+// Full service brake from 30 km/h (the forklift from its 20, coasted down to
+// 7): the nose dips and the front wheels take load, about as a rigid machine's
+// height and wheelbase make it.
 TEST_F(Leaning, BrakingDipsTheNoseAndLoadsTheFrontWheels) {
     ASSERT_TRUE(started);
     for (int i = 0; i < 6; ++i) {
@@ -101,14 +101,18 @@ TEST_F(Leaning, BrakingDipsTheNoseAndLoadsTheFrontWheels) {
         auto front = [&] { return share(i, [&](Vec3 p) { return p.z > g.com.z; }); };
         float level = pitch(i), before = front(), v0 = forwardSpeed(i);
         in().setAnalog("Vertical", -1);
-        float dip = 0, gained = 0;
-        for (int k = 0; k < 25; ++k) {
+        float dip = 0, gained = 0, braked = 0, v = v0;
+        // Half a second, or until it all but stops (braking at its tyres' grip,
+        // the forklift stops from its 7 km/h within a quarter of a second).
+        for (int k = 0; k < 25 && v > 0.3f; ++k) {
             run(0.02f);
-            if (k < 15) continue;  // the brake builds up
+            braked += 0.02f;
+            v = forwardSpeed(i);
+            if (k < 5) continue;  // the brake builds up
             dip = std::max(dip, level - pitch(i));
             gained = std::max(gained, front() - before);
         }
-        float decel = (v0 - forwardSpeed(i)) / 0.5f / 9.81f;
+        float decel = (v0 - v) / braked / 9.81f;
         in().setAnalog("Vertical", 0);
         float rigid = decel * g.comHeight / g.wheelbase;
         std::printf("%-13s braking at %.2f g: nose down %.2f deg, front wheels +%.3f of the weight (rigid %.3f)\n",

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "app/script.h"
+#include "crane/crane_controller.h"
+#include "crane/info_panel.h"
 #include "tests/physics/machines.h"
 #include "vehicles/axis_pedal.h"
 
@@ -14,9 +16,9 @@ namespace {
 // the steps read the pedal and the steering as they stood at each step's start, so
 // every machine stays within 0.1 % (the dump truck 0.08 % at 30 Hz, worst drive 0.22 %).
 constexpr float kWithin = 0.02f;
-// Where the light forklift coasts to hangs on the very step the throttle goes (its
-// rear wheels lock under the coasting brake or not): a release 20 ms later can move
-// its end by 4 % at any rate. So each rate is judged on the median of a few drives
+// Where the light forklift coasted to once hung on the very step the throttle went
+// (the drive torque of the pedal's last step was left pulling): a release 20 ms later
+// moved its end by 4 % at any rate. Each rate is judged on the median of a few drives
 // let go a little apart, each against the 50 Hz drive let go at the same moment.
 constexpr float kReleaseLater[] = {0, 0.01f, 0.02f, 0.03f, 0.04f};
 constexpr int kDrives = sizeof(kReleaseLater) / sizeof(kReleaseLater[0]);
@@ -204,6 +206,112 @@ TEST(FrameRates, TouchAndScriptedDrivesEndWhereTheFiftyHertzRunEnds) {
                 EXPECT_LE(share, kTight) << d.what << " " << Machines::kNames[machine] << " at dt " << dt;
             }
         }
+}
+
+
+// The crane worked by fingers on its hold buttons, or by its keys, each press and release
+// falling between frames at every rate: slew, luff, telescope and rope move by the seconds
+// they were held, so they end where the 50 Hz run ends.
+struct CraneEnds {
+    float dial, boom, section, rope;  // degrees, degrees, units, units
+};
+
+struct CraneHold {
+    const char* button;           // the on-screen button, under Levels/Level1/UI
+    int key, modifier;            // or its key and modifier (0: none)
+    float from, to;               // s after the crane started
+};
+constexpr CraneHold kCraneHolds[] = {
+    {"SlewRight", key::letter('q'), 0, 1.013f, 1.533f},
+    {"BoomUp", key::letter('r'), 0, 1.731f, 2.243f},
+    {"Extend", key::letter('t'), key::LeftShift, 2.409f, 2.935f},
+    {"RopeOut", key::letter('y'), key::LeftControl, 3.117f, 3.629f},
+};
+
+struct CraneSite : Machines {
+    CraneSite() : Machines("vinc") {}
+    using Machines::e;
+    using Machines::finger;
+    using Machines::run;
+    using Machines::until_;
+};
+
+CraneEnds craneBy(bool keys, float dt) {
+    CraneSite yard;
+    Engine& e = yard.e();
+    yard.run(2, dt);
+    yard.finger(1, "Levels/Level1/UI/StartCrane", true);
+    yard.finger(1, "Levels/Level1/UI/StartCrane", false);
+    yard.run(0.5f, dt);
+    auto* crane = e.find("Levels/Level1/CraneTruck")->getComponent<CraneController>();
+    if (keys) {  // crane mode on, the hook out: the keys' gates
+        yard.finger(1, "Levels/Level1/UI/CraneOn", true);
+        yard.finger(1, "Levels/Level1/UI/CraneOn", false);
+        yard.run(0.1f, dt);
+        e.input().keyDown(key::letter('o'), static_cast<float>(yard.until_));
+        yard.run(0.1f, dt);
+        e.input().keyUp(key::letter('o'), static_cast<float>(yard.until_));
+        yard.run(0.5f, dt);
+    }
+    const Vec3 sectionFrom = crane->boomSections[3]->localPosition();
+    const CraneEnds from{crane->panel->dialAngle, crane->boomAngles.x, 0, crane->ropeLength};
+    // Each hold's press and release in time order, the modifier a little outside its key.
+    struct Change {
+        float at;
+        const CraneHold* hold;
+        bool down;
+    };
+    std::vector<Change> changes;
+    for (const CraneHold& h : kCraneHolds) changes.insert(changes.end(), {{h.from, &h, true}, {h.to, &h, false}});
+    std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.at < b.at; });
+    float last = 0;
+    for (const Change& c : changes) {
+        yard.run(c.at - last, dt);
+        last = c.at;
+        const float at = static_cast<float>(yard.until_);
+        if (!keys) {
+            yard.finger(2, std::string("Levels/Level1/UI/") + c.hold->button, c.down);
+        } else if (c.down) {
+            if (c.hold->modifier) e.input().keyDown(c.hold->modifier, at - 0.0071f);
+            e.input().keyDown(c.hold->key, at);
+        } else {
+            e.input().keyUp(c.hold->key, at);
+            if (c.hold->modifier) e.input().keyUp(c.hold->modifier, at + 0.0093f);
+        }
+    }
+    yard.run(0.5f, dt);
+    if (dt == 0.02f) {  // each motion ran for the seconds it was held, at its speed
+        const float held[] = {0.52f, 0.512f, 0.526f, 0.512f};
+        EXPECT_NEAR(crane->panel->dialAngle - from.dial, -crane->panel->dialSpeed * held[0], 0.01f);
+        EXPECT_NEAR(crane->boomAngles.x - from.boom, crane->luffSpeed * held[1], 0.01f);
+        EXPECT_NEAR(distance(crane->boomSections[3]->localPosition(), sectionFrom), crane->telescopeSpeed * held[2], 0.001f);
+        EXPECT_NEAR(crane->ropeLength - from.rope, crane->ropeSpeed * held[3], 0.001f);
+    }
+    return {crane->panel->dialAngle - from.dial, crane->boomAngles.x - from.boom,
+            distance(crane->boomSections[3]->localPosition(), sectionFrom), crane->ropeLength - from.rope};
+}
+
+TEST(FrameRates, CraneHoldsEndWhereTheFiftyHertzRunEnds) {
+    // Of each motion; counted in whole frames the ends were 0.4 to 3.9 % apart.
+    constexpr float kTight = 0.002f;
+    for (bool keys : {false, true}) {
+        const CraneEnds ref = craneBy(keys, 0.02f);
+        const char* by = keys ? "keys" : "buttons";
+        ASSERT_GT(std::fabs(ref.dial), 5) << by;
+        ASSERT_GT(ref.boom, 2) << by;
+        ASSERT_GT(ref.section, 0.1f) << by;
+        ASSERT_GT(ref.rope, 0.5f) << by;
+        for (float dt : {0.0333f, 0.0167f, 0.0069f}) {
+            const CraneEnds r = craneBy(keys, dt);
+            const float apart[] = {std::fabs(r.dial / ref.dial - 1), std::fabs(r.boom / ref.boom - 1),
+                                   std::fabs(r.section / ref.section - 1), std::fabs(r.rope / ref.rope - 1)};
+            std::printf("crane by %-7s at %3.0f Hz: dial %.3f (%.3f %%), boom %.3f (%.3f %%), section %.4f (%.3f %%), "
+                        "rope %.4f (%.3f %%) against 50 Hz %.3f, %.3f, %.4f, %.4f\n",
+                        by, 1 / dt, r.dial, 100 * apart[0], r.boom, 100 * apart[1], r.section, 100 * apart[2], r.rope,
+                        100 * apart[3], ref.dial, ref.boom, ref.section, ref.rope);
+            for (float a : apart) EXPECT_LE(a, kTight) << by << " at dt " << dt;
+        }
+    }
 }
 
 }  // namespace

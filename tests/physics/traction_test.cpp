@@ -1,6 +1,7 @@
-// Driven wheels: a wheel lifted in a tight turn at top speed spins no faster
-// than the motor turns it (it once wound up to thousands of rpm and landed
-// spinning); the slip pulling away and at a steady speed are shown beside it.
+// Driven wheels roll with the ground: a little slip pulling away at full
+// throttle, next to none at a steady speed, and a wheel lifted in a tight turn
+// at top speed spins no faster than the motor turns it (it once wound up to
+// thousands of rpm and landed spinning).
 #include "tests/physics/machines.h"
 
 namespace cy::test {
@@ -30,7 +31,7 @@ protected:
     }
 };
 
-TEST_F(Traction, ALiftedDrivenWheelSpinsNoFasterThanTheMotorTurnsIt) {
+TEST_F(Traction, DrivenWheelsRollWithTheGround) {
     ASSERT_TRUE(started);
     for (int i = 0; i < 6; ++i) {
         float top = controller(i).maxSpeed / 3.6f;
@@ -52,6 +53,8 @@ TEST_F(Traction, ALiftedDrivenWheelSpinsNoFasterThanTheMotorTurnsIt) {
         std::printf("%-13s driven-wheel slip: %.3f pulling away, %.4f at %.0f km/h; full lock at top speed: spin up to "
                     "%.2f x the top speed\n",
                     kNames[i], pulling, steady, 0.9f * top * 3.6f, lifted);
+        EXPECT_LT(pulling, 0.25f) << kNames[i] << " spins its wheels pulling away";
+        EXPECT_LT(steady, 0.03f) << kNames[i] << " slips at a steady speed";
         EXPECT_LT(lifted, 1.5f) << kNames[i] << " winds up a lifted wheel";
     }
 }

@@ -85,23 +85,37 @@ TEST(Semitrailer, ReversedStraightWithCounterSteeringItGoesAHundredMetres) {
     EXPECT_LT(widest, 20);
 }
 
-// The test yard's trailer, parked and uncoupled, stands on its parking brake
-// and landing leg: it does not roll away (it once crept off at 0.05 m/s).
+// The test yard's trailer stands parked behind the truck, uncoupled, on its
+// landing legs and parking brake: it stands while the yard settles, while the
+// truck drives off and afterwards (it once lay on the truck's chassis and was
+// dragged off with it, and standing on a bare leg box it slid away at 0.05 m/s).
 TEST(ParkedTrailer, StandsUncoupledAtEveryRate) {
     for (float dt : {0.0333f, 0.02f, 0.0167f, 0.0069f}) {
         Machines::Yard yard;
         SceneObject* trailer = yard.e().find("Trailer");
         ASSERT_TRUE(trailer);
+        PhysicsBody& body = *trailer->getComponent<PhysicsBody>();
+        Vec3 placed = trailer->node().position();
         yard.run(3, dt);
+        float settled = distance(trailer->node().position(), placed);
         Vec3 from = trailer->node().position();
+        yard.selector().select(1);
+        yard.key('w', true);
+        yard.run(4, dt);
+        yard.key('w', false);
         float fastest = 0;
-        for (float t = 0; t < 30; t += 0.5f) {
-            yard.run(0.5f, dt);
-            fastest = std::max(fastest, trailer->getComponent<PhysicsBody>()->velocity().magnitude());
+        for (float t = 0; t < 10; t += 0.1f) {
+            yard.run(0.1f, dt);
+            fastest = std::max(fastest, body.velocity().magnitude());
         }
         float creep = distance(trailer->node().position(), from);
-        std::printf("parked trailer at %3.0f Hz: creeps %.4f m in 30 s, up to %.4f m/s\n", 1 / dt, creep, fastest);
-        EXPECT_LT(creep, 0.01f) << "dt " << dt;
+        std::printf("parked trailer at %3.0f Hz: settles %.4f m, then %.4f m while the truck drives off and over "
+                    "10 s, at up to %.4f m/s%s\n",
+                    1 / dt, settled, creep, fastest, body.isSleeping() ? ", asleep" : "");
+        EXPECT_LT(settled, 0.05f) << "dt " << dt;
+        EXPECT_LT(creep, 0.005f) << "dt " << dt;
+        EXPECT_LT(fastest, 0.001f) << "dt " << dt;
+        EXPECT_TRUE(body.isSleeping()) << "dt " << dt;
     }
 }
 

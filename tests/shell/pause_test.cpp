@@ -3,6 +3,7 @@
 
 #include "shell/completion.h"
 #include "shell/pause.h"
+#include "shell/timer.h"
 #include "tests/support/test_world.h"
 
 namespace cy {
@@ -92,6 +93,33 @@ TEST_F(Pause, EveryWayOutRestoresTimeAndSound) {
         EXPECT_TRUE(running()) << c.name;
         EXPECT_EQ(w.engine->sceneName(), c.scene) << c.name;
     }
+}
+
+// An offer hides while any panel that makes its own offer is up, and comes back after; a
+// panel the countdown raises in a frame's updates never draws beside it.
+TEST(HideWithPanels, AnyPanelUpHidesTheItem) {
+    test::TestWorld w(R"({"objects": [
+      {"name": "Offers", "components": [{"type": "HideWithPanels", "panels": ["Warning", "Failed"], "items": ["Clock/AddTime"]}]},
+      {"name": "Clock", "children": [{"name": "AddTime"}],
+       "components": [{"type": "TimeDown", "warning": "Warning", "failed": "Failed", "minutes": 0, "seconds": 25}]},
+      {"name": "Warning", "active": false}, {"name": "Failed", "active": false}]})");
+    w.frames(1);
+    SceneObject* offer = w.find("Clock/AddTime");
+    EXPECT_TRUE(offer->activeSelf());
+    w.component<CountdownClock>("Clock")->seconds = 15;
+    w.frames(1);  // the warning goes up in this frame's updates
+    EXPECT_TRUE(w.find("Warning")->activeSelf());
+    EXPECT_FALSE(offer->activeSelf());
+    w.find("Warning")->setActive(false);
+    w.component<CountdownClock>("Clock")->setEnabled(false);
+    w.frames(1);
+    EXPECT_TRUE(offer->activeSelf());
+    w.find("Failed")->setActive(true);
+    w.frames(1);
+    EXPECT_FALSE(offer->activeSelf());
+    w.find("Failed")->setActive(false);
+    w.frames(1);
+    EXPECT_TRUE(offer->activeSelf());
 }
 
 }  // namespace

@@ -49,11 +49,15 @@ TEST(MachineSwitch, OnlyTheChosenMachinesNamedPartsControlsAndCameraAreOn) {
 TEST(MachineSwitch, ShortListsAndNoMachines) {
     test::TestWorld w;
     ASSERT_TRUE(w.load("site", R"({"objects": [{"name": "A"}, {"name": "B"},
-      {"name": "Switch", "components": [{"type": "MachineSwitch", "machines": ["A", "B"]}]},
+      {"name": "Label", "components": [{"type": "TextLabel"}]},
+      {"name": "Switch", "components": [{"type": "MachineSwitch", "machines": ["A", "B"], "nameLabel": "Label",
+                                          "names": ["Machine A"]}]},
       {"name": "Empty", "components": [{"type": "MachineSwitch"}]}]})"));
     w.frames(1);
+    EXPECT_EQ(w.component<TextLabel>("Label")->text, "Machine A");
     w.component<MachineSwitch>("Switch")->selectNext();
     EXPECT_EQ(w.component<MachineSwitch>("Switch")->current, 1);
+    EXPECT_EQ(w.component<TextLabel>("Label")->text, "B");  // past the names: the object's own
     w.component<MachineSwitch>("Empty")->selectNext();
     EXPECT_EQ(w.component<MachineSwitch>("Empty")->current, 0);
 }

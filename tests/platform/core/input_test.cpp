@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "platform/core/input.h"
 
@@ -125,6 +126,90 @@ TEST(InputTiming, AStampLendsItsMomentToKeysFedWithout) {
     frame(in);
     EXPECT_NEAR(in.axisAt("Vertical", 0.75f), 0.075f, 1e-5f);
     EXPECT_NEAR(in.axisAt("Horizontal", 0.5f), 0.15f, 1e-5f);
+}
+
+
+// The share of a frame a key, or a hold button's flag, was down: from the moments of its
+// changes, and all of a frame while held without one. The frame after reads it whole.
+TEST(InputTiming, HeldShareCountsFromTheMomentsOfTheChanges) {
+    struct Change {
+        bool down;
+        float at;  // NAN: no moment
+    };
+    struct Case {
+        const char* what;
+        std::vector<Change> changes;  // fed before the frame
+        float share, next;            // in the frame, and in the one after it
+    } cases[] = {
+        {"no moment: the whole frame", {{true, NAN}}, 1, 1},
+        {"pressed half-way", {{true, kStart + 0.05f}}, 0.5f, 1},
+        {"pressed before the frame", {{true, kStart - 1}}, 1, 1},
+        {"pressed as the frame ends", {{true, kStart + kFrame}}, 0, 1},
+        {"held, let go three quarters in", {{true, kStart - 1}, {false, kStart + 0.075f}}, 0.75f, 0},
+        {"tapped inside the frame", {{true, kStart + 0.025f}, {false, kStart + 0.05f}}, 0.25f, 0},
+        {"let go and pressed again", {{true, kStart - 1}, {false, kStart + 0.02f}, {true, kStart + 0.06f}}, 0.6f, 1},
+        {"fed out of order: none goes back", {{true, kStart + 0.05f}, {false, kStart + 0.02f}}, 0, 0},
+        {"never pressed", {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        InputState in;
+        HeldFlag flag;
+        for (const Change& ch : c.changes) {
+            ch.down ? in.keyDown(W, ch.at) : in.keyUp(W, ch.at);
+            flag.set(ch.down, ch.at);
+        }
+        frame(in);
+        EXPECT_NEAR(in.heldShare(W), c.share, 1e-5f) << c.what;
+        EXPECT_NEAR(flag.heldShare(in), c.share, 1e-5f) << c.what << " (flag)";
+        EXPECT_EQ(static_cast<bool>(flag), in.held(W)) << c.what;
+        in.endFrame();
+        in.beginFrame(kFrame, kStart + kFrame, kStart + 2 * kFrame);
+        EXPECT_NEAR(in.heldShare(W), c.next, 1e-5f) << c.what << " (next frame)";
+        EXPECT_NEAR(flag.heldShare(in), c.next, 1e-5f) << c.what << " (flag, next frame)";
+    }
+}
+
+// A modifier and its key move only while both are down; an unbound key never counts.
+TEST(InputTiming, HeldShareOfAChordIsTheTimeBothWereDown) {
+    constexpr int Shift = key::LeftShift;
+    struct Case {
+        const char* what;
+        float shiftDown, shiftUp, wDown, wUp;  // NAN: not in this frame (up never fed)
+        float share;
+    } cases[] = {
+        {"shift first, W inside", kStart + 0.02f, NAN, kStart + 0.05f, kStart + 0.09f, 0.4f},
+        {"W first, shift let go early", kStart - 1, kStart + 0.03f, kStart, NAN, 0.3f},
+        {"one hands over to the other", kStart - 1, kStart + 0.05f, kStart + 0.05f, NAN, 0},
+    };
+    for (const Case& c : cases) {
+        InputState in;
+        in.keyDown(Shift, c.shiftDown);
+        in.keyDown(W, c.wDown);
+        if (!std::isnan(c.shiftUp)) in.keyUp(Shift, c.shiftUp);
+        if (!std::isnan(c.wUp)) in.keyUp(W, c.wUp);
+        frame(in);
+        EXPECT_NEAR(in.heldShare(W, Shift), c.share, 1e-5f) << c.what;
+        EXPECT_NEAR(in.heldShare(Shift, W), c.share, 1e-5f) << c.what;
+        EXPECT_EQ(in.heldShare(W, key::None), 0) << c.what;
+    }
+}
+
+// A key fed while the frame runs (a button's shortcut) counts from the next frame; a flag
+// set with no moment counts for the whole of any frame that reads it, as a plain flag did.
+TEST(InputTiming, ChangesWithoutAMomentInsideAFrame) {
+    InputState in;
+    HeldFlag flag;
+    frame(in);
+    in.keyDown(W);
+    flag = true;
+    EXPECT_EQ(in.heldShare(W), 0);
+    EXPECT_EQ(flag.heldShare(in), 1);
+    in.endFrame();
+    in.beginFrame(kFrame, kStart + kFrame, kStart + 2 * kFrame);
+    EXPECT_EQ(in.heldShare(W), 1);
+    // Pressed and let go many times in one frame, a flag still reads each stretch.
+    for (int i = 0; i < 20; ++i) flag.set(i % 2 != 0, kStart + 0.11f + 0.004f * i);
+    EXPECT_NEAR(flag.heldShare(in), 0.6f, 1e-4f);  // 0.1 to the first let-go, nine stretches of 0.04, 0.14
 }
 
 }  // namespace
