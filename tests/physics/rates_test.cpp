@@ -11,6 +11,7 @@
 #include "crane/info_panel.h"
 #include "dumptruck/dumptruck.h"
 #include "vehicles/backhoe.h"
+#include "vehicles/forklift.h"
 #include "tests/physics/machines.h"
 #include "vehicles/axis_pedal.h"
 
@@ -338,13 +339,26 @@ Moved dumpTruckBy(bool keys, float dt) {
     return {{body->tiltShare - from}, {body->dumpBedSpeed * (holds[0].to - holds[0].from)}};
 }
 
+// The forklift's forks, raised by their button or key.
+Moved forkliftBy(bool keys, float dt) {
+    Site site("oyun2");
+    site.dt_ = dt;
+    site.run(1, dt);
+    auto* forks = site.e().find("Levels/Level1/Forklift")->getComponent<ForkCarriage>();
+    const Hold holds[] = {{"Levels/Level1/Raise", forks->raiseKey, 0, 0.513f, 1.041f}};
+    const Vec3 from = forks->target->localPosition();
+    site.play(holds, keys);
+    return {{distance(forks->target->localPosition(), from)}, {forks->speed * (holds[0].to - holds[0].from)}};
+}
+
 TEST(FrameRates, HeldJointsEndWhereTheFiftyHertzRunEnds) {
     // Of each motion; counted in whole frames the crane's ends were 0.4 to 3.9 % apart.
     constexpr float kTight = 0.002f;
     struct Machine {
         const char* name;
         Moved (*by)(bool keys, float dt);
-    } machines[] = {{"crane", craneBy}, {"backhoe", backhoeBy}, {"dump truck", dumpTruckBy}};
+    } machines[] = {{"crane", craneBy}, {"backhoe", backhoeBy}, {"dump truck", dumpTruckBy},
+                    {"forklift", forkliftBy}};
     for (const Machine& m : machines)
         for (bool keys : {false, true}) {
             const char* how = keys ? "keys" : "buttons";
