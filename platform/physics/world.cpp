@@ -1023,7 +1023,12 @@ void PhysicsWorld::fixedStep(float dt) {
     m.world.stepSimulation(dt, 0, dt);
     ++m.broadphaseVersion;  // boxes moved
     bulletSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    for (auto& a : m.actors) syncOut(*a, dt, m.nanWarned, engine_.log());
+    // Only bodies Bullet may have moved: a resting piece stays where it came to
+    // rest, and is only marked asleep in the step after that.
+    for (Actor* a : m.otherBodies) syncOut(*a, dt, m.nanWarned, engine_.log());
+    for (Actor* a : m.justRested)
+        if (a->resting) syncOut(*a, dt, m.nanWarned, engine_.log());
+    m.justRested.clear();
     dropBrokenJoints(m);
     gatherContacts(m);
     reportTriggers(m);
