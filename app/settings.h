@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/settings.h"
+#include "platform/core/game_settings.h"
 #include "platform/services/services.h"
 
 namespace cy {

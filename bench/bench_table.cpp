@@ -6,6 +6,7 @@
 // write latency and peak resident size.
 //   bench_table [--frames N] [--speed-only] [--scene NAME] [--no-render] [--start-up] [--physics]
 //   bench_table --alloc-trace SCENE [N]   stacks of the next N allocations in its steady frames
+//   bench_table --alloc-trace-drawn SCENE [N]   the same for its steady drawn frames
 //   bench_table --frame-stages [SCENE]     where a drawn frame's time goes (set LP_NUM_THREADS)
 //   bench_table --frame-stages oyun --cars N   the same with the truck level's car park filled to N
 #include <sys/resource.h>
@@ -19,9 +20,11 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <epoxy/gl.h>
@@ -235,44 +238,83 @@ void parkCars(cy::Engine& e, int total) {
     }
 }
 
-// Mean frame time (ms) and the draw calls of one frame: scene and UI at 1280 x 720.
-std::pair<double, int> frameTime(const std::string& scene, int preset, int cars) {
-    cy::Game game(gameOptions(scene));
-    if (!game.start()) return {-1, 0};
-    game.engine().setQualityLevel(preset);
-    if (cars > 0) parkCars(game.engine(), cars);
-    game.addRenderSystems();
-    cy::ColorTarget target(1280, 720);
-    game.renderer()->setTarget(target.framebuffer(), 1280, 720);
-    game.ui()->setTarget(target.framebuffer(), 1280, 720);
-    for (int i = 0; i < 15; ++i) game.engine().frame(1.0f / 60);  // level shown, machines settled
-    glFinish();
-    const int n = 20;
-    auto t0 = Clock::now();
-    for (int i = 0; i < n; ++i) {
+// A scene and its UI drawn offscreen at 1280 x 720, as every drawn-frame row has it.
+struct DrawnScene {
+    cy::Game game;
+    cy::ColorTarget target{1280, 720};
+    bool ok = false;
+    // `settle`: frames run headless first (cheap), for loose parts to come to rest.
+    DrawnScene(const std::string& scene, int preset, int cars, int settle = 0) : game(gameOptions(scene)) {
+        if (!game.start()) return;
+        game.engine().setQualityLevel(preset);
+        if (cars > 0) parkCars(game.engine(), cars);
+        for (int i = 0; i < settle; ++i) game.engine().frame(1.0f / 60);
+        game.addRenderSystems();
+        game.renderer()->setTarget(target.framebuffer(), 1280, 720);
+        game.ui()->setTarget(target.framebuffer(), 1280, 720);
+        ok = true;
+    }
+    ~DrawnScene() {
+        if (ok) game.releaseRenderSystems();
+    }
+    void frame() {
         game.engine().frame(1.0f / 60);
         glFinish();  // drawn, not just queued
     }
-    double ms = seconds(t0, Clock::now()) * 1000 / n;
-    int draws = game.renderer()->stats().drawCalls;
-    game.releaseRenderSystems();
-    return {ms, draws};
+};
+
+struct FrameFigures {
+    double ms = -1;  // mean frame time
+    int draws = 0;   // of the scene and the UI, one frame
+};
+
+FrameFigures frameTime(const std::string& scene, int preset, int cars) {
+    DrawnScene d(scene, preset, cars);
+    if (!d.ok) return {};
+    for (int i = 0; i < 15; ++i) d.frame();  // level shown, machines settled
+    const int n = 20;
+    auto t0 = Clock::now();
+    for (int i = 0; i < n; ++i) d.frame();
+    return {seconds(t0, Clock::now()) * 1000 / n, d.game.renderer()->stats().drawCalls};
 }
 
-int frameChild(const std::string& only) {
+// Heap allocations per drawn frame, the game's own and the GL driver's, once the
+// scene has run five seconds (its loose parts at rest, its one-off work done) and
+// drawn its first frames. Untimed: each allocation is told apart by its caller.
+// `trace`: the stacks of that many of the game's allocations then.
+std::pair<double, double> drawnAllocs(const std::string& scene, int preset, int trace = 0) {
+    DrawnScene d(scene, preset, 0, 300);
+    if (!d.ok) return {-1, -1};
+    for (int i = 0; i < 15; ++i) d.frame();
+    const int n = 5;
+    const long ours = alloc_count::ours(), driver = alloc_count::driver();
+    alloc_count::splitByCaller(true);
+    alloc_count::traceNext(trace);
+    for (int i = 0; i < n; ++i) d.frame();
+    alloc_count::traceNext(0);
+    alloc_count::splitByCaller(false);
+    return {static_cast<double>(alloc_count::ours() - ours) / n, static_cast<double>(alloc_count::driver() - driver) / n};
+}
+
+// With `allocs` it also prints each scene's allocations per drawn frame.
+int frameChild(const std::string& only, bool allocs) {
     std::string why;
     auto ctx = cy::OffscreenContext::create(why);
     if (!ctx) { std::printf("none %s\n", why.c_str()); return 1; }
     for (const char* scene : kScenes)
         for (int preset = 0; preset < 3 && (only.empty() || only == scene); ++preset) {
-            auto [ms, draws] = frameTime(scene, preset, 0);
-            std::printf("frame %s %d %.2f %d\n", scene, preset, ms, draws);
+            FrameFigures f = frameTime(scene, preset, 0);
+            std::printf("frame %s %d %.2f %d\n", scene, preset, f.ms, f.draws);
+            if (allocs) {
+                auto [ours, driver] = drawnAllocs(scene, preset);
+                std::printf("allocs %s %d %.2f %.2f\n", scene, preset, ours, driver);
+            }
             std::fflush(stdout);
         }
     for (int cars : {10, 100}) {
         if (!only.empty()) break;
-        auto [ms, draws] = frameTime("oyun", 2, cars);
-        std::printf("cars %d 2 %.2f %d\n", cars, ms, draws);
+        FrameFigures f = frameTime("oyun", 2, cars);
+        std::printf("cars %d 2 %.2f %d\n", cars, f.ms, f.draws);
     }
     return 0;
 }
@@ -281,30 +323,22 @@ int frameChild(const std::string& only) {
 // after each stage: the rest (input, physics, game code), the renderer's set-up,
 // shadow map, scene, copy to the target and mirrors, the UI's build and draw.
 void stageTimes(const std::string& scene, int preset, int cars) {
-    cy::Game game(gameOptions(scene));
-    if (!game.start()) return;
-    game.engine().setQualityLevel(preset);
-    if (cars > 0) parkCars(game.engine(), cars);
-    game.addRenderSystems();
-    cy::ColorTarget target(1280, 720);
-    cy::Renderer& r = *game.renderer();
-    cy::UiRenderer& ui = *game.ui();
-    r.setTarget(target.framebuffer(), 1280, 720);
-    ui.setTarget(target.framebuffer(), 1280, 720);
+    DrawnScene d(scene, preset, cars);
+    if (!d.ok) return;
+    cy::Renderer& r = *d.game.renderer();
+    cy::UiRenderer& ui = *d.game.ui();
     r.setStageTiming(true);
     ui.setStageTiming(true);
-    for (int i = 0; i < 15; ++i) game.engine().frame(1.0f / 60);
-    glFinish();
+    for (int i = 0; i < 15; ++i) d.frame();
     const int n = 30;
     std::vector<double> at[8];  // the frame, then each stage
     for (int i = 0; i < n; ++i) {
         auto t0 = Clock::now();
-        game.engine().frame(1.0f / 60);
-        glFinish();
+        d.frame();
+        double frame = seconds(t0, Clock::now()) * 1000, rest = frame;
         const auto& s = r.stats();
         const auto& u = ui.stats();
         const double parts[] = {s.prepareMs, s.shadowMs, s.sceneMs, s.presentMs, u.buildMs, u.drawMs};
-        double frame = seconds(t0, Clock::now()) * 1000, rest = frame;
         for (int k = 0; k < 6; ++k) at[k + 2].push_back(parts[k]), rest -= parts[k];
         at[0].push_back(frame);
         at[1].push_back(rest);
@@ -317,7 +351,6 @@ void stageTimes(const std::string& scene, int preset, int cars) {
     const auto& s = r.stats();
     std::printf(" %5d %5d %7d %7d\n", s.drawCalls, ui.stats().drawCalls, s.triangles, s.shadowTriangles);
     std::fflush(stdout);
-    game.releaseRenderSystems();
 }
 
 int stageChild(const std::string& only, int cars) {
@@ -329,6 +362,17 @@ int stageChild(const std::string& only, int cars) {
     for (const char* scene : kScenes)
         for (int preset = 0; preset < 3; ++preset)
             if (only.empty() || only == scene) stageTimes(scene, preset, cars);
+    return 0;
+}
+
+// The stacks of the next `n` allocations the game asks for in its steady drawn
+// frames, at preset 2 (every pass: shadows, mirrors).
+int drawnAllocTrace(const std::string& scene, int n) {
+    std::string why;
+    auto ctx = cy::OffscreenContext::create(why);
+    if (!ctx) { std::printf("no offscreen GL: %s\n", why.c_str()); return 1; }
+    auto [ours, driver] = drawnAllocs(scene, 2, n);
+    std::printf("%s: %.1f allocations per drawn frame (and %.1f of the GL driver's)\n", scene.c_str(), ours, driver);
     return 0;
 }
 
@@ -437,21 +481,33 @@ Child runGame(std::vector<std::string> args) {
 std::string self;  // this binary, for the child runs
 
 // Frame times per scene and preset on 2, 4 and all llvmpipe threads, and the truck
-// level with more parked cars; one child process per thread count.
+// level with more parked cars; one child process per thread count. The 2-thread run
+// also gives each scene's heap allocations per drawn frame.
 void frameTimes() {
     struct Run { const char* threads; const char* label; };
     const std::string all = std::to_string(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
     for (Run run : {Run{"2", "2 threads"}, Run{"4", "4 threads"}, Run{nullptr, "all threads"}}) {
         std::string out;
-        Child c = runProcess({self, "--frame-child"}, run.threads, &out);
+        const bool first = run.threads && std::string(run.threads) == "2";
+        Child c = runProcess({self, "--frame-child", "all", first ? "allocs" : ""}, run.threads, &out);
         if (c.status != 0 && out.empty()) { add(std::string("frame times, ") + run.label, "failed", "", 0); continue; }
         std::istringstream lines(out);
         std::string kind, scene;
         int preset = 0, draws = 0;
         double ms = 0;
         std::string label = run.threads ? run.label : std::string("all ") + all + " threads";
+        std::vector<std::pair<std::string, std::string>> perScene;  // allocations per preset, from the first run
+        std::map<std::string, bool> allocsMissed;
         while (lines >> kind) {
             if (kind == "none") { add("frame times", "no offscreen GL", "", 0); return; }
+            if (kind == "allocs") {
+                double ours = 0, driver = 0;
+                lines >> scene >> preset >> ours >> driver;
+                if (perScene.empty() || perScene.back().first != scene) perScene.push_back({scene, ""});
+                perScene.back().second += (preset ? " / " : "") + fmt("%.1f", ours) + fmt(" (GL %.0f)", driver);
+                allocsMissed[scene] |= ours != 0;
+                continue;
+            }
             lines >> scene >> preset >> ms >> draws;
             // The bars: preset 0 and 1 on 2 threads, preset 2 on 4.
             double bar = 0;
@@ -464,6 +520,9 @@ void frameTimes() {
             if (kind == "cars" && scene == "100" && run.threads && std::string(run.threads) == "4")
                 add("draws, truck level with 100 parked cars, preset 2", std::to_string(draws), "< 150", draws < 150);
         }
+        for (auto& [name, values] : perScene)
+            add("allocations per steady drawn frame, " + name + " (presets 0 / 1 / 2; the GL driver's apart)", values, "0",
+                !allocsMissed[name]);
     }
 }
 
@@ -589,7 +648,10 @@ int main(int argc, char** argv) {
     std::string only;  // one scene's speed, for a profiler
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--frame-child") return frameChild(i + 1 < argc ? argv[i + 1] : "");
+        if (a == "--frame-child") {  // --frame-child SCENE|all [allocs]
+            std::string only = i + 1 < argc && std::string(argv[i + 1]) != "all" ? argv[i + 1] : "";
+            return frameChild(only, i + 2 < argc && std::string(argv[i + 2]) == "allocs");
+        }
         if (a == "--first-frame-child") return firstFrameChild(i + 1 < argc ? std::atoi(argv[i + 1]) : 0);
         if (a == "--frame-stages") {
             // `--frame-stages oyun --cars 100`: the truck level with that many parked cars.
@@ -605,6 +667,7 @@ int main(int argc, char** argv) {
             }
             return 0;
         }
+        if (a == "--alloc-trace-drawn" && i + 1 < argc) return drawnAllocTrace(argv[i + 1], i + 2 < argc ? std::atoi(argv[i + 2]) : 40);
         if (a == "--frames" && i + 1 < argc) frames = std::max(1L, std::atol(argv[i + 1]));
         if (a == "--speed-only") speedOnly = true;
         if (a == "--start-up") {  // only the start-up rows

@@ -67,6 +67,8 @@ public:
     bool held(KeyCode k) const { return input().held(k); }
     bool pressed(KeyCode k) const { return input().pressed(k); }
     bool released(KeyCode k) const { return input().released(k); }
+    // The share of this frame the key was down (InputState::heldShare).
+    float heldShare(KeyCode k) const { return input().heldShare(k); }
     // A two-key control: the direction key (_A or _B) with its modifier (_AB).
     bool heldWith(KeyCode direction, KeyCode modifier) const { return held(direction) && held(modifier); }
 

@@ -11,12 +11,14 @@ void DumpTruckController::start() {
     dumpBedSpeed = std::fabs(dumpBedSpeed);
 }
 
+// Each button tilts the body for the seconds it was down in this frame.
 void DumpTruckController::update() {
-    if (holdRaise) {
+    const InputState& in = input();
+    if (float share = holdRaise.heldShare(in); share > 0) {
         log().info("calisiyor");
-        raiseStep();
+        raiseStep(share * clock().deltaTime);
     }
-    if (holdLower) lowerStep();
+    if (float share = holdLower.heldShare(in); share > 0) lowerStep(share * clock().deltaTime);
 }
 
 void DumpTruckController::tilt(float delta) {
@@ -25,12 +27,14 @@ void DumpTruckController::tilt(float delta) {
 }
 
 // The buttons work with the engine off too.
-void DumpTruckController::raiseStep() { tilt(clock().deltaTime * dumpBedSpeed); }
-void DumpTruckController::lowerStep() { tilt(-clock().deltaTime * dumpBedSpeed); }
+void DumpTruckController::raiseStep(float seconds) { tilt(seconds * dumpBedSpeed); }
+void DumpTruckController::lowerStep(float seconds) { tilt(-seconds * dumpBedSpeed); }
 
-void DumpTruckController::moveDumpBed(int dumpBedInput) {
+void DumpTruckController::moveDumpBed(int dumpBedInput) { moveDumpBedFor(dumpBedInput, clock().deltaTime); }
+
+void DumpTruckController::moveDumpBedFor(int dumpBedInput, float seconds) {
     if (!engineOn || !dumpBed) return;
-    tilt(clock().deltaTime * static_cast<float>(dumpBedInput) * dumpBedSpeed);
+    tilt(seconds * static_cast<float>(dumpBedInput) * dumpBedSpeed);
 }
 
 void DumpTruckController::updateLever(int dumpBedInput) {

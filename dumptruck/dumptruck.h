@@ -4,6 +4,7 @@
 
 #include "dumptruck/kit.h"
 #include "platform/audio/sound.h"
+#include "platform/core/input.h"
 #include "platform/core/reflect.h"
 
 namespace cy {
@@ -13,8 +14,8 @@ public:
     float dumpBedSpeed = 0.2f;  // tilt per second; used as its absolute value
     float leverAngle = 0;       // degrees
     bool tailgateLocked = true;
-    bool holdRaise = false;  // raise button held
-    bool holdLower = false;  // lower button held
+    HeldFlag holdRaise;  // raise button held
+    HeldFlag holdLower;  // lower button held
     bool engineOn = true;
     RotatingPart* dumpBed = nullptr;
     Node* dumpBedLever = nullptr;
@@ -37,11 +38,12 @@ public:
     void start() override;
     void update() override;
 
-    void raisePressed() { holdRaise = true; }
-    void raiseReleased() { holdRaise = false; }
-    void lowerPressed() { holdLower = true; }
-    void lowerReleased() { holdLower = false; }
+    void raisePressed() { holdRaise.set(true, input()); }
+    void raiseReleased() { holdRaise.set(false, input()); }
+    void lowerPressed() { holdLower.set(true, input()); }
+    void lowerReleased() { holdLower.set(false, input()); }
     void moveDumpBed(int dumpBedInput);
+    void moveDumpBedFor(int dumpBedInput, float seconds);  // the same over the seconds a key was held
     void updateLever(int dumpBedInput);
     void playMovementSound(bool isMoving);
     void updateTailgate();
@@ -74,8 +76,8 @@ public:
     }
 
 private:
-    void raiseStep();
-    void lowerStep();
+    void raiseStep(float seconds);
+    void lowerStep(float seconds);
     void tilt(float delta);
 };
 

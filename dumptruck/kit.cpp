@@ -93,8 +93,10 @@ void DumpTruckKeyboardInput::update() {
     if (!inputEnabled || !controller) return;
     const InputState& in = input();
     if (in.pressed(engineKey)) controller->engineRunning(!controller->engineRunning());
-    int dir = in.held(raiseKey) ? 1 : (in.held(lowerKey) ? -1 : 0);
-    controller->moveDumpBed(dir);
+    // Raise wins while both were down; the body tilts for the seconds its key was.
+    const float raise = in.heldShare(raiseKey), lower = in.heldShare(lowerKey);
+    int dir = raise > 0 ? 1 : (lower > 0 ? -1 : 0);
+    controller->moveDumpBedFor(dir, (dir > 0 ? raise : lower) * clock().deltaTime);
     controller->updateLever(dir);
 }
 

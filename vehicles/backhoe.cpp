@@ -41,35 +41,41 @@ bool FrontLoaderArm::armStep(float delta) {
     return true;
 }
 
-void FrontLoaderArm::tiltForward() { tiltStep(plateSpeed * clock().deltaTime); }
-void FrontLoaderArm::tiltBack() { tiltStep(-plateSpeed * clock().deltaTime); }
-void FrontLoaderArm::armUp() { armStep(armSpeed * clock().deltaTime); }
-void FrontLoaderArm::armDown() { armStep(-armSpeed * clock().deltaTime); }
+void FrontLoaderArm::tiltForward(float seconds) { tiltStep(plateSpeed * seconds); }
+void FrontLoaderArm::tiltBack(float seconds) { tiltStep(-plateSpeed * seconds); }
+void FrontLoaderArm::armUp(float seconds) { armStep(armSpeed * seconds); }
+void FrontLoaderArm::armDown(float seconds) { armStep(-armSpeed * seconds); }
 void FrontLoaderArm::tiltBySlider(float value) { tiltStep(-clock().deltaTime * value); }
 
 void FrontLoaderArm::update() {
-    if (holdTiltForward) tiltForward();
-    if (holdTiltBack) tiltBack();
-    if (holdArmUp) armUp();
-    if (holdArmDown) armDown();
+    const InputState& in = input();
+    const float dt = clock().deltaTime;
+    auto run = [&](const HeldFlag& flag, void (FrontLoaderArm::*motion)(float)) {
+        if (float share = flag.heldShare(in); share > 0) (this->*motion)(share * dt);
+    };
+    run(holdTiltForward, &FrontLoaderArm::tiltForward);
+    run(holdTiltBack, &FrontLoaderArm::tiltBack);
+    run(holdArmUp, &FrontLoaderArm::armUp);
+    run(holdArmDown, &FrontLoaderArm::armDown);
 
     if (maxArmAngle < minArmAngle) std::swap(minArmAngle, maxArmAngle);
     if (maxPlateAngle < minPlateAngle) std::swap(minPlateAngle, maxPlateAngle);
 
-    const InputState& in = input();
-    float dt = clock().deltaTime;
-    if (hydraulics::held(in, armModifierKey, armRaiseKey) &&
-        within(armAngles.x + armSpeed * dt, minArmAngle, maxArmAngle))
-        armUp();
-    else if (hydraulics::held(in, armModifierKey, armLowerKey) &&
-             within(armAngles.x - armSpeed * dt, minArmAngle, maxArmAngle))
-        armDown();
-    if (hydraulics::held(in, tiltModifierKey, tiltForwardKey) &&
-        within(plateAngles.x + plateSpeed * dt, minPlateAngle, maxPlateAngle))
-        tiltForward();
-    else if (hydraulics::held(in, tiltModifierKey, tiltBackKey) &&
-             within(plateAngles.x - plateSpeed * dt, minPlateAngle, maxPlateAngle))
-        tiltBack();
+    // A key pair moves for the seconds both its keys were down, when that step stays in limits.
+    auto held = [&](KeyCode modifier, KeyCode key) { return hydraulics::heldShare(in, modifier, key) * dt; };
+    auto down = [&](KeyCode modifier, KeyCode key) { return hydraulics::heldShare(in, modifier, key) > 0; };
+    const float raise = held(armModifierKey, armRaiseKey), lower = held(armModifierKey, armLowerKey);
+    const float forward = held(tiltModifierKey, tiltForwardKey), back = held(tiltModifierKey, tiltBackKey);
+    if (down(armModifierKey, armRaiseKey) && within(armAngles.x + armSpeed * raise, minArmAngle, maxArmAngle))
+        armUp(raise);
+    else if (down(armModifierKey, armLowerKey) && within(armAngles.x - armSpeed * lower, minArmAngle, maxArmAngle))
+        armDown(lower);
+    if (down(tiltModifierKey, tiltForwardKey) &&
+        within(plateAngles.x + plateSpeed * forward, minPlateAngle, maxPlateAngle))
+        tiltForward(forward);
+    else if (down(tiltModifierKey, tiltBackKey) &&
+             within(plateAngles.x - plateSpeed * back, minPlateAngle, maxPlateAngle))
+        tiltBack(back);
     if (in.released(armRaiseKey) || in.released(armLowerKey) || in.released(tiltForwardKey) || in.released(tiltBackKey))
         setPitch(pumpSound, kIdlePitch);
 
@@ -92,18 +98,18 @@ void RotaryJoint::start() {
     if (target) angles = target->localEulerAngles();
 }
 
-void RotaryJoint::stepForward() {
-    hydraulics::rotaryStep(target, angles, axis, speed * clock().deltaTime, minAngle, maxAngle);
+void RotaryJoint::stepForward(float seconds) {
+    hydraulics::rotaryStep(target, angles, axis, speed * seconds, minAngle, maxAngle);
 }
 
-void RotaryJoint::stepBack() {
-    hydraulics::rotaryStep(target, angles, axis, -speed * clock().deltaTime, minAngle, maxAngle);
+void RotaryJoint::stepBack(float seconds) {
+    hydraulics::rotaryStep(target, angles, axis, -speed * seconds, minAngle, maxAngle);
 }
 
 void RotaryJoint::update() {
     if (!pump || !target) return;
-    hydraulics::keyPair(input(), pump->pumpSound, modifierKey, forwardKey, backKey, [this] { stepForward(); },
-                        [this] { stepBack(); });
+    hydraulics::keyPair(input(), clock().deltaTime, pump->pumpSound, modifierKey, forwardKey, backKey,
+                        [this](float s) { stepForward(s); }, [this](float s) { stepBack(s); });
 }
 
 void RotaryJoint::lateUpdate() { hydraulics::aimCylinder(piston1, piston2, aim_); }
@@ -120,10 +126,10 @@ void FrontLegs::update() {
     if (!pump) return;
     SoundEmitter* audio = pump->pumpSound;
     const InputState& in = input();
-    float step = speed * clock().deltaTime;
     for (const SlideJoint* leg : {&leftLeg, &rightLeg})
-        hydraulics::keyPair(in, audio, leg->modifierKey, leg->outKey, leg->inKey, [&] { slideStep(*leg, true, step); },
-                            [&] { slideStep(*leg, false, step); });
+        hydraulics::keyPair(in, clock().deltaTime, audio, leg->modifierKey, leg->outKey, leg->inKey,
+                            [&](float s) { slideStep(*leg, true, speed * s); },
+                            [&](float s) { slideStep(*leg, false, speed * s); });
 }
 
 // ---- RearArm ----------------------------------------------------------------------
@@ -217,46 +223,54 @@ void RearArm::start() {
         if (j->node) j->angles = j->node->localEulerAngles();
 }
 
-void RearArm::slide(SlideJoint& j, bool out, float speed) { slideStep(j, out, speed * clock().deltaTime); }
+void RearArm::slide(SlideJoint& j, bool out, float speed, float seconds) { slideStep(j, out, speed * seconds); }
 
-// A frame's step: +1 up, -1 down.
-void RearArm::turn(ArmJoint& j, float sign) {
-    hydraulics::rotaryStep(j.node, j.angles, j.axis, sign * j.speed * clock().deltaTime, j.min, j.max);
+// +1 up, -1 down.
+void RearArm::turn(ArmJoint& j, float sign, float seconds) {
+    hydraulics::rotaryStep(j.node, j.angles, j.axis, sign * j.speed * seconds, j.min, j.max);
 }
 
 void RearArm::update() {
-    if (holdLeftDown) slide(leftLeg, false, legSpeed);
-    if (holdLeftUp) slide(leftLeg, true, legSpeed);
-    if (holdRightDown) slide(rightLeg, false, legSpeed);
-    if (holdRightUp) slide(rightLeg, true, legSpeed);
-    if (holdJoint1Up) turn(joint1, +1);
-    if (holdJoint1Down) turn(joint1, -1);
-    if (holdSlider0Out) slide(slider0, true, slider0Speed);
-    if (holdSlider0In) slide(slider0, false, slider0Speed);
-    if (holdJoint2Up) turn(joint2, +1);
-    if (holdJoint2Down) turn(joint2, -1);
-    if (holdJoint3Up) turn(joint3, +1);
-    if (holdJoint3Down) turn(joint3, -1);
-    if (holdBoomUp) turn(joint2, +1);
-    if (holdBoomDown) turn(joint2, -1);
-    if (holdJoint4Up) turn(joint4, +1);
-    if (holdJoint4Down) turn(joint4, -1);
-
     const InputState& in = input();
+    const float dt = clock().deltaTime;
+    auto seconds = [&](const HeldFlag& flag) { return flag.heldShare(in) * dt; };
+    auto slideHeld = [&](const HeldFlag& flag, SlideJoint& j, bool out, float speed) {
+        if (flag.heldShare(in) > 0) slide(j, out, speed, seconds(flag));
+    };
+    auto turnHeld = [&](const HeldFlag& flag, ArmJoint& j, float sign) {
+        if (flag.heldShare(in) > 0) turn(j, sign, seconds(flag));
+    };
+    slideHeld(holdLeftDown, leftLeg, false, legSpeed);
+    slideHeld(holdLeftUp, leftLeg, true, legSpeed);
+    slideHeld(holdRightDown, rightLeg, false, legSpeed);
+    slideHeld(holdRightUp, rightLeg, true, legSpeed);
+    turnHeld(holdJoint1Up, joint1, +1);
+    turnHeld(holdJoint1Down, joint1, -1);
+    slideHeld(holdSlider0Out, slider0, true, slider0Speed);
+    slideHeld(holdSlider0In, slider0, false, slider0Speed);
+    turnHeld(holdJoint2Up, joint2, +1);
+    turnHeld(holdJoint2Down, joint2, -1);
+    turnHeld(holdJoint3Up, joint3, +1);
+    turnHeld(holdJoint3Down, joint3, -1);
+    turnHeld(holdBoomUp, joint2, +1);
+    turnHeld(holdBoomDown, joint2, -1);
+    turnHeld(holdJoint4Up, joint4, +1);
+    turnHeld(holdJoint4Down, joint4, -1);
+
     auto slideKeys = [&](SlideJoint& j, float speed) {
-        hydraulics::keyPair(in, pumpSound, j.modifierKey, j.outKey, j.inKey, [&] { slide(j, true, speed); },
-                            [&] { slide(j, false, speed); });
+        hydraulics::keyPair(in, dt, pumpSound, j.modifierKey, j.outKey, j.inKey,
+                            [&](float s) { slide(j, true, speed, s); }, [&](float s) { slide(j, false, speed, s); });
     };
     // The left leg's raise restarts the pump sound while it runs.
     hydraulics::keyPair(
-        in, pumpSound, leftLeg.modifierKey, leftLeg.outKey, leftLeg.inKey,
-        [&] { slide(leftLeg, true, legSpeed); if (pumpSound) pumpSound->play(); },
-        [&] { slide(leftLeg, false, legSpeed); });
+        in, dt, pumpSound, leftLeg.modifierKey, leftLeg.outKey, leftLeg.inKey,
+        [&](float s) { slide(leftLeg, true, legSpeed, s); if (pumpSound) pumpSound->play(); },
+        [&](float s) { slide(leftLeg, false, legSpeed, s); });
     slideKeys(rightLeg, legSpeed);
     slideKeys(slider0, slider0Speed);
     for (ArmJoint* j : {&joint1, &joint2, &joint3, &joint4})
-        hydraulics::keyPair(in, pumpSound, j->modifierKey, j->upKey, j->downKey, [&] { turn(*j, +1); },
-                            [&] { turn(*j, -1); });
+        hydraulics::keyPair(in, dt, pumpSound, j->modifierKey, j->upKey, j->downKey,
+                            [&](float s) { turn(*j, +1, s); }, [&](float s) { turn(*j, -1, s); });
     slideKeys(slider5, slider5Speed);
 }
 

@@ -30,21 +30,21 @@ public:
     Node *pistonT1 = nullptr, *pistonT2 = nullptr, *pistonJ1 = nullptr, *pistonJ2 = nullptr, *pistonK1 = nullptr,
          *pistonK2 = nullptr, *pistonH1 = nullptr, *pistonH2 = nullptr, *pistonC1 = nullptr, *pistonC2 = nullptr;
     SoundEmitter* pumpSound = nullptr;  // own emitter, fetched at set-up
-    bool holdTiltForward = false, holdTiltBack = false, holdArmUp = false, holdArmDown = false;  // held buttons
+    HeldFlag holdTiltForward, holdTiltBack, holdArmUp, holdArmDown;  // held buttons
     UiSlider* tiltSlider = nullptr;
 
     void start() override;
     void update() override;
     void lateUpdate() override;
 
-    void tiltForwardPressed() { holdTiltForward = true; }
-    void tiltForwardReleased() { holdTiltForward = false; }
-    void tiltBackPressed() { holdTiltBack = true; }
-    void tiltBackReleased() { holdTiltBack = false; }
-    void armUpPressed() { holdArmUp = true; }
-    void armUpReleased() { holdArmUp = false; }
-    void armDownPressed() { holdArmDown = true; }
-    void armDownReleased() { holdArmDown = false; }
+    void tiltForwardPressed() { holdTiltForward.set(true, input()); }
+    void tiltForwardReleased() { holdTiltForward.set(false, input()); }
+    void tiltBackPressed() { holdTiltBack.set(true, input()); }
+    void tiltBackReleased() { holdTiltBack.set(false, input()); }
+    void armUpPressed() { holdArmUp.set(true, input()); }
+    void armUpReleased() { holdArmUp.set(false, input()); }
+    void armDownPressed() { holdArmDown.set(true, input()); }
+    void armDownReleased() { holdArmDown.set(false, input()); }
 
     void tiltBySlider(float value);  // tilt by value degrees per second, once
 
@@ -82,10 +82,11 @@ public:
     }
 
 private:
-    void tiltForward();
-    void tiltBack();
-    void armUp();    // arm up, the tilted part and linkage turned back by as much
-    void armDown();  // arm down, likewise
+    // Each over the seconds its button or keys were held this frame.
+    void tiltForward(float seconds);
+    void tiltBack(float seconds);
+    void armUp(float seconds);    // arm up, the tilted part and linkage turned back by as much
+    void armDown(float seconds);  // arm down, likewise
     bool tiltStep(float delta);
     bool armStep(float delta);
     hydraulics::CylinderAim aims_[5];      // T, J, H, K, C
@@ -127,8 +128,8 @@ protected:
     }
 
 private:
-    void stepForward();
-    void stepBack();
+    void stepForward(float seconds);
+    void stepBack(float seconds);
     hydraulics::CylinderAim aim_;
 };
 
@@ -210,10 +211,10 @@ public:
     Node *linkD1 = nullptr, *linkD2 = nullptr, *linkC1 = nullptr, *linkC2 = nullptr;
     SoundEmitter* pumpSound = nullptr;  // the machine's hydraulic sound, own emitter
 
-    bool holdLeftUp = false, holdLeftDown = false, holdRightUp = false, holdRightDown = false;
-    bool holdJoint1Up = false, holdJoint1Down = false, holdSlider0Out = false, holdSlider0In = false;
-    bool holdJoint2Up = false, holdJoint2Down = false, holdJoint3Up = false, holdJoint3Down = false;
-    bool holdBoomUp = false, holdBoomDown = false, holdJoint4Up = false, holdJoint4Down = false;
+    HeldFlag holdLeftUp, holdLeftDown, holdRightUp, holdRightDown;
+    HeldFlag holdJoint1Up, holdJoint1Down, holdSlider0Out, holdSlider0In;
+    HeldFlag holdJoint2Up, holdJoint2Down, holdJoint3Up, holdJoint3Down;
+    HeldFlag holdBoomUp, holdBoomDown, holdJoint4Up, holdJoint4Down;
 
     void start() override;
     void update() override;
@@ -221,40 +222,45 @@ public:
 
 
     // Hold buttons.
-    void legsUpPressed() { holdLeftUp = holdRightUp = true; }
-    void legsUpReleased() { holdLeftUp = holdRightUp = false; }
-    void legsDownPressed() { holdLeftDown = holdRightDown = true; }
-    void legsDownReleased() { holdLeftDown = holdRightDown = false; }
-    void joint1UpPressed() { holdJoint1Up = true; }
-    void joint1UpReleased() { holdJoint1Up = false; }
-    void joint1DownPressed() { holdJoint1Down = true; }
-    void joint1DownReleased() { holdJoint1Down = false; }
-    void slider0OutPressed() { holdSlider0Out = true; }
-    void slider0OutReleased() { holdSlider0Out = false; }
-    void slider0InPressed() { holdSlider0In = true; }
-    void slider0InReleased() { holdSlider0In = false; }
-    void joint2UpPressed() { holdJoint2Up = true; }
-    void joint2UpReleased() { holdJoint2Up = false; }
-    void joint2DownPressed() { holdJoint2Down = true; }
-    void joint2DownReleased() { holdJoint2Down = false; }
-    void joint3UpPressed() { holdJoint3Up = true; }
-    void joint3UpReleased() { holdJoint3Up = false; }
-    void joint3DownPressed() { holdJoint3Down = true; }
-    void joint3DownReleased() { holdJoint3Down = false; }
-    void boomUpPressed() { holdBoomUp = true; }
-    void boomUpReleased() { holdBoomUp = false; }
-    void boomDownPressed() { holdBoomDown = true; }
-    void boomDownReleased() { holdBoomDown = false; }
-    void joint4UpPressed() { holdJoint4Up = true; }
-    void joint4UpReleased() { holdJoint4Up = false; }
-    void joint4DownPressed() { holdJoint4Down = true; }
-    void joint4DownReleased() { holdJoint4Down = false; }
+    void legsUpPressed() { holdLegs(holdLeftUp, holdRightUp, true); }
+    void legsUpReleased() { holdLegs(holdLeftUp, holdRightUp, false); }
+    void legsDownPressed() { holdLegs(holdLeftDown, holdRightDown, true); }
+    void legsDownReleased() { holdLegs(holdLeftDown, holdRightDown, false); }
+    void joint1UpPressed() { holdJoint1Up.set(true, input()); }
+    void joint1UpReleased() { holdJoint1Up.set(false, input()); }
+    void joint1DownPressed() { holdJoint1Down.set(true, input()); }
+    void joint1DownReleased() { holdJoint1Down.set(false, input()); }
+    void slider0OutPressed() { holdSlider0Out.set(true, input()); }
+    void slider0OutReleased() { holdSlider0Out.set(false, input()); }
+    void slider0InPressed() { holdSlider0In.set(true, input()); }
+    void slider0InReleased() { holdSlider0In.set(false, input()); }
+    void joint2UpPressed() { holdJoint2Up.set(true, input()); }
+    void joint2UpReleased() { holdJoint2Up.set(false, input()); }
+    void joint2DownPressed() { holdJoint2Down.set(true, input()); }
+    void joint2DownReleased() { holdJoint2Down.set(false, input()); }
+    void joint3UpPressed() { holdJoint3Up.set(true, input()); }
+    void joint3UpReleased() { holdJoint3Up.set(false, input()); }
+    void joint3DownPressed() { holdJoint3Down.set(true, input()); }
+    void joint3DownReleased() { holdJoint3Down.set(false, input()); }
+    void boomUpPressed() { holdBoomUp.set(true, input()); }
+    void boomUpReleased() { holdBoomUp.set(false, input()); }
+    void boomDownPressed() { holdBoomDown.set(true, input()); }
+    void boomDownReleased() { holdBoomDown.set(false, input()); }
+    void joint4UpPressed() { holdJoint4Up.set(true, input()); }
+    void joint4UpReleased() { holdJoint4Up.set(false, input()); }
+    void joint4DownPressed() { holdJoint4Down.set(true, input()); }
+    void joint4DownReleased() { holdJoint4Down.set(false, input()); }
 
     template <class B> static void describe(B& t);
 
 private:
-    void slide(SlideJoint& j, bool out, float speed);
-    void turn(ArmJoint& j, float sign);
+    // Each over the seconds its button or keys were held this frame.
+    void slide(SlideJoint& j, bool out, float speed, float seconds);
+    void turn(ArmJoint& j, float sign, float seconds);
+    void holdLegs(HeldFlag& left, HeldFlag& right, bool on) {
+        left.set(on, input());
+        right.set(on, input());
+    }
     hydraulics::CylinderAim aims_[7];  // F, G, B, C, D, det D, det C
 };
 

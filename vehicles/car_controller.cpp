@@ -305,14 +305,16 @@ void TruckDrive::frameExtras() {
     beep(hornSource, horn, hornAllowed);
     if (!keys) return;
     KeyController& k = *keys;
-    // The direction flag is set after the step: a change of direction takes a frame.
-    if (k.held(k.raiseLift) && liftAllowed && mayRise) {
-        liftStep();
+    // The direction flag is set after the step: a change of direction takes a frame. Each key
+    // steps for the seconds it was down in this frame.
+    const float raise = k.heldShare(k.raiseLift), lower = k.heldShare(k.lowerLift);
+    if (raise > 0 && liftAllowed && mayRise) {
+        liftStep(raise * clock().deltaTime);
         bodyGoesUp = true;
         checkLiftLimits();
     }
-    if (k.held(k.lowerLift) && liftAllowed && maySink) {
-        liftStep();
+    if (lower > 0 && liftAllowed && maySink) {
+        liftStep(lower * clock().deltaTime);
         bodyGoesUp = false;
         checkLiftLimits();
     }
@@ -336,8 +338,8 @@ void TruckDrive::frameExtras() {
     }
 }
 
-void TruckDrive::liftStep() {
-    float step = liftSpeed * clock().deltaTime;
+void TruckDrive::liftStep(float seconds) {
+    float step = liftSpeed * seconds;
     float dy = bodyGoesUp ? -step : step;
     for (PhysicsWheel* w : steeredWheels) {
         if (!w) continue;

@@ -179,7 +179,7 @@ protected:
     void frameExtras() override;
 
 private:
-    void liftStep();
+    void liftStep(float seconds);
     void checkLiftLimits();
 };
 

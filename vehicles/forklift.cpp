@@ -16,21 +16,27 @@ void setActive(SceneObject* o, bool on) {
 
 // ---- mast -----------------------------------------------------------------
 
+// Each button and key steps for the seconds it was down in this frame.
 void ForkCarriage::update() {
-    if (lowering) lowerStep();
-    if (raising) raiseStep();
-    if (input().held(lowerKey)) lowerStep();
-    if (input().held(raiseKey)) raiseStep();
+    const InputState& in = input();
+    const float dt = clock().deltaTime;
+    if (float share = lowering.heldShare(in); share > 0) lowerFor(share * dt);
+    if (float share = raising.heldShare(in); share > 0) raiseFor(share * dt);
+    if (float share = in.heldShare(lowerKey); share > 0) lowerFor(share * dt);
+    if (float share = in.heldShare(raiseKey); share > 0) raiseFor(share * dt);
 }
 
-void ForkCarriage::lowerStep() {
+void ForkCarriage::lowerStep() { lowerFor(clock().deltaTime); }
+void ForkCarriage::raiseStep() { raiseFor(clock().deltaTime); }
+
+void ForkCarriage::lowerFor(float seconds) {
     if (!target) return;
-    target->setLocalPosition(moveToward(target->localPosition(), lowered, speed * clock().deltaTime));
+    target->setLocalPosition(moveToward(target->localPosition(), lowered, speed * seconds));
 }
 
-void ForkCarriage::raiseStep() {
+void ForkCarriage::raiseFor(float seconds) {
     if (!target) return;
-    target->setLocalPosition(moveToward(target->localPosition(), raised, speed * clock().deltaTime));
+    target->setLocalPosition(moveToward(target->localPosition(), raised, speed * seconds));
 }
 
 // ---- goal volumes -----------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/audio/sound.h"
+#include "platform/core/input.h"
 #include "platform/core/reflect.h"
 
 namespace cy {
@@ -22,13 +23,16 @@ public:
     Vec3 raised;             // raised
 
     void update() override;
-    void lowerPressed() { lowering = true; }
-    void lowerReleased() { lowering = false; }
-    void raisePressed() { raising = true; }
-    void raiseReleased() { raising = false; }
+    void lowerPressed() { lowering.set(true, input()); }
+    void lowerReleased() { lowering.set(false, input()); }
+    void raisePressed() { raising.set(true, input()); }
+    void raiseReleased() { raising.set(false, input()); }
     void unitSpeed() { speed = 1; }
+    // A frame's step, or the step of the seconds a button or key was held.
     void lowerStep();
     void raiseStep();
+    void lowerFor(float seconds);
+    void raiseFor(float seconds);
 
     template <class B> static void describe(B& t) {
         t.field("target", &ForkCarriage::target)
@@ -46,8 +50,8 @@ public:
             .op("kaldir", &ForkCarriage::raiseStep);
     }
 
-    bool lowering = false;  // lower button held
-    bool raising = false;   // raise button held
+    HeldFlag lowering;  // lower button held
+    HeldFlag raising;   // raise button held
 };
 
 // True when the collider belongs to the pallet.

@@ -18,28 +18,29 @@ namespace hydraulics {
 constexpr float kWorkingPitch = 1.14f;  // pitch of the pump while a joint moves
 constexpr float kIdlePitch = 1.0f;
 
-// A motion runs while its modifier and its direction key are both held.
-inline bool held(const InputState& in, KeyCode modifier, KeyCode direction) {
-    return in.held(modifier) && in.held(direction);
+// A motion runs while its modifier and its direction key are both held, for the share of
+// the frame they were down together.
+inline float heldShare(const InputState& in, KeyCode modifier, KeyCode direction) {
+    return in.heldShare(direction, modifier);
 }
 
 inline void setPitch(SoundEmitter* s, float pitch) {
     if (s) s->pitch = pitch;
 }
 
-// A joint's two key motions, up then down: each steps while its key and the modifier
-// are held, working the pump; letting its key go idles the pump.
+// A joint's two key motions, up then down: each steps for the seconds (of the frame's
+// `dt`) its key and the modifier were held, working the pump; letting its key go idles it.
 template <class Up, class Down>
-void keyPair(const InputState& in, SoundEmitter* pump, KeyCode modifier, KeyCode upKey, KeyCode downKey, Up up,
-             Down down) {
-    if (held(in, modifier, upKey)) {
-        up();
+void keyPair(const InputState& in, float dt, SoundEmitter* pump, KeyCode modifier, KeyCode upKey, KeyCode downKey,
+             Up up, Down down) {
+    if (float share = heldShare(in, modifier, upKey); share > 0) {
+        up(share * dt);
         setPitch(pump, kWorkingPitch);
     } else if (in.released(upKey)) {
         setPitch(pump, kIdlePitch);
     }
-    if (held(in, modifier, downKey)) {
-        down();
+    if (float share = heldShare(in, modifier, downKey); share > 0) {
+        down(share * dt);
         setPitch(pump, kWorkingPitch);
     } else if (in.released(downKey)) {
         setPitch(pump, kIdlePitch);

@@ -15,10 +15,10 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/event.h"
+#include "platform/core/game_settings.h"
 #include "platform/core/input.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
-#include "platform/core/settings.h"
 
 namespace cy {
 
@@ -88,6 +88,8 @@ public:
     SceneObject* findWithTag(std::string_view tag);              // active objects only
     std::vector<SceneObject*> findAllWithTag(std::string_view tag);  // active objects only
     template <class T> std::vector<T*> findComponents(bool includeInactive = false);
+    // The same without a list: calls f(T&) for each (what a drawn frame uses).
+    template <class T, class F> void forEachComponent(F&& f, bool includeInactive = false);
     template <class T> T* findComponent(bool includeInactive = false) {
         auto v = findComponents<T>(includeInactive);
         return v.empty() ? nullptr : v.front();
@@ -219,11 +221,15 @@ private:
     std::function<bool(const std::string&)> urlOpener_;
 };
 
-template <class T> std::vector<T*> Engine::findComponents(bool includeInactive) {
-    std::vector<T*> out;
+template <class T, class F> void Engine::forEachComponent(F&& f, bool includeInactive) {
     for (Component* c : live_)
         if (!c->destroyed() && (includeInactive || c->object().activeInHierarchy()))
-            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+            if (auto* t = dynamic_cast<T*>(c)) f(*t);
+}
+
+template <class T> std::vector<T*> Engine::findComponents(bool includeInactive) {
+    std::vector<T*> out;
+    forEachComponent<T>([&](T& t) { out.push_back(&t); }, includeInactive);
     return out;
 }
 

@@ -7,8 +7,9 @@ namespace cy {
 
 Camera* renderingCamera(Engine& e) {
     Camera* best = nullptr;
-    for (Camera* c : e.findComponents<Camera>())
-        if (c->isActiveAndEnabled() && (!best || c->depth > best->depth)) best = c;
+    e.forEachComponent<Camera>([&](Camera& c) {
+        if (c.isActiveAndEnabled() && (!best || c.depth > best->depth)) best = &c;
+    });
     return best;
 }
 

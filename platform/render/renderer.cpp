@@ -368,10 +368,10 @@ const Renderer::Mesh* Renderer::modelMesh(const MeshRenderer& mr) { return model
 // A node's mesh, uploaded on first use, with the node's stand-in for far off
 // ("<node>_far" in the same model) when the model has one.
 const Renderer::Mesh* Renderer::modelMesh(const std::string& model, const std::string& nodeName) {
-    std::string key = model + "/" + nodeName;
-    auto it = modelMeshes_.find(key);
+    struct View { std::string_view model, node; };
+    auto it = modelMeshes_.find(View{model, nodeName});
     if (it != modelMeshes_.end()) return it->second.count ? &it->second : nullptr;
-    Mesh& m = modelMeshes_[key];
+    Mesh& m = modelMeshes_.emplace(NodeKey{model, nodeName}, Mesh{}).first->second;
     const ModelAsset* asset = models_.get(model);
     const ModelNode* node = asset ? asset->node(nodeName) : nullptr;
     if (asset && !node) engine_.log().warning("model \"" + model + "\" has no node \"" + nodeName + "\"");
@@ -624,9 +624,10 @@ void Renderer::setUpPass(Pass& p) {
 
     // Sun: a directional light of the scene, else the environment's.
     Light* sun = nullptr;
-    for (Light* l : engine_.findComponents<Light>())
-        if (l->lightType == LightType::Directional && l->isActiveAndEnabled() && (!sun || l->intensity > sun->intensity))
-            sun = l;
+    engine_.forEachComponent<Light>([&](Light& l) {
+        if (l.lightType == LightType::Directional && l.isActiveAndEnabled() && (!sun || l.intensity > sun->intensity))
+            sun = &l;
+    });
     if (sun) {
         p.sunDir = -worldMatrix(sun->object()).transformDir({0, 0, -1}).normalized();
         p.sunColor = scaled(toLinear(sun->color), sun->intensity);
@@ -670,11 +671,29 @@ private:
 
 }  // namespace
 
+// The pass of this slot, as new but with its lists' room kept from the frames before.
+Renderer::Pass& Renderer::freshPass(int slot) {
+    while (passes_.size() <= static_cast<std::size_t>(slot)) passes_.push_back(std::make_unique<Pass>());
+    Pass& p = *passes_[slot];
+    auto items = std::move(p.items);
+    auto lines = std::move(p.lines);
+    auto lights = std::move(p.lights);
+    p = Pass{};
+    p.slot = slot;
+    p.items = std::move(items);
+    p.lines = std::move(lines);
+    p.lights = std::move(lights);
+    p.items.clear();
+    p.lines.clear();
+    p.lights.clear();
+    return p;
+}
+
 void Renderer::render() {
     stats_ = {};
     if (released_) return;
     StageClock clock(stageTiming_);
-    Pass p;
+    Pass& p = freshPass(0);
     setUpPass(p);
 
     // Internal targets at the preset's resolution.
@@ -721,7 +740,9 @@ void Renderer::drawMirrors(const Pass& main, int w, int h) {
     const Vec2 screen{static_cast<float>(width_), static_cast<float>(height_)};
     const float k = uiScale(screen), top = uiSafeArea(screen).y, s = static_cast<float>(w) / width_;
     int slot = 0;
-    for (MirrorView* m : engine_.findComponents<MirrorView>()) {
+    mirrors_.clear();
+    engine_.forEachComponent<MirrorView>([&](MirrorView& m) { mirrors_.push_back(&m); });
+    for (MirrorView* m : mirrors_) {
         if (!m->isActiveAndEnabled() || m->size.x <= 0 || m->size.y <= 0) continue;
         int rw = static_cast<int>(m->size.x * k), rh = static_cast<int>(m->size.y * k);
         int x = static_cast<int>(m->rightSide ? width_ - (m->offset.x + m->size.x) * k : m->offset.x * k);
@@ -730,8 +751,7 @@ void Renderer::drawMirrors(const Pass& main, int w, int h) {
         int iw = std::max(1, static_cast<int>(rw * s)), ih = std::max(1, static_cast<int>(rh * s));
         if (rw < 2 || rh < 2 || ix < 0 || iy < 0 || ix + iw > w || iy + ih > h) continue;
 
-        Pass p;
-        p.slot = ++slot;
+        Pass& p = freshPass(++slot);
         p.quality = main.quality;
         p.sunDir = main.sunDir;
         p.sunColor = main.sunColor;
@@ -821,14 +841,14 @@ void Renderer::drawShadows(Pass& p) {
     glUseProgram(depthProgram_);
     glUniformMatrix4fv(depthViewProj_, 1, GL_FALSE, p.shadowVP.m);
     Planes box = planesOf(p.shadowVP);
-    std::vector<const Item*> casters;
+    order_.clear();
     for (const Item& it : p.items) {
         if (!it.mr->castShadows || it.blend || it.ground) continue;
         if (outside(box, it.center, it.radius) || !shadesView(p, it)) ++stats_.shadowCulled;
-        else casters.push_back(&it);
+        else order_.push_back(&it);
     }
-    stats_.shadowCasters = static_cast<int>(casters.size());
-    makeBatches(casters, true, true);
+    stats_.shadowCasters = static_cast<int>(order_.size());
+    makeBatches(order_, true, true);
     uploadInstances(grouped_);
     for (const Batch& b : batches_) {
         bindInstances(*b.mesh, b.first);
@@ -973,7 +993,8 @@ void Renderer::drawItems(Pass& p, bool blended) {
     glBindTexture(GL_TEXTURE_2D, p.shadows ? shadowTex_ : 0);
     glActiveTexture(GL_TEXTURE0);
 
-    std::vector<const Item*> order;
+    std::vector<const Item*>& order = order_;
+    order.clear();
     for (const Item& it : p.items)
         if (it.blend == blended && it.inView) order.push_back(&it);
     if (blended)  // far to near
@@ -1034,7 +1055,8 @@ void Renderer::useMaps(const Maps& maps) {
 // first item; otherwise only neighbours share one, so the order is kept.
 void Renderer::makeBatches(std::vector<const Item*>& order, bool anyOrder, bool forShadow) {
     batches_.clear();
-    std::vector<int> batchOf(order.size());
+    std::vector<int>& batchOf = batchOf_;
+    batchOf.resize(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
         const Item* it = order[i];
         const Material* mat = forShadow ? nullptr : it->material;
@@ -1105,12 +1127,12 @@ void Renderer::drawLines(Pass& p) {
     for (int c = 0; c < 4; ++c) glVertexAttrib4f(4 + c, c == 0, c == 1, c == 2, c == 3);
     for (int c = 0; c < 3; ++c) glVertexAttrib3f(8 + c, c == 0, c == 1, c == 2);
     glDisable(GL_CULL_FACE);
-    std::vector<gl::Vertex> verts;
+    std::vector<gl::Vertex>& verts = lineVertices_;
     for (const LineStrip* ls : p.lines) {
         int count = std::min(ls->positionCount, static_cast<int>(ls->points.size()));
         if (count < 2) continue;
-        std::vector<Vec3> pts;
-        pts.reserve(count);
+        std::vector<Vec3>& pts = linePoints_;
+        pts.clear();
         Mat4 w = ls->useWorldSpace ? Mat4() : worldMatrix(ls->object());
         for (int i = 0; i < count; ++i) {
             Vec3 q = ls->points[i];

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -116,6 +117,7 @@ private:
     const Mesh& mesh(Shape shape, Vec3 size, float& capsuleYScale, bool coarse = false);
     const Mesh* modelMesh(const MeshRenderer& mr);
     const Mesh* modelMesh(const std::string& model, const std::string& node);
+    Pass& freshPass(int slot);
     void upload(Mesh& m, const void* vertices, std::size_t bytes, const std::vector<std::uint32_t>& indices, bool coloured);
     gl::Mat4 worldMatrix(const SceneObject& o);
     void ensureTargets(int w, int h, int samples);
@@ -165,9 +167,25 @@ private:
     std::vector<Instance> instances_;  // kept between frames
     std::vector<Batch> batches_;
     std::vector<const Item*> grouped_;
+    // Kept between frames, so a steady frame finds their room already there.
+    std::vector<std::unique_ptr<Pass>> passes_;  // the main view's, then one per mirror
+    std::vector<const Item*> order_;             // a pass's items in drawing order
+    std::vector<int> batchOf_;
+    std::vector<gl::Vertex> lineVertices_;
+    std::vector<Vec3> linePoints_;
+    std::vector<MirrorView*> mirrors_;
     std::map<int, Mesh> meshes_;  // shape, or a capsule's aspect bucket
     ModelLibrary models_;
-    std::map<std::string, Mesh> modelMeshes_;  // "model/node"; an empty mesh for a missing one
+    // A model's node; looked up by views of the names, so finding one builds no string.
+    struct NodeKey { std::string model, node; };
+    struct NodeLess {
+        using is_transparent = void;
+        template <class A, class B> bool operator()(const A& a, const B& b) const {
+            return std::pair<std::string_view, std::string_view>(a.model, a.node) <
+                   std::pair<std::string_view, std::string_view>(b.model, b.node);
+        }
+    };
+    std::map<NodeKey, Mesh, NodeLess> modelMeshes_;  // an empty mesh for a missing one
     std::unordered_map<std::string, unsigned> textures_;
     std::map<std::pair<std::string, int>, unsigned> modelTextures_;  // (model, image): uploaded once
     Maps boundMaps_;                                                  // what units 2 to 5 hold now

@@ -20,6 +20,8 @@ std::size_t MainThreadQueue::drain(double now) {
     std::vector<Item> due;
     {
         std::lock_guard lock(mutex_);
+        // Most frames nothing is due: no partition (and no buffer for it) then.
+        if (std::none_of(items_.begin(), items_.end(), [&](const Item& i) { return i.at <= now; })) return 0;
         auto split = std::stable_partition(items_.begin(), items_.end(), [&](const Item& i) { return i.at > now; });
         due.assign(std::make_move_iterator(split), std::make_move_iterator(items_.end()));
         items_.erase(split, items_.end());

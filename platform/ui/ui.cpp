@@ -103,15 +103,25 @@ int effectiveOrder(const UiElement& el) {
 }
 }  // namespace
 
-std::vector<UiElement*> uiDrawOrder(Engine& e) {
-    std::vector<std::pair<int, UiElement*>> keyed;
+void uiDrawOrder(Engine& e, std::vector<UiElement*>& out) {
+    // Order, then creation order; the keys' room is kept for the next frame.
+    struct Keyed { int order, seq; UiElement* el; };
+    thread_local std::vector<Keyed> keyed;
+    keyed.clear();
+    int seq = 0;
     for (Component* c : e.liveComponents())
         if (!c->destroyed())
-            if (auto* el = dynamic_cast<UiElement*>(c); el && el->visible()) keyed.push_back({effectiveOrder(*el), el});
-    std::stable_sort(keyed.begin(), keyed.end(), [](auto& a, auto& b) { return a.first < b.first; });
+            if (auto* el = dynamic_cast<UiElement*>(c); el && el->visible()) keyed.push_back({effectiveOrder(*el), seq++, el});
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return a.order != b.order ? a.order < b.order : a.seq < b.seq;
+    });
+    out.clear();
+    for (const Keyed& k : keyed) out.push_back(k.el);
+}
+
+std::vector<UiElement*> uiDrawOrder(Engine& e) {
     std::vector<UiElement*> out;
-    out.reserve(keyed.size());
-    for (auto& k : keyed) out.push_back(k.second);
+    uiDrawOrder(e, out);
     return out;
 }
 

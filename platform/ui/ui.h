@@ -166,6 +166,8 @@ float uiScreenAngle(const UiElement& e);
 // Every visible element in drawing order: lower `order` first (a child draws at
 // least at its parent's order), then creation order.
 std::vector<UiElement*> uiDrawOrder(Engine& e);
+// The same into `out`, for a caller that keeps its room from frame to frame.
+void uiDrawOrder(Engine& e, std::vector<UiElement*>& out);
 
 void registerUiTypes();
 

@@ -9,7 +9,10 @@
 #include <filesystem>
 #include <future>
 #include <mutex>
-#include <sstream>
+#include <cctype>
+#include <cstdio>
+#include <string_view>
+#include <vector>
 
 #include "platform/ui/button_looks.h"
 #include "platform/ui/icons.h"
@@ -101,6 +104,45 @@ FontAtlas& fontAtlas() {
 }
 
 }  // namespace
+
+namespace {
+bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+}  // namespace
+
+void wrapText(std::string_view text, float width, const std::function<float(std::string_view)>& measure, WrappedText& t) {
+    std::string& joined = t.joined;
+    joined.clear();
+    t.lines.clear();
+    for (std::size_t at = 0; at < text.size();) {  // each paragraph
+        std::size_t end = std::min(text.find('\n', at), text.size());
+        std::string_view para = text.substr(at, end - at);
+        at = end + 1;
+        int start = static_cast<int>(joined.size());
+        for (std::size_t i = 0;;) {
+            while (i < para.size() && isSpace(para[i])) ++i;
+            if (i >= para.size()) break;
+            std::size_t j = i;
+            while (j < para.size() && !isSpace(para[j])) ++j;
+            std::string_view word = para.substr(i, j - i);
+            i = j;
+            const std::size_t lineEnd = joined.size();
+            if (static_cast<int>(lineEnd) == start) {
+                joined += word;
+                continue;
+            }
+            joined += ' ';
+            joined += word;
+            if (measure(std::string_view(joined).substr(start)) > width) {
+                joined.resize(lineEnd);
+                t.lines.push_back({start, static_cast<int>(lineEnd)});
+                start = static_cast<int>(joined.size());
+                joined += word;
+            }
+        }
+        t.lines.push_back({start, static_cast<int>(joined.size())});
+    }
+    if (t.lines.empty()) t.lines.push_back({0, 0});
+}
 
 void UiRenderer::prepareFonts() {
     std::lock_guard lock(fontMutex);
@@ -208,46 +250,26 @@ ImFont* UiRenderer::font(float px, bool bold, float& scale) const {
 
 namespace {
 
-// Breaks text into lines that fit `width` (words kept whole; explicit newlines kept).
-std::vector<std::string> wrapLines(ImFont* f, float size, const std::string& text, float width) {
-    std::vector<std::string> out;
-    std::stringstream paragraphs(text);
-    std::string para;
-    while (std::getline(paragraphs, para)) {
-        std::string line;
-        std::stringstream words(para);
-        std::string w;
-        while (words >> w) {
-            std::string next = line.empty() ? w : line + " " + w;
-            if (!line.empty() && f->CalcTextSizeA(size, FLT_MAX, 0, next.c_str()).x > width) {
-                out.push_back(line);
-                line = w;
-            } else {
-                line = next;
-            }
-        }
-        out.push_back(line);
-    }
-    if (out.empty()) out.push_back("");
-    return out;
-}
-
-void drawText(ImDrawList* dl, ImFont* f, float size, const ScreenRect& r, const std::string& text, ImU32 col,
-              TextAlign align, bool shadow, float k) {
-    auto lines = wrapLines(f, size, text, std::max(r.w, size));
-    float lineH = size * 1.15f, total = lineH * lines.size();
+void drawText(ImDrawList* dl, ImFont* f, float size, const ScreenRect& r, std::string_view text, ImU32 col,
+              TextAlign align, bool shadow, float k, WrappedText& t) {
+    wrapText(text, std::max(r.w, size), [f, size](std::string_view line) {
+        return f->CalcTextSizeA(size, FLT_MAX, 0, line.data(), line.data() + line.size()).x;
+    }, t);
+    float lineH = size * 1.15f, total = lineH * t.lines.size();
     float y = r.y + (r.h - total) * 0.5f + (lineH - size) * 0.5f;
     ImU32 shadowCol = IM_COL32(0, 0, 0, static_cast<int>(((col >> IM_COL32_A_SHIFT) & 0xFF) * 0.55f));
-    for (auto& line : lines) {
-        float w = f->CalcTextSizeA(size, FLT_MAX, 0, line.c_str()).x;
+    for (auto [first, last] : t.lines) {
+        const char* b = t.joined.data() + first;
+        const char* e = t.joined.data() + last;
+        float w = f->CalcTextSizeA(size, FLT_MAX, 0, b, e).x;
         float x = align == TextAlign::Left ? r.x : (align == TextAlign::Right ? r.x + r.w - w : r.x + (r.w - w) * 0.5f);
         x = std::round(x);
         float yy = std::round(y);
         if (shadow) {
             float o = std::max(1.0f, 2 * k);
-            dl->AddText(f, size, {x + o, yy + o}, shadowCol, line.c_str());
+            dl->AddText(f, size, {x + o, yy + o}, shadowCol, b, e);
         }
-        dl->AddText(f, size, {x, yy}, col, line.c_str());
+        dl->AddText(f, size, {x, yy}, col, b, e);
         y += lineH;
     }
 }
@@ -273,7 +295,7 @@ void UiRenderer::drawLabel(ImDrawList* dl, const TextLabel& t, Vec2 screen, floa
     if (t.text.empty()) return;
     float scale = 1, px = std::max(1.0f, t.fontSize * k);
     ImFont* f = font(px, t.fontSize >= 30, scale);
-    drawText(dl, f, px, t.screenRect(screen), t.text, col32(t.color), t.align, t.shadow, k);
+    drawText(dl, f, px, t.screenRect(screen), t.text, col32(t.color), t.align, t.shadow, k, text_);
 }
 
 void UiRenderer::drawImage(ImDrawList* dl, const UiImage& im, Vec2 screen, float k) {
@@ -328,10 +350,10 @@ void UiRenderer::drawButton(ImDrawList* dl, const UiButton& btn, Vec2 screen, fl
         drawIcon(dl, btn.icon, x0 + iconSize * 0.5f, r.y + r.h * 0.5f, iconSize, lc);
         textRect.x = x0 + iconSize + gap;
         textRect.w = std::max(1.0f, r.x + r.w - textRect.x);
-        drawText(dl, f, px, textRect, btn.label, lc, TextAlign::Left, false, k);
+        drawText(dl, f, px, textRect, btn.label, lc, TextAlign::Left, false, k, text_);
         return;
     }
-    if (!btn.label.empty()) drawText(dl, f, px, textRect, btn.label, lc, TextAlign::Center, false, k);
+    if (!btn.label.empty()) drawText(dl, f, px, textRect, btn.label, lc, TextAlign::Center, false, k, text_);
 }
 
 void UiRenderer::drawSlider(ImDrawList* dl, const UiSlider& s, Vec2 screen, float k) {
@@ -354,7 +376,7 @@ void UiRenderer::drawLoading(ImDrawList* dl, Vec2 screen, float k) {
     float px = 44 * k, scale = 1;
     ImFont* f = font(px, true, scale);
     ScreenRect r{0, screen.y * 0.5f - 40 * k, screen.x, 60 * k};
-    drawText(dl, f, px, r, "Loading...", IM_COL32(240, 240, 240, 255), TextAlign::Center, true, k);
+    drawText(dl, f, px, r, "Loading...", IM_COL32(240, 240, 240, 255), TextAlign::Center, true, k, text_);
     // Three dots that pulse in turn.
     float t = engine_.clock().realtime;
     for (int i = 0; i < 3; ++i) {
@@ -378,23 +400,26 @@ void UiRenderer::drawAd(ImDrawList* dl, const AdView& ad, Vec2 screen, float k) 
         dl->AddRectFilled(a, b, IM_COL32(245, 245, 245, 235), 4 * k);
         dl->AddRect(a, b, IM_COL32(60, 60, 60, 200), 4 * k);
         float px = 18 * k;
-        drawText(dl, font(px, true, scale), px, {a.x, 0, w, h}, ad.bannerText.empty() ? "Test Ad banner" : ad.bannerText,
-                 IM_COL32(40, 40, 40, 255), TextAlign::Center, false, k);
+        drawText(dl, font(px, true, scale), px, {a.x, 0, w, h}, ad.bannerText.empty() ? std::string_view("Test Ad banner") : std::string_view(ad.bannerText),
+                 IM_COL32(40, 40, 40, 255), TextAlign::Center, false, k, text_);
     }
     if (!ad.overlay) return;
     dl->AddRectFilledMultiColor({0, 0}, {screen.x, screen.y}, IM_COL32(34, 44, 64, 250), IM_COL32(34, 44, 64, 250),
                                 IM_COL32(14, 18, 28, 250), IM_COL32(14, 18, 28, 250));
     float px = 52 * k;
     drawText(dl, font(px, true, scale), px, {0, screen.y * 0.5f - 90 * k, screen.x, 70 * k}, ad.title,
-             IM_COL32(255, 255, 255, 255), TextAlign::Center, true, k);
+             IM_COL32(255, 255, 255, 255), TextAlign::Center, true, k, text_);
     px = 26 * k;
-    std::string what = ad.kind + (ad.rewarded ? " - watch to the end for the reward" : "");
+    std::string& what = adLine_;
+    what = ad.kind;
+    if (ad.rewarded) what += " - watch to the end for the reward";
     drawText(dl, font(px, false, scale), px, {0, screen.y * 0.5f - 10 * k, screen.x, 40 * k}, what,
-             IM_COL32(210, 220, 235, 255), TextAlign::Center, true, k);
+             IM_COL32(210, 220, 235, 255), TextAlign::Center, true, k, text_);
     int secs = static_cast<int>(std::ceil(ad.remaining));
-    std::string count = secs > 0 ? std::to_string(secs) : "You can close the ad";
+    char count[24] = "You can close the ad";
+    if (secs > 0) std::snprintf(count, sizeof count, "%d", secs);
     drawText(dl, font(px, true, scale), px, {0, screen.y * 0.5f + 40 * k, screen.x, 40 * k}, count,
-             IM_COL32(255, 176, 46, 255), TextAlign::Center, true, k);
+             IM_COL32(255, 176, 46, 255), TextAlign::Center, true, k, text_);
     ScreenRect c = adCloseRect(screen);
     dl->AddCircleFilled({c.x + c.w * 0.5f, c.y + c.h * 0.5f}, c.w * 0.5f, IM_COL32(255, 255, 255, 40), 32);
     float m = c.w * 0.3f;
@@ -421,7 +446,8 @@ void UiRenderer::render() {
     Vec2 screen{static_cast<float>(width_), static_cast<float>(height_)};
     float k = uiScale(screen);
 
-    for (UiElement* e : uiDrawOrder(engine_)) {
+    uiDrawOrder(engine_, order_);
+    for (UiElement* e : order_) {
         int first = dl->VtxBuffer.Size;
         if (auto* t = dynamic_cast<TextLabel*>(e)) drawLabel(dl, *t, screen, k);
         else if (auto* im = dynamic_cast<UiImage*>(e)) drawImage(dl, *im, screen, k);

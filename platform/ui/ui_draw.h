@@ -6,6 +6,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/ui/touch.h"
@@ -28,6 +31,18 @@ struct AdView {
     bool banner = false;
     std::string bannerText;
 };
+
+// Text broken into lines no wider than `width` by `measure` (words kept whole, one
+// space apart; explicit newlines kept; always at least one line): the lines'
+// characters and each line's [begin, end) in them.
+struct WrappedText {
+    std::string joined;
+    std::vector<std::pair<int, int>> lines;
+    std::string_view line(std::size_t i) const {
+        return std::string_view(joined).substr(lines[i].first, lines[i].second - lines[i].first);
+    }
+};
+void wrapText(std::string_view text, float width, const std::function<float(std::string_view)>& measure, WrappedText& out);
 
 class UiRenderer : public EngineSystem {
 public:
@@ -86,6 +101,10 @@ private:
     int width_ = 1280, height_ = 720;
     float lastTime_ = -1;
     Stats stats_;
+    // This frame's elements and text, their room kept from frame to frame.
+    std::vector<UiElement*> order_;
+    WrappedText text_;
+    std::string adLine_;
     bool stageTiming_ = false;
     bool buttonImages_ = true;
 };

@@ -2,10 +2,16 @@
 // physics runs at its fixed step and sees the input of its own time.
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "app/script.h"
 #include "crane/crane_controller.h"
 #include "crane/info_panel.h"
+#include "dumptruck/dumptruck.h"
+#include "vehicles/backhoe.h"
+#include "vehicles/forklift.h"
 #include "tests/physics/machines.h"
 #include "vehicles/axis_pedal.h"
 
@@ -209,109 +215,171 @@ TEST(FrameRates, TouchAndScriptedDrivesEndWhereTheFiftyHertzRunEnds) {
 }
 
 
-// The crane worked by fingers on its hold buttons, or by its keys, each press and release
-// falling between frames at every rate: slew, luff, telescope and rope move by the seconds
-// they were held, so they end where the 50 Hz run ends.
-struct CraneEnds {
-    float dial, boom, section, rope;  // degrees, degrees, units, units
+// A machine worked by fingers on its hold buttons, or by its keys, each press and release
+// falling between frames at every rate: its joints move by the seconds they were held, so
+// they end where the 50 Hz run ends.
+struct Hold {
+    const char* button;  // the on-screen button
+    int key, modifier;   // or its key and modifier (0: none)
+    float from, to;      // s after the machine was ready
 };
 
-struct CraneHold {
-    const char* button;           // the on-screen button, under Levels/Level1/UI
-    int key, modifier;            // or its key and modifier (0: none)
-    float from, to;               // s after the crane started
-};
-constexpr CraneHold kCraneHolds[] = {
-    {"SlewRight", key::letter('q'), 0, 1.013f, 1.533f},
-    {"BoomUp", key::letter('r'), 0, 1.731f, 2.243f},
-    {"Extend", key::letter('t'), key::LeftShift, 2.409f, 2.935f},
-    {"RopeOut", key::letter('y'), key::LeftControl, 3.117f, 3.629f},
-};
-
-struct CraneSite : Machines {
-    CraneSite() : Machines("vinc") {}
+struct Site : Machines {
+    explicit Site(const char* scene) : Machines(scene) {}
     using Machines::e;
     using Machines::finger;
     using Machines::run;
     using Machines::until_;
+    void tap(const std::string& button) {
+        finger(1, button, true);
+        finger(1, button, false);
+    }
+    void tapKey(int code) {
+        e().input().keyDown(code, static_cast<float>(until_));
+        run(0.1f, dt_);
+        e().input().keyUp(code, static_cast<float>(until_));
+    }
+    // Each hold's press and release in time order; a modifier goes down a little before its
+    // key and up a little after it. Then half a second more.
+    void play(std::span<const Hold> holds, bool keys) {
+        struct Change {
+            float at;
+            const Hold* hold;
+            bool down;
+        };
+        std::vector<Change> changes;
+        for (const Hold& h : holds) changes.insert(changes.end(), {{h.from, &h, true}, {h.to, &h, false}});
+        std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.at < b.at; });
+        float last = 0;
+        InputState& in = e().input();
+        for (const Change& c : changes) {
+            run(c.at - last, dt_);
+            last = c.at;
+            const float at = static_cast<float>(until_);
+            if (!keys) {
+                finger(2, c.hold->button, c.down);
+            } else if (c.down) {
+                if (c.hold->modifier) in.keyDown(c.hold->modifier, at - 0.0071f);
+                in.keyDown(c.hold->key, at);
+            } else {
+                in.keyUp(c.hold->key, at);
+                if (c.hold->modifier) in.keyUp(c.hold->modifier, at + 0.0093f);
+            }
+        }
+        run(0.5f, dt_);
+    }
+    float dt_ = 0.02f;
 };
 
-CraneEnds craneBy(bool keys, float dt) {
-    CraneSite yard;
-    Engine& e = yard.e();
-    yard.run(2, dt);
-    yard.finger(1, "Levels/Level1/UI/StartCrane", true);
-    yard.finger(1, "Levels/Level1/UI/StartCrane", false);
-    yard.run(0.5f, dt);
-    auto* crane = e.find("Levels/Level1/CraneTruck")->getComponent<CraneController>();
+// What each motion did, and what its speed times the seconds it was held makes.
+struct Moved {
+    std::vector<float> by, expected;
+};
+
+constexpr Hold kCraneHolds[] = {
+    {"Levels/Level1/UI/SlewRight", key::letter('q'), 0, 1.013f, 1.533f},
+    {"Levels/Level1/UI/BoomUp", key::letter('r'), 0, 1.731f, 2.243f},
+    {"Levels/Level1/UI/Extend", key::letter('t'), key::LeftShift, 2.409f, 2.935f},
+    {"Levels/Level1/UI/RopeOut", key::letter('y'), key::LeftControl, 3.117f, 3.629f},
+};
+
+// The crane's dial (slewing), boom angle, last section's travel and rope length.
+Moved craneBy(bool keys, float dt) {
+    Site site("vinc");
+    site.dt_ = dt;
+    site.run(2, dt);
+    site.tap("Levels/Level1/UI/StartCrane");
+    site.run(0.5f, dt);
+    auto* crane = site.e().find("Levels/Level1/CraneTruck")->getComponent<CraneController>();
     if (keys) {  // crane mode on, the hook out: the keys' gates
-        yard.finger(1, "Levels/Level1/UI/CraneOn", true);
-        yard.finger(1, "Levels/Level1/UI/CraneOn", false);
-        yard.run(0.1f, dt);
-        e.input().keyDown(key::letter('o'), static_cast<float>(yard.until_));
-        yard.run(0.1f, dt);
-        e.input().keyUp(key::letter('o'), static_cast<float>(yard.until_));
-        yard.run(0.5f, dt);
+        site.tap("Levels/Level1/UI/CraneOn");
+        site.run(0.1f, dt);
+        site.tapKey(key::letter('o'));
+        site.run(0.5f, dt);
     }
-    const Vec3 sectionFrom = crane->boomSections[3]->localPosition();
-    const CraneEnds from{crane->panel->dialAngle, crane->boomAngles.x, 0, crane->ropeLength};
-    // Each hold's press and release in time order, the modifier a little outside its key.
-    struct Change {
-        float at;
-        const CraneHold* hold;
-        bool down;
-    };
-    std::vector<Change> changes;
-    for (const CraneHold& h : kCraneHolds) changes.insert(changes.end(), {{h.from, &h, true}, {h.to, &h, false}});
-    std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.at < b.at; });
-    float last = 0;
-    for (const Change& c : changes) {
-        yard.run(c.at - last, dt);
-        last = c.at;
-        const float at = static_cast<float>(yard.until_);
-        if (!keys) {
-            yard.finger(2, std::string("Levels/Level1/UI/") + c.hold->button, c.down);
-        } else if (c.down) {
-            if (c.hold->modifier) e.input().keyDown(c.hold->modifier, at - 0.0071f);
-            e.input().keyDown(c.hold->key, at);
-        } else {
-            e.input().keyUp(c.hold->key, at);
-            if (c.hold->modifier) e.input().keyUp(c.hold->modifier, at + 0.0093f);
-        }
-    }
-    yard.run(0.5f, dt);
-    if (dt == 0.02f) {  // each motion ran for the seconds it was held, at its speed
-        const float held[] = {0.52f, 0.512f, 0.526f, 0.512f};
-        EXPECT_NEAR(crane->panel->dialAngle - from.dial, -crane->panel->dialSpeed * held[0], 0.01f);
-        EXPECT_NEAR(crane->boomAngles.x - from.boom, crane->luffSpeed * held[1], 0.01f);
-        EXPECT_NEAR(distance(crane->boomSections[3]->localPosition(), sectionFrom), crane->telescopeSpeed * held[2], 0.001f);
-        EXPECT_NEAR(crane->ropeLength - from.rope, crane->ropeSpeed * held[3], 0.001f);
-    }
-    return {crane->panel->dialAngle - from.dial, crane->boomAngles.x - from.boom,
-            distance(crane->boomSections[3]->localPosition(), sectionFrom), crane->ropeLength - from.rope};
+    const Vec3 section = crane->boomSections[3]->localPosition();
+    const float dial = crane->panel->dialAngle, boom = crane->boomAngles.x, rope = crane->ropeLength;
+    site.play(kCraneHolds, keys);
+    auto held = [](const Hold& h) { return h.to - h.from; };
+    return {{crane->panel->dialAngle - dial, crane->boomAngles.x - boom,
+             distance(crane->boomSections[3]->localPosition(), section), crane->ropeLength - rope},
+            {-crane->panel->dialSpeed * held(kCraneHolds[0]), crane->luffSpeed * held(kCraneHolds[1]),
+             crane->telescopeSpeed * held(kCraneHolds[2]), crane->ropeSpeed * held(kCraneHolds[3])}};
 }
 
-TEST(FrameRates, CraneHoldsEndWhereTheFiftyHertzRunEnds) {
-    // Of each motion; counted in whole frames the ends were 0.4 to 3.9 % apart.
+// The backhoe loader's front arm and its rear boom; the keys are the rig's own.
+Moved backhoeBy(bool keys, float dt) {
+    Site site("yard");
+    site.dt_ = dt;
+    site.run(1, dt);
+    auto* front = site.e().find("Backhoe/Rig/Front")->getComponent<FrontLoaderArm>();
+    auto* rear = site.e().find("Backhoe/Rig")->getComponent<RearArm>();
+    const Hold holds[] = {
+        {"Canvas/BackhoeControls/ArmUp", front->armRaiseKey, front->armModifierKey, 0.513f, 1.041f},
+        {"Canvas/BackhoeControls/BoomUp", rear->joint2.upKey, rear->joint2.modifierKey, 1.237f, 1.749f},
+    };
+    const float arm = front->armAngles.x, boom = rear->joint2.angles.x;
+    site.play(holds, keys);
+    return {{front->armAngles.x - arm, rear->joint2.angles.x - boom},
+            {front->armSpeed * (holds[0].to - holds[0].from), rear->joint2.speed * (holds[1].to - holds[1].from)}};
+}
+
+// The dump truck's body, next after the backhoe: its raise button, or its kit's raise key.
+Moved dumpTruckBy(bool keys, float dt) {
+    Site site("yard");
+    site.dt_ = dt;
+    site.run(1, dt);
+    site.tap("Canvas/Next");
+    site.run(0.5f, dt);
+    auto* body = site.e().find("DumpTruck/Rig")->getComponent<DumpTruckController>();
+    auto* kit = site.e().find("DumpTruck/Rig")->getComponent<DumpTruckKeyboardInput>();
+    const Hold holds[] = {{"Canvas/DumpControls/Raise", kit->raiseKey, 0, 0.513f, 1.041f}};
+    const float from = body->tiltShare;
+    site.play(holds, keys);
+    return {{body->tiltShare - from}, {body->dumpBedSpeed * (holds[0].to - holds[0].from)}};
+}
+
+// The forklift's forks, raised by their button or key.
+Moved forkliftBy(bool keys, float dt) {
+    Site site("oyun2");
+    site.dt_ = dt;
+    site.run(1, dt);
+    auto* forks = site.e().find("Levels/Level1/Forklift")->getComponent<ForkCarriage>();
+    const Hold holds[] = {{"Levels/Level1/Raise", forks->raiseKey, 0, 0.513f, 1.041f}};
+    const Vec3 from = forks->target->localPosition();
+    site.play(holds, keys);
+    return {{distance(forks->target->localPosition(), from)}, {forks->speed * (holds[0].to - holds[0].from)}};
+}
+
+TEST(FrameRates, HeldJointsEndWhereTheFiftyHertzRunEnds) {
+    // Of each motion; counted in whole frames the crane's ends were 0.4 to 3.9 % apart.
     constexpr float kTight = 0.002f;
-    for (bool keys : {false, true}) {
-        const CraneEnds ref = craneBy(keys, 0.02f);
-        const char* by = keys ? "keys" : "buttons";
-        ASSERT_GT(std::fabs(ref.dial), 5) << by;
-        ASSERT_GT(ref.boom, 2) << by;
-        ASSERT_GT(ref.section, 0.1f) << by;
-        ASSERT_GT(ref.rope, 0.5f) << by;
-        for (float dt : {0.0333f, 0.0167f, 0.0069f}) {
-            const CraneEnds r = craneBy(keys, dt);
-            const float apart[] = {std::fabs(r.dial / ref.dial - 1), std::fabs(r.boom / ref.boom - 1),
-                                   std::fabs(r.section / ref.section - 1), std::fabs(r.rope / ref.rope - 1)};
-            std::printf("crane by %-7s at %3.0f Hz: dial %.3f (%.3f %%), boom %.3f (%.3f %%), section %.4f (%.3f %%), "
-                        "rope %.4f (%.3f %%) against 50 Hz %.3f, %.3f, %.4f, %.4f\n",
-                        by, 1 / dt, r.dial, 100 * apart[0], r.boom, 100 * apart[1], r.section, 100 * apart[2], r.rope,
-                        100 * apart[3], ref.dial, ref.boom, ref.section, ref.rope);
-            for (float a : apart) EXPECT_LE(a, kTight) << by << " at dt " << dt;
+    struct Machine {
+        const char* name;
+        Moved (*by)(bool keys, float dt);
+    } machines[] = {{"crane", craneBy}, {"backhoe", backhoeBy}, {"dump truck", dumpTruckBy},
+                    {"forklift", forkliftBy}};
+    for (const Machine& m : machines)
+        for (bool keys : {false, true}) {
+            const char* how = keys ? "keys" : "buttons";
+            const Moved ref = m.by(keys, 0.02f);
+            for (std::size_t i = 0; i < ref.by.size(); ++i) {
+                ASSERT_GT(std::fabs(ref.expected[i]), 0.05f) << m.name << " motion " << i;
+                EXPECT_NEAR(ref.by[i] / ref.expected[i], 1, 1e-3f) << m.name << " by " << how << ", motion " << i;
+            }
+            for (float dt : {0.0333f, 0.0167f, 0.0069f}) {
+                const Moved r = m.by(keys, dt);
+                std::printf("%-10s by %-7s at %3.0f Hz:", m.name, how, 1 / dt);
+                for (std::size_t i = 0; i < ref.by.size(); ++i) {
+                    const float apart = std::fabs(r.by[i] / ref.by[i] - 1);
+                    std::printf(" %.4f (%.3f %%)", r.by[i], 100 * apart);
+                    EXPECT_LE(apart, kTight) << m.name << " by " << how << ", motion " << i << " at dt " << dt;
+                }
+                std::printf("; at 50 Hz");
+                for (float v : ref.by) std::printf(" %.4f", v);
+                std::printf("\n");
+            }
         }
-    }
 }
 
 }  // namespace

@@ -233,13 +233,24 @@ TEST(Outbox, EveryLineStaysWholeThroughKills) {
     fs::path file = dir.path / "outbox.jsonl";
     std::mt19937 rng(3);
     for (int run = 0; run < 200; ++run) {
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             Outbox box(file);
-            for (long i = 0;; ++i) box.append("{\"run\":" + std::to_string(run) + ",\"i\":" + std::to_string(i) +
-                                             ",\"pad\":\"" + std::string(i % 300, 'x') + "\"}");
+            for (long i = 0;; ++i) {
+                box.append("{\"run\":" + std::to_string(run) + ",\"i\":" + std::to_string(i) + ",\"pad\":\"" +
+                           std::string(i % 300, 'x') + "\"}");
+                // The kill's moment counts from the first whole line, however late a busy
+                // machine schedules the child.
+                if (i == 0 && ::write(started[1], "1", 1) != 1) ::_exit(1);
+            }
         }
+        char byte = 0;
+        ::close(started[1]);
+        ASSERT_EQ(::read(started[0], &byte, 1), 1);
+        ::close(started[0]);
         ::usleep(std::uniform_int_distribution<int>(200, 3000)(rng));
         ::kill(child, SIGKILL);
         int status = 0;
