@@ -85,9 +85,7 @@ void CraneController::update() {
 }
 
 void CraneController::lateUpdate() {
-    if (!cylinderBase || !cylinderRod) return;
-    cylinderBase->lookAt(cylinderRod->position(), cylinderBase->up());
-    cylinderRod->lookAt(cylinderBase->position(), cylinderRod->up());
+    if (cylinderBase && cylinderRod) aimAtEachOther(*cylinderBase, *cylinderRod);
 }
 
 // Each held flag moves its part by the seconds its button was down in this frame.

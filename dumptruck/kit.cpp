@@ -82,9 +82,7 @@ void KitHingeJoint::lateUpdate() {
 // ---- HydraulicRam ----------------------------------------------------------------
 
 void HydraulicRam::lateUpdate() {
-    if (!barrel || !rod) return;
-    barrel->lookAt(rod->position(), barrel->up());
-    rod->lookAt(barrel->position(), rod->up());
+    if (barrel && rod) aimAtEachOther(*barrel, *rod);
 }
 
 // ---- DumpTruckKeyboardInput ---------------------------------------------------------

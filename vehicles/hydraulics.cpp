@@ -44,8 +44,7 @@ void aimCylinder(Node* a, Node* b, CylinderAim& last) {
     if (last.aimed && same(bFromA, last.bFromA) && same(aFromB, last.aFromB) && a->localRotation() == last.aTurn &&
         b->localRotation() == last.bTurn)
         return;
-    a->lookAt(b->position(), a->up());
-    b->lookAt(a->position(), b->up());
+    aimAtEachOther(*a, *b);
     last = {bFromA, aFromB, a->localRotation(), b->localRotation(), true};
 }
 

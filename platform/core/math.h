@@ -90,8 +90,18 @@ struct Quat {
     constexpr bool operator==(const Quat&) const = default;
 };
 
-Quat operator*(Quat a, Quat b);
-Vec3 operator*(Quat q, Vec3 v);
+// Inline: physics and the node tree call these in every inner loop.
+inline Quat operator*(Quat a, Quat b) {
+    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
+            a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
+            a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x,
+            a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+inline Vec3 operator*(Quat q, Vec3 v) {
+    Vec3 u{q.x, q.y, q.z};
+    Vec3 t = cross(u, v) * 2.0f;
+    return v + t * q.w + cross(u, t);
+}
 inline float dot(Quat a, Quat b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
 // Angle between two rotations in degrees.
 float angleBetween(Quat a, Quat b);

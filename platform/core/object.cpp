@@ -116,6 +116,11 @@ void Node::lookAt(Vec3 target, Vec3 up) {
     setRotation(Quat::lookRotation(d, up));
 }
 
+void aimAtEachOther(Node& a, Node& b) {
+    a.lookAt(b.position(), a.up());
+    b.lookAt(a.position(), b.up());
+}
+
 void Node::rotateLocal(Vec3 e) { setLocalRotation(rot_ * Quat::euler(e)); }
 
 void Node::rotateWorld(Vec3 axis, float degrees) {

@@ -94,6 +94,10 @@ private:
     std::uint64_t worldVersion_ = 0;
 };
 
+// The two halves of a hydraulic cylinder: `a` looks at `b` with its own up as the hint,
+// then `b` back at `a`.
+void aimAtEachOther(Node& a, Node& b);
+
 // What a trigger volume or a collision reports to the components of an object.
 struct TriggerInfo {
     SceneObject* other = nullptr;     // the object of the other collider

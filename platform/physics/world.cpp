@@ -566,6 +566,7 @@ void buildLoose(PhysicsWorld::Impl& m, Collider& c, PhysicsBody* owner) {
         btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, s);
         info.m_friction = combineRoot(c.friction);
         info.m_restitution = combineRoot(c.bounciness);
+        info.m_rollingFriction = std::max(0.0f, c.rollingFriction);
         auto* rb = new btRigidBody(info);
         rb->setWorldTransform(toBt(p, q));
         A.rigid = rb;

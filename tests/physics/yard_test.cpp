@@ -1,8 +1,15 @@
 // The test yard, headless, on the shipped assets: every machine settles without
-// creeping, drives off on W, turns, and stops again.
+// creeping, drives off on W, turns, and stops again; and the machine yard's
+// dirt heap holds its lumps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 #include "app/game.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render_components.h"
 #include "tests/physics/shipped_game.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/drive_selector.h"
@@ -57,6 +64,43 @@ TEST_F(Yard, EveryMachineRestsThenDrivesTurnsAndStops) {
         // Upright.
         EXPECT_GT(m->node().up().y, 0.95f) << m->name;
     }
+}
+
+
+// The machine yard's dirt heap is solid: its lumps settle on the mound's slopes,
+// none sunk into the mound's mesh, none rolled off far across the yard.
+TEST(YardHeap, LumpsRestOnTheMound) {
+    Game game(test::shippedGame("yard"));
+    ASSERT_TRUE(game.start());
+    Engine& e = game.engine();
+    for (int i = 0; i < 6 * 50; ++i) e.frame(0.02f);
+    SceneObject* pile = e.find("DirtPile");
+    ASSERT_NE(pile, nullptr);
+    auto* mesh = pile->getComponent<MeshRenderer>();
+    ASSERT_NE(mesh, nullptr);
+    // The mound's mesh: an ellipsoid of `size`, moved by `offset`.
+    Vec3 centre = pile->node().position() + mesh->offset, half = mesh->size * 0.5f;
+    float deepest = 0, widest = 0;
+    int onMound = 0, lumps = 0;
+    for (auto& lump : pile->children()) {
+        auto* ball = lump->getComponent<SphereCollider>();
+        if (!ball) continue;
+        ++lumps;
+        Vec3 p = lump->node().position();
+        float r = std::hypot(p.x - centre.x, p.z - centre.z);
+        float k = 1 - (r / half.x) * (r / half.x);
+        float surface = k > 0 ? centre.y + half.y * std::sqrt(k) : 0.0f;
+        float sunk = std::max(surface, 0.0f) + ball->radius - p.y;  // into the mesh (or the ground)
+        deepest = std::max(deepest, sunk);
+        widest = std::max(widest, r);
+        if (surface > 0.02f && sunk < 0.05f) ++onMound;
+    }
+    std::printf("%d lumps: %d on the mound, sunk at most %.3f m into it, the furthest %.2f m from its middle\n", lumps,
+                onMound, double(deepest), double(widest));
+    ASSERT_GT(lumps, 0);
+    EXPECT_LT(deepest, 0.05f);
+    EXPECT_GT(onMound, lumps * 3 / 4);
+    EXPECT_LT(widest, half.x + 1);
 }
 
 }  // namespace

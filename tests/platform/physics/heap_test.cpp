@@ -127,7 +127,9 @@ TEST_P(Shoved, TheHeapMovesWhatItMeetsAndThrowsNothing) {
     EXPECT_GE(moved, 3) << "at " << k.speed << " m/s, dt " << dt;
     EXPECT_LT(fastest, 6) << "a piece was thrown at " << k.speed << " m/s, dt " << dt;
     EXPECT_GT(inside, 0) << "a piece was left inside the crate at " << k.speed << " m/s, dt " << dt;
-    if (k.speed < 1) EXPECT_LE(farWoke, far / 2) << "the whole heap woke at " << k.speed << " m/s, dt " << dt;
+    if (k.speed < 1) {
+        EXPECT_LE(farWoke, far / 2) << "the whole heap woke at " << k.speed << " m/s, dt " << dt;
+    }
 }
 
 // A resting piece never stays hanging where its support was.
