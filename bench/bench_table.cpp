@@ -641,7 +641,24 @@ void startupAndMemory() {
 
 }  // namespace
 
+// An unknown option stops the run: a mistyped flag would otherwise run the whole table.
+bool knownOptions(int argc, char** argv) {
+    static const char* const known[] = {"--frame-child", "--first-frame-child", "--frame-stages", "--cars",
+                                        "--alloc-trace", "--alloc-trace-drawn", "--frames", "--speed-only",
+                                        "--start-up", "--physics", "--physics-yard", "--no-render", "--scene"};
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a.rfind("--", 0) != 0 || std::find(std::begin(known), std::end(known), a) != std::end(known)) continue;
+        std::fprintf(stderr, "bench_table: unknown option %s; options:", a.c_str());
+        for (const char* k : known) std::fprintf(stderr, " %s", k);
+        std::fprintf(stderr, "\n");
+        return false;
+    }
+    return true;
+}
+
 int main(int argc, char** argv) {
+    if (!knownOptions(argc, argv)) return 2;
     self = fs::canonical("/proc/self/exe").string();
     long frames = 3000;  // a minute of game time per scene
     bool speedOnly = false, render = true;

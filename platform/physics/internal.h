@@ -137,6 +137,9 @@ struct PhysicsWorld::Impl {
     std::vector<Pair> triggersGathered, touchingGathered, triggersGatheredBefore, touchingGatheredBefore;
     std::vector<Hit> newHits;                        // pairs that began touching this step
     std::vector<Actor*> wokenPieces;                 // resting pieces to wake (resting.cpp)
+    // Every body's actor, by serial: the pieces resting alone, and the others
+    // (resting.cpp walks these rather than every actor each step).
+    std::vector<Actor*> restingPieces, otherBodies;
     bool tearingDown = false;                        // everything goes at once: nothing to wake
     // Counts bodies and colliders leaving the world. Every pair gathered comes from
     // live components, so while the count stands still since a list was gathered,
@@ -218,6 +221,7 @@ void settleLoosePieces(PhysicsWorld::Impl& impl, float dt);
 void wakeResting(PhysicsWorld::Impl& impl, Actor& a);
 void wakeRestingAround(PhysicsWorld::Impl& impl, const Actor& a);  // `a` is about to leave or jump
 void markLoosePiece(Actor& a);  // a new body that sleeps alone
+void forgetBody(PhysicsWorld::Impl& impl, Actor& a);  // a body's actor about to go
 
 // Joints: made, refreshed and dropped by the world's sync.
 struct JointBuilder {

@@ -111,6 +111,15 @@ void restingAround(PhysicsWorld::Impl& m, const Actor& a) {
     m.broadphase.aabbTest(lo - grow, hi + grow, box);
 }
 
+bool bySerial(const Actor* x, const Actor* y) { return x->serial < y->serial; }
+
+// Both lists stay in serial order, the order every actor is walked in.
+void moveBetween(std::vector<Actor*>& from, std::vector<Actor*>& to, Actor& a) {
+    auto at = std::lower_bound(from.begin(), from.end(), &a, bySerial);
+    if (at != from.end() && *at == &a) from.erase(at);
+    to.insert(std::lower_bound(to.begin(), to.end(), &a, bySerial), &a);
+}
+
 void readd(PhysicsWorld::Impl& m, Actor& a, int group) {
     ++m.broadphaseVersion;
     m.world.removeRigidBody(a.rigid);
@@ -133,6 +142,7 @@ void rest(PhysicsWorld::Impl& m, Actor& a) {
     rb->updateInertiaTensor();
     a.resting = true;
     a.stillFor = 0;
+    moveBetween(m.otherBodies, m.restingPieces, a);
     readd(m, a, btBroadphaseProxy::StaticFilter);  // pairs with the ground and resting pieces go
 }
 
@@ -168,11 +178,18 @@ void markLoosePiece(Actor& a) {
     a.object->setCollisionFlags(a.object->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
 }
 
+void forgetBody(PhysicsWorld::Impl& m, Actor& a) {
+    std::vector<Actor*>& list = a.resting ? m.restingPieces : m.otherBodies;
+    auto at = std::lower_bound(list.begin(), list.end(), &a, bySerial);
+    if (at != list.end() && *at == &a) list.erase(at);
+}
+
 void wakeResting(PhysicsWorld::Impl& m, Actor& a) {
     if (!a.resting) return;
     btRigidBody* rb = a.rigid;
     a.resting = false;
     a.stillFor = 0;
+    moveBetween(m.restingPieces, m.otherBodies, a);
     btVector3 v = rb->getLinearVelocity(), w = rb->getAngularVelocity();  // what a script set while it rested
     rb->setMassProps(std::max(0.001f, a.mass), a.inertia);
     rb->updateInertiaTensor();
@@ -194,14 +211,9 @@ void wakeRestingAround(PhysicsWorld::Impl& m, const Actor& a) {
 void wakeBeforeStep(PhysicsWorld::Impl& m, float dt) {
     std::vector<Actor*>& woken = m.wokenPieces;
     woken.clear();
-    bool any = false;
-    for (auto& a : m.actors) {
-        if (!a->resting) continue;
-        any = true;
-        // Pushed, moved or driven over since the last step.
-        if (a->rigid->getActivationState() != ISLAND_SLEEPING) woken.push_back(a.get());
-    }
-    if (!any) return;
+    if (m.restingPieces.empty()) return;
+    for (Actor* a : m.restingPieces)  // pushed, moved or driven over since the last step
+        if (a->rigid->getActivationState() != ISLAND_SLEEPING) woken.push_back(a);
     eachRestingContact(m, [&](Actor& piece, Actor& other, btPersistentManifold& man) {
         float wake = wakeSpeed(other);
         if (anyTouch(man, piece, other, [&](const Touch& t) {
@@ -210,7 +222,7 @@ void wakeBeforeStep(PhysicsWorld::Impl& m, float dt) {
             }))
             woken.push_back(&piece);
     });
-    for (auto& a : m.actors)
+    for (Actor* a : m.otherBodies)
         if (mover(*a)) sweepAhead(m, *a, dt);
     for (Actor* a : woken) wakeResting(m, *a);
 }
@@ -219,7 +231,7 @@ void settleLoosePieces(PhysicsWorld::Impl& m, float dt) {
     // Woken first, so a piece does not come to rest on one that is leaving.
     std::vector<Actor*>& woken = m.wokenPieces;
     woken.clear();
-    eachRestingContact(m, [&](Actor& piece, Actor& other, btPersistentManifold& man) {
+    if (!m.restingPieces.empty()) eachRestingContact(m, [&](Actor& piece, Actor& other, btPersistentManifold& man) {
         // A piece lying on it presses with its weight; a piece pressed harder, by a
         // machine behind it, would be squeezed against a rock and shot out.
         float weight = isPiece(other) ? other.mass * float(m.world.getGravity().length()) * dt * kWeightShare : 0;
@@ -230,12 +242,16 @@ void settleLoosePieces(PhysicsWorld::Impl& m, float dt) {
             woken.push_back(&piece);
     });
     for (Actor* a : woken) wakeResting(m, *a);
-    for (auto& p : m.actors) {
+    // Resting moves a piece between the lists: the ones to rest are gathered first.
+    std::vector<Actor*>& settled = m.wokenPieces;
+    settled.clear();
+    for (Actor* p : m.otherBodies) {
         Actor& a = *p;
-        if (a.resting || !a.dynamic || !a.rigid || !isPiece(a)) continue;
+        if (!a.dynamic || !a.rigid || !isPiece(a)) continue;
         a.stillFor = still(a) ? a.stillFor + dt : 0;
-        if (a.stillFor >= kRestAfter && !jointed(m, a)) rest(m, a);
+        if (a.stillFor >= kRestAfter && !jointed(m, a)) settled.push_back(&a);
     }
+    for (Actor* a : settled) rest(m, *a);
 }
 
 }  // namespace cy

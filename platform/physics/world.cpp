@@ -179,6 +179,7 @@ void PhysicsWorld::Impl::destroyActor(Actor* a) {
     ++broadphaseVersion;
     ++bodiesVersion;
     detachJoints(a);
+    forgetBody(*this, *a);
     if (a->rigid) world.removeRigidBody(a->rigid);
     else if (a->object) world.removeCollisionObject(a->object.get());
     if (a->body && a->body->actor_ == a) a->body->actor_ = nullptr;
@@ -519,6 +520,7 @@ void buildBody(PhysicsWorld::Impl& m, PhysicsBody& b, const std::vector<Collider
         m.carried.erase(it);
     }
     ++m.bodiesVersion;
+    m.otherBodies.push_back(&A);  // the newest serial: the list stays in order
     m.actors.push_back(std::move(a));
 }
 

@@ -230,6 +230,8 @@ struct Site : Machines {
     using Machines::finger;
     using Machines::run;
     using Machines::until_;
+    using Machines::controller;
+    using Machines::selector;
     void tap(const std::string& button) {
         finger(1, button, true);
         finger(1, button, false);
@@ -351,16 +353,31 @@ Moved forkliftBy(bool keys, float dt) {
     return {{distance(forks->target->localPosition(), from)}, {forks->speed * (holds[0].to - holds[0].from)}};
 }
 
+// The truck's body lift, raised by its key (it has no button): its wheel centres go down.
+Moved truckLiftBy(bool, float dt) {
+    Site site("yard_test");
+    site.dt_ = dt;
+    auto* truck = dynamic_cast<TruckDrive*>(&site.controller(1));
+    site.selector().select(1);
+    site.run(1, dt);
+    const Hold holds[] = {{"", truck->keys->raiseLift, 0, 0.513f, 1.041f}};
+    const float from = truck->steeredWheels[0]->center.y;
+    site.play(holds, true);
+    return {{from - truck->steeredWheels[0]->center.y}, {truck->liftSpeed * (holds[0].to - holds[0].from)}};
+}
+
 TEST(FrameRates, HeldJointsEndWhereTheFiftyHertzRunEnds) {
     // Of each motion; counted in whole frames the crane's ends were 0.4 to 3.9 % apart.
     constexpr float kTight = 0.002f;
     struct Machine {
         const char* name;
         Moved (*by)(bool keys, float dt);
+        bool buttons = true;
     } machines[] = {{"crane", craneBy}, {"backhoe", backhoeBy}, {"dump truck", dumpTruckBy},
-                    {"forklift", forkliftBy}};
+                    {"forklift", forkliftBy}, {"truck lift", truckLiftBy, false}};
     for (const Machine& m : machines)
         for (bool keys : {false, true}) {
+            if (!keys && !m.buttons) continue;
             const char* how = keys ? "keys" : "buttons";
             const Moved ref = m.by(keys, 0.02f);
             for (std::size_t i = 0; i < ref.by.size(); ++i) {
