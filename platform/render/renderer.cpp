@@ -194,6 +194,12 @@ Renderer::Renderer(Engine& engine)
     glUseProgram(copyProgram_);
     glUniform1i(glGetUniformLocation(copyProgram_, "uImage"), 0);
     glGenBuffers(1, &instanceVbo_);
+    // Moving a vertex array's pointers every draw makes a software GL count it as
+    // changing often; a few frames in it then lays its buffers out anew and builds
+    // every vertex program once more (a stutter of up to 100 ms on a fresh install).
+    canBaseInstance_ = epoxy_is_desktop_gl() ? epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance")
+                                             : epoxy_has_gl_extension("GL_EXT_base_instance");
+    baseInstance_ = canBaseInstance_;
     glGenVertexArrays(1, &emptyVao_);
     // A software rasteriser pays for every sample (it halves the frame rate), so
     // there the presets keep their resolution and shadows but not multisampling.
@@ -359,6 +365,7 @@ void Renderer::upload(Mesh& m, const void* vertices, std::size_t bytes, const st
     } else {
         bindVertexLayout();
     }
+    if (baseInstance_) pointInstances(0);
     glBindVertexArray(0);
     m.count = static_cast<int>(indices.size());
 }
@@ -852,7 +859,7 @@ void Renderer::drawShadows(Pass& p) {
     uploadInstances(grouped_);
     for (const Batch& b : batches_) {
         bindInstances(*b.mesh, b.first);
-        glDrawElementsInstanced(GL_TRIANGLES, b.mesh->count, GL_UNSIGNED_INT, nullptr, b.count);
+        drawInstances(b.mesh->count, 0, b.count);
         ++stats_.drawCalls;
         stats_.shadowTriangles += b.mesh->count / 3 * b.count;
     }
@@ -1018,7 +1025,7 @@ void Renderer::drawItems(Pass& p, bool blended) {
 void Renderer::drawBatch(unsigned features, const Mesh& mesh, const Material* material, int instances) {
     if (mesh.parts.empty()) {
         useLit(features, material);
-        glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr, instances);
+        drawInstances(mesh.count, 0, instances);
         ++stats_.drawCalls;
         stats_.triangles += mesh.count / 3 * instances;
         return;
@@ -1030,7 +1037,7 @@ void Renderer::drawBatch(unsigned features, const Mesh& mesh, const Material* ma
         if (mapped) useMaps(m);
         if (m.normal) glUniform1f(current_->normalScale, m.normalScale);
         const auto offset = static_cast<std::size_t>(part.first) * sizeof(std::uint32_t);
-        glDrawElementsInstanced(GL_TRIANGLES, part.count, GL_UNSIGNED_INT, reinterpret_cast<void*>(offset), instances);
+        drawInstances(part.count, offset, instances);
         ++stats_.drawCalls;
         stats_.triangles += part.count / 3 * instances;
     }
@@ -1104,9 +1111,30 @@ void Renderer::uploadInstances(const std::vector<const Item*>& order) {
 // The mesh's vertex array with its per-instance matrices from item `first` on.
 void Renderer::bindInstances(const Mesh& m, int first) {
     glBindVertexArray(m.vao);
+    firstInstance_ = first;
+    if (!baseInstance_) pointInstances(static_cast<std::size_t>(first) * sizeof(Instance));
+}
+
+void Renderer::setBaseInstance(bool on) {
+    on = on && canBaseInstance_;
+    if (on == baseInstance_ || released_) return;
+    baseInstance_ = on;
+    if (!on) return;  // the next batches move the arrays themselves
+    auto repoint = [this](auto& meshes) {
+        for (auto& entry : meshes) {
+            glBindVertexArray(entry.second.vao);
+            pointInstances(0);
+        }
+    };
+    repoint(meshes_);
+    repoint(modelMeshes_);
+    glBindVertexArray(0);
+}
+
+// The bound vertex array's per-instance matrices, from byte `base` of instanceVbo_.
+void Renderer::pointInstances(std::size_t base) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     const auto stride = static_cast<GLsizei>(sizeof(Instance));
-    const std::size_t base = static_cast<std::size_t>(first) * sizeof(Instance);
     for (int c = 0; c < 4; ++c) {
         glEnableVertexAttribArray(4 + c);
         glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + c * 16));
@@ -1118,6 +1146,16 @@ void Renderer::bindInstances(const Mesh& m, int first) {
                               reinterpret_cast<void*>(base + offsetof(Instance, normal) + c * 12));
         glVertexAttribDivisor(8 + c, 1);
     }
+}
+
+// `count` indices from `indexOffset` (bytes), for the bound batch's instances.
+void Renderer::drawInstances(int count, std::size_t indexOffset, int instances) {
+    void* indices = reinterpret_cast<void*>(indexOffset);
+    if (baseInstance_)
+        glDrawElementsInstancedBaseInstance(GL_TRIANGLES, count, GL_UNSIGNED_INT, indices, instances,
+                                            static_cast<unsigned>(firstInstance_));
+    else
+        glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, indices, instances);
 }
 
 // Camera-facing ribbons, one quad per segment, widths eased from start to end.

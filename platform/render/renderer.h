@@ -91,6 +91,9 @@ public:
     // Waits for the GL after each stage so its time can be told apart (benchmarks
     // only: the waits cost the overlap of CPU and rasteriser).
     void setStageTiming(bool on) { stageTiming_ = on; }
+    // Batches drawn from their first instance on where the GL can (the default), or,
+    // off, with every mesh's instance arrays moved to each batch; the pictures match.
+    void setBaseInstance(bool on);
 
 private:
     // The textures a model surface samples (0: none of that kind).
@@ -145,6 +148,8 @@ private:
     void makeBatches(std::vector<const Item*>& order, bool anyOrder, bool forShadow);
     void uploadInstances(const std::vector<const Item*>& order);
     void bindInstances(const Mesh& m, int first);
+    void pointInstances(std::size_t base);
+    void drawInstances(int count, std::size_t indexOffset, int instances);
 
     Engine& engine_;
     unsigned target_ = 0;
@@ -164,6 +169,10 @@ private:
     unsigned copyProgram_ = 0;
     int copySource_ = -1;
     unsigned instanceVbo_ = 0;         // this pass's model and normal matrices
+    // Where the GL draws from a given instance on, each mesh's arrays point at the
+    // start of instanceVbo_ once and for all; elsewhere they are moved for every batch.
+    bool baseInstance_ = false, canBaseInstance_ = false;
+    int firstInstance_ = 0;  // the bound batch's first item
     std::vector<Instance> instances_;  // kept between frames
     std::vector<Batch> batches_;
     std::vector<const Item*> grouped_;

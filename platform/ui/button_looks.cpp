@@ -161,6 +161,109 @@ struct KeyHash {
     }
 };
 
+// The font atlas's alpha, sampled as the UI program does: bilinear, repeating.
+struct FontAlpha {
+    const unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    float at(float u, float v) const {
+        if (!pixels || w <= 0 || h <= 0) return 1;
+        const float x = u * w - 0.5f, y = v * h - 0.5f;
+        const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+        const float fx = x - x0, fy = y - y0;
+        auto texel = [&](int i, int j) {
+            i = ((i % w) + w) % w;
+            j = ((j % h) + h) % h;
+            return pixels[static_cast<std::size_t>(j) * w + i] / 255.0f;
+        };
+        const float top = texel(x0, y0) + (texel(x0 + 1, y0) - texel(x0, y0)) * fx;
+        const float bottom = texel(x0, y0 + 1) + (texel(x0 + 1, y0 + 1) - texel(x0, y0 + 1)) * fx;
+        return top + (bottom - top) * fy;
+    }
+};
+
+// Premultiplied colour, rows top first.
+struct Canvas {
+    int w = 0, h = 0;
+    std::vector<float> rgba;
+};
+
+// Pixels (x0..x1, y0..y1, exclusive) a command may touch: its clip rect cut the
+// way the UI renderer cuts it into a scissor box.
+struct Box { int x0, y0, x1, y1; };
+Box scissorOf(const ImVec4& c, const Canvas& canvas) {
+    const int sx = static_cast<int>(c.x), sw = static_cast<int>(c.z - c.x);
+    const int sy = static_cast<int>(canvas.h - c.w), sh = static_cast<int>(c.w - c.y);  // rows bottom first
+    return {std::max(0, sx), std::max(0, canvas.h - (sy + sh)), std::min(canvas.w, sx + sw), std::min(canvas.h, canvas.h - sy)};
+}
+
+// One triangle blended over the canvas as the GPU rasterises it: pixel centres
+// tested against edges in 1/256 px, a centre on a shared edge drawn by one side only.
+void paintTriangle(Canvas& canvas, const ImDrawVert* v[3], const Box& clip, const FontAlpha& font) {
+    long long X[3], Y[3];
+    for (int i = 0; i < 3; ++i) {
+        X[i] = std::llround(v[i]->pos.x * 256.0);
+        Y[i] = std::llround(v[i]->pos.y * 256.0);
+    }
+    auto edge = [&](int a, int b, long long px, long long py) { return (X[b] - X[a]) * (py - Y[a]) - (Y[b] - Y[a]) * (px - X[a]); };
+    long long area = edge(0, 1, X[2], Y[2]);
+    if (area == 0) return;
+    int order[3] = {0, 1, 2};
+    if (area < 0) {
+        std::swap(order[1], order[2]);
+        area = -area;
+    }
+    const int a = order[0], b = order[1], c = order[2];
+    auto owns = [&](int p, int q) { return Y[q] - Y[p] < 0 || (Y[q] == Y[p] && X[q] - X[p] > 0); };
+    const bool own[3] = {owns(b, c), owns(c, a), owns(a, b)};
+    auto toPixel = [](long long f) { return static_cast<int>(std::floor(f / 256.0 - 0.5)); };
+    const int x0 = std::max(clip.x0, toPixel(std::min({X[0], X[1], X[2]}))), x1 = std::min(clip.x1 - 1, toPixel(std::max({X[0], X[1], X[2]})) + 1);
+    const int y0 = std::max(clip.y0, toPixel(std::min({Y[0], Y[1], Y[2]}))), y1 = std::min(clip.y1 - 1, toPixel(std::max({Y[0], Y[1], Y[2]})) + 1);
+    const ImDrawVert* va = v[a];
+    const ImDrawVert* vb = v[b];
+    const ImDrawVert* vc = v[c];
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            const long long px = x * 256LL + 128, py = y * 256LL + 128;
+            const long long e[3] = {edge(b, c, px, py), edge(c, a, px, py), edge(a, b, px, py)};
+            bool inside = true;
+            for (int i = 0; i < 3; ++i) inside = inside && (e[i] > 0 || (e[i] == 0 && own[i]));
+            if (!inside) continue;
+            const float wa = static_cast<float>(static_cast<double>(e[0]) / area), wb = static_cast<float>(static_cast<double>(e[1]) / area);
+            const float wc = 1 - wa - wb;
+            auto channel = [&](int shift) {
+                return (((va->col >> shift) & 0xFF) * wa + ((vb->col >> shift) & 0xFF) * wb + ((vc->col >> shift) & 0xFF) * wc) / 255.0f;
+            };
+            const float u = va->uv.x * wa + vb->uv.x * wb + vc->uv.x * wc, t = va->uv.y * wa + vb->uv.y * wb + vc->uv.y * wc;
+            auto q = [](float f) { return std::round(std::clamp(f, 0.0f, 1.0f) * 255) / 255; };
+            const float alpha = q(channel(IM_COL32_A_SHIFT) * font.at(u, t));
+            float* d = &canvas.rgba[(static_cast<std::size_t>(y) * canvas.w + x) * 4];
+            const float src[3] = {channel(IM_COL32_R_SHIFT), channel(IM_COL32_G_SHIFT), channel(IM_COL32_B_SHIFT)};
+            for (int k = 0; k < 3; ++k) d[k] = q(q(src[k]) * alpha + d[k] * (1 - alpha));
+            d[3] = q(alpha + d[3] * (1 - alpha));
+        }
+}
+
+// The list painted over clear pixels, blended as the UI program blends it (the
+// vertex colour times the font's alpha, drawn over).
+void paintList(const ImDrawList& list, Canvas& canvas, const FontAlpha& font) {
+    std::fill(canvas.rgba.begin(), canvas.rgba.end(), 0.0f);
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+        if (cmd.UserCallback || cmd.ElemCount == 0) continue;
+        const Box clip = scissorOf(cmd.ClipRect, canvas);
+        if (clip.x1 <= clip.x0 || clip.y1 <= clip.y0) continue;
+        for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
+            const ImDrawVert* v[3];
+            bool valid = true;
+            for (int k = 0; k < 3; ++k) {
+                const unsigned index = cmd.VtxOffset + list.IdxBuffer[static_cast<int>(cmd.IdxOffset + i + k)];
+                valid = valid && index < static_cast<unsigned>(list.VtxBuffer.Size);
+                v[k] = valid ? &list.VtxBuffer[static_cast<int>(index)] : nullptr;
+            }
+            if (valid) paintTriangle(canvas, v, clip, font);
+        }
+    }
+}
+
 }  // namespace
 
 void drawButtonShapes(ImDrawList* dl, const ButtonFace& face, const ScreenRect& r) {
@@ -168,43 +271,31 @@ void drawButtonShapes(ImDrawList* dl, const ButtonFace& face, const ScreenRect& 
 }
 
 struct ButtonLooks::State {
-    ListDrawer drawList;
-    unsigned atlas = 0, scratch = 0, scratchFbo = 0;
+    unsigned atlas = 0;
     std::unordered_map<Key, ImVec2, KeyHash> placed;  // the image's top left in the atlas
     int shelfX = 0, shelfY = 0, shelfH = 0;            // the packing row being filled
     bool full = false;
     int newThisFrame = 0;
     ImDrawList* list = nullptr;
-    std::vector<std::uint8_t> pixels;
+    Canvas canvas;
+    std::vector<std::uint8_t> straight;
 
     bool makeGL();
     bool place(int w, int h, ImVec2& at);
-    bool render(const Layers& L, const Image& im, ImVec2 at);
+    void render(const Layers& L, const Image& im, ImVec2 at);
 };
 
 bool ButtonLooks::State::makeGL() {
     if (atlas) return true;
     glActiveTexture(GL_TEXTURE0);  // the scene's renderer keeps its maps on the other units
-    auto texture = [](unsigned& t, int size) {
-        glGenTextures(1, &t);
-        glBindTexture(GL_TEXTURE_2D, t);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    };
-    texture(atlas, kAtlasSize);
-    texture(scratch, kScratchSize);
-    glGenFramebuffers(1, &scratchFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, scratchFbo);
-    // The atlas starts clear: the gaps between images are sampled as nothing.
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, atlas, 0);
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scratch, 0);
-    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glGenTextures(1, &atlas);
+    glBindTexture(GL_TEXTURE_2D, atlas);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    return atlas != 0;
 }
 
 // Shelf packing with a clear texel between images.
@@ -222,9 +313,13 @@ bool ButtonLooks::State::place(int w, int h, ImVec2& at) {
     return true;
 }
 
-// The layers drawn over clear pixels add up to the face's colour premultiplied by
-// its coverage; kept straight in the atlas, the image then blends as the layers did.
-bool ButtonLooks::State::render(const Layers& L, const Image& im, ImVec2 at) {
+// Painted here rather than drawn by the GPU: reading a drawn image back would
+// make the frame wait for the scene drawn before it, and drawing into another
+// target builds the UI program again for it. The layers over clear pixels add up
+// to the face's colour premultiplied by its coverage; kept straight in the atlas,
+// the image then blends as the layers did. The clear texel right of and below the
+// image goes up with it, so the atlas needs no clearing.
+void ButtonLooks::State::render(const Layers& L, const Image& im, ImVec2 at) {
     const int w = im.w, h = im.h;
     if (!list) list = new ImDrawList(ImGui::GetDrawListSharedData());
     list->_ResetForNewFrame();
@@ -236,37 +331,35 @@ bool ButtonLooks::State::render(const Layers& L, const Image& im, ImVec2 at) {
         drawLayers(list, L, pass.a, pass.b);
         list->PopClipRect();
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, scratchFbo);
-    glViewport(0, 0, w, h);
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
-    drawList(*list, w, h);
-    pixels.resize(static_cast<std::size_t>(w) * h * 4);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    // Rows come bottom first; the atlas keeps the image's top at its smaller v.
-    std::vector<std::uint8_t> straight(pixels.size());
+    const ImFontAtlas* fonts = ImGui::GetIO().Fonts;
+    const FontAlpha font{fonts->TexPixelsAlpha8, fonts->TexWidth, fonts->TexHeight};
+    canvas.w = w;
+    canvas.h = h;
+    canvas.rgba.resize(static_cast<std::size_t>(w) * h * 4);
+    paintList(*list, canvas, font);
+    const int W = w + 1, H = h + 1;
+    straight.assign(static_cast<std::size_t>(W) * H * 4, 0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const std::uint8_t* p = &pixels[(static_cast<std::size_t>(h - 1 - y) * w + x) * 4];
-            std::uint8_t* q = &straight[(static_cast<std::size_t>(y) * w + x) * 4];
-            int alpha = p[3];
-            for (int c = 0; c < 3; ++c) q[c] = alpha ? static_cast<std::uint8_t>(std::min(255, (p[c] * 255 + alpha / 2) / alpha)) : 0;
-            q[3] = static_cast<std::uint8_t>(alpha);
+            const float* p = &canvas.rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+            std::uint8_t* q = &straight[(static_cast<std::size_t>(y) * W + x) * 4];
+            const float alpha = std::clamp(p[3], 0.0f, 1.0f);
+            if (alpha <= 0) continue;
+            for (int c = 0; c < 3; ++c) q[c] = static_cast<std::uint8_t>(std::clamp(p[c] / alpha, 0.0f, 1.0f) * 255 + 0.5f);
+            q[3] = static_cast<std::uint8_t>(alpha * 255 + 0.5f);
         }
+    glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlas);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<int>(at.x), static_cast<int>(at.y), w, h, GL_RGBA, GL_UNSIGNED_BYTE,
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<int>(at.x), static_cast<int>(at.y), W, H, GL_RGBA, GL_UNSIGNED_BYTE,
                     straight.data());
-    return true;
 }
 
-ButtonLooks::ButtonLooks(ListDrawer drawList) : s_(std::make_unique<State>()) { s_->drawList = std::move(drawList); }
+ButtonLooks::ButtonLooks() : s_(std::make_unique<State>()) {}
 
 ButtonLooks::~ButtonLooks() {
     delete s_->list;
     if (s_->atlas) glDeleteTextures(1, &s_->atlas);
-    if (s_->scratch) glDeleteTextures(1, &s_->scratch);
-    if (s_->scratchFbo) glDeleteFramebuffers(1, &s_->scratchFbo);
 }
 
 void ButtonLooks::beginFrame() {

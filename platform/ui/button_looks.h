@@ -5,7 +5,6 @@
 // fixed corners and edges, stretched flat runs, one row for the highlight's edge).
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include "platform/core/math.h"
@@ -28,9 +27,7 @@ void drawButtonShapes(ImDrawList* dl, const ButtonFace& face, const ScreenRect& 
 
 class ButtonLooks {
 public:
-    // Draws a list into the bound framebuffer with its (0, 0)-(w, h) on the viewport.
-    using ListDrawer = std::function<void(const ImDrawList& list, int w, int h)>;
-    explicit ButtonLooks(ListDrawer drawList);
+    ButtonLooks();
     ~ButtonLooks();
 
     // Called before a frame's UI is built: an atlas that filled up starts afresh.

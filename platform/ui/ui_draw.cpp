@@ -214,11 +214,7 @@ UiRenderer::UiRenderer(Engine& engine, std::function<unsigned(const std::string&
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
     io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(gl_->fontTex)));
-    looks_ = std::make_unique<ButtonLooks>([this](const ImDrawList& list, int w, int h) {
-        beginDraw(0, 0, static_cast<float>(w), static_cast<float>(h));
-        drawList(list, 0, static_cast<float>(h));
-        endDraw();
-    });
+    looks_ = std::make_unique<ButtonLooks>();
     if (previous) ImGui::SetCurrentContext(previous);
 }
 

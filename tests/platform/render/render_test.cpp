@@ -178,6 +178,39 @@ TEST_F(RenderTest, LinesDrawAmongInstancedMeshes) {
     EXPECT_GT(leftRed, 20);
 }
 
+// Batches of several meshes each (their instances start past the first) look the
+// same drawn from their first instance on as with the arrays moved to each batch,
+// in the shadow pass too; and again after switching back.
+TEST_F(RenderTest, BatchesDrawTheSameFromTheirFirstInstanceOrWithMovedArrays) {
+    Material* red = world.find("Box")->getComponent<MeshRenderer>()->material;
+    const struct { Shape shape; float x, y; } extra[] = {{Shape::Sphere, -2.2f, 0.6f}, {Shape::Box, 2.2f, 0.5f},
+                                                         {Shape::Sphere, 2.2f, 1.9f}, {Shape::Box, -2.2f, 1.8f}};
+    for (const auto& e : extra) {
+        SceneObject& o = world.engine->createObject("Extra");
+        o.node().setPosition({e.x, e.y, 0});
+        auto& mr = o.addComponent<MeshRenderer>();
+        mr.shape = e.shape;
+        mr.size = {0.8f, 0.8f, 0.8f};
+        mr.material = red;
+    }
+    Picture fromFirst = shoot();
+    renderer->setBaseInstance(false);
+    Picture moved = shoot();
+    renderer->setBaseInstance(true);
+    Picture again = shoot();
+    // Red on both sides of the middle box: the later batches are drawn where they stand.
+    int left = 0, right = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW / 3; ++x) {
+            left += fromFirst.red(x, y);
+            right += fromFirst.red(kW - 1 - x, y);
+        }
+    EXPECT_GT(left, 20);
+    EXPECT_GT(right, 20);
+    EXPECT_TRUE(moved.rgba == fromFirst.rgba);
+    EXPECT_TRUE(again.rgba == fromFirst.rgba);
+}
+
 // A dark ground under six blue point lights, seen from above.
 const char* kLitScene = R"({ "scene": "t",
   "materials": { "ground": { "color": "#808080", "smoothness": 0 } },
