@@ -819,13 +819,15 @@ void syncOut(Actor& a, float dt, bool& warned, Log& log) {
     a.nodeVersion = n.version();
 }
 
-// A body switched between kinematic and dynamic by a script is rebuilt.
+// A body switched between kinematic and dynamic by a script is rebuilt. The
+// field is plain, so every body is looked at; statics and triggers need not be.
 void markSwitchedBodies(PhysicsWorld::Impl& m) {
-    for (auto& a : m.actors)
-        if (a->body && !a->single && a->dynamic == a->body->isKinematic) {
-            a->rebuild = true;
-            m.dirty = true;
-        }
+    for (auto* list : {&m.otherBodies, &m.restingPieces})
+        for (Actor* a : *list)
+            if (a->body && a->dynamic == a->body->isKinematic) {
+                a->rebuild = true;
+                m.dirty = true;
+            }
 }
 
 void applyPushes(PhysicsWorld::Impl& m) {
