@@ -67,9 +67,12 @@ void eachRestingContact(PhysicsWorld::Impl& m, F&& f) {
     int nm = m.dispatcher.getNumManifolds();
     for (int i = 0; i < nm; ++i) {
         btPersistentManifold* man = m.dispatcher.getManifoldByIndexInternal(i);
+        // A resting piece has no mass: Bullet holds it static.
+        if (man->getNumContacts() == 0 || !(man->getBody0()->isStaticObject() || man->getBody1()->isStaticObject()))
+            continue;
         Actor* A = actorOfObject(man->getBody0());
         Actor* B = actorOfObject(man->getBody1());
-        if (!A || !B || man->getNumContacts() == 0) continue;
+        if (!A || !B) continue;
         if (A->resting) f(*A, *B, *man);
         if (B->resting) f(*B, *A, *man);
     }
