@@ -140,6 +140,7 @@ struct PhysicsWorld::Impl {
     // Every body's actor, by serial: the pieces resting alone, and the others
     // (resting.cpp walks these rather than every actor each step).
     std::vector<Actor*> restingPieces, otherBodies;
+    std::vector<Actor*> justRested;  // pieces come to rest since the last write-back
     bool tearingDown = false;                        // everything goes at once: nothing to wake
     // Counts bodies and colliders leaving the world. Every pair gathered comes from
     // live components, so while the count stands still since a list was gathered,

@@ -143,6 +143,7 @@ void rest(PhysicsWorld::Impl& m, Actor& a) {
     a.resting = true;
     a.stillFor = 0;
     moveBetween(m.otherBodies, m.restingPieces, a);
+    m.justRested.push_back(&a);
     readd(m, a, btBroadphaseProxy::StaticFilter);  // pairs with the ground and resting pieces go
 }
 
@@ -182,6 +183,7 @@ void forgetBody(PhysicsWorld::Impl& m, Actor& a) {
     std::vector<Actor*>& list = a.resting ? m.restingPieces : m.otherBodies;
     auto at = std::lower_bound(list.begin(), list.end(), &a, bySerial);
     if (at != list.end() && *at == &a) list.erase(at);
+    std::erase(m.justRested, &a);
 }
 
 void wakeResting(PhysicsWorld::Impl& m, Actor& a) {

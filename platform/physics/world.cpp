@@ -819,13 +819,15 @@ void syncOut(Actor& a, float dt, bool& warned, Log& log) {
     a.nodeVersion = n.version();
 }
 
-// A body switched between kinematic and dynamic by a script is rebuilt.
+// A body switched between kinematic and dynamic by a script is rebuilt. The
+// field is plain, so every body is looked at; statics and triggers need not be.
 void markSwitchedBodies(PhysicsWorld::Impl& m) {
-    for (auto& a : m.actors)
-        if (a->body && !a->single && a->dynamic == a->body->isKinematic) {
-            a->rebuild = true;
-            m.dirty = true;
-        }
+    for (auto* list : {&m.otherBodies, &m.restingPieces})
+        for (Actor* a : *list)
+            if (a->body && a->dynamic == a->body->isKinematic) {
+                a->rebuild = true;
+                m.dirty = true;
+            }
 }
 
 void applyPushes(PhysicsWorld::Impl& m) {
@@ -1023,7 +1025,12 @@ void PhysicsWorld::fixedStep(float dt) {
     m.world.stepSimulation(dt, 0, dt);
     ++m.broadphaseVersion;  // boxes moved
     bulletSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    for (auto& a : m.actors) syncOut(*a, dt, m.nanWarned, engine_.log());
+    // Only bodies Bullet may have moved: a resting piece stays where it came to
+    // rest, and is only marked asleep in the step after that.
+    for (Actor* a : m.otherBodies) syncOut(*a, dt, m.nanWarned, engine_.log());
+    for (Actor* a : m.justRested)
+        if (a->resting) syncOut(*a, dt, m.nanWarned, engine_.log());
+    m.justRested.clear();
     dropBrokenJoints(m);
     gatherContacts(m);
     reportTriggers(m);
