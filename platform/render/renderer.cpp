@@ -337,7 +337,15 @@ const Renderer::Mesh& Renderer::mesh(Shape shape, Vec3 size, float& capsuleYScal
     if (it != meshes_.end()) return it->second;
     gl::MeshData data = gl::buildPrimitive(kind, aspect, coarse);
     Mesh& m = meshes_[key];
-    upload(m, data.vertices.data(), data.vertices.size() * sizeof(gl::Vertex), data.indices, false);
+    // In the models' layout, white and with no tangent (what the constant attributes
+    // gave them): drawn by the same program, shapes and models then share its build
+    // for that layout rather than each costing one.
+    std::vector<gl::ColorVertex> vertices(data.vertices.size());
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        const gl::Vertex& v = data.vertices[i];
+        vertices[i] = {v.px, v.py, v.pz, v.nx, v.ny, v.nz, v.u, v.v, 1, 1, 1, 1};
+    }
+    upload(m, vertices.data(), vertices.size() * sizeof(gl::ColorVertex), data.indices, true);
     return m;
 }
 
