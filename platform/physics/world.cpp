@@ -922,6 +922,7 @@ void gatherContacts(PhysicsWorld::Impl& m) {
     int nm = m.dispatcher.getNumManifolds();
     for (int i = 0; i < nm; ++i) {
         btPersistentManifold* man = m.dispatcher.getManifoldByIndexInternal(i);
+        if (man->getNumContacts() == 0) continue;  // boxes overlap, nothing touches
         Actor* A = actorOfObject(man->getBody0());
         Actor* B = actorOfObject(man->getBody1());
         if (!A || !B) continue;
