@@ -33,11 +33,13 @@ void pausePlay(Engine& e) {
 
 namespace {
 
-// The first run's saved defaults, written in this order (the coins follow them).
+// The first run's saved defaults, written in this order (the coins follow them). "FirstRun"
+// itself is written last: a game killed half-way through leaves no mark, so the next start
+// writes the defaults again instead of playing on with half of them missing.
 constexpr std::pair<const char*, int> kFirstRunKeys[] = {
-    {"FirstRun", 3},      {"CarLevelNum", 1}, {"BusLevelNum", 1}, {"TruckLevelNumforklift", 1},
-    {"TruckLevelNum", 1}, {"TruckColor0", 0}, {"TruckColor1", 1}, {"AmbientSound", 3},
-    {"Sea", 3},           {"Car0", 3},        {"Bus0", 3},        {"Truck0", 3},
+    {"CarLevelNum", 1}, {"BusLevelNum", 1}, {"TruckLevelNumforklift", 1}, {"TruckLevelNum", 1},
+    {"TruckColor0", 0}, {"TruckColor1", 1}, {"AmbientSound", 3},          {"Sea", 3},
+    {"Car0", 3},        {"Bus0", 3},        {"Truck0", 3},
 };
 
 }  // namespace
@@ -51,6 +53,7 @@ bool runFirstRunInitialiser(PrefsStore& s, int startingCoins) {
     for (int n = 0; n <= 9; ++n)
         for (const char* part : {"Ring0", "Exhaust0", "Guard0", "Horn0", "Roof0"})
             s.setInt(std::to_string(n) + part, 3);
+    s.setInt("FirstRun", 3);
     return true;
 }
 

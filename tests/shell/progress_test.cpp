@@ -33,6 +33,43 @@ TEST(FirstRun, WritesTheDefaultsOnce) {
     EXPECT_EQ(s.getInt("Coins"), 900);
 }
 
+// A store that loses every write after the first `kept`, as a game killed mid-way would.
+class CutStore : public PrefsStore {
+public:
+    CutStore(PrefsStore& inner, int kept) : inner_(inner), left_(kept) {}
+    int getInt(std::string_view k) const override { return inner_.getInt(k); }
+    float getFloat(std::string_view k) const override { return inner_.getFloat(k); }
+    bool hasKey(std::string_view k) const override { return inner_.hasKey(k); }
+    bool setInt(std::string_view k, int v) override { return left_-- > 0 && inner_.setInt(k, v); }
+    bool setFloat(std::string_view k, float v) override { return left_-- > 0 && inner_.setFloat(k, v); }
+    bool deleteKey(std::string_view k) override { return inner_.deleteKey(k); }
+    bool deleteAll() override { return inner_.deleteAll(); }
+    bool flush() override { return true; }
+    bool retryPending() override { return true; }
+    std::size_t unsavedChanges() const override { return 0; }
+    bool saving() const override { return true; }
+    std::size_t size() const override { return inner_.size(); }
+
+private:
+    PrefsStore& inner_;
+    int left_;
+};
+
+TEST(FirstRun, AFirstRunCutShortIsWrittenWholeAtTheNextStart) {
+    for (int kept : {0, 1, 5, 13, 40, 63}) {
+        SCOPED_TRACE(kept);
+        auto disk = PrefsStore::inMemory();
+        CutStore killed(*disk, kept);
+        runFirstRunInitialiser(killed, 900);
+        EXPECT_TRUE(runFirstRunInitialiser(*disk, 900)) << "the next start took a half-written run as done";
+        EXPECT_EQ(disk->size(), 14u + 50u);
+        const std::pair<const char*, int> some[] = {{"FirstRun", 3}, {"CarLevelNum", 1}, {"AmbientSound", 3},
+                                                    {"Truck0", 3},   {"Coins", 900},     {"LevelXP", 1},
+                                                    {"9Roof0", 3}};
+        for (auto& [k, v] : some) EXPECT_EQ(disk->getInt(k), v) << k;
+    }
+}
+
 TEST(FirstRun, StartingScoreDefaultsTo1400) {
     test::TestWorld w;
     ASSERT_TRUE(w.load("giris", R"({"objects": [{"components": [{"type": "MainUtility"}]}]})"));

@@ -258,7 +258,14 @@ TEST(Outbox, EveryLineStaysWholeThroughKills) {
     }
     Outbox reopened(file);
     reopened.append("{\"after\":true}");
-    auto lines = linesOf(slurp(file));
+    // A fast machine fills the file past its limit, so the lines go on in the rotated files.
+    std::vector<std::string> lines = linesOf(slurp(file));
+    for (int i = 1; i <= Outbox::kRotatedFiles; ++i) {
+        fs::path older = file.string() + "." + std::to_string(i);
+        if (!fs::exists(older)) continue;
+        auto more = linesOf(slurp(older));
+        lines.insert(lines.end(), more.begin(), more.end());
+    }
     ASSERT_GT(lines.size(), 200u);
     for (auto& l : lines) ASSERT_TRUE(nlohmann::json::accept(l)) << l.substr(0, 80);
 }
