@@ -238,6 +238,12 @@ void InputState::noteHeldChanges() {
     }
 }
 
+float InputState::changedAt(int code, bool down) const {
+    for (const HeldChange& c : frameChanges_)
+        if (c.code == code && c.down == down) return frameStart_ + c.share * frameSpan_;
+    return NAN;
+}
+
 // The share of the frame both keys were down (the same key twice: that key alone).
 float InputState::heldTogether(int a, int b) const {
     auto atStart = [&](int code) {

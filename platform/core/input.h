@@ -73,6 +73,9 @@ public:
         float was_;
     };
     void releaseAll();  // focus lost, app in the background
+    // When the key was first pressed (`down`) or released in this frame, on the game clock:
+    // the frame's start for a change that carried no moment; NAN when it did not change.
+    float changedAt(int code, bool down) const;
     // The moment a living Stamp lends (NAN without one), and this frame on the game clock.
     float moment() const { return moment_; }
     float frameStart() const { return frameStart_; }

@@ -79,8 +79,15 @@ void UiButton::update() {
     InputState& in = input();
     // A hold button holds while the key does; any other button clicks on the key.
     if (!onPress.empty() || !onRelease.empty() || holdsKey) {
-        if (in.pressed(shortcut)) press();
-        if (in.released(shortcut)) release();
+        // At the key's own moments, so what the button holds runs for as long as the key did.
+        if (in.pressed(shortcut)) {
+            InputState::Stamp at(in, in.changedAt(shortcut, true));
+            press();
+        }
+        if (in.released(shortcut)) {
+            InputState::Stamp at(in, in.changedAt(shortcut, false));
+            release();
+        }
     } else if (in.pressed(shortcut)) {
         click();
     }

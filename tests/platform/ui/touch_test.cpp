@@ -205,5 +205,27 @@ TEST_F(TouchTest, AHeldButtonWorksItsKeyAndStickFromTheFingersMoment) {
     EXPECT_NEAR(in.axis("Vertical"), 0, 1e-4f);
 }
 
+// A hold button's desktop key holds what the button holds for as long as the key was down,
+// not for whole frames.
+TEST_F(TouchTest, AHoldButtonsShortcutKeyHoldsFromTheKeysMoment) {
+    Engine& e = *world.engine;
+    InputState& in = e.input();
+    HeldFlag flag;
+    right->shortcut = key::letter('q');
+    right->onPress.addListener([&](float) { flag.set(true, in); });
+    right->onRelease.addListener([&](float) { flag.set(false, in); });
+    const float dt = 0.1f;
+    in.keyDown(key::letter('q'), e.clock().time + 0.05f);  // half-way through the next frame
+    e.frame(dt);
+    EXPECT_TRUE(flag);
+    EXPECT_NEAR(flag.heldShare(in), 0.5f, 1e-4f);
+    in.keyUp(key::letter('q'), e.clock().time + 0.025f);  // a quarter into the next
+    e.frame(dt);
+    EXPECT_FALSE(flag);
+    EXPECT_NEAR(flag.heldShare(in), 0.25f, 1e-4f);
+    e.frame(dt);
+    EXPECT_EQ(flag.heldShare(in), 0);
+}
+
 }  // namespace
 }  // namespace cy
