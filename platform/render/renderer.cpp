@@ -32,6 +32,17 @@ void bindVertexLayout() {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(gl::Vertex), reinterpret_cast<void*>(24));
 }
 
+void bindColorLayout() {
+    const auto stride = static_cast<GLsizei>(sizeof(gl::ColorVertex));
+    for (int a = 0; a < 4; ++a) glEnableVertexAttribArray(a);
+    glEnableVertexAttribArray(11);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(32));
+    glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(gl::ColorVertex, tx)));
+}
+
 Color scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 Vec3 absV(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
@@ -223,11 +234,18 @@ Renderer::Renderer(Engine& engine)
 
     glVertexAttrib4f(3, 1, 1, 1, 1);   // primitives carry no colour: white
     glVertexAttrib4f(11, 1, 0, 0, 1);  // nor a tangent
+    // Lines in the models' layout, their one instance the identity: the lit program
+    // then draws them with the build it already has for models and shapes.
     glGenVertexArrays(1, &lineVao_);
     glGenBuffers(1, &lineVbo_);
+    glGenBuffers(1, &lineInstanceVbo_);
+    Instance identity{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 1, 0, 0, 0, 1}};
+    glBindBuffer(GL_ARRAY_BUFFER, lineInstanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(Instance), &identity, GL_STATIC_DRAW);
     glBindVertexArray(lineVao_);
     glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
-    bindVertexLayout();
+    bindColorLayout();
+    pointInstances(0, lineInstanceVbo_);
     glBindVertexArray(0);
 
     if (engine_.scene()) sceneLoaded(*engine_.scene());
@@ -279,6 +297,7 @@ void Renderer::releaseGL() {
     glDeleteVertexArrays(1, &lineVao_);
     glDeleteBuffers(1, &instanceVbo_);
     glDeleteBuffers(1, &lineVbo_);
+    glDeleteBuffers(1, &lineInstanceVbo_);
     glDeleteVertexArrays(1, &emptyVao_);
     glDeleteProgram(skyProgram_);
     glDeleteProgram(depthProgram_);
@@ -361,19 +380,11 @@ void Renderer::upload(Mesh& m, const void* vertices, std::size_t bytes, const st
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), vertices, GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
-    if (coloured) {
-        const auto stride = static_cast<GLsizei>(sizeof(gl::ColorVertex));
-        for (int a = 0; a < 4; ++a) glEnableVertexAttribArray(a);
-        glEnableVertexAttribArray(11);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
-        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(32));
-        glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(gl::ColorVertex, tx)));
-    } else {
+    if (coloured)
+        bindColorLayout();
+    else
         bindVertexLayout();
-    }
-    if (baseInstance_) pointInstances(0);
+    if (baseInstance_) pointInstances(0, instanceVbo_);
     glBindVertexArray(0);
     m.count = static_cast<int>(indices.size());
 }
@@ -1120,7 +1131,7 @@ void Renderer::uploadInstances(const std::vector<const Item*>& order) {
 void Renderer::bindInstances(const Mesh& m, int first) {
     glBindVertexArray(m.vao);
     firstInstance_ = first;
-    if (!baseInstance_) pointInstances(static_cast<std::size_t>(first) * sizeof(Instance));
+    if (!baseInstance_) pointInstances(static_cast<std::size_t>(first) * sizeof(Instance), instanceVbo_);
 }
 
 void Renderer::setBaseInstance(bool on) {
@@ -1131,7 +1142,7 @@ void Renderer::setBaseInstance(bool on) {
     auto repoint = [this](auto& meshes) {
         for (auto& entry : meshes) {
             glBindVertexArray(entry.second.vao);
-            pointInstances(0);
+            pointInstances(0, instanceVbo_);
         }
     };
     repoint(meshes_);
@@ -1139,9 +1150,9 @@ void Renderer::setBaseInstance(bool on) {
     glBindVertexArray(0);
 }
 
-// The bound vertex array's per-instance matrices, from byte `base` of instanceVbo_.
-void Renderer::pointInstances(std::size_t base) {
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+// The bound vertex array's per-instance matrices, from byte `base` of `buffer`.
+void Renderer::pointInstances(std::size_t base, unsigned buffer) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
     const auto stride = static_cast<GLsizei>(sizeof(Instance));
     for (int c = 0; c < 4; ++c) {
         glEnableVertexAttribArray(4 + c);
@@ -1169,11 +1180,8 @@ void Renderer::drawInstances(int count, std::size_t indexOffset, int instances) 
 // Camera-facing ribbons, one quad per segment, widths eased from start to end.
 void Renderer::drawLines(Pass& p) {
     if (p.lines.empty()) return;
-    // The line arrays carry no instance data: every vertex takes these constants.
-    for (int c = 0; c < 4; ++c) glVertexAttrib4f(4 + c, c == 0, c == 1, c == 2, c == 3);
-    for (int c = 0; c < 3; ++c) glVertexAttrib3f(8 + c, c == 0, c == 1, c == 2);
     glDisable(GL_CULL_FACE);
-    std::vector<gl::Vertex>& verts = lineVertices_;
+    std::vector<gl::ColorVertex>& verts = lineVertices_;
     for (const LineStrip* ls : p.lines) {
         int count = std::min(ls->positionCount, static_cast<int>(ls->points.size()));
         if (count < 2) continue;
@@ -1198,15 +1206,15 @@ void Renderer::drawLines(Pass& p) {
             float k = along / total;
             float width = (ls->startWidth + (ls->endWidth - ls->startWidth) * k) * ls->widthMultiplier;
             Vec3 a = pts[i] + side * (width * 0.5f), b = pts[i] - side * (width * 0.5f);
-            verts.push_back({a.x, a.y, a.z, toEye.x, toEye.y, toEye.z, 0, k});
-            verts.push_back({b.x, b.y, b.z, toEye.x, toEye.y, toEye.z, 1, k});
+            verts.push_back({a.x, a.y, a.z, toEye.x, toEye.y, toEye.z, 0, k, 1, 1, 1, 1});
+            verts.push_back({b.x, b.y, b.z, toEye.x, toEye.y, toEye.z, 1, k, 1, 1, 1, 1});
         }
         useLit(passFeatures(p), ls->material);
         useMaterial(ls->material, ls->color);
         materialSet_ = false;  // tinted: not the material's own uniforms
         glBindVertexArray(lineVao_);
         glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
-        glBufferData(GL_ARRAY_BUFFER, verts.size() * sizeof(gl::Vertex), verts.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, verts.size() * sizeof(gl::ColorVertex), verts.data(), GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<int>(verts.size()));
         ++stats_.drawCalls;
     }

@@ -148,7 +148,7 @@ private:
     void makeBatches(std::vector<const Item*>& order, bool anyOrder, bool forShadow);
     void uploadInstances(const std::vector<const Item*>& order);
     void bindInstances(const Mesh& m, int first);
-    void pointInstances(std::size_t base);
+    void pointInstances(std::size_t base, unsigned buffer);
     void drawInstances(int count, std::size_t indexOffset, int instances);
 
     Engine& engine_;
@@ -180,7 +180,7 @@ private:
     std::vector<std::unique_ptr<Pass>> passes_;  // the main view's, then one per mirror
     std::vector<const Item*> order_;             // a pass's items in drawing order
     std::vector<int> batchOf_;
-    std::vector<gl::Vertex> lineVertices_;
+    std::vector<gl::ColorVertex> lineVertices_;
     std::vector<Vec3> linePoints_;
     std::vector<MirrorView*> mirrors_;
     std::map<int, Mesh> meshes_;  // shape, or a capsule's aspect bucket
@@ -200,7 +200,7 @@ private:
     Maps boundMaps_;                                                  // what units 2 to 5 hold now
     bool mapsBound_ = false;
     unsigned whiteTexture_ = 0;
-    unsigned lineVao_ = 0, lineVbo_ = 0;
+    unsigned lineVao_ = 0, lineVbo_ = 0, lineInstanceVbo_ = 0;
 
     // Scene colour (multisampled when asked), resolved colour (a texture, which
     // the copy to the target samples), shadow map.
