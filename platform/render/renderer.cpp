@@ -22,16 +22,8 @@ using gl::toGL;
 
 namespace {
 
-// Position, normal and texture coordinate of gl::Vertex, for the bound vertex array.
-void bindVertexLayout() {
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(gl::Vertex), reinterpret_cast<void*>(0));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(gl::Vertex), reinterpret_cast<void*>(12));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(gl::Vertex), reinterpret_cast<void*>(24));
-}
-
+// Position, normal, texture coordinate, colour and tangent of gl::ColorVertex, for the
+// bound vertex array: models, shapes and lines all draw in it.
 void bindColorLayout() {
     const auto stride = static_cast<GLsizei>(sizeof(gl::ColorVertex));
     for (int a = 0; a < 4; ++a) glEnableVertexAttribArray(a);
@@ -41,6 +33,14 @@ void bindColorLayout() {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(32));
     glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(gl::ColorVertex, tx)));
+}
+
+// Linear filtering without wrapping, for the bound texture: render targets and the shadow map.
+void linearClamped() {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
 Color scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
@@ -364,14 +364,12 @@ const Renderer::Mesh& Renderer::mesh(Shape shape, Vec3 size, float& capsuleYScal
         const gl::Vertex& v = data.vertices[i];
         vertices[i] = {v.px, v.py, v.pz, v.nx, v.ny, v.nz, v.u, v.v, 1, 1, 1, 1};
     }
-    upload(m, vertices.data(), vertices.size() * sizeof(gl::ColorVertex), data.indices, true);
+    upload(m, vertices.data(), vertices.size() * sizeof(gl::ColorVertex), data.indices);
     return m;
 }
 
-// A vertex array with its two buffers: the vertex layout of gl::Vertex, or of
-// gl::ColorVertex (the same with a colour after it) for a model.
-void Renderer::upload(Mesh& m, const void* vertices, std::size_t bytes, const std::vector<std::uint32_t>& indices,
-                      bool coloured) {
+// A vertex array with its two buffers, in the layout of gl::ColorVertex.
+void Renderer::upload(Mesh& m, const void* vertices, std::size_t bytes, const std::vector<std::uint32_t>& indices) {
     glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vbo);
     glGenBuffers(1, &m.ibo);
@@ -380,10 +378,7 @@ void Renderer::upload(Mesh& m, const void* vertices, std::size_t bytes, const st
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), vertices, GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
-    if (coloured)
-        bindColorLayout();
-    else
-        bindVertexLayout();
+    bindColorLayout();
     if (baseInstance_) pointInstances(0, instanceVbo_);
     glBindVertexArray(0);
     m.count = static_cast<int>(indices.size());
@@ -403,7 +398,7 @@ const Renderer::Mesh* Renderer::modelMesh(const std::string& model, const std::s
     if (asset && !node) engine_.log().warning("model \"" + model + "\" has no node \"" + nodeName + "\"");
     if (!node || node->mesh.indices.empty()) return nullptr;
     const auto& data = node->mesh;
-    upload(m, data.vertices.data(), data.vertices.size() * sizeof(gl::ColorVertex), data.indices, true);
+    upload(m, data.vertices.data(), data.vertices.size() * sizeof(gl::ColorVertex), data.indices);
     m.center = (node->boundsMin + node->boundsMax) * 0.5f;
     m.extent = node->boundsMax - node->boundsMin;
     m.radius = (node->boundsMax - node->boundsMin).magnitude() * 0.5f;
@@ -470,10 +465,7 @@ void Renderer::ensureTargets(int w, int h, int samples) {
         glGenTextures(1, &color);
         glBindTexture(GL_TEXTURE_2D, color);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        linearClamped();
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
     };
     make(fbo_, colorTex_, depth_, 0);
@@ -500,10 +492,7 @@ void Renderer::ensureShadowMap(int size) {
     glGenTextures(1, &shadowTex_);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    linearClamped();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glGenFramebuffers(1, &shadowFbo_);

@@ -121,7 +121,7 @@ private:
     const Mesh* modelMesh(const MeshRenderer& mr);
     const Mesh* modelMesh(const std::string& model, const std::string& node);
     Pass& freshPass(int slot);
-    void upload(Mesh& m, const void* vertices, std::size_t bytes, const std::vector<std::uint32_t>& indices, bool coloured);
+    void upload(Mesh& m, const void* vertices, std::size_t bytes, const std::vector<std::uint32_t>& indices);
     gl::Mat4 worldMatrix(const SceneObject& o);
     void ensureTargets(int w, int h, int samples);
     void ensureShadowMap(int size);
