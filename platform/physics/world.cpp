@@ -583,7 +583,8 @@ void buildLoose(PhysicsWorld::Impl& m, Collider& c, PhysicsBody* owner) {
 
 void PhysicsWorld::sync() {
     Impl& m = *impl_;
-    if (!m.dirty) return;
+    // A reparented collider may now belong to another body.
+    if (!m.dirty && m.ownersHierarchy == engine_.hierarchyVersion()) return;
     m.dirty = false;
     Members members;
     Loose loose;

@@ -147,6 +147,36 @@ TEST_F(PhysicsTest, CollidersOnChildrenFormOneBody) {
     EXPECT_EQ(hit.body, root.getComponent<PhysicsBody>());
 }
 
+TEST_F(PhysicsTest, AReparentedColliderJoinsTheBodyItNowSitsUnder) {
+    SceneObject& a = object("A", {0, 2, 0});
+    SceneObject& b = object("B", {4, 2, 0});
+    for (SceneObject* o : {&a, &b}) {
+        body(*o, 10).useGravity = false;
+        box(*o, {1, 1, 1});
+    }
+    SceneObject& fin = object("Fin", {2, 0, 0}, &a);
+    box(fin, {0.5f, 0.5f, 0.5f});
+    struct Case {
+        const char* change;
+        SceneObject* parent;
+        const char* body;  // "" for a static collider
+    } cases[] = {
+        {"under A", &a, "A"},
+        {"moved under B", &b, "B"},
+        {"moved to the root", nullptr, ""},
+        {"back under A", &a, "A"},
+    };
+    for (const Case& c : cases) {
+        fin.setParent(c.parent, true);
+        engine().frame(0.02f);
+        Vec3 at = fin.node().position();
+        RaycastHit hit;
+        ASSERT_TRUE(physics->raycast(at + Vec3{0, 5, 0}, Vec3::down(), 10, hit)) << c.change;
+        EXPECT_EQ(hit.object(), &fin) << c.change;
+        EXPECT_EQ(hit.body ? hit.body->object().name : "", c.body) << c.change;
+    }
+}
+
 TEST_F(PhysicsTest, RaycastsHonourLayerMasksTriggersAndTheIgnoredBody) {
     SceneObject& low = object("Low", {0, 0, 0});
     box(low, {4, 1, 4});
