@@ -115,6 +115,12 @@ PhysicsWorld::Impl::Impl() {
     filter.impl = this;
     world.getPairCache()->setOverlapFilterCallback(&filter);
     world.getSolverInfo().m_numIterations = 12;
+    // Resting contacts keep a millimetre of depth. Solved to none at all, a part of
+    // a compound body (an outrigger pad) stands exactly on the top of the ground's
+    // box, and Bullet drops that part's pair as soon as rounding lifts it clear: the
+    // contact comes back a step later without its impulses, the machine rocks onto
+    // it and slides a little, over and over, and never sleeps.
+    world.getSolverInfo().m_linearSlop = 0.001f;
     boxSphere.m_swapped = true;
     dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
     dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);

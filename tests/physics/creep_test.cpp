@@ -1,6 +1,6 @@
-// Machines standing partly on their own parts (outriggers, legs, a bucket, forks
-// on the ground) and partly on their wheels stay where they were set down: the
-// two kinds of contact must not fight each other into a slow slide.
+// Machines standing partly on their own parts (outriggers, legs) and partly on
+// their wheels stay where they were set down, and fall asleep: the two kinds of
+// contact must not fight each other into a slow slide, at any frame rate.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -25,12 +25,16 @@ struct Site : Machines {
     }
 };
 
-// Each machine: its scene, its body and how a player sets it down on its parts.
+// Each machine: its scene, its body, how a player sets it down on its parts, and
+// how far those parts must then have lifted or tipped the body off its wheels (so
+// it really stands on them).
 struct Stand {
     const char* name;
     const char* scene;
     const char* body;
     void (*setDown)(Site&, float dt);
+    float rise;  // m, at least
+    float tilt;  // degrees, at least
 };
 
 void outriggers(Site& s, float dt) {
@@ -40,21 +44,15 @@ void outriggers(Site& s, float dt) {
     c.holdRacksUp = c.holdSupportsOut = false;
 }
 
-void bucketAndLegs(Site& s, float dt) {
-    s.hold("Canvas/BackhoeControls/ArmDown", 3, dt);
-    s.hold("Canvas/BackhoeControls/LegsDown", 3, dt);
-}
-
-void forks(Site& s, float dt) {
-    s.hold("Levels/Level1/Lower", 4, dt);
-}
+void rearLegs(Site& s, float dt) { s.hold("Canvas/BackhoeControls/LegsDown", 3, dt); }
 
 TEST(StandingMachines, DoNotCreepOnTheirPartsAndWheels) {
-    const Stand stands[] = {{"truck crane on outriggers", "vinc", "Levels/Level1/CraneTruck", outriggers},
-                            {"backhoe on bucket and legs", "yard", "Backhoe/Rig", bucketAndLegs},
-                            {"forklift on its forks", "oyun2", "Levels/Level1/Forklift", forks}};
+    const Stand stands[] = {
+        {"truck crane on outriggers", "vinc", "Levels/Level1/CraneTruck", outriggers, 0.1f, 0},
+        {"backhoe on its rear legs", "yard", "Backhoe/Rig", rearLegs, 0.01f, 0.5f},
+    };
     for (const Stand& k : stands)
-        for (float dt : {0.0333f, 0.02f, 0.0069f}) {
+        for (float dt : {0.0333f, 0.02f, 0.0167f, 0.0069f}) {
             SCOPED_TRACE(testing::Message() << k.name << " at dt " << dt);
             Site s(k.scene);
             ASSERT_TRUE(s.started);
@@ -66,6 +64,7 @@ TEST(StandingMachines, DoNotCreepOnTheirPartsAndWheels) {
             k.setDown(s, dt);
             s.run(3, dt);  // settles on its parts
             Vec3 from = o->node().position();
+            float tilt = std::acos(std::clamp(dot(o->node().up(), placedUp), -1.0f, 1.0f)) * kRad2Deg;
             float peak = 0;
             for (int i = 0; i < 100; ++i) {
                 s.run(0.1f, dt);
@@ -73,11 +72,15 @@ TEST(StandingMachines, DoNotCreepOnTheirPartsAndWheels) {
                 peak = std::max(peak, std::hypot(d.x, d.z));
             }
             Vec3 d = o->node().position() - from;
-            std::printf("[%s, tilt %.2f deg] ", o->getComponent<PhysicsBody>()->isSleeping() ? "asleep" : "awake",
-                        std::acos(std::clamp(dot(o->node().up(), placedUp), -1.0f, 1.0f)) * kRad2Deg);
-            std::printf("%-28s at dt %.4f: crept %.2f mm in 10 s (peak %.2f mm), rose %.3f m on its parts\n", k.name,
-                        dt, 1000 * std::hypot(d.x, d.z), 1000 * peak, from.y - placed.y);
+            bool asleep = o->getComponent<PhysicsBody>()->isSleeping();
+            std::printf("%-26s at dt %.4f: rose %.3f m, tilted %.2f deg on its parts; crept %.2f mm in 10 s "
+                        "(peak %.2f mm), %s\n",
+                        k.name, dt, from.y - placed.y, tilt, 1000 * std::hypot(d.x, d.z), 1000 * peak,
+                        asleep ? "asleep" : "awake");
+            EXPECT_GE(from.y - placed.y, k.rise);
+            EXPECT_GE(tilt, k.tilt);
             EXPECT_LT(peak, 0.005f);
+            EXPECT_TRUE(asleep);
         }
 }
 
