@@ -130,7 +130,7 @@ struct PhysicsWorld::Impl {
     // Contact bookkeeping, sorted pairs of components; every container is kept
     // from step to step so a steady scene allocates nothing.
     using Pair = std::pair<Component*, Component*>;
-    struct Hit { Pair key; Vec3 point, normal, relVel; float impulse; };
+    struct Hit { Pair key; Vec3 point, normal; float impulse; };
     std::vector<Pair> triggerPairs, collisionPairs;  // as of the last step
     std::vector<Pair> triggersNow, touchingNow, triggersBefore, touchingBefore;
     // This step's pairs as gathered (manifold order, repeats kept), and the last step's.

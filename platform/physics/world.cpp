@@ -583,7 +583,8 @@ void buildLoose(PhysicsWorld::Impl& m, Collider& c, PhysicsBody* owner) {
 
 void PhysicsWorld::sync() {
     Impl& m = *impl_;
-    if (!m.dirty) return;
+    // A reparented collider may now belong to another body.
+    if (!m.dirty && m.ownersHierarchy == engine_.hierarchyVersion()) return;
     m.dirty = false;
     Members members;
     Loose loose;
@@ -905,13 +906,9 @@ void gatherTouch(PhysicsWorld::Impl& m, btPersistentManifold& man, const Actor& 
     for (const auto& h : m.newHits)
         if (h.key == key) return;  // the first manifold of the pair reports
     const btManifoldPoint& pt = man.getContactPoint(touchingAt);
-    auto velocityAt = [](const Actor& x, const btVector3& at) {
-        return x.rigid ? x.rigid->getVelocityInLocalPoint(at - x.rigid->getCenterOfMassPosition()) : btVector3(0, 0, 0);
-    };
     Vec3 n = fromBt(pt.m_normalWorldOnB);
-    Vec3 rv = fromBt(velocityAt(A, pt.getPositionWorldOnA()) - velocityAt(B, pt.getPositionWorldOnB()));
-    if (key.first != ka) { n = -n; rv = -rv; }
-    m.newHits.push_back({key, fromBt(pt.getPositionWorldOnB()), n, rv, impulse});
+    if (key.first != ka) n = -n;
+    m.newHits.push_back({key, fromBt(pt.getPositionWorldOnB()), n, impulse});
 }
 
 // Contacts are gathered first and reported after, so callbacks may change anything.
@@ -991,8 +988,7 @@ void reportCollisions(PhysicsWorld::Impl& m) {
             Component* self = side == 0 ? h.key.first : h.key.second;
             Component* other = side == 0 ? h.key.second : h.key.first;
             if (!alive(m, self, m.gatheredAt) || !alive(m, other, m.gatheredAt)) break;
-            CollisionInfo info{&other->object(), other, h.point, side == 0 ? h.normal : -h.normal,
-                               side == 0 ? h.relVel : -h.relVel, h.impulse};
+            CollisionInfo info{&other->object(), h.point, side == 0 ? h.normal : -h.normal, h.impulse};
             self->object().sendCollisionEnter(info);
         }
     }
@@ -1002,7 +998,7 @@ void reportCollisions(PhysicsWorld::Impl& m) {
             Component* self = side == 0 ? p.first : p.second;
             Component* other = side == 0 ? p.second : p.first;
             if (!alive(m, self, m.gatheredBefore) || !alive(m, other, m.gatheredBefore)) break;
-            CollisionInfo info{&other->object(), other, {}, {}, {}, 0};
+            CollisionInfo info{&other->object(), {}, {}, 0};
             self->object().sendCollisionExit(info);
         }
     });
