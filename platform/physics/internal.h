@@ -33,6 +33,7 @@ struct Actor {
     std::uint64_t serial = 0;     // creation order: a stable order to step bodies in
     PhysicsBody* body = nullptr;  // owner body (for a trigger: the body it rides on)
     Collider* single = nullptr;   // static collider or trigger
+    Node* node = nullptr;         // the body's node (a static's or trigger's own): read every step
     bool trigger = false;
     bool dynamic = false;         // a non-kinematic body
     int layer = 0;
