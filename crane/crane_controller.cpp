@@ -90,23 +90,19 @@ void CraneController::lateUpdate() {
 
 // Each held flag moves its part by the seconds its button was down in this frame.
 void CraneController::buttonPath() {
-    const InputState& in = input();
-    const float dt = clock().deltaTime;
-    auto run = [&](const HeldFlag& flag, void (CraneController::*motion)(float)) {
-        if (float share = flag.heldShare(in); share > 0) (this->*motion)(share * dt);
-    };
-    run(holdSupportsOut, &CraneController::supportsOut);
-    run(holdSupportsIn, &CraneController::supportsIn);
-    run(holdRacksUp, &CraneController::racksUp);
-    run(holdRacksDown, &CraneController::racksDown);
-    run(holdExtend, &CraneController::extend);
-    run(holdRetract, &CraneController::retract);
-    run(holdLuffDown, &CraneController::luffDown);
-    run(holdLuffUp, &CraneController::luffUp);
-    run(holdSlewRight, &CraneController::slewRight);
-    run(holdSlewLeft, &CraneController::slewLeft);
-    run(holdRopeOut, &CraneController::ropeOut);
-    run(holdRopeIn, &CraneController::ropeIn);
+    const HeldSeconds held(input(), clock().deltaTime);
+    held.run(holdSupportsOut, this, &CraneController::supportsOut);
+    held.run(holdSupportsIn, this, &CraneController::supportsIn);
+    held.run(holdRacksUp, this, &CraneController::racksUp);
+    held.run(holdRacksDown, this, &CraneController::racksDown);
+    held.run(holdExtend, this, &CraneController::extend);
+    held.run(holdRetract, this, &CraneController::retract);
+    held.run(holdLuffDown, this, &CraneController::luffDown);
+    held.run(holdLuffUp, this, &CraneController::luffUp);
+    held.run(holdSlewRight, this, &CraneController::slewRight);
+    held.run(holdSlewLeft, this, &CraneController::slewLeft);
+    held.run(holdRopeOut, this, &CraneController::ropeOut);
+    held.run(holdRopeIn, this, &CraneController::ropeIn);
 }
 
 // A key, or a modifier with its key, counts as held when it was down for any of the frame;

@@ -50,13 +50,11 @@ void FrontLoaderArm::tiltBySlider(float value) { tiltStep(-clock().deltaTime * v
 void FrontLoaderArm::update() {
     const InputState& in = input();
     const float dt = clock().deltaTime;
-    auto run = [&](const HeldFlag& flag, void (FrontLoaderArm::*motion)(float)) {
-        if (float share = flag.heldShare(in); share > 0) (this->*motion)(share * dt);
-    };
-    run(holdTiltForward, &FrontLoaderArm::tiltForward);
-    run(holdTiltBack, &FrontLoaderArm::tiltBack);
-    run(holdArmUp, &FrontLoaderArm::armUp);
-    run(holdArmDown, &FrontLoaderArm::armDown);
+    const HeldSeconds buttons(in, dt);
+    buttons.run(holdTiltForward, this, &FrontLoaderArm::tiltForward);
+    buttons.run(holdTiltBack, this, &FrontLoaderArm::tiltBack);
+    buttons.run(holdArmUp, this, &FrontLoaderArm::armUp);
+    buttons.run(holdArmDown, this, &FrontLoaderArm::armDown);
 
     if (maxArmAngle < minArmAngle) std::swap(minArmAngle, maxArmAngle);
     if (maxPlateAngle < minPlateAngle) std::swap(minPlateAngle, maxPlateAngle);
@@ -233,12 +231,12 @@ void RearArm::turn(ArmJoint& j, float sign, float seconds) {
 void RearArm::update() {
     const InputState& in = input();
     const float dt = clock().deltaTime;
-    auto seconds = [&](const HeldFlag& flag) { return flag.heldShare(in) * dt; };
+    const HeldSeconds held(in, dt);
     auto slideHeld = [&](const HeldFlag& flag, SlideJoint& j, bool out, float speed) {
-        if (flag.heldShare(in) > 0) slide(j, out, speed, seconds(flag));
+        held.run(flag, [&](float seconds) { slide(j, out, speed, seconds); });
     };
     auto turnHeld = [&](const HeldFlag& flag, ArmJoint& j, float sign) {
-        if (flag.heldShare(in) > 0) turn(j, sign, seconds(flag));
+        held.run(flag, [&](float seconds) { turn(j, sign, seconds); });
     };
     slideHeld(holdLeftDown, leftLeg, false, legSpeed);
     slideHeld(holdLeftUp, leftLeg, true, legSpeed);
