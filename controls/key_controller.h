@@ -69,8 +69,6 @@ public:
     bool released(KeyCode k) const { return input().released(k); }
     // The share of this frame the key was down (InputState::heldShare).
     float heldShare(KeyCode k) const { return input().heldShare(k); }
-    // A two-key control: the direction key (_A or _B) with its modifier (_AB).
-    bool heldWith(KeyCode direction, KeyCode modifier) const { return held(direction) && held(modifier); }
 
     template <class B> static void describe(B& t) {
         t.field("cameraOnMouse", &KeyController::freePointer)

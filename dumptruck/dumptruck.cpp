@@ -13,12 +13,12 @@ void DumpTruckController::start() {
 
 // Each button tilts the body for the seconds it was down in this frame.
 void DumpTruckController::update() {
-    const InputState& in = input();
-    if (float share = holdRaise.heldShare(in); share > 0) {
+    const HeldSeconds held(input(), clock().deltaTime);
+    held.run(holdRaise, [&](float seconds) {
         log().info("calisiyor");
-        raiseStep(share * clock().deltaTime);
-    }
-    if (float share = holdLower.heldShare(in); share > 0) lowerStep(share * clock().deltaTime);
+        raiseStep(seconds);
+    });
+    held.run(holdLower, this, &DumpTruckController::lowerStep);
 }
 
 void DumpTruckController::tilt(float delta) {

@@ -18,12 +18,11 @@ void setActive(SceneObject* o, bool on) {
 
 // Each button and key steps for the seconds it was down in this frame.
 void ForkCarriage::update() {
-    const InputState& in = input();
-    const float dt = clock().deltaTime;
-    if (float share = lowering.heldShare(in); share > 0) lowerFor(share * dt);
-    if (float share = raising.heldShare(in); share > 0) raiseFor(share * dt);
-    if (float share = in.heldShare(lowerKey); share > 0) lowerFor(share * dt);
-    if (float share = in.heldShare(raiseKey); share > 0) raiseFor(share * dt);
+    const HeldSeconds held(input(), clock().deltaTime);
+    held.run(lowering, this, &ForkCarriage::lowerFor);
+    held.run(raising, this, &ForkCarriage::raiseFor);
+    held.run(lowerKey, this, &ForkCarriage::lowerFor);
+    held.run(raiseKey, this, &ForkCarriage::raiseFor);
 }
 
 void ForkCarriage::lowerStep() { lowerFor(clock().deltaTime); }

@@ -192,4 +192,29 @@ private:
     mutable std::vector<Change> changes_;  // in the order made
 };
 
+// One frame's holds: a motion runs for the seconds of the frame (`dt`) its button's flag
+// or its key was down, and not at all while it was up.
+class HeldSeconds {
+public:
+    HeldSeconds(const InputState& in, float dt) : in_(in), dt_(dt) {}
+    template <class Motion> void run(const HeldFlag& flag, Motion&& motion) const { step(flag.heldShare(in_), motion); }
+    template <class Motion> void run(int key, Motion&& motion) const { step(in_.heldShare(key), motion); }
+    template <class Hold, class T> void run(const Hold& flagOrKey, T* self, void (T::*motion)(float)) const {
+        run(flagOrKey, [&](float seconds) { (self->*motion)(seconds); });
+    }
+    // A key, or a key with its modifier (both down together): whether it was down in the
+    // frame at all, and for how many of its seconds.
+    bool down(int key) const { return in_.heldShare(key) > 0; }
+    bool down(int key, int modifier) const { return in_.heldShare(key, modifier) > 0; }
+    float seconds(int key) const { return in_.heldShare(key) * dt_; }
+    float seconds(int key, int modifier) const { return in_.heldShare(key, modifier) * dt_; }
+
+private:
+    template <class Motion> void step(float share, Motion& motion) const {
+        if (share > 0) motion(share * dt_);
+    }
+    const InputState& in_;
+    float dt_;
+};
+
 }  // namespace cy

@@ -105,8 +105,7 @@ struct TriggerInfo {
 };
 struct CollisionInfo {
     SceneObject* other = nullptr;     // the object of the other body
-    Component* otherBody = nullptr;
-    Vec3 point, normal, relativeVelocity;
+    Vec3 point, normal;
     float impulse = 0;
 };
 

@@ -33,6 +33,7 @@ struct Actor {
     std::uint64_t serial = 0;     // creation order: a stable order to step bodies in
     PhysicsBody* body = nullptr;  // owner body (for a trigger: the body it rides on)
     Collider* single = nullptr;   // static collider or trigger
+    Node* node = nullptr;         // the body's node (a static's or trigger's own): read every step
     bool trigger = false;
     bool dynamic = false;         // a non-kinematic body
     int layer = 0;
@@ -130,7 +131,7 @@ struct PhysicsWorld::Impl {
     // Contact bookkeeping, sorted pairs of components; every container is kept
     // from step to step so a steady scene allocates nothing.
     using Pair = std::pair<Component*, Component*>;
-    struct Hit { Pair key; Vec3 point, normal, relVel; float impulse; };
+    struct Hit { Pair key; Vec3 point, normal; float impulse; };
     std::vector<Pair> triggerPairs, collisionPairs;  // as of the last step
     std::vector<Pair> triggersNow, touchingNow, triggersBefore, touchingBefore;
     // This step's pairs as gathered (manifold order, repeats kept), and the last step's.

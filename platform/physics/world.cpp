@@ -486,6 +486,7 @@ void buildBody(PhysicsWorld::Impl& m, PhysicsBody& b, const std::vector<Collider
     a->serial = ++m.actorSerial;
     Actor& A = *a;
     A.body = &b;
+    A.node = &b.node();
     A.dynamic = !b.isKinematic;
     A.layer = b.object().layer;
     A.members = list;
@@ -530,6 +531,7 @@ void buildLoose(PhysicsWorld::Impl& m, Collider& c, PhysicsBody* owner) {
     a->serial = ++m.actorSerial;
     Actor& A = *a;
     A.single = &c;
+    A.node = &c.node();
     A.trigger = c.isTrigger;
     A.body = owner;
     A.layer = c.object().layer;
@@ -583,7 +585,8 @@ void buildLoose(PhysicsWorld::Impl& m, Collider& c, PhysicsBody* owner) {
 
 void PhysicsWorld::sync() {
     Impl& m = *impl_;
-    if (!m.dirty) return;
+    // A reparented collider may now belong to another body.
+    if (!m.dirty && m.ownersHierarchy == engine_.hierarchyVersion()) return;
     m.dirty = false;
     Members members;
     Loose loose;
@@ -623,7 +626,7 @@ std::uint64_t currentWorldVersion(const Node& n) {
 
 // Statics and triggers follow their node when a script moves it.
 void followNode(PhysicsWorld::Impl& m, Actor& a) {
-    const Node& n = a.single->node();
+    const Node& n = *a.node;
     if (a.fixedInPlace || (n.worldVersion() == a.seenWorld && a.single->center == a.seenCenter)) return;
     Vec3 p;
     Quat q;
@@ -682,7 +685,7 @@ void settleKinematic(Actor& a, const btTransform& t, float dt) {
 // A kinematic body takes its node's pose, with the velocities of the move so
 // dynamic bodies riding on it are carried.
 void followKinematic(Actor& a, float dt) {
-    Node& n = a.body->node();
+    Node& n = *a.node;
     btRigidBody* rb = a.rigid;
     // Still where the last step left it: that pose was weighed against where it
     // last woke its neighbours then, so only its rest goes on.
@@ -773,7 +776,7 @@ void syncIn(PhysicsWorld& w, Actor& a, float dt) {
     if (!a.dynamic) return followKinematic(a, dt);
     applyBodyFields(w, a);
     // A script moved the node: teleport, keeping the velocity.
-    Node& n = a.body->node();
+    Node& n = *a.node;
     if (n.version() != a.nodeVersion) {
         btTransform t = toBt(n.transformPoint(a.com), n.rotation());
         if (finite(t)) {
@@ -797,7 +800,7 @@ void syncOut(Actor& a, float dt, bool& warned, Log& log) {
         btTransform rest;
         if (!a.awake) rb->predictIntegratedTransform(dt, rest), rb->setInterpolationWorldTransform(rest);
     }
-    if (!rb->isActive() && a.nodeVersion == a.body->node().version()) return;  // asleep: nothing moved
+    if (!rb->isActive() && a.nodeVersion == a.node->version()) return;  // asleep: nothing moved
     if (!finite(rb->getWorldTransform()) || !finite(rb->getLinearVelocity()) || !finite(rb->getAngularVelocity())) {
         // Never let a blown-up body reach its node: back to the last good pose, at rest.
         rb->setWorldTransform(a.lastGood);
@@ -812,7 +815,7 @@ void syncOut(Actor& a, float dt, bool& warned, Log& log) {
     }
     a.lastGood = rb->getWorldTransform();
     const btTransform& t = rb->getWorldTransform();
-    Node& n = a.body->node();
+    Node& n = *a.node;
     Quat q = fromBt(t.getRotation());
     Vec3 p = fromBt(t.getOrigin()) - q * scale(a.com, n.lossyScale());
     n.setPositionAndRotation(p, q);
@@ -905,13 +908,9 @@ void gatherTouch(PhysicsWorld::Impl& m, btPersistentManifold& man, const Actor& 
     for (const auto& h : m.newHits)
         if (h.key == key) return;  // the first manifold of the pair reports
     const btManifoldPoint& pt = man.getContactPoint(touchingAt);
-    auto velocityAt = [](const Actor& x, const btVector3& at) {
-        return x.rigid ? x.rigid->getVelocityInLocalPoint(at - x.rigid->getCenterOfMassPosition()) : btVector3(0, 0, 0);
-    };
     Vec3 n = fromBt(pt.m_normalWorldOnB);
-    Vec3 rv = fromBt(velocityAt(A, pt.getPositionWorldOnA()) - velocityAt(B, pt.getPositionWorldOnB()));
-    if (key.first != ka) { n = -n; rv = -rv; }
-    m.newHits.push_back({key, fromBt(pt.getPositionWorldOnB()), n, rv, impulse});
+    if (key.first != ka) n = -n;
+    m.newHits.push_back({key, fromBt(pt.getPositionWorldOnB()), n, impulse});
 }
 
 // Contacts are gathered first and reported after, so callbacks may change anything.
@@ -991,8 +990,7 @@ void reportCollisions(PhysicsWorld::Impl& m) {
             Component* self = side == 0 ? h.key.first : h.key.second;
             Component* other = side == 0 ? h.key.second : h.key.first;
             if (!alive(m, self, m.gatheredAt) || !alive(m, other, m.gatheredAt)) break;
-            CollisionInfo info{&other->object(), other, h.point, side == 0 ? h.normal : -h.normal,
-                               side == 0 ? h.relVel : -h.relVel, h.impulse};
+            CollisionInfo info{&other->object(), h.point, side == 0 ? h.normal : -h.normal, h.impulse};
             self->object().sendCollisionEnter(info);
         }
     }
@@ -1002,7 +1000,7 @@ void reportCollisions(PhysicsWorld::Impl& m) {
             Component* self = side == 0 ? p.first : p.second;
             Component* other = side == 0 ? p.second : p.first;
             if (!alive(m, self, m.gatheredBefore) || !alive(m, other, m.gatheredBefore)) break;
-            CollisionInfo info{&other->object(), other, {}, {}, {}, 0};
+            CollisionInfo info{&other->object(), {}, {}, 0};
             self->object().sendCollisionExit(info);
         }
     });

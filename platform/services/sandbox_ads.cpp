@@ -34,12 +34,10 @@ public:
         initRequested_ = true;
         if (sdkKey_.empty()) s_.warnOnce("sdk", "sandbox mediation: no SDK key set (setting \"ads.sdk_key\"); running in test mode");
         s_.later([this] {
-            initialized_ = true;
             s_.engine().log().info("sandbox mediation: initialised (SDK key " + maskSecret(sdkKey_) + ")");
             initialized.emit();
         }, s_.latency());
     }
-    bool isInitialized() const override { return initialized_; }
 
     void createBanner(const std::string& unit, BannerPosition pos) override {
         TestBanner& b = s_.banner_;
@@ -159,7 +157,7 @@ private:
 
     SandboxServices& s_;
     std::string sdkKey_;
-    bool initRequested_ = false, initialized_ = false;
+    bool initRequested_ = false;
     std::map<std::string, Slot> slots_;
     std::map<std::string, AdImpressionInfo> info_;
     std::string bannerPaid_;

@@ -134,7 +134,6 @@ public:
 
     virtual void setSdkKey(const std::string& key) = 0;
     virtual void initialize() = 0;  // no list of ad units
-    virtual bool isInitialized() const = 0;
     Signal<> initialized;
 
     virtual void createBanner(const std::string& unit, BannerPosition pos) = 0;

@@ -370,8 +370,6 @@ void ButtonLooks::beginFrame() {
     s_->full = false;
 }
 
-int ButtonLooks::looks() const { return static_cast<int>(s_->placed.size()); }
-
 bool ButtonLooks::draw(ImDrawList* dl, const ButtonFace& face, const ScreenRect& r) {
     float X0, X1, Y0, Y1;
     const float p0 = phase(r.x, X0), p1 = phase(r.x + r.w, X1), q0 = phase(r.y, Y0), q1 = phase(r.y + r.h, Y1);

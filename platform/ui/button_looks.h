@@ -36,7 +36,6 @@ public:
     // drawing the image first when the look is new. False when it cannot (a face too
     // small to slice, or no room left this frame): the caller draws the shapes.
     bool draw(ImDrawList* dl, const ButtonFace& face, const ScreenRect& r);
-    int looks() const;  // images in the atlas now
 
 private:
     struct State;

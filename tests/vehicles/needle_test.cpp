@@ -54,12 +54,16 @@ TEST(KeyControllerTest, ZeroNeverFiresAndTwoFieldsOnOneKeyFireTogether) {
     EXPECT_TRUE(k.pressed(k.attachLoad));
     EXPECT_FALSE(k.held(k.handBrake));
     EXPECT_FALSE(k.pressed(k.handBrake));
-    EXPECT_FALSE(k.heldWith(k.rackUpFL, k.rackModifierFL));
+    // A two-key control (direction and modifier), read as the crane reads it.
+    auto chord = [&] { return e.input().heldShare(k.rackUpFL, k.rackModifierFL); };
+    e.frame(0.02f);
+    EXPECT_EQ(chord(), 0);
     k.rackUpFL = key::letter('h');
-    EXPECT_FALSE(k.heldWith(k.rackUpFL, k.rackModifierFL));  // the modifier is unbound
+    EXPECT_EQ(chord(), 0);  // the modifier is unbound
     k.rackModifierFL = key::LeftShift;
     e.input().keyDown(key::LeftShift);
-    EXPECT_TRUE(k.heldWith(k.rackUpFL, k.rackModifierFL));
+    e.frame(0.02f);
+    EXPECT_EQ(chord(), 1);
 }
 
 TEST(KeyControllerTest, HasAllFortyNineBindingsAndTheCraneEngineKeyReadByName) {

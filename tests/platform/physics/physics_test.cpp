@@ -147,6 +147,36 @@ TEST_F(PhysicsTest, CollidersOnChildrenFormOneBody) {
     EXPECT_EQ(hit.body, root.getComponent<PhysicsBody>());
 }
 
+TEST_F(PhysicsTest, AReparentedColliderJoinsTheBodyItNowSitsUnder) {
+    SceneObject& a = object("A", {0, 2, 0});
+    SceneObject& b = object("B", {4, 2, 0});
+    for (SceneObject* o : {&a, &b}) {
+        body(*o, 10).useGravity = false;
+        box(*o, {1, 1, 1});
+    }
+    SceneObject& fin = object("Fin", {2, 0, 0}, &a);
+    box(fin, {0.5f, 0.5f, 0.5f});
+    struct Case {
+        const char* change;
+        SceneObject* parent;
+        const char* body;  // "" for a static collider
+    } cases[] = {
+        {"under A", &a, "A"},
+        {"moved under B", &b, "B"},
+        {"moved to the root", nullptr, ""},
+        {"back under A", &a, "A"},
+    };
+    for (const Case& c : cases) {
+        fin.setParent(c.parent, true);
+        engine().frame(0.02f);
+        Vec3 at = fin.node().position();
+        RaycastHit hit;
+        ASSERT_TRUE(physics->raycast(at + Vec3{0, 5, 0}, Vec3::down(), 10, hit)) << c.change;
+        EXPECT_EQ(hit.object(), &fin) << c.change;
+        EXPECT_EQ(hit.body ? hit.body->object().name : "", c.body) << c.change;
+    }
+}
+
 TEST_F(PhysicsTest, RaycastsHonourLayerMasksTriggersAndTheIgnoredBody) {
     SceneObject& low = object("Low", {0, 0, 0});
     box(low, {4, 1, 4});
@@ -191,14 +221,16 @@ TEST_F(PhysicsTest, LayersThatIgnoreEachOtherPassThrough) {
     EXPECT_LT(b.node().position().y, -1);
 }
 
-// Counts what reaches a component, with the tags it saw.
+// Counts what reaches a component, with the tags it saw and the colliders that entered.
 struct Recorder : Component {
     int enter = 0, stay = 0, exit = 0, hit = 0, unhit = 0;
     std::vector<std::string> tags;
+    std::vector<Component*> entered;
     std::function<void(const TriggerInfo&)> onEnter;
     void onTriggerEnter(const TriggerInfo& i) override {
         ++enter;
         tags.push_back(i.other->tag);
+        entered.push_back(i.otherCollider);
         if (onEnter) onEnter(i);
     }
     void onTriggerStay(const TriggerInfo&) override { ++stay; }
@@ -212,14 +244,15 @@ struct Recorder : Component {
 
 TEST_F(PhysicsTest, TriggersReportEnterStayAndLeaveToBothSides) {
     SceneObject& zone = object("Zone", {0, 0, 0});
-    box(zone, {2, 2, 2}).isTrigger = true;
+    BoxCollider& zoneShape = box(zone, {2, 2, 2});
+    zoneShape.isTrigger = true;
     zone.tag = "Finish";
     auto& zr = zone.addComponent<Recorder>();
     SceneObject& cargo = object("Cargo", {-5, 0, 0});
     cargo.tag = "Cargo";
     PhysicsBody& cb = body(cargo, 1);
     cb.useGravity = false;
-    box(cargo, {0.5f, 0.5f, 0.5f});
+    BoxCollider& cargoShape = box(cargo, {0.5f, 0.5f, 0.5f});
     auto& cr = cargo.addComponent<Recorder>();
     engine().frame(0.02f);
     cb.setVelocity({5, 0, 0});  // crosses the 2 m zone plus its own 0.5 m in 0.5 s
@@ -231,6 +264,9 @@ TEST_F(PhysicsTest, TriggersReportEnterStayAndLeaveToBothSides) {
     EXPECT_EQ(cr.exit, 1);
     EXPECT_EQ(zr.tags, std::vector<std::string>{"Cargo"});
     EXPECT_EQ(cr.tags, std::vector<std::string>{"Finish"});
+    // Each side is handed the other's collision shape.
+    EXPECT_EQ(zr.entered, std::vector<Component*>{&cargoShape});
+    EXPECT_EQ(cr.entered, std::vector<Component*>{&zoneShape});
 }
 
 TEST_F(PhysicsTest, TwoStaticsNeverTrigger) {
@@ -262,7 +298,7 @@ TEST_F(PhysicsTest, CollisionsReportEnterWithTheOtherBody) {
 TEST_F(PhysicsTest, ATriggerRidingOnABodyReportsToItAndToTheBody) {
     SceneObject& wall = object("Wall", {0, 1, 5});
     wall.tag = "Wall";
-    box(wall, {4, 2, 0.5f});
+    BoxCollider& wallShape = box(wall, {4, 2, 0.5f});
     SceneObject& cart = object("Cart", {0, 1, 0});
     PhysicsBody& cb = body(cart, 10);
     cb.useGravity = false;
@@ -278,6 +314,7 @@ TEST_F(PhysicsTest, ATriggerRidingOnABodyReportsToItAndToTheBody) {
     EXPECT_EQ(noseRec.enter, 1);
     EXPECT_EQ(cartRec.enter, 1);
     EXPECT_EQ(noseRec.tags, std::vector<std::string>{"Wall"});
+    EXPECT_EQ(cartRec.entered, std::vector<Component*>{&wallShape});  // the wall's shape, not its own nose
     EXPECT_EQ(cartRec.hit, 0);
 }
 
