@@ -1,9 +1,9 @@
 // Ray queries. Bullet's broadphase finds the candidates, once for all the rays
 // a vehicle's wheels cast across their treads (see castFans()); boxes and
-// spheres, most of what a wheel stands on, are then hit exactly here: Bullet's general convex
-// test costs several times more and can stop short of the surface. Every other
-// shape goes through Bullet's own test. A ray that starts inside a shape does not
-// hit it, as with Bullet's.
+// spheres, most of what a wheel stands on, are then hit exactly here: Bullet's
+// general convex test costs several times more and can stop short of the
+// surface. Every other shape goes through Bullet's own test. A ray that starts
+// inside a shape does not hit it, as with Bullet's.
 #include <algorithm>
 #include <cmath>
 
