@@ -51,11 +51,11 @@ void LevelSelectRated::start() {
     };
     for (std::size_t i = 0; i < bestTime.size(); ++i) {
         int level = static_cast<int>(i);
-        float minutes = s.getFloat(indexedKey("TruckMinutes", level));
-        float seconds = s.getFloat(indexedKey("TruckSeconds", level));
+        // The family's own records: a truck level's stars are not this level's.
+        float minutes = s.getFloat(familyKey("TruckMinutes", family(), level));
+        float seconds = s.getFloat(familyKey("TruckSeconds", family(), level));
         if (bestTime[i]) bestTime[i]->text = bestTimeText(minutes, seconds);
-        std::string star = indexedKey("Star", level);
-        int stars = s.getInt(star);
+        int stars = s.getInt(familyKey("Star", family(), level));
         if (stars < 0 || stars > 3) continue;  // anything else keeps what the scene set
         setStar(firstStars, i, stars >= 1);
         setStar(secondStars, i, stars >= 2);

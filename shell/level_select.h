@@ -38,6 +38,7 @@ protected:
     // The open-level count as this screen sees it.
     virtual int openCount();
     const char* countKey() const { return family_.countKey; }
+    const LevelFamily& family() const { return family_; }
 
 private:
     LevelFamily family_;

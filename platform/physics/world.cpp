@@ -529,6 +529,7 @@ void buildBody(PhysicsWorld::Impl& m, PhysicsBody& b, const std::vector<Collider
     a->serial = ++m.actorSerial;
     Actor& A = *a;
     A.body = &b;
+    A.node = &b.node();
     A.dynamic = !b.isKinematic;
     A.layer = b.object().layer;
     A.members = list;
@@ -574,6 +575,7 @@ void buildLoose(PhysicsWorld::Impl& m, Collider& c, PhysicsBody* owner) {
     a->serial = ++m.actorSerial;
     Actor& A = *a;
     A.single = &c;
+    A.node = &c.node();
     A.trigger = c.isTrigger;
     A.body = owner;
     A.layer = c.object().layer;
@@ -668,7 +670,7 @@ std::uint64_t currentWorldVersion(const Node& n) {
 
 // Statics and triggers follow their node when a script moves it.
 void followNode(PhysicsWorld::Impl& m, Actor& a) {
-    const Node& n = a.single->node();
+    const Node& n = *a.node;
     if (a.fixedInPlace || (n.worldVersion() == a.seenWorld && a.single->center == a.seenCenter)) return;
     Vec3 p;
     Quat q;
@@ -727,7 +729,7 @@ void settleKinematic(Actor& a, const btTransform& t, float dt) {
 // A kinematic body takes its node's pose, with the velocities of the move so
 // dynamic bodies riding on it are carried.
 void followKinematic(Actor& a, float dt) {
-    Node& n = a.body->node();
+    Node& n = *a.node;
     btRigidBody* rb = a.rigid;
     // Still where the last step left it: that pose was weighed against where it
     // last woke its neighbours then, so only its rest goes on.
@@ -816,7 +818,7 @@ void syncIn(PhysicsWorld& w, Actor& a, float dt) {
     if (!a.dynamic) return followKinematic(a, dt);
     applyBodyFields(w, a);
     // A script moved the node: teleport, keeping the velocity.
-    Node& n = a.body->node();
+    Node& n = *a.node;
     if (n.version() != a.nodeVersion) {
         btTransform t = toBt(n.transformPoint(a.com), n.rotation());
         if (finite(t)) {
@@ -840,7 +842,7 @@ void syncOut(Actor& a, float dt, bool& warned, Log& log) {
         btTransform rest;
         if (!a.awake) rb->predictIntegratedTransform(dt, rest), rb->setInterpolationWorldTransform(rest);
     }
-    if (!rb->isActive() && a.nodeVersion == a.body->node().version()) return;  // asleep: nothing moved
+    if (!rb->isActive() && a.nodeVersion == a.node->version()) return;  // asleep: nothing moved
     if (!finite(rb->getWorldTransform()) || !finite(rb->getLinearVelocity()) || !finite(rb->getAngularVelocity())) {
         // Never let a blown-up body reach its node: back to the last good pose, at rest.
         rb->setWorldTransform(a.lastGood);
@@ -855,7 +857,7 @@ void syncOut(Actor& a, float dt, bool& warned, Log& log) {
     }
     a.lastGood = rb->getWorldTransform();
     const btTransform& t = rb->getWorldTransform();
-    Node& n = a.body->node();
+    Node& n = *a.node;
     Quat q = fromBt(t.getRotation());
     Vec3 p = fromBt(t.getOrigin()) - q * scale(a.com, n.lossyScale());
     n.setPositionAndRotation(p, q);
