@@ -150,8 +150,8 @@ struct PhysicsWorld::Impl {
     std::uint64_t gatheredAt = 0, gatheredBefore = 0;  // the count at this step's gather and the last
 
     // Ray queries: what the broadphase found in a box around the last ray, kept for
-    // the rays that follow inside it (a wheel's rays across its tread) until any
-    // object's box may have changed (see rays.cpp).
+    // the rays that follow inside it (a script's several rays in one place) until
+    // any object's box may have changed (see rays.cpp).
     std::uint64_t broadphaseVersion = 0;
     struct RayCandidates {
         std::uint64_t version = ~std::uint64_t{0};
@@ -193,13 +193,20 @@ struct PhysicsWorld::Impl {
 
 // Rays along one direction (a wheel's across its tread), each found as raycast()
 // would find it with that body ignored and no triggers; a ray that hits nothing
-// leaves its hit's collider null. Returns how many hit.
+// leaves its hit's collider null. castFans() casts several fans (a vehicle's
+// wheels) at once and counts each fan's hits.
 struct Ray {
     Vec3 origin;
     float length;  // m
 };
-int castAlong(PhysicsWorld& world, Vec3 direction, const Ray* rays, int count, const PhysicsBody* ignore,
-              RaycastHit* hits);
+struct RayFan {
+    Vec3 direction;
+    const Ray* rays;
+    int count;
+    RaycastHit* hits;  // one per ray
+    int found = 0;
+};
+void castFans(PhysicsWorld& world, RayFan* fans, int count, const PhysicsBody* ignore);
 
 // The wheels' step, run before each Bullet step.
 struct WheelSolver {

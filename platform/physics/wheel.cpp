@@ -93,6 +93,16 @@ struct Contact {
     btRigidBody* ground = nullptr;
 };
 
+constexpr int kRays = sizeof kTread / sizeof kTread[0];
+
+// A wheel's pose this step and its rays across the tread.
+struct Aim {
+    Vec3 top, up, fwd;
+    Quat rot;
+    Ray rays[kRays];
+    RaycastHit hits[kRays];
+};
+
 struct Entry {
     Actor* actor;
     std::size_t order;  // in the world's list
@@ -102,31 +112,36 @@ struct Entry {
 }  // namespace
 
 struct WheelSolver::Parts {
-    // The ground under the tyre: of the rays across the tread, the one the tyre
-    // presses into most. `raw` is the compression from full extension.
-    static bool feelGround(PhysicsWorld& world, const PhysicsWheel& w, Vec3 top, Vec3 up, Vec3 along, const PhysicsBody* body,
-                    RaycastHit& hit, float& raw) {
-        constexpr int kRays = sizeof kTread / sizeof kTread[0];
+    // Where a wheel's rays go: across its tread, down its travel and the tyre below the axle there.
+    static void aim(const PhysicsWheel& w, Aim& a) {
+        Node& n = w.node();
+        a.rot = n.rotation();
+        a.up = a.rot * Vec3::up();
+        a.fwd = Quat::angleAxis(w.steerAngle, a.up) * (a.rot * Vec3::forward());
+        a.top = n.transformPoint(w.center);
         float radius = radiusOf(w), travel = std::max(0.0f, w.suspensionDistance);
-        Ray rays[kRays];
         for (int i = 0; i < kRays; ++i) {
             float d = kTread[i] * radius;
             float depth = std::sqrt(std::max(0.0f, radius * radius - d * d));  // tyre below the axle there
-            rays[i] = {top + along * d, travel + depth};
+            a.rays[i] = {a.top + a.fwd * d, travel + depth};
         }
-        RaycastHit hits[kRays];
-        if (castAlong(world, -up, rays, kRays, body, hits) == 0) return false;
-        bool found = false;
+    }
+
+    // The ground under the tyre: of the rays across the tread, the one the tyre
+    // presses into most. `raw` is the compression from full extension.
+    static bool feelGround(const Aim& a, int found, RaycastHit& hit, float& raw) {
+        if (found == 0) return false;
+        bool grounded = false;
         for (int i = 0; i < kRays; ++i) {
-            if (!hits[i].collider) continue;
-            float r = rays[i].length - hits[i].distance;
-            if (!found || r > raw) {
-                hit = hits[i];
+            if (!a.hits[i].collider) continue;
+            float r = a.rays[i].length - a.hits[i].distance;
+            if (!grounded || r > raw) {
+                hit = a.hits[i];
                 raw = r;
-                found = true;
+                grounded = true;
             }
         }
-        return found;
+        return grounded;
     }
 
     // Motor, axle losses and, in the air, the brake.
@@ -141,20 +156,17 @@ struct WheelSolver::Parts {
     // Step 1a for one wheel: spin-up, the ground under it and how far the spring
     // is pressed; false when it is off the ground. `base` is the body's motion
     // before any wheel pushed it this step, so every wheel reads the same one.
-    static bool sense(PhysicsWorld& world, const Motion& base, const PhysicsBody* body, PhysicsWheel& w, float dt,
-                      Contact& c) {
+    static bool sense(PhysicsWorld& world, const Motion& base, const PhysicsBody* body, PhysicsWheel& w, const Aim& a,
+                      int found, float dt, Contact& c) {
         float radius = radiusOf(w);
         bool wasGrounded = w.grounded_;
         c.inertia = std::max(1e-4f, 0.5f * std::max(0.01f, w.wheelMass) * radius * radius);
         c.omega = w.omega_;
         w.omega_ = spinUp(w, c.inertia, dt);
-        Node& n = w.node();
-        Quat q = n.rotation();
-        Vec3 up = q * Vec3::up();
-        Vec3 fwd = Quat::angleAxis(w.steerAngle, up) * (q * Vec3::forward());
-        Vec3 top = n.transformPoint(w.center);
+        const Vec3 up = a.up, fwd = a.fwd, top = a.top;
+        const Quat q = a.rot;
         RaycastHit hit;
-        w.grounded_ = top.isFinite() && feelGround(world, w, top, up, fwd, body, hit, c.raw);
+        w.grounded_ = top.isFinite() && feelGround(a, found, hit, c.raw);
         if (!w.grounded_) {
             float stop = brakeOf(w) * dt / c.inertia, omega = w.omega_;
             omega = std::fabs(omega) <= stop ? 0.0f : omega - std::copysign(stop, omega);
@@ -410,7 +422,7 @@ struct WheelSolver::Parts {
 
     // One vehicle: steps 1 to 3.
     static void stepVehicle(PhysicsWorld& world, Actor& actor, PhysicsWheel* const* list, std::size_t count, float dt,
-                     std::vector<Contact>& contacts) {
+                     std::vector<Contact>& contacts, std::vector<Aim>& aims, std::vector<RayFan>& fans) {
         btRigidBody* rb = actor.rigid;
         bool driven = false;
         for (std::size_t i = 0; i < count; ++i) driven |= list[i]->motorTorque != 0 && std::isfinite(list[i]->motorTorque);
@@ -427,10 +439,18 @@ struct WheelSolver::Parts {
         m.invMass = float(rb->getInvMass());
         m.dt = dt;
 
+        // Every wheel's rays in one cast: the broadphase is asked once per vehicle.
+        aims.resize(count);
+        fans.clear();
+        for (std::size_t i = 0; i < count; ++i) {
+            aim(*list[i], aims[i]);
+            fans.push_back({-aims[i].up, aims[i].rays, kRays, aims[i].hits});
+        }
+        castFans(world, fans.data(), int(fans.size()), actor.body);
         contacts.clear();
         for (std::size_t i = 0; i < count; ++i) {
             Contact c;
-            if (sense(world, m, actor.body, *list[i], dt, c)) contacts.push_back(c);
+            if (sense(world, m, actor.body, *list[i], aims[i], fans[i].found, dt, c)) contacts.push_back(c);
         }
         antiRoll(contacts);
         const Motion base = m;
@@ -497,10 +517,13 @@ void WheelSolver::step(PhysicsWorld& world, std::vector<PhysicsWheel*>& wheels, 
     if (impl.groupsBodies != impl.bodiesVersion || impl.groupsWheels != impl.wheelsVersion ||
         impl.groupsHierarchy != impl.engine->hierarchyVersion())
         group(impl, wheels);
-    static std::vector<Contact> contacts;  // one physics world steps at a time
+    // One physics world steps at a time.
+    static std::vector<Contact> contacts;
+    static std::vector<Aim> aims;
+    static std::vector<RayFan> fans;
     for (PhysicsWheel* w : impl.bodilessWheels) w->grounded_ = false;
     for (const auto& g : impl.wheelGroups)
-        Parts::stepVehicle(world, *g.actor, impl.groupedWheels.data() + g.first, g.count, dt, contacts);
+        Parts::stepVehicle(world, *g.actor, impl.groupedWheels.data() + g.first, g.count, dt, contacts, aims, fans);
     Parts::drawSpin(wheels, dt);
 }
 
