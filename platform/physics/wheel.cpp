@@ -88,6 +88,10 @@ struct Contact {
     float gripS = 0;               // side grip in hand, for the friction circle
     float mL = 0, mS = 0;          // effective masses
     float inertia = 1;
+    // What every friction pass reads: the brake's and rolling resistance's
+    // impulse cap, the inverse effective mass along the tyre, and that plus
+    // the wheel's spin through the tread.
+    float radius = 1, brakeCap = 0, invML = 0, rollK = 0;
     float jl = 0, js = 0, jb = 0;  // accumulated impulses
     btVector3 groundVel{0, 0, 0};
     btRigidBody* ground = nullptr;
@@ -117,7 +121,8 @@ struct WheelSolver::Parts {
         Node& n = w.node();
         a.rot = n.rotation();
         a.up = a.rot * Vec3::up();
-        a.fwd = Quat::angleAxis(w.steerAngle, a.up) * (a.rot * Vec3::forward());
+        a.fwd = a.rot * Vec3::forward();
+        if (w.steerAngle != 0) a.fwd = Quat::angleAxis(w.steerAngle, a.up) * a.fwd;
         a.top = n.transformPoint(w.center);
         float radius = radiusOf(w), travel = std::max(0.0f, w.suspensionDistance);
         for (int i = 0; i < kRays; ++i) {
@@ -310,6 +315,10 @@ struct WheelSolver::Parts {
         w.hit_.force = force;
         w.hit_.forwardSlip = slipL;
         w.hit_.sidewaysSlip = std::copysign(slipS, vs);
+        c.radius = radius;
+        c.brakeCap = (brakeOf(w) + kRollingResistance * c.load * radius) * dt;
+        c.invML = c.mL > 0 ? 1 / c.mL : 0;
+        c.rollK = c.invML + radius * radius / c.inertia;
     }
 
     // Where a slow tyre on still ground stuck, and how fast to bring it back
@@ -341,14 +350,14 @@ struct WheelSolver::Parts {
     static float gripPass(Motion& m, Contact& c, float dt) {
         PhysicsWheel& w = *c.w;
         const float jl0 = c.jl, js0 = c.js, jb0 = c.jb;
-        float radius = radiusOf(w);
+        const float radius = c.radius;
         // Brake and rolling resistance hold the axle, up to their torque;
         // the road pulls the tread to its own speed, up to the grip.
-        float brakeCap = (brakeOf(w) + kRollingResistance * c.load * radius) * dt;
+        const float brakeCap = c.brakeCap;
         holdAxle(c, brakeCap);
         btVector3 vp = m.at(c.rel) - c.groundVel;
         float u = float(vp.dot(c.fwd)) - c.holdL;
-        float invM = c.mL > 0 ? 1 / c.mL : 0;
+        const float invM = c.invML;
         float dl = 0, db = 0;
         bool held = false;
         if (brakeCap > 0 && invM > 0) {
@@ -367,7 +376,7 @@ struct WheelSolver::Parts {
         if (!held) {
             // Rolling, with the slipping brake's impulse on the wheel in the same
             // solve: passed on through the wheel's small inertia in one go.
-            float k = invM + radius * radius / c.inertia;
+            float k = c.rollK;
             float slip = w.omega_ * radius - u + db * radius / c.inertia;
             dl = k > 0 ? slip / k : 0;
         }
