@@ -93,6 +93,7 @@ struct Contact {
     // the wheel's spin through the tread.
     float radius = 1, brakeCap = 0, invML = 0, rollK = 0;
     float jl = 0, js = 0, jb = 0;  // accumulated impulses
+    float spin = 0;                // rad/s before the last pair of passes
     btVector3 groundVel{0, 0, 0};
     btRigidBody* ground = nullptr;
 };
@@ -346,10 +347,9 @@ struct WheelSolver::Parts {
         c.jb = nb;
     }
 
-    // One pass of step 2 on one contact; returns how much its impulses changed.
-    static float gripPass(Motion& m, Contact& c, float dt) {
+    // One pass of step 2 on one contact.
+    static void gripPass(Motion& m, Contact& c, float dt) {
         PhysicsWheel& w = *c.w;
-        const float jl0 = c.jl, js0 = c.js, jb0 = c.jb;
         const float radius = c.radius;
         // Brake and rolling resistance hold the axle, up to their torque;
         // the road pulls the tread to its own speed, up to the grip.
@@ -401,7 +401,6 @@ struct WheelSolver::Parts {
         w.omega_ -= dl * radius / c.inertia;
         holdAxle(c, brakeCap);
         m.impulse(c.fwd * dl + c.side * ds, c.rel);
-        return std::fabs(c.jl - jl0) + std::fabs(c.js - js0) + std::fabs(c.jb - jb0) / radius;
     }
 
     // The reaction on a dynamic body under the wheel (a trailer bed, a pallet, a
@@ -426,6 +425,40 @@ struct WheelSolver::Parts {
             if (!finite(Fs) || !finite(Fg)) continue;
             rb->applyForce(Fs + Fg, c.rel);
             if (c.ground) pushGround(*c.ground, -(Fs + Fg), c.point, dt);
+        }
+    }
+
+    // How much the motion at the tyres changed since `before`, as the impulse
+    // that would take it back: the body's speed at each tread along the tyre and
+    // across it, and the wheel's spin. Impulses that only pull wheels against each other
+    // (a braked axle and a free one on a standing machine) move nothing.
+    static float motionChange(const Motion& before, const Motion& after, const std::vector<Contact>& contacts) {
+        float change = 0;
+        for (const Contact& c : contacts) {
+            btVector3 dv = after.at(c.rel) - before.at(c.rel);
+            change += std::fabs(float(dv.dot(c.fwd))) * c.mL + std::fabs(float(dv.dot(c.side))) * c.mS;
+            change += std::fabs(c.w->omega_ - c.spin) * c.inertia / c.radius;
+        }
+        return change;
+    }
+
+    // Step 2. Forwards then backwards, so no wheel of a pair is always solved
+    // first (that bias would pull a machine to one side). A pair of passes that
+    // changed the motion at the tyres by under a thousandth of the load ends it.
+    static void solveFriction(Motion& m, std::vector<Contact>& contacts, float dt) {
+        float settled = 0;
+        for (const Contact& c : contacts) settled += c.load;
+        settled = std::max(settled * 1e-3f, 0.1f) * dt;
+        Motion before = m;
+        for (Contact& c : contacts) c.spin = c.w->omega_;
+        for (int pass = 0; pass < kFrictionPasses; ++pass) {
+            const bool backward = pass % 2;
+            for (std::size_t k = 0; k < contacts.size(); ++k)
+                gripPass(m, contacts[backward ? contacts.size() - 1 - k : k], dt);
+            if (!backward) continue;
+            if (motionChange(before, m, contacts) < settled) break;
+            before = m;
+            for (Contact& c : contacts) c.spin = c.w->omega_;
         }
     }
 
@@ -465,18 +498,7 @@ struct WheelSolver::Parts {
         const Motion base = m;
         for (Contact& c : contacts) carry(m, c);
         for (Contact& c : contacts) grip(base, c, c.load, dt);
-        // Forwards then backwards, so no wheel of a pair is always solved first
-        // (that bias would pull a machine to one side). A backward pass that
-        // moved the tyre forces by under a thousandth of the load ends the solve.
-        float settled = 0;
-        for (const Contact& c : contacts) settled += c.load;
-        settled = std::max(settled * 1e-3f, 0.1f) * dt;
-        for (int pass = 0; pass < kFrictionPasses; ++pass) {
-            float change = 0;
-            for (std::size_t k = 0; k < contacts.size(); ++k)
-                change += gripPass(m, contacts[pass % 2 ? contacts.size() - 1 - k : k], dt);
-            if (pass % 2 && change < settled) break;
-        }
+        solveFriction(m, contacts, dt);
         applyForces(rb, contacts, dt);
     }
 
