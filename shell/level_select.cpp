@@ -26,7 +26,13 @@ void LevelSelectBase::unlockDisplay() {
     if (skipOffer) skipOffer->setActive(openLevels < static_cast<int>(locks.size()));
 }
 
-void LevelSelectBase::start() { unlockDisplay(); }
+void LevelSelectBase::start() {
+    unlockDisplay();
+    // Past the family's last level (all done): Play starts the last one again, not an
+    // empty scene that sends the player straight back here.
+    int levels = static_cast<int>(locks.size());
+    if (levels > 0 && prefs().getInt(family_.indexKey) >= levels) prefs().setInt(family_.indexKey, levels - 1);
+}
 
 void LevelSelectBase::selectLevel(int id) {
     if (id >= openLevels) return;  // locked: ignored without a word
@@ -45,7 +51,7 @@ void LevelSelectBase::startChosenLevel() {
 void LevelSelectRated::start() {
     PrefsStore& s = prefs();
     log().info("suanki level" + std::to_string(s.getInt(countKey())));
-    unlockDisplay();
+    LevelSelectBase::start();
     auto setStar = [](std::vector<SceneObject*>& list, std::size_t i, bool on) {
         if (i < list.size() && list[i]) list[i]->setActive(on);
     };

@@ -18,7 +18,7 @@ namespace {
 
 constexpr Vec2 kScreens[] = {{1280, 720}, {2340, 1080}, {1024, 768}};
 // A fingertip: about 9 mm on a phone held landscape.
-constexpr float kMinControl = 44;
+constexpr float kMinControl = 48;
 
 bool isControl(const UiElement* e) { return dynamic_cast<const UiButton*>(e) || dynamic_cast<const UiSlider*>(e); }
 

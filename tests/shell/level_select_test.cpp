@@ -69,6 +69,18 @@ TEST(LevelSelection, StarsAndBestTimes) {
     EXPECT_EQ(w.component<TextLabel>("Grid/L3/Time")->text, "00:00");
 }
 
+// With every level done the index points past the last one: the screen brings it back to
+// the last level, which the Play button then starts; an index inside the list stays.
+TEST(LevelSelection, AnIndexPastTheLastLevelComesBackToIt) {
+    for (int index : {1, 2, 3, 9}) {
+        test::TestWorld w;
+        w.prefs().setInt("TruckLevelIDvinc", index);
+        ASSERT_TRUE(w.load("giris", craneMenu()));
+        w.frames(1);
+        EXPECT_EQ(w.prefs().getInt("TruckLevelIDvinc"), std::min(index, 2)) << index;
+    }
+}
+
 TEST(LevelSelection, OnlyOpenLevelsAreAccepted) {
     test::TestWorld w;
     w.prefs().setInt("TruckLevelNumvinc", 2);  // two wins: levels 1 to 3 open
