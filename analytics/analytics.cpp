@@ -1,5 +1,7 @@
 #include "analytics/analytics.h"
 
+#include "platform/store/prefs_store.h"
+
 namespace cy {
 
 void reportAdImpression(Services* s, const AdImpressionInfo& info) {
@@ -79,6 +81,8 @@ void PushTokenRelay::awake() {
 
 void PushTokenRelay::start() {
     if (!handsOver_) waitForToken();  // the run's relay has the token already
+    // Turned on in an earlier run: the news stay on.
+    if (!handsOver_ && prefs().getInt(kGameNewsKey) == 1) startMessages();
     showState();
 }
 
@@ -120,6 +124,7 @@ void PushTokenRelay::startMessages() {
     Services* s = Services::of(engine());
     if (r == this && s && s->push && !messagesSubscribed_) {
         messagesSubscribed_ = true;
+        prefs().setInt(kGameNewsKey, 1);
         s->push->onMessageReceived(life_, [this](const PushMessage& m) {
             if (!destroyed()) onMessageReceived(m);
         });

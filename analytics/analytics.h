@@ -43,6 +43,7 @@ public:
 class PushTokenRelay : public Component {
 public:
     static constexpr float kTokenWait = 5;  // s of game time
+    static constexpr const char* kGameNewsKey = "GameNews";  // 1 once the player turned them on
 
     SceneObject* onNotice = nullptr;   // shown while messages are received
     SceneObject* offButton = nullptr;  // shown until then

@@ -509,10 +509,11 @@ void frameTimes() {
                 continue;
             }
             lines >> scene >> preset >> ms >> draws;
-            // The bars: preset 0 and 1 on 2 threads, preset 2 on 4.
+            // The bars: preset 0 and 1 on 2 threads, preset 2 on 4, for the game's own
+            // scenes. The car-park rows show how the frame scales, with no bar of their own.
             double bar = 0;
-            if (run.threads && std::string(run.threads) == "2") bar = preset == 0 ? 16.7 : preset == 1 ? 25 : 0;
-            if (run.threads && std::string(run.threads) == "4" && preset == 2) bar = 16.7;
+            if (kind != "cars" && run.threads && std::string(run.threads) == "2") bar = preset == 0 ? 16.7 : preset == 1 ? 25 : 0;
+            if (kind != "cars" && run.threads && std::string(run.threads) == "4" && preset == 2) bar = 16.7;
             std::string what = kind == "cars" ? "frame oyun, " + scene + " parked cars, preset 2, " + label
                                               : "frame " + scene + ", preset " + std::to_string(preset) + ", " + label;
             std::string value = ms < 0 ? "failed" : fmt("%.1f ms", ms) + " (" + std::to_string(draws) + " draws)";

@@ -110,26 +110,24 @@ void CraneController::buttonPath() {
 void CraneController::keyPath() {
     const KeyController& k = NEED(keys);
     const InputState& in = input();
-    const float dt = clock().deltaTime;
-    auto held = [&](KeyCode c) { return in.heldShare(c) * dt; };
-    auto chord = [&](KeyCode c, KeyCode modifier) { return in.heldShare(c, modifier) * dt; };
-    auto down = [&](KeyCode c) { return in.heldShare(c) > 0; };
-    auto chordDown = [&](KeyCode c, KeyCode modifier) { return in.heldShare(c, modifier) > 0; };
+    const HeldSeconds held(in, clock().deltaTime);
     const bool mode = craneMode;
     const bool work = mode && keyMovesAllowed;  // boom, slewing and rope need the hook out
 
-    if (down(k.slewPositive) && work) slewRight(held(k.slewPositive));
-    else if (down(k.slewNegative) && work) slewLeft(held(k.slewNegative));
+    if (held.down(k.slewPositive) && work) slewRight(held.seconds(k.slewPositive));
+    else if (held.down(k.slewNegative) && work) slewLeft(held.seconds(k.slewNegative));
 
-    if (down(k.boomUp) && work) luffUp(held(k.boomUp));
-    else if (down(k.boomDown) && work) luffDown(held(k.boomDown));
+    if (held.down(k.boomUp) && work) luffUp(held.seconds(k.boomUp));
+    else if (held.down(k.boomDown) && work) luffDown(held.seconds(k.boomDown));
 
-    if (chordDown(k.telescopeOut, k.telescopeModifier) && work) extend(chord(k.telescopeOut, k.telescopeModifier));
-    else if (chordDown(k.telescopeIn, k.telescopeModifier) && work) retract(chord(k.telescopeIn, k.telescopeModifier));
+    if (held.down(k.telescopeOut, k.telescopeModifier) && work)
+        extend(held.seconds(k.telescopeOut, k.telescopeModifier));
+    else if (held.down(k.telescopeIn, k.telescopeModifier) && work)
+        retract(held.seconds(k.telescopeIn, k.telescopeModifier));
 
-    if (chordDown(k.ropeOut, k.ropeModifier) && work) ropeOut(chord(k.ropeOut, k.ropeModifier));
-    else if (chordDown(k.ropeIn, k.ropeModifier) && mode && ropeCanShorten && keyMovesAllowed)
-        ropeIn(chord(k.ropeIn, k.ropeModifier));
+    if (held.down(k.ropeOut, k.ropeModifier) && work) ropeOut(held.seconds(k.ropeOut, k.ropeModifier));
+    else if (held.down(k.ropeIn, k.ropeModifier) && mode && ropeCanShorten && keyMovesAllowed)
+        ropeIn(held.seconds(k.ropeIn, k.ropeModifier));
 
     if (in.pressed(k.hookToggle) && stowed && mode) {
         toggleHook();
@@ -150,11 +148,11 @@ void CraneController::keyPath() {
                        bool flagFirst) {
         for (int i = 0; i < 4; ++i) {
             const CornerKeys& c = chords[i];
-            const bool set = chordDown(k.*c.a, k.*c.ab);
-            if (!mode || !(set || chordDown(k.*c.b, k.*c.ab))) continue;
+            const bool set = held.down(k.*c.a, k.*c.ab);
+            if (!mode || !(set || held.down(k.*c.b, k.*c.ab))) continue;
             Corner p = (this->*part)(i);
             if (flagFirst) *p.flag = set;
-            moveCorner(p, speed, chord(set ? k.*c.a : k.*c.b, k.*c.ab));
+            moveCorner(p, speed, held.seconds(set ? k.*c.a : k.*c.b, k.*c.ab));
             raiseEnginePitch();
             if (!flagFirst) *p.flag = set;
         }

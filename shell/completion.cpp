@@ -3,6 +3,7 @@
 #include "platform/core/engine.h"
 #include "platform/services/level_hooks.h"
 #include "platform/store/prefs_store.h"
+#include "shell/settings_screen.h"
 #include "shell/timer.h"
 
 namespace cy {
@@ -19,6 +20,7 @@ void CompletionScreen::start() {
             return;
         }
         recordWin(prefs(), family());
+        if (clock) recordFastestTime(prefs(), family(), clock->elapsed);
     }
     startRoutine("setup", setup());
 }
@@ -77,9 +79,9 @@ void Success::recordHarbourLevel() {
 void Success::pauseGame() { pausePlay(engine()); }
 void Success::resumeGame() { resumePlay(engine()); }
 
-void Success::lowQuality() { engine().setQualityLevel(Engine::kLowQuality); }
-void Success::mediumQuality() { engine().setQualityLevel(Engine::kMediumQuality); }
-void Success::highQuality() { engine().setQualityLevel(Engine::kHighQuality); }
+void Success::lowQuality() { chooseQuality(engine(), Engine::kLowQuality); }
+void Success::mediumQuality() { chooseQuality(engine(), Engine::kMediumQuality); }
+void Success::highQuality() { chooseQuality(engine(), Engine::kHighQuality); }
 
 void registerCompletionTypes() {
     auto& r = TypeRegistry::global();

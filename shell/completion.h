@@ -10,6 +10,8 @@
 
 namespace cy {
 
+class Timer;
+
 // Asks the ad manager for an interstitial, if there is one; never waits for it.
 void requestInterstitial(Engine& e);
 
@@ -17,6 +19,7 @@ class CompletionScreen : public Component {
 public:
     TextLabel* loadingText = nullptr;
     ParkingManager* manager = nullptr;
+    Timer* clock = nullptr;  // the level's clock: a win keeps its fastest time
 
     void start() override;
     void toggleHint();
@@ -86,12 +89,14 @@ public:
     SuccessForklift() : CompletionScreen({kForkliftFamily, false, true, true, false}) {}
 };
 
-// The crane and tractor screens also keep a won level when the player leaves by Menu.
+// The crane and tractor screens also keep a won level when the player leaves by Menu,
+// and the level's fastest time for the level grid.
 class SuccessCrane : public CompletionScreen {
 public:
     SuccessCrane() : CompletionScreen({kCraneFamily, false, true, false, false}) {}
     template <class B> static void describe(B& t) {
         CompletionScreen::describe(t);
+        t.field("clock", &SuccessCrane::clock);
         t.op("levelkayit", &SuccessCrane::recordLevel);
     }
 };
@@ -101,6 +106,7 @@ public:
     SuccessTractor() : CompletionScreen({kTractorFamily, false, true, true, false}) {}
     template <class B> static void describe(B& t) {
         CompletionScreen::describe(t);
+        t.field("clock", &SuccessTractor::clock);
         t.op("levelkayit", &SuccessTractor::recordLevel);
     }
 };

@@ -1,5 +1,7 @@
 #include "shell/level_select.h"
 
+#include <algorithm>
+
 #include "platform/core/engine.h"
 #include "platform/store/prefs_store.h"
 
@@ -26,7 +28,14 @@ void LevelSelectBase::unlockDisplay() {
     if (skipOffer) skipOffer->setActive(openLevels < static_cast<int>(locks.size()));
 }
 
-void LevelSelectBase::start() { unlockDisplay(); }
+void LevelSelectBase::start() {
+    unlockDisplay();
+    showRecords();
+    // Past the family's last level (all done): Play starts the last one again, not an
+    // empty scene that sends the player straight back here.
+    int levels = static_cast<int>(locks.size());
+    if (levels > 0 && prefs().getInt(family_.indexKey) >= levels) prefs().setInt(family_.indexKey, levels - 1);
+}
 
 void LevelSelectBase::selectLevel(int id) {
     if (id >= openLevels) return;  // locked: ignored without a word
@@ -42,25 +51,30 @@ void LevelSelectBase::startChosenLevel() {
     if (levelScene_) engine().reloadActiveScene();
 }
 
-void LevelSelectRated::start() {
+// The family's own records: another family's stars under the same level number are not
+// this level's.
+void LevelSelectBase::showRecords() {
     PrefsStore& s = prefs();
-    log().info("suanki level" + std::to_string(s.getInt(countKey())));
-    unlockDisplay();
     auto setStar = [](std::vector<SceneObject*>& list, std::size_t i, bool on) {
         if (i < list.size() && list[i]) list[i]->setActive(on);
     };
-    for (std::size_t i = 0; i < bestTime.size(); ++i) {
+    std::size_t levels = std::max(bestTime.size(), firstStars.size());
+    for (std::size_t i = 0; i < levels; ++i) {
         int level = static_cast<int>(i);
-        float minutes = s.getFloat(indexedKey("TruckMinutes", level));
-        float seconds = s.getFloat(indexedKey("TruckSeconds", level));
-        if (bestTime[i]) bestTime[i]->text = bestTimeText(minutes, seconds);
-        std::string star = indexedKey("Star", level);
-        int stars = s.getInt(star);
+        if (i < bestTime.size() && bestTime[i])
+            bestTime[i]->text = bestTimeText(s.getFloat(familyKey("TruckMinutes", family_, level)),
+                                             s.getFloat(familyKey("TruckSeconds", family_, level)));
+        int stars = s.getInt(familyKey("Star", family_, level));
         if (stars < 0 || stars > 3) continue;  // anything else keeps what the scene set
         setStar(firstStars, i, stars >= 1);
         setStar(secondStars, i, stars >= 2);
         setStar(thirdStars, i, stars >= 3);
     }
+}
+
+void LevelSelectRated::start() {
+    log().info("suanki level" + std::to_string(prefs().getInt(countKey())));
+    LevelSelectBase::start();
 }
 
 void LockRefresher::refreshTruckLocks() {

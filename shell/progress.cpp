@@ -17,6 +17,16 @@ void recordWin(PrefsStore& s, const LevelFamily& f) {
     if (won > s.getInt(f.wonKey)) s.setInt(f.wonKey, won);
 }
 
+void recordFastestTime(PrefsStore& s, const LevelFamily& f, float seconds) {
+    int level = s.getInt(f.indexKey);
+    std::string mk = familyKey("TruckMinutes", f, level), sk = familyKey("TruckSeconds", f, level);
+    float kept = s.getFloat(mk) * 60 + s.getFloat(sk);
+    if (!(seconds > 0) || (kept > 0 && kept <= seconds)) return;
+    float minutes = std::floor(seconds / 60);
+    s.setFloat(mk, minutes);
+    s.setFloat(sk, seconds - minutes * 60);
+}
+
 bool lastLevelWon(PrefsStore& s, const LevelFamily& f, int levels) {
     return levels > 0 && s.getInt(f.wonKey) >= levels;
 }

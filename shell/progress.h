@@ -16,18 +16,23 @@ struct LevelFamily {
     const char* countKey;
     const char* indexKey;
     const char* wonKey;
-    const char* keySuffix = "";  // after "Star", "TruckMinutes", "TruckSeconds" (parking maps)
+    const char* keySuffix = "";  // after "Star", "TruckMinutes", "TruckSeconds" (all but the truck's)
 };
 inline constexpr LevelFamily kTruckFamily{"TruckLevelNum", "TruckLevelID", "TruckLevelWon"};
 inline constexpr LevelFamily kForkliftFamily{"TruckLevelNumforklift", "TruckLevelIDforklift",
                                              "TruckLevelWonforklift"};
-inline constexpr LevelFamily kCraneFamily{"TruckLevelNumvinc", "TruckLevelIDvinc", "TruckLevelWonvinc"};
-inline constexpr LevelFamily kTractorFamily{"TruckLevelNumTraktor", "TruckLevelIDTraktor", "TruckLevelWonTraktor"};
+inline constexpr LevelFamily kCraneFamily{"TruckLevelNumvinc", "TruckLevelIDvinc", "TruckLevelWonvinc", "vinc"};
+inline constexpr LevelFamily kTractorFamily{"TruckLevelNumTraktor", "TruckLevelIDTraktor", "TruckLevelWonTraktor",
+                                            "Traktor"};
 // The harbour map, bought in the shop: truck levels with progress of their own.
 inline constexpr LevelFamily kHarbourFamily{"TruckLevelNumiki", "TruckLevelIDiki", "TruckLevelWoniki", "iki"};
 
 // "Star" + 4 -> "Star4".
 inline std::string indexedKey(const char* prefix, int index) { return prefix + std::to_string(index); }
+// A level's record key of the family: "Star" of the crane's level 4 -> "Starvinc4".
+inline std::string familyKey(const char* prefix, const LevelFamily& f, int index) {
+    return indexedKey((std::string(prefix) + f.keySuffix).c_str(), index);
+}
 
 // Reads the integer key and writes it back plus 1.
 void addOne(PrefsStore& store, const char* key);
@@ -35,6 +40,9 @@ void addTo(PrefsStore& store, const char* key, int amount);
 
 // Notes that the family's level at its index key has been won.
 void recordWin(PrefsStore& store, const LevelFamily& family);
+// Keeps the time the level at the family's index took, when it beats the kept one
+// (none kept reads 00:00): whole minutes and the seconds below 60.
+void recordFastestTime(PrefsStore& store, const LevelFamily& family, float seconds);
 // Whether the family's last level (of `levels`) has ever been won.
 bool lastLevelWon(PrefsStore& store, const LevelFamily& family, int levels);
 

@@ -1,5 +1,6 @@
 #include "shell/settings_screen.h"
 
+#include "analytics/analytics.h"
 #include "platform/core/engine.h"
 #include "platform/store/prefs_store.h"
 
@@ -9,11 +10,22 @@ namespace {
 constexpr const char* kMusicVolume = "music_volume";
 }
 
+void chooseQuality(Engine& e, int level) {
+    e.setQualityLevel(level);
+    e.prefs().setInt(kQualityKey, e.qualityLevel());
+}
+
+void restoreQuality(Engine& e) {
+    if (e.prefs().hasKey(kQualityKey)) e.setQualityLevel(e.prefs().getInt(kQualityKey));
+}
+
 void SettingsPanel::start() {
-    // Start from what the player chose earlier in this run, else from what the music
-    // already plays at: opening the screen must not change the volume.
+    restoreQuality(engine());
+    // Start from what the player chose earlier in this run, else in an earlier run, else
+    // from what the music already plays at: opening the screen must not change the volume.
     auto& session = engine().sessionValues;
     if (auto it = session.find(kMusicVolume); it != session.end()) musicVolume = it->second;
+    else if (prefs().hasKey(kMusicVolumeKey)) musicVolume = clamp01(prefs().getFloat(kMusicVolumeKey));
     else if (music) musicVolume = music->volume;
     if (volumeSlider) volumeSlider->value = musicVolume;
 }
@@ -21,6 +33,7 @@ void SettingsPanel::start() {
 void SettingsPanel::setVolume(float vol) {
     musicVolume = vol;
     engine().sessionValues[kMusicVolume] = vol;
+    prefs().setFloat(kMusicVolumeKey, vol);
 }
 
 void SettingsPanel::update() {
@@ -29,21 +42,29 @@ void SettingsPanel::update() {
     if (secondMusic) secondMusic->volume = musicVolume;
 }
 
-void SettingsPanel::highQuality() { engine().setQualityLevel(Engine::kHighQuality); }
-void SettingsPanel::mediumQuality() { engine().setQualityLevel(Engine::kMediumQuality); }
-void SettingsPanel::lowQuality() { engine().setQualityLevel(Engine::kLowQuality); }
+void SettingsPanel::highQuality() { chooseQuality(engine(), Engine::kHighQuality); }
+void SettingsPanel::mediumQuality() { chooseQuality(engine(), Engine::kMediumQuality); }
+void SettingsPanel::lowQuality() { chooseQuality(engine(), Engine::kLowQuality); }
 
 void SettingsPanel::erase() {
-    prefs().deleteAll();
+    PrefsStore& s = prefs();
+    bool keptVolume = s.hasKey(kMusicVolumeKey), keptQuality = s.hasKey(kQualityKey);
+    float volume = s.getFloat(kMusicVolumeKey);
+    int news = s.getInt(PushTokenRelay::kGameNewsKey);
+    s.deleteAll();
     log().info("All saved data deleted");
+    // Progress goes; the settings stay as the player set them.
+    if (keptVolume) s.setFloat(kMusicVolumeKey, volume);
+    if (keptQuality) s.setInt(kQualityKey, engine().qualityLevel());
+    if (news) s.setInt(PushTokenRelay::kGameNewsKey, news);
 }
 
 void QualityMenu::start() {
     if (adsPanel) adsPanel->setActive(true);
 }
-void QualityMenu::highQuality() { engine().setQualityLevel(Engine::kHighQuality); }
-void QualityMenu::mediumQuality() { engine().setQualityLevel(Engine::kMediumQuality); }
-void QualityMenu::lowQuality() { engine().setQualityLevel(Engine::kLowQuality); }
+void QualityMenu::highQuality() { chooseQuality(engine(), Engine::kHighQuality); }
+void QualityMenu::mediumQuality() { chooseQuality(engine(), Engine::kMediumQuality); }
+void QualityMenu::lowQuality() { chooseQuality(engine(), Engine::kLowQuality); }
 
 void SkySetter::start() {
     if (sky) engine().skyMaterial = sky;

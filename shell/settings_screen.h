@@ -9,12 +9,21 @@
 
 namespace cy {
 
+class PrefsStore;
+
+// The player's settings choices outlive the run: they are kept in the store beside the
+// progress, and an erase of the progress leaves them as they are.
+inline constexpr const char* kMusicVolumeKey = "MusicVolume";  // float, 0..1
+inline constexpr const char* kQualityKey = "GraphicsQuality";  // int, 0 low .. 2 high
+void chooseQuality(Engine& e, int level);  // switches the preset and keeps the choice
+void restoreQuality(Engine& e);            // the kept choice, where there is one
+
 class SettingsPanel : public Component {
 public:
     UiSlider* volumeSlider = nullptr;  // music volume slider
     SoundEmitter* music = nullptr;
     SoundEmitter* secondMusic = nullptr;
-    float musicVolume = 1;  // 0..1, not saved; kept across scene loads for this run
+    float musicVolume = 1;  // 0..1, kept across scene loads and runs
 
     void start() override;
     void update() override;

@@ -49,29 +49,28 @@ void FrontLoaderArm::tiltBySlider(float value) { tiltStep(-clock().deltaTime * v
 
 void FrontLoaderArm::update() {
     const InputState& in = input();
-    const float dt = clock().deltaTime;
-    const HeldSeconds buttons(in, dt);
-    buttons.run(holdTiltForward, this, &FrontLoaderArm::tiltForward);
-    buttons.run(holdTiltBack, this, &FrontLoaderArm::tiltBack);
-    buttons.run(holdArmUp, this, &FrontLoaderArm::armUp);
-    buttons.run(holdArmDown, this, &FrontLoaderArm::armDown);
+    const HeldSeconds held(in, clock().deltaTime);
+    held.run(holdTiltForward, this, &FrontLoaderArm::tiltForward);
+    held.run(holdTiltBack, this, &FrontLoaderArm::tiltBack);
+    held.run(holdArmUp, this, &FrontLoaderArm::armUp);
+    held.run(holdArmDown, this, &FrontLoaderArm::armDown);
 
     if (maxArmAngle < minArmAngle) std::swap(minArmAngle, maxArmAngle);
     if (maxPlateAngle < minPlateAngle) std::swap(minPlateAngle, maxPlateAngle);
 
     // A key pair moves for the seconds both its keys were down, when that step stays in limits.
-    auto held = [&](KeyCode modifier, KeyCode key) { return hydraulics::heldShare(in, modifier, key) * dt; };
-    auto down = [&](KeyCode modifier, KeyCode key) { return hydraulics::heldShare(in, modifier, key) > 0; };
-    const float raise = held(armModifierKey, armRaiseKey), lower = held(armModifierKey, armLowerKey);
-    const float forward = held(tiltModifierKey, tiltForwardKey), back = held(tiltModifierKey, tiltBackKey);
-    if (down(armModifierKey, armRaiseKey) && within(armAngles.x + armSpeed * raise, minArmAngle, maxArmAngle))
+    const float raise = held.seconds(armRaiseKey, armModifierKey);
+    const float lower = held.seconds(armLowerKey, armModifierKey);
+    const float forward = held.seconds(tiltForwardKey, tiltModifierKey);
+    const float back = held.seconds(tiltBackKey, tiltModifierKey);
+    if (held.down(armRaiseKey, armModifierKey) && within(armAngles.x + armSpeed * raise, minArmAngle, maxArmAngle))
         armUp(raise);
-    else if (down(armModifierKey, armLowerKey) && within(armAngles.x - armSpeed * lower, minArmAngle, maxArmAngle))
+    else if (held.down(armLowerKey, armModifierKey) && within(armAngles.x - armSpeed * lower, minArmAngle, maxArmAngle))
         armDown(lower);
-    if (down(tiltModifierKey, tiltForwardKey) &&
+    if (held.down(tiltForwardKey, tiltModifierKey) &&
         within(plateAngles.x + plateSpeed * forward, minPlateAngle, maxPlateAngle))
         tiltForward(forward);
-    else if (down(tiltModifierKey, tiltBackKey) &&
+    else if (held.down(tiltBackKey, tiltModifierKey) &&
              within(plateAngles.x - plateSpeed * back, minPlateAngle, maxPlateAngle))
         tiltBack(back);
     if (in.released(armRaiseKey) || in.released(armLowerKey) || in.released(tiltForwardKey) || in.released(tiltBackKey))
@@ -128,6 +127,25 @@ void FrontLegs::update() {
         hydraulics::keyPair(in, clock().deltaTime, audio, leg->modifierKey, leg->outKey, leg->inKey,
                             [&](float s) { slideStep(*leg, true, speed * s); },
                             [&](float s) { slideStep(*leg, false, speed * s); });
+}
+
+// ---- LegFoot ----------------------------------------------------------------------
+
+namespace {
+constexpr float kLetDown = 0.01f;  // local units from the stowed position
+}  // namespace
+
+void LegFoot::start() {
+    foot_ = getComponent<Collider>();
+    if (const Node* leg = node().parent()) stowed_ = leg->localPosition();
+    lateUpdate();
+}
+
+void LegFoot::lateUpdate() {
+    const Node* leg = node().parent();
+    if (!foot_ || !leg) return;
+    bool down = distance(leg->localPosition(), stowed_) > kLetDown;
+    if (foot_->enabled() != down) foot_->setEnabled(down);
 }
 
 // ---- RearArm ----------------------------------------------------------------------
@@ -314,6 +332,7 @@ void registerBackhoeTypes() {
     r.add<StickThumb>("Ticks");
     r.add<FrontLegs>("FrontLift");
     r.add<RearArm>("RearArron");
+    r.add<LegFoot>("LegFoot");
     r.add<Cabin>("Cabin");
 }
 

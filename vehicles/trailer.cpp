@@ -18,10 +18,38 @@ void Trailer::start() {
 
 bool Trailer::truckEngineRuns() const { return switchboard && !switchboard->truckStartsNext; }
 
+void Trailer::onEnable() { seenOffset = false; }
+
+namespace {
+// Distance from the origin to the segment a-b.
+float segmentGap(Vec3 a, Vec3 b) {
+    Vec3 d = b - a;
+    float len2 = dot(d, d);
+    float t = len2 > 0 ? clamp(-dot(a, d) / len2, 0, 1) : 0;
+    return (a + d * t).magnitude();
+}
+}  // namespace
+
+// The hitches move only in physics steps: following their path step by step finds a
+// meeting that falls between frames, so a truck reversing briskly couples at every frame rate.
+void Trailer::followHitches() {
+    if (!trailerHitch || !truckHitch) {
+        seenOffset = false;
+        return;
+    }
+    Vec3 offset = trailerHitch->node().position() - truckHitch->node().position();
+    closestGap = seenOffset ? std::min(closestGap, segmentGap(lastOffset, offset)) : offset.magnitude();
+    lastOffset = offset;
+    seenOffset = true;
+}
+
 void Trailer::update() {
     placeWheelMeshes();
-    if (trailerHitch && truckHitch) hitchGap = distance(trailerHitch->node().position(), truckHitch->node().position());
-    bool possible = hitchGap < kCouplingDistance && uncoupled;
+    followHitches();
+    if (seenOffset) hitchGap = lastOffset.magnitude();
+    else closestGap = hitchGap;  // a missing point keeps the last distance
+    bool possible = closestGap < kCouplingDistance && uncoupled;
+    closestGap = hitchGap;  // the next frame's path starts here
     if (coupleIcon) coupleIcon->setEnabled(possible);  // shown whether or not the engine runs
     canCouple = possible;
     if (!keys || !input().pressed(keys->coupleTrailer)) return;
@@ -39,8 +67,16 @@ void Trailer::update() {
     if (couplingSound) couplingSound->playOneShot(couplingClip, 1);
 }
 
+// The kingpin drops into the truck's jaws: the joint holds the hitches together, wherever
+// in the coupling window the truck was when the key came.
 void Trailer::couple() {
-    if (hitchJoint) hitchJoint->setConnectedBody(truckBody);
+    if (hitchJoint && truckBody && trailerHitch && truckHitch) {
+        Vec3 anchor = hitchJoint->node().transformPoint(hitchJoint->anchor);
+        Vec3 pinToJaws = truckHitch->node().position() - trailerHitch->node().position();
+        hitchJoint->setConnectedBody(truckBody, anchor + pinToJaws);
+    } else if (hitchJoint) {
+        hitchJoint->setConnectedBody(truckBody);
+    }
     if (supportLeg) supportLeg->node().setLocalPosition(legRaised);
     rollingTorque = kCoupledMotorTorque;
 }
@@ -54,6 +90,9 @@ void Trailer::uncouple() {
 // A coupled trailer brakes with the truck's hand brake; an uncoupled one stands
 // on its parking brake, so neither rolls away on a slope.
 void Trailer::fixedUpdate() {
+    // The first step of a frame starts where the last frame's look ended.
+    if (lookedInFrame == clock().frameCount) followHitches();
+    lookedInFrame = clock().frameCount;
     bool coupled = !uncoupled;
     bool handBrake = keys && input().held(keys->handBrake.value);
     bool braked = !coupled || handBrake;

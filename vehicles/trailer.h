@@ -2,6 +2,7 @@
 // rolling wheels and their meshes), and the trailer whose covers swing open.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,8 @@ public:
     UiImage* coupleIcon = nullptr;  // "couple now" prompt
     SceneObject* truckHitch = nullptr;
     SceneObject* trailerHitch = nullptr;
-    float hitchGap = 0;  // m
+    float hitchGap = 0;     // m, at the end of the frame
+    float closestGap = 0;   // m, the nearest the hitches came over this frame's physics steps
     bool canCouple = false;
     bool uncoupled = true;  // not coupled: the next press couples
     PhysicsBody* truckBody = nullptr;
@@ -43,6 +45,7 @@ public:
     SoundEmitter* couplingSound = nullptr;
     std::string couplingClip = "coupling";
 
+    void onEnable() override;
     void start() override;
     void update() override;
     void fixedUpdate() override;
@@ -65,6 +68,7 @@ public:
             .field("standTrailer_DOWN", &Trailer::legLowered, {.unit = "m"})
             .field("soundTrailer", &Trailer::couplingSound)
             .field("soundTrailer_Clip", &Trailer::couplingClip)
+            .field("dist", &Trailer::hitchGap, {.unit = "m"})
             .field("key_joinTrailer_Bool", &Trailer::uncoupled);
         t.op("JointTrailerTruckON", &Trailer::couple)
             .op("JointTrailerTruckOFF", &Trailer::uncouple);
@@ -73,6 +77,10 @@ public:
 private:
     void placeWheelMeshes();
     bool truckEngineRuns() const;
+    void followHitches();
+    Vec3 lastOffset;  // trailer hitch from truck hitch, where the last look saw it
+    bool seenOffset = false;
+    std::int64_t lookedInFrame = -1;
 };
 
 // A trailer with a left wall, a right wall and a back door that swing open.

@@ -202,6 +202,12 @@ public:
     template <class Hold, class T> void run(const Hold& flagOrKey, T* self, void (T::*motion)(float)) const {
         run(flagOrKey, [&](float seconds) { (self->*motion)(seconds); });
     }
+    // A key, or a key with its modifier (both down together): whether it was down in the
+    // frame at all, and for how many of its seconds.
+    bool down(int key) const { return in_.heldShare(key) > 0; }
+    bool down(int key, int modifier) const { return in_.heldShare(key, modifier) > 0; }
+    float seconds(int key) const { return in_.heldShare(key) * dt_; }
+    float seconds(int key, int modifier) const { return in_.heldShare(key, modifier) * dt_; }
 
 private:
     template <class Motion> void step(float share, Motion& motion) const {

@@ -171,9 +171,16 @@ void Joint::onEnable() {
 void Joint::onDisable() {
     if (auto* w = worldOf(*this)) w->removeJoint(*this);
 }
+void Joint::setConnectedBody(PhysicsBody* body, Vec3 meetAt) {
+    if (body == connectedBody) return;
+    setConnectedBody(body);
+    if (body) meetAt_ = body->node().inverseTransformPoint(meetAt);
+}
+
 void Joint::setConnectedBody(PhysicsBody* body) {
     if (body == connectedBody) return;
     connectedBody = body;
+    meetAt_.reset();
     // A joint is made once; a new partner means a new joint, framed where the bodies are now.
     if (auto* w = worldOf(*this); w && isActiveAndEnabled()) {
         w->removeJoint(*this);

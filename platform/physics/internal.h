@@ -33,6 +33,7 @@ struct Actor {
     std::uint64_t serial = 0;     // creation order: a stable order to step bodies in
     PhysicsBody* body = nullptr;  // owner body (for a trigger: the body it rides on)
     Collider* single = nullptr;   // static collider or trigger
+    Node* node = nullptr;         // the body's node (a static's or trigger's own): read every step
     bool trigger = false;
     bool dynamic = false;         // a non-kinematic body
     int layer = 0;
@@ -42,6 +43,7 @@ struct Actor {
     std::vector<std::unique_ptr<btStridingMeshInterface>> meshes;
     std::vector<std::vector<float>> heightData;
     std::unique_ptr<btCompoundShape> compound;
+    std::vector<btScalar*> reaches;            // per child of a compound: how far its box reaches past it
     btCollisionShape* shape = nullptr;         // what the object carries
     std::unique_ptr<btCollisionObject> object; // a btRigidBody for bodies and statics
     btRigidBody* rigid = nullptr;
@@ -68,6 +70,7 @@ struct Actor {
     float stillFor = 0;                            // s it has been still
     float reach = 0;                               // m from its centre to its edge (half its longest side)
     btVector3 inertia{0, 0, 0};                    // its local inertia, kept while it rests
+    btVector3 inertiaPerKg{0, 0, 0};               // a dynamic body's, as its shape gave it when built
     Vec3 lastScale;                                // the body's scale when members were placed
     std::vector<std::uint64_t> memberChain;        // per member: versions between it and the body
     std::vector<std::uint64_t> memberWorld;        // per member: its world version then
@@ -149,8 +152,8 @@ struct PhysicsWorld::Impl {
     std::uint64_t gatheredAt = 0, gatheredBefore = 0;  // the count at this step's gather and the last
 
     // Ray queries: what the broadphase found in a box around the last ray, kept for
-    // the rays that follow inside it (a wheel's rays across its tread) until any
-    // object's box may have changed (see rays.cpp).
+    // the rays that follow inside it (a script's several rays in one place) until
+    // any object's box may have changed (see rays.cpp).
     std::uint64_t broadphaseVersion = 0;
     struct RayCandidates {
         std::uint64_t version = ~std::uint64_t{0};
@@ -192,13 +195,20 @@ struct PhysicsWorld::Impl {
 
 // Rays along one direction (a wheel's across its tread), each found as raycast()
 // would find it with that body ignored and no triggers; a ray that hits nothing
-// leaves its hit's collider null. Returns how many hit.
+// leaves its hit's collider null. castFans() casts several fans (a vehicle's
+// wheels) at once and counts each fan's hits.
 struct Ray {
     Vec3 origin;
     float length;  // m
 };
-int castAlong(PhysicsWorld& world, Vec3 direction, const Ray* rays, int count, const PhysicsBody* ignore,
-              RaycastHit* hits);
+struct RayFan {
+    Vec3 direction;
+    const Ray* rays;
+    int count;
+    RaycastHit* hits;  // one per ray
+    int found = 0;
+};
+void castFans(PhysicsWorld& world, RayFan* fans, int count, const PhysicsBody* ignore);
 
 // The wheels' step, run before each Bullet step.
 struct WheelSolver {

@@ -91,13 +91,14 @@ void JointBuilder::build(PhysicsWorld::Impl& m, JointRecord& r, Log& log) {
         Quat wq = an.rotation() * rot;
         if (B) {
             Node& bn = j->connectedBody->node();
-            r.localB = bn.inverseTransformPoint(wp);
+            r.localB = j->meetAt_ ? *j->meetAt_ : bn.inverseTransformPoint(wp);
             r.rotB = bn.rotation().inverse() * wq;
         } else {
             r.localB = wp;
             r.rotB = wq;
         }
         j->connectedAnchor_ = r.localB;
+        j->meetAt_.reset();
         r.framesKnown = true;
     }
     btTransform fa = toBodyFrame(*A, r.localA, r.rotA);

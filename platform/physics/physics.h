@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -287,6 +288,9 @@ public:
     Vec3 connectedAnchor() const { return connectedAnchor_; }  // in the connected body's space (or world)
     // Ties the joint to another body (none: the world) at the pose the two have now.
     void setConnectedBody(PhysicsBody* body);
+    // The same, with the anchor held at `meetAt` (world) on the other body instead of
+    // where it is now: the joint pulls the two together there (a kingpin into its jaws).
+    void setConnectedBody(PhysicsBody* body, Vec3 meetAt);
     bool broken() const { return broken_; }
 
     void onEnable() override;
@@ -305,6 +309,7 @@ protected:
     friend struct WorldLinks;
     void* record_ = nullptr;
     Vec3 connectedAnchor_;
+    std::optional<Vec3> meetAt_;  // in the connected body's space, for the next joint made
     bool broken_ = false;
 };
 

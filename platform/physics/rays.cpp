@@ -1,9 +1,9 @@
-// Ray queries. Bullet's broadphase finds the candidates, once for the several
-// rays a wheel casts across its tread (see candidates()); boxes and spheres, most
-// of what a wheel stands on, are then hit exactly here: Bullet's general convex
-// test costs several times more and can stop short of the surface. Every other
-// shape goes through Bullet's own test. A ray that starts inside a shape does not
-// hit it, as with Bullet's.
+// Ray queries. Bullet's broadphase finds the candidates, once for all the rays
+// a vehicle's wheels cast across their treads (see castFans()); boxes and
+// spheres, most of what a wheel stands on, are then hit exactly here: Bullet's
+// general convex test costs several times more and can stop short of the
+// surface. Every other shape goes through Bullet's own test. A ray that starts
+// inside a shape does not hit it, as with Bullet's.
 #include <algorithm>
 #include <cmath>
 
@@ -154,15 +154,6 @@ struct RayQuery {
             if (proxy && f.accepts(o) && segmentMeetsBox(from, d, proxy->m_aabbMin, proxy->m_aabbMax)) process(o);
         }
     }
-    // The same over candidates already vetted by the filter.
-    void walkAccepted(const std::vector<const btCollisionObject*>& objects) {
-        const btVector3 d = to - from;
-        for (const btCollisionObject* o : objects) {
-            const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
-            if (segmentMeetsBox(from, d, proxy->m_aabbMin, proxy->m_aabbMax)) process(o);
-        }
-    }
-
     void process(const btCollisionObject* object) {
         const Actor& a = *actorOfObject(object);
         const btCollisionShape* shape = object->getCollisionShape();
@@ -220,51 +211,158 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
     return true;
 }
 
-int castAlong(PhysicsWorld& world, Vec3 direction, const Ray* rays, int count, const PhysicsBody* ignore,
-              RaycastHit* hits) {
-    Vec3 d = direction.normalized();
-    if (d.sqrMagnitude() == 0 || count <= 0) return 0;
+namespace {
+
+// What a vehicle's rays may hit, gathered once for all of them: each accepted
+// object's broadphase box, and its shapes (a compound's children) at their world
+// poses, in the order a single ray's query would walk them.
+struct Target {
+    const btCollisionShape* shape;
+    btTransform pose;
+    const btCollisionObject* object;
+    const Actor* actor;
+    Collider* collider;
+};
+struct Candidate {
+    btVector3 lo, hi;
+    int first, count;  // in the targets
+};
+
+// A little wider than a fan's own box, so the cheap overlap test never turns
+// away an object the exact segment test below would take.
+constexpr btScalar kFanPad = 0.01f;
+
+void gatherTargets(PhysicsWorld::Impl& m, const RayFilter& filter, const btVector3& lo, const btVector3& hi,
+                   std::vector<Candidate>& candidates, std::vector<Target>& targets) {
+    static std::vector<const btCollisionObject*> found;  // one physics world casts at a time
+    found.clear();
+    BoxQuery q;
+    q.out = &found;
+    m.broadphase.aabbTest(lo, hi, q);
+    candidates.clear();
+    targets.clear();
+    for (const btCollisionObject* o : found) {
+        const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+        if (!proxy || !filter.accepts(o)) continue;
+        const Actor& a = *actorOfObject(o);
+        const btCollisionShape* shape = o->getCollisionShape();
+        const btTransform& pose = o->getWorldTransform();
+        int first = int(targets.size());
+        auto add = [&](int child, const btCollisionShape* s, const btTransform& at) {
+            Collider* c = m.colliderAt(a, child);
+            if (filter.acceptsCollider(c)) targets.push_back({s, at, o, &a, c});
+        };
+        if (shape->isCompound()) {
+            auto* compound = static_cast<const btCompoundShape*>(shape);
+            for (int i = 0; i < compound->getNumChildShapes(); ++i)
+                add(i, compound->getChildShape(i), pose * compound->getChildTransform(i));
+        } else {
+            add(-1, shape, pose);
+        }
+        if (int(targets.size()) > first)
+            candidates.push_back({proxy->m_aabbMin, proxy->m_aabbMax, first, int(targets.size()) - first});
+    }
+}
+
+bool boxesOverlap(const btVector3& alo, const btVector3& ahi, const btVector3& blo, const btVector3& bhi) {
+    return alo.x() <= bhi.x() && blo.x() <= ahi.x() && alo.y() <= bhi.y() && blo.y() <= ahi.y() &&
+           alo.z() <= bhi.z() && blo.z() <= ahi.z();
+}
+
+// A ray's segment, as raycast() would make it.
+struct Segment {
+    btVector3 from, to;
+    float length = 0;
+    bool usable = false;
+};
+
+// Every ray of a fan as a segment, and the box around the usable ones (empty: lo above hi).
+void fanSegments(const RayFan& fan, Segment* out, btVector3& lo, btVector3& hi) {
+    lo = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+    hi = -lo;
+    Vec3 d = fan.direction.normalized();
+    for (int i = 0; i < fan.count; ++i) {
+        const Ray& r = fan.rays[i];
+        Segment& s = out[i];
+        s.usable = d.sqrMagnitude() > 0 && r.origin.isFinite() && r.length > 0;
+        if (!s.usable) continue;
+        s.length = std::min(r.length, 1e5f);
+        s.from = toBt(r.origin);
+        s.to = toBt(r.origin + d * s.length);
+        lo.setMin(s.from), lo.setMin(s.to);
+        hi.setMax(s.from), hi.setMax(s.to);
+    }
+}
+
+// One segment against the targets of the candidates near it: the nearest hit.
+bool castSegment(const Segment& s, const std::vector<const Candidate*>& near, const std::vector<Target>& targets,
+                 RaycastHit& hit) {
+    const btVector3 d = s.to - s.from;
+    btScalar fraction = 1;
+    btVector3 normal(0, 0, 0);
+    const Target* best = nullptr;
+    for (const Candidate* c : near) {
+        if (!segmentMeetsBox(s.from, d, c->lo, c->hi)) continue;
+        for (int k = c->first; k < c->first + c->count; ++k) {
+            const Target& t = targets[k];
+            btScalar at = 1;
+            btVector3 n;
+            if (!hitShape(t.shape, t.pose, s.from, s.to, t.object, at, n) || !(at < fraction)) continue;
+            fraction = at;
+            normal = n;
+            best = &t;
+        }
+    }
+    if (!best) return false;
+    hit.point = fromBt(s.from.lerp(s.to, fraction));
+    hit.normal = fromBt(normal.normalized());
+    hit.distance = float(fraction) * s.length;
+    hit.collider = best->collider;
+    hit.body = best->actor->trigger ? nullptr : best->actor->body;
+    return true;
+}
+
+}  // namespace
+
+void castFans(PhysicsWorld& world, RayFan* fans, int count, const PhysicsBody* ignore) {
+    // One physics world casts at a time.
+    static std::vector<Segment> segments;
+    static std::vector<std::pair<btVector3, btVector3>> boxes;  // per fan
+    static std::vector<Candidate> candidates;
+    static std::vector<Target> targets;
+    static std::vector<const Candidate*> near;
     world.sync();
     PhysicsWorld::Impl& m = world.impl();
-    // Every ray's segment, as raycast() would make it; the broadphase is asked
-    // once for the box around them all and each candidate is vetted once.
-    static std::vector<btVector3> from, to;  // one physics world casts at a time
-    static std::vector<char> usable;
-    static std::vector<const btCollisionObject*> accepted;
-    from.clear();
-    to.clear();
-    usable.clear();
+    std::size_t rays = 0;
+    for (int f = 0; f < count; ++f) rays += std::max(0, fans[f].count);
+    segments.resize(rays);
+    boxes.resize(count);
+    // The broadphase is asked once, for the box around every fan's rays.
     btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
-    for (int i = 0; i < count; ++i) {
-        float length = std::min(rays[i].length, 1e5f);
-        usable.push_back(rays[i].origin.isFinite() && rays[i].length > 0);
-        from.push_back(toBt(rays[i].origin));
-        to.push_back(usable.back() ? toBt(rays[i].origin + d * length) : from.back());
-        if (!usable.back()) continue;
-        lo.setMin(from.back()), lo.setMin(to.back());
-        hi.setMax(from.back()), hi.setMax(to.back());
+    for (int f = 0, first = 0; f < count; first += std::max(0, fans[f].count), ++f) {
+        auto& [flo, fhi] = boxes[f];
+        fanSegments(fans[f], segments.data() + first, flo, fhi);
+        lo.setMin(flo);
+        hi.setMax(fhi);
     }
-    if (lo.x() > hi.x()) return 0;
-    RayFilter filter{&m, kAllLayers, ignore, false};
-    accepted.clear();
-    for (const btCollisionObject* o : candidates(m, lo, hi))
-        if (o->getBroadphaseHandle() && filter.accepts(o)) accepted.push_back(o);
-    int found = 0;
-    for (int i = 0; i < count; ++i) {
-        hits[i].collider = nullptr;
-        if (!usable[i]) continue;
-        RayQuery q(from[i], to[i], filter);
-        q.walkAccepted(accepted);
-        if (!q.collider) continue;
-        RaycastHit& hit = hits[i];
-        hit.point = fromBt(from[i].lerp(to[i], q.fraction));
-        hit.normal = fromBt(q.normal.normalized());
-        hit.distance = float(q.fraction) * std::min(rays[i].length, 1e5f);
-        hit.collider = q.collider;
-        hit.body = q.actor->trigger ? nullptr : q.actor->body;
-        ++found;
+    candidates.clear();
+    targets.clear();
+    if (lo.x() <= hi.x()) gatherTargets(m, {&m, kAllLayers, ignore, false}, lo, hi, candidates, targets);
+    const btVector3 pad(kFanPad, kFanPad, kFanPad);
+    for (int f = 0, first = 0; f < count; first += std::max(0, fans[f].count), ++f) {
+        RayFan& fan = fans[f];
+        fan.found = 0;
+        const auto& [flo, fhi] = boxes[f];
+        near.clear();
+        if (flo.x() <= fhi.x())
+            for (const Candidate& c : candidates)
+                if (boxesOverlap(flo - pad, fhi + pad, c.lo, c.hi)) near.push_back(&c);
+        for (int i = 0; i < fan.count; ++i) {
+            fan.hits[i].collider = nullptr;
+            const Segment& s = segments[first + i];
+            if (s.usable && castSegment(s, near, targets, fan.hits[i])) ++fan.found;
+        }
     }
-    return found;
 }
 
 std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, float maxDistance,

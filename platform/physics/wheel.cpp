@@ -88,9 +88,24 @@ struct Contact {
     float gripS = 0;               // side grip in hand, for the friction circle
     float mL = 0, mS = 0;          // effective masses
     float inertia = 1;
+    // What every friction pass reads: the brake's and rolling resistance's
+    // impulse cap, the inverse effective mass along the tyre, and that plus
+    // the wheel's spin through the tread.
+    float radius = 1, brakeCap = 0, invML = 0, rollK = 0;
     float jl = 0, js = 0, jb = 0;  // accumulated impulses
+    float spin = 0;                // rad/s before the last pair of passes
     btVector3 groundVel{0, 0, 0};
     btRigidBody* ground = nullptr;
+};
+
+constexpr int kRays = sizeof kTread / sizeof kTread[0];
+
+// A wheel's pose this step and its rays across the tread.
+struct Aim {
+    Vec3 top, up, fwd;
+    Quat rot;
+    Ray rays[kRays];
+    RaycastHit hits[kRays];
 };
 
 struct Entry {
@@ -102,31 +117,37 @@ struct Entry {
 }  // namespace
 
 struct WheelSolver::Parts {
-    // The ground under the tyre: of the rays across the tread, the one the tyre
-    // presses into most. `raw` is the compression from full extension.
-    static bool feelGround(PhysicsWorld& world, const PhysicsWheel& w, Vec3 top, Vec3 up, Vec3 along, const PhysicsBody* body,
-                    RaycastHit& hit, float& raw) {
-        constexpr int kRays = sizeof kTread / sizeof kTread[0];
+    // Where a wheel's rays go: across its tread, down its travel and the tyre below the axle there.
+    static void aim(const PhysicsWheel& w, Aim& a) {
+        Node& n = w.node();
+        a.rot = n.rotation();
+        a.up = a.rot * Vec3::up();
+        a.fwd = a.rot * Vec3::forward();
+        if (w.steerAngle != 0) a.fwd = Quat::angleAxis(w.steerAngle, a.up) * a.fwd;
+        a.top = n.transformPoint(w.center);
         float radius = radiusOf(w), travel = std::max(0.0f, w.suspensionDistance);
-        Ray rays[kRays];
         for (int i = 0; i < kRays; ++i) {
             float d = kTread[i] * radius;
             float depth = std::sqrt(std::max(0.0f, radius * radius - d * d));  // tyre below the axle there
-            rays[i] = {top + along * d, travel + depth};
+            a.rays[i] = {a.top + a.fwd * d, travel + depth};
         }
-        RaycastHit hits[kRays];
-        if (castAlong(world, -up, rays, kRays, body, hits) == 0) return false;
-        bool found = false;
+    }
+
+    // The ground under the tyre: of the rays across the tread, the one the tyre
+    // presses into most. `raw` is the compression from full extension.
+    static bool feelGround(const Aim& a, int found, RaycastHit& hit, float& raw) {
+        if (found == 0) return false;
+        bool grounded = false;
         for (int i = 0; i < kRays; ++i) {
-            if (!hits[i].collider) continue;
-            float r = rays[i].length - hits[i].distance;
-            if (!found || r > raw) {
-                hit = hits[i];
+            if (!a.hits[i].collider) continue;
+            float r = a.rays[i].length - a.hits[i].distance;
+            if (!grounded || r > raw) {
+                hit = a.hits[i];
                 raw = r;
-                found = true;
+                grounded = true;
             }
         }
-        return found;
+        return grounded;
     }
 
     // Motor, axle losses and, in the air, the brake.
@@ -141,20 +162,17 @@ struct WheelSolver::Parts {
     // Step 1a for one wheel: spin-up, the ground under it and how far the spring
     // is pressed; false when it is off the ground. `base` is the body's motion
     // before any wheel pushed it this step, so every wheel reads the same one.
-    static bool sense(PhysicsWorld& world, const Motion& base, const PhysicsBody* body, PhysicsWheel& w, float dt,
-                      Contact& c) {
+    static bool sense(PhysicsWorld& world, const Motion& base, const PhysicsBody* body, PhysicsWheel& w, const Aim& a,
+                      int found, float dt, Contact& c) {
         float radius = radiusOf(w);
         bool wasGrounded = w.grounded_;
         c.inertia = std::max(1e-4f, 0.5f * std::max(0.01f, w.wheelMass) * radius * radius);
         c.omega = w.omega_;
         w.omega_ = spinUp(w, c.inertia, dt);
-        Node& n = w.node();
-        Quat q = n.rotation();
-        Vec3 up = q * Vec3::up();
-        Vec3 fwd = Quat::angleAxis(w.steerAngle, up) * (q * Vec3::forward());
-        Vec3 top = n.transformPoint(w.center);
+        const Vec3 up = a.up, fwd = a.fwd, top = a.top;
+        const Quat q = a.rot;
         RaycastHit hit;
-        w.grounded_ = top.isFinite() && feelGround(world, w, top, up, fwd, body, hit, c.raw);
+        w.grounded_ = top.isFinite() && feelGround(a, found, hit, c.raw);
         if (!w.grounded_) {
             float stop = brakeOf(w) * dt / c.inertia, omega = w.omega_;
             omega = std::fabs(omega) <= stop ? 0.0f : omega - std::copysign(stop, omega);
@@ -298,6 +316,10 @@ struct WheelSolver::Parts {
         w.hit_.force = force;
         w.hit_.forwardSlip = slipL;
         w.hit_.sidewaysSlip = std::copysign(slipS, vs);
+        c.radius = radius;
+        c.brakeCap = (brakeOf(w) + kRollingResistance * c.load * radius) * dt;
+        c.invML = c.mL > 0 ? 1 / c.mL : 0;
+        c.rollK = c.invML + radius * radius / c.inertia;
     }
 
     // Where a slow tyre on still ground stuck, and how fast to bring it back
@@ -325,18 +347,17 @@ struct WheelSolver::Parts {
         c.jb = nb;
     }
 
-    // One pass of step 2 on one contact; returns how much its impulses changed.
-    static float gripPass(Motion& m, Contact& c, float dt) {
+    // One pass of step 2 on one contact.
+    static void gripPass(Motion& m, Contact& c, float dt) {
         PhysicsWheel& w = *c.w;
-        const float jl0 = c.jl, js0 = c.js, jb0 = c.jb;
-        float radius = radiusOf(w);
+        const float radius = c.radius;
         // Brake and rolling resistance hold the axle, up to their torque;
         // the road pulls the tread to its own speed, up to the grip.
-        float brakeCap = (brakeOf(w) + kRollingResistance * c.load * radius) * dt;
+        const float brakeCap = c.brakeCap;
         holdAxle(c, brakeCap);
         btVector3 vp = m.at(c.rel) - c.groundVel;
         float u = float(vp.dot(c.fwd)) - c.holdL;
-        float invM = c.mL > 0 ? 1 / c.mL : 0;
+        const float invM = c.invML;
         float dl = 0, db = 0;
         bool held = false;
         if (brakeCap > 0 && invM > 0) {
@@ -355,7 +376,7 @@ struct WheelSolver::Parts {
         if (!held) {
             // Rolling, with the slipping brake's impulse on the wheel in the same
             // solve: passed on through the wheel's small inertia in one go.
-            float k = invM + radius * radius / c.inertia;
+            float k = c.rollK;
             float slip = w.omega_ * radius - u + db * radius / c.inertia;
             dl = k > 0 ? slip / k : 0;
         }
@@ -380,7 +401,6 @@ struct WheelSolver::Parts {
         w.omega_ -= dl * radius / c.inertia;
         holdAxle(c, brakeCap);
         m.impulse(c.fwd * dl + c.side * ds, c.rel);
-        return std::fabs(c.jl - jl0) + std::fabs(c.js - js0) + std::fabs(c.jb - jb0) / radius;
     }
 
     // The reaction on a dynamic body under the wheel (a trailer bed, a pallet, a
@@ -408,9 +428,43 @@ struct WheelSolver::Parts {
         }
     }
 
+    // How much the motion at the tyres changed since `before`, as the impulse
+    // that would take it back: the body's speed at each tread along the tyre and
+    // across it, and the wheel's spin. Impulses that only pull wheels against each other
+    // (a braked axle and a free one on a standing machine) move nothing.
+    static float motionChange(const Motion& before, const Motion& after, const std::vector<Contact>& contacts) {
+        float change = 0;
+        for (const Contact& c : contacts) {
+            btVector3 dv = after.at(c.rel) - before.at(c.rel);
+            change += std::fabs(float(dv.dot(c.fwd))) * c.mL + std::fabs(float(dv.dot(c.side))) * c.mS;
+            change += std::fabs(c.w->omega_ - c.spin) * c.inertia / c.radius;
+        }
+        return change;
+    }
+
+    // Step 2. Forwards then backwards, so no wheel of a pair is always solved
+    // first (that bias would pull a machine to one side). A pair of passes that
+    // changed the motion at the tyres by under a thousandth of the load ends it.
+    static void solveFriction(Motion& m, std::vector<Contact>& contacts, float dt) {
+        float settled = 0;
+        for (const Contact& c : contacts) settled += c.load;
+        settled = std::max(settled * 1e-3f, 0.1f) * dt;
+        Motion before = m;
+        for (Contact& c : contacts) c.spin = c.w->omega_;
+        for (int pass = 0; pass < kFrictionPasses; ++pass) {
+            const bool backward = pass % 2;
+            for (std::size_t k = 0; k < contacts.size(); ++k)
+                gripPass(m, contacts[backward ? contacts.size() - 1 - k : k], dt);
+            if (!backward) continue;
+            if (motionChange(before, m, contacts) < settled) break;
+            before = m;
+            for (Contact& c : contacts) c.spin = c.w->omega_;
+        }
+    }
+
     // One vehicle: steps 1 to 3.
     static void stepVehicle(PhysicsWorld& world, Actor& actor, PhysicsWheel* const* list, std::size_t count, float dt,
-                     std::vector<Contact>& contacts) {
+                     std::vector<Contact>& contacts, std::vector<Aim>& aims, std::vector<RayFan>& fans) {
         btRigidBody* rb = actor.rigid;
         bool driven = false;
         for (std::size_t i = 0; i < count; ++i) driven |= list[i]->motorTorque != 0 && std::isfinite(list[i]->motorTorque);
@@ -427,27 +481,24 @@ struct WheelSolver::Parts {
         m.invMass = float(rb->getInvMass());
         m.dt = dt;
 
+        // Every wheel's rays in one cast: the broadphase is asked once per vehicle.
+        aims.resize(count);
+        fans.clear();
+        for (std::size_t i = 0; i < count; ++i) {
+            aim(*list[i], aims[i]);
+            fans.push_back({-aims[i].up, aims[i].rays, kRays, aims[i].hits});
+        }
+        castFans(world, fans.data(), int(fans.size()), actor.body);
         contacts.clear();
         for (std::size_t i = 0; i < count; ++i) {
             Contact c;
-            if (sense(world, m, actor.body, *list[i], dt, c)) contacts.push_back(c);
+            if (sense(world, m, actor.body, *list[i], aims[i], fans[i].found, dt, c)) contacts.push_back(c);
         }
         antiRoll(contacts);
         const Motion base = m;
         for (Contact& c : contacts) carry(m, c);
         for (Contact& c : contacts) grip(base, c, c.load, dt);
-        // Forwards then backwards, so no wheel of a pair is always solved first
-        // (that bias would pull a machine to one side). A backward pass that
-        // moved the tyre forces by under a thousandth of the load ends the solve.
-        float settled = 0;
-        for (const Contact& c : contacts) settled += c.load;
-        settled = std::max(settled * 1e-3f, 0.1f) * dt;
-        for (int pass = 0; pass < kFrictionPasses; ++pass) {
-            float change = 0;
-            for (std::size_t k = 0; k < contacts.size(); ++k)
-                change += gripPass(m, contacts[pass % 2 ? contacts.size() - 1 - k : k], dt);
-            if (pass % 2 && change < settled) break;
-        }
+        solveFriction(m, contacts, dt);
         applyForces(rb, contacts, dt);
     }
 
@@ -497,10 +548,13 @@ void WheelSolver::step(PhysicsWorld& world, std::vector<PhysicsWheel*>& wheels, 
     if (impl.groupsBodies != impl.bodiesVersion || impl.groupsWheels != impl.wheelsVersion ||
         impl.groupsHierarchy != impl.engine->hierarchyVersion())
         group(impl, wheels);
-    static std::vector<Contact> contacts;  // one physics world steps at a time
+    // One physics world steps at a time.
+    static std::vector<Contact> contacts;
+    static std::vector<Aim> aims;
+    static std::vector<RayFan> fans;
     for (PhysicsWheel* w : impl.bodilessWheels) w->grounded_ = false;
     for (const auto& g : impl.wheelGroups)
-        Parts::stepVehicle(world, *g.actor, impl.groupedWheels.data() + g.first, g.count, dt, contacts);
+        Parts::stepVehicle(world, *g.actor, impl.groupedWheels.data() + g.first, g.count, dt, contacts, aims, fans);
     Parts::drawSpin(wheels, dt);
 }
 

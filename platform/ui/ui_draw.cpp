@@ -257,7 +257,7 @@ void drawText(ImDrawList* dl, ImFont* f, float size, const ScreenRect& r, std::s
     }, t);
     float lineH = size * 1.15f, total = lineH * t.lines.size();
     float y = r.y + (r.h - total) * 0.5f + (lineH - size) * 0.5f;
-    ImU32 shadowCol = IM_COL32(0, 0, 0, static_cast<int>(((col >> IM_COL32_A_SHIFT) & 0xFF) * 0.55f));
+    ImU32 shadowCol = IM_COL32(0, 0, 0, static_cast<int>(((col >> IM_COL32_A_SHIFT) & 0xFF) * 0.7f));
     for (auto [first, last] : t.lines) {
         const char* b = t.joined.data() + first;
         const char* e = t.joined.data() + last;
@@ -266,8 +266,10 @@ void drawText(ImDrawList* dl, ImFont* f, float size, const ScreenRect& r, std::s
         x = std::round(x);
         float yy = std::round(y);
         if (shadow) {
-            float o = std::max(1.0f, 2 * k);
-            dl->AddText(f, size, {x + o, yy + o}, shadowCol, b, e);
+            // A dark rim all round, so light text reads on a pale floor or sky as well as on a dark panel.
+            float o = std::max(1.0f, k);
+            for (ImVec2 d : {ImVec2{o, o}, ImVec2{-o, o}, ImVec2{o, -o}, ImVec2{-o, -o}})
+                dl->AddText(f, size, {x + d.x, yy + d.y}, shadowCol, b, e);
         }
         dl->AddText(f, size, {x, yy}, col, b, e);
         y += lineH;

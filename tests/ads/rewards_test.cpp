@@ -270,16 +270,30 @@ struct Race : AdsWorld {
     void watch() { frames(6); }
 };
 
-TEST(Admobrwrd, SkipLevel2StoresItsOwnKeysAndReloadsQuietly) {
-    Race w;
-    w.prefs().setInt("TruckLevelIDiki", 0);
-    w.prefs().setInt("TruckLevelNumiki", 1);
-    press(*w.r, "skiplev2");
-    w.watch();
-    EXPECT_EQ(w.prefs().getInt("TruckLevelIDiki"), 1);
-    EXPECT_EQ(w.prefs().getInt("TruckLevelNumiki"), 2);
-    EXPECT_EQ(w.scenesLoaded("ads_race"), 2u);
-    EXPECT_FALSE(w.logHas("levelsuan"));
+// Each skip raises its own pair of keys by one and reloads; only the truck's says "levelsuan".
+TEST(Admobrwrd, SkipsRaiseTheirOwnLevelKeysAndReload) {
+    struct Case {
+        const char* operation;
+        const char* idKey;
+        const char* numKey;
+        int id, num;
+        const char* line;  // the "levelsuan" line, or none
+    } cases[] = {
+        {"skiplev2", "TruckLevelIDiki", "TruckLevelNumiki", 0, 1, nullptr},
+        {"skiplev", "TruckLevelID", "TruckLevelNum", 1, 2, "levelsuan3"},
+    };
+    for (const Case& c : cases) {
+        Race w;
+        w.prefs().setInt(c.idKey, c.id);
+        w.prefs().setInt(c.numKey, c.num);
+        press(*w.r, c.operation);
+        w.watch();
+        EXPECT_EQ(w.prefs().getInt(c.idKey), c.id + 1) << c.operation;
+        EXPECT_EQ(w.prefs().getInt(c.numKey), c.num + 1) << c.operation;
+        EXPECT_EQ(w.scenesLoaded("ads_race"), 2u) << c.operation;
+        if (c.line) EXPECT_TRUE(w.logHas(c.line)) << c.operation;
+        else EXPECT_FALSE(w.logHas("levelsuan")) << c.operation;
+    }
 }
 
 TEST(Admobrwrd, SkipRaceResumesTheGameAndReloads) {
@@ -293,17 +307,6 @@ TEST(Admobrwrd, SkipRaceResumesTheGameAndReloads) {
     EXPECT_EQ(w.e().clock().timeScale, 1);
     EXPECT_EQ(w.scenesLoaded("ads_race"), 2u);
     EXPECT_EQ(w.prefs().size(), 0u);
-}
-
-TEST(Admobrwrd, SkipLevelGoesToTheNextTruckLevel) {
-    Race w;
-    w.prefs().setInt("TruckLevelID", 1);
-    w.prefs().setInt("TruckLevelNum", 2);
-    press(*w.r, "skiplev");
-    w.watch();
-    EXPECT_EQ(w.prefs().getInt("TruckLevelID"), 2);
-    EXPECT_EQ(w.prefs().getInt("TruckLevelNum"), 3);
-    EXPECT_TRUE(w.logHas("levelsuan3"));
 }
 
 TEST(Admobrwrd, Coin2xGrantsTheKindAlreadyRecorded) {

@@ -127,26 +127,23 @@ TEST(ScriptPlay, KeysHoldForTheirTimeAndExpectationsCheck) {
     EXPECT_TRUE(play(w, "hold W 0.5s\n+0.2s expect int Coins 7\nexpect text A hello there\n"
                         "expect active B false\nexpect scene s\n@1s end\n", &why)) << why;
     EXPECT_FALSE(w.engine->input().held(key::letter('w')));
-
-    EXPECT_FALSE(play(w, "expect int Coins 8\n", &why));
-    EXPECT_NE(why.find("t.script:1: \"Coins\" is 7, expected 8"), std::string::npos) << why;
-    EXPECT_FALSE(play(w, "wait-active B true 0.2s\n", &why));
-    EXPECT_NE(why.find("timed out"), std::string::npos) << why;
-    EXPECT_FALSE(play(w, "click Ghost\n", &why));
-    EXPECT_NE(why.find("no button at \"Ghost\""), std::string::npos) << why;
+    expectPlays(w, {
+        {"expect int Coins 8\n", false, "t.script:1: \"Coins\" is 7, expected 8"},
+        {"wait-active B true 0.2s\n", false, "timed out"},
+        {"click Ghost\n", false, "no button at \"Ghost\""},
+    });
 }
 
 TEST(ScriptPlay, PlacementExpectations) {
     test::TestWorld w;
     ASSERT_TRUE(w.load("s", R"({"objects": [{"name": "P", "position": [1, 2, 3], "rotation": [0, 350, 0]}]})"));
-    std::string why;
-    EXPECT_TRUE(play(w, "expect position P 1 2 3\nexpect euler P 0 -10 0\nexpect euler P 0 -9.5 0 1\n", &why)) << why;
-    EXPECT_FALSE(play(w, "expect position P 1 2 3.1\n", &why));
-    EXPECT_NE(why.find("position is (1, 2, 3)"), std::string::npos) << why;
-    EXPECT_FALSE(play(w, "expect euler P 0 -9 0\n", &why));
-    EXPECT_NE(why.find("angles are (0, 350, 0)"), std::string::npos) << why;
-    EXPECT_FALSE(play(w, "expect position Ghost 0 0 0\n", &why));
-    EXPECT_FALSE(play(w, "expect euler P 0 x 0\n", &why));
+    expectPlays(w, {
+        {"expect position P 1 2 3\nexpect euler P 0 -10 0\nexpect euler P 0 -9.5 0 1\n", true, ""},
+        {"expect position P 1 2 3.1\n", false, "position is (1, 2, 3)"},
+        {"expect euler P 0 -9 0\n", false, "angles are (0, 350, 0)"},
+        {"expect position Ghost 0 0 0\n", false, ""},
+        {"expect euler P 0 x 0\n", false, ""},
+    });
 }
 
 // Motion and field checks against a body gliding at 5 m/s and spinning at 1 rad/s about y.
@@ -185,21 +182,19 @@ TEST(ScriptPlay, MotionAndFieldExpectations) {
     // wait-near holds the script until the puck gets there (5 m on), then goes on at once.
     Vec3 p = w.find("Puck")->node().position();
     std::string goal = std::to_string(p.x + 3) + " " + std::to_string(p.y) + " " + std::to_string(p.z + 4);
-    std::string failure;
-    EXPECT_TRUE(play(w, "mark Puck\nwait-near Puck " + goal + " 0.2 3s\nexpect moved Puck 4.7 5.1\n", &failure))
-        << failure;
-    EXPECT_FALSE(play(w, "wait-near Puck 0 1000 0 1 0.5s\n", &failure));
-    EXPECT_NE(failure.find("timed out waiting for \"Puck\" to come within 1 m of 0, 1000, 0 (it is at "),
-              std::string::npos) << failure;
-    EXPECT_FALSE(play(w, "wait-near Ghost 0 0 0 1 0.1s\n", &failure));
-    EXPECT_NE(failure.find("(there is no such object)"), std::string::npos) << failure;
-    // wait-turned holds it until the puck, spinning at a radian a second, has turned 90 degrees.
-    EXPECT_TRUE(play(w, "mark Puck\nwait-turned Puck 90 3s\nexpect turned Puck 89\nmark Puck\n+0.1s expect turned Puck 1\n"
-                        "wait-turned Post 10 335 0.1s\n", &failure)) << failure;
-    EXPECT_FALSE(play(w, "mark Puck\nwait-turned Puck 100 0.2s\n", &failure));
-    EXPECT_NE(failure.find("timed out waiting for \"Puck\" to turn 100 degrees; it turned 1"), std::string::npos) << failure;
-    EXPECT_FALSE(play(w, "wait-turned Post 10\n", &failure));
-    EXPECT_NE(failure.find("no \"mark Post\" line before"), std::string::npos) << failure;
+    const std::string toGoal = "mark Puck\nwait-near Puck " + goal + " 0.2 3s\nexpect moved Puck 4.7 5.1\n";
+    expectPlays(w, {
+        {toGoal.c_str(), true, ""},
+        {"wait-near Puck 0 1000 0 1 0.5s\n", false,
+         "timed out waiting for \"Puck\" to come within 1 m of 0, 1000, 0 (it is at "},
+        {"wait-near Ghost 0 0 0 1 0.1s\n", false, "(there is no such object)"},
+        // wait-turned holds it until the puck, spinning at a radian a second, has turned 90 degrees.
+        {"mark Puck\nwait-turned Puck 90 3s\nexpect turned Puck 89\nmark Puck\n+0.1s expect turned Puck 1\n"
+         "wait-turned Post 10 335 0.1s\n", true, ""},
+        {"mark Puck\nwait-turned Puck 100 0.2s\n", false,
+         "timed out waiting for \"Puck\" to turn 100 degrees; it turned 1"},
+        {"wait-turned Post 10\n", false, "no \"mark Post\" line before"},
+    });
 }
 
 // The feedback waits hold the script until what a player would watch for happens, and say what
@@ -214,7 +209,7 @@ TEST(ScriptPlay, FeedbackWaits) {
         {"name": "Post"}]})"));
     w.frames(1);
     w.find("Puck")->getComponent<PhysicsBody>()->setVelocity({0, 0, 8});
-    const std::tuple<const char*, bool, const char*> cases[] = {
+    expectPlays(w, {
         // Slowing from 8 m/s with drag 1: under 4 m/s within a second, and the wait goes on at once.
         {"wait-speed Puck/Seat 0 4 2s\nexpect speed Puck 3.5 4\n", true, ""},
         {"wait-speed Puck 0 0.01 0.3s\n", false, "timed out waiting for \"Puck\" to move at 0 to 0.01 m/s (it is "},
@@ -227,12 +222,7 @@ TEST(ScriptPlay, FeedbackWaits) {
          "timed out waiting for \"Puck/BoxCollider.size.x\" to be < 0.5 (it is 1)"},
         {"wait-field Puck/PhysicsBody.mas == 5 0.1s\n", false, "(there is no such field)"},
         {"wait-field Puck/BoxCollider.size == 1\n", false, "\"Puck/BoxCollider.size\" is not a number"},
-    };
-    for (auto& [script, passes, why] : cases) {
-        std::string failure;
-        EXPECT_EQ(play(w, script, &failure), passes) << script << failure;
-        EXPECT_NE(failure.find(why), std::string::npos) << script << failure;
-    }
+    });
     // A wait that holds at once costs no time: the next line runs in the same frame.
     std::string failure;
     EXPECT_TRUE(play(w, "mark Puck\nwait-field Puck/PhysicsBody.mass == 7\nwait-speed Puck 0 100\nexpect moved Puck 0 0.001\n",

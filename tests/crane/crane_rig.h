@@ -11,6 +11,7 @@
 #include "crane/props.h"
 #include "platform/audio/sound.h"
 #include "platform/physics/physics.h"
+#include "tests/support/crane_panel.h"
 #include "tests/support/test_world.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/switchboard.h"
@@ -30,24 +31,7 @@ protected:
         keys = &e.createObject("Keys").addComponent<KeyController>();
         bindKeys();
 
-        SceneObject& panelObj = e.createObject("Panel");
-        panel = &panelObj.addComponent<CraneInfoPanel>();
-        auto image = [&](const char* n) { return &panelObj.createChild(n).addComponent<UiImage>(); };
-        auto text = [&](const char* n) {
-            auto* t = &panelObj.createChild(n).addComponent<TextLabel>();
-            t->text = "0";
-            return t;
-        };
-        panel->panelImage = image("Im");
-        panel->slewDial = image("Dial");
-        panel->telescopeMarker = image("Marker1");
-        panel->luffMarker = image("Marker2");
-        panel->firstIcon = image("Icon1");
-        panel->secondIcon = image("Icon2");
-        panel->slewText = text("Rot");
-        panel->telescopeText = text("Pos1");
-        panel->luffText = text("Pos2");
-        panel->gearText = text("Mode");
+        panel = &panelInCode(e.createObject("Panel"));
         panel->dialSpeed = 20;
         panel->telescopeMarkerSpeed = 30;
         panel->luffMarkerSpeed = 30;

@@ -67,6 +67,16 @@ TEST_F(Machines, KerbIsCrossedUpright) {
 namespace cy::test {
 namespace {
 
+// A lump of dirt, 40 kg and half a metre across, lying 6 m ahead of a tyre at `tyre`.
+PhysicsBody& lumpAhead(Engine& e, Vec3 tyre) {
+    SceneObject& lump = e.createObject("Lump");
+    lump.node().setPosition({tyre.x, 0.25f, tyre.z + 6});
+    auto& b = lump.addComponent<PhysicsBody>();
+    b.mass = 40;
+    lump.addComponent<SphereCollider>().radius = 0.25f;
+    return b;
+}
+
 // A wheel that meets a lump of dirt (40 kg, half a metre across) climbs over it
 // or shoves it aside: the lump is not shot away (it once left at up to 170 m/s)
 // and the machine rises no more than climbing it lifts it.
@@ -77,12 +87,7 @@ TEST_F(Machines, AWheelOverALumpOfDirtThrowsNothing) {
         run(0.3f);
         Node& n = machine(i).node();
         PhysicsWheel* front = controller(i).wheels.front().wheel;
-        Vec3 tyre = front->node().position();
-        SceneObject& lump = e().createObject("Lump");
-        lump.node().setPosition({tyre.x, 0.25f, tyre.z + 6});
-        auto& b = lump.addComponent<PhysicsBody>();
-        b.mass = 40;
-        lump.addComponent<SphereCollider>().radius = 0.25f;
+        PhysicsBody& b = lumpAhead(e(), front->node().position());
         float ground = n.position().y, rise = 0, fastest = 0;
         key('w', true);
         for (float t = 0; t < 4; t += 0.02f) {
@@ -95,7 +100,7 @@ TEST_F(Machines, AWheelOverALumpOfDirtThrowsNothing) {
                     rise);
         EXPECT_LT(fastest, 6) << kNames[i] << " shoots the lump";
         EXPECT_LT(rise, 0.8f) << kNames[i] << " is thrown up";
-        lump.setActive(false);
+        b.object().setActive(false);
     }
 }
 
@@ -113,11 +118,7 @@ TEST_F(Machines, AWheelClimbsALumpAsATyreDoes) {
             run(0.3f);
             Node& n = machine(i).node();
             PhysicsWheel* front = controller(i).wheels.front().wheel;
-            Vec3 tyre = front->node().transformPoint(front->center);
-            SceneObject& lump = e().createObject("Lump");
-            lump.node().setPosition({tyre.x, 0.25f, tyre.z + 6});
-            lump.addComponent<PhysicsBody>().mass = 40;
-            lump.addComponent<SphereCollider>().radius = 0.25f;
+            PhysicsBody& lump = lumpAhead(e(), front->node().transformPoint(front->center));
             float ground = n.position().y, rise = 0, upwards = 0;
             key('w', true);
             for (float t = 0; t < 4; t += 0.02f) {
@@ -126,7 +127,7 @@ TEST_F(Machines, AWheelClimbsALumpAsATyreDoes) {
                 upwards = std::max(upwards, body(i).velocity().y);
             }
             key('w', false);
-            lump.setActive(false);
+            lump.object().setActive(false);
             std::printf("%-13s at a lump from %2.0f km/h: body up to %.2f m, rising at up to %.2f m/s\n", kNames[i], kmh,
                         rise, upwards);
             EXPECT_LT(rise, 0.9f) << kNames[i] << " at " << kmh << " km/h";

@@ -103,5 +103,53 @@ TEST(YardHeap, LumpsRestOnTheMound) {
     EXPECT_LT(widest, half.x + 1);
 }
 
+// Every lump of the machine yard, on the heap and in the dump truck's body, starts clear of the
+// others and lying where it rests: none bursts out of another or drops in the first seconds
+// (lumps placed inside each other once flew apart as the scene began).
+TEST(YardHeap, LumpsStartApartAndAtRest) {
+    Game game(test::shippedGame("yard"));
+    ASSERT_TRUE(game.start());
+    Engine& e = game.engine();
+    SceneObject* bed = e.find("DumpTruck/Rig/Bed");
+    ASSERT_NE(bed, nullptr);
+    struct Lump {
+        SceneObject* object;
+        float radius;
+        bool inBody;
+        Vec3 placed;  // in the world, or in the body's space for the truck's load
+    };
+    std::vector<Lump> lumps;
+    for (const char* parent : {"DirtPile", "TruckLoad"})
+        for (auto& o : e.find(parent)->children())
+            if (auto* ball = o->getComponent<SphereCollider>()) {
+                bool inBody = std::string(parent) == "TruckLoad";
+                Vec3 p = o->node().position();
+                lumps.push_back({o.get(), ball->radius, inBody, inBody ? bed->node().inverseTransformPoint(p) : p});
+            }
+    ASSERT_GT(lumps.size(), 20u);
+    float closest = 1e9f;
+    for (std::size_t i = 0; i < lumps.size(); ++i)
+        for (std::size_t j = i + 1; j < lumps.size(); ++j) {
+            float gap = distance(lumps[i].placed, lumps[j].placed) - lumps[i].radius - lumps[j].radius;
+            if (lumps[i].inBody == lumps[j].inBody) closest = std::min(closest, gap);
+        }
+    float moved = 0, fastest = 0;
+    for (int i = 0; i < 3 * 50; ++i) {
+        e.frame(0.02f);
+        for (const Lump& l : lumps) {
+            Vec3 p = l.object->node().position();
+            moved = std::max(moved, distance(l.inBody ? bed->node().inverseTransformPoint(p) : p, l.placed));
+            Vec3 v = l.object->getComponent<PhysicsBody>()->velocity();
+            if (!l.inBody) fastest = std::max(fastest, v.magnitude());
+        }
+    }
+    std::printf("%zu lumps: the closest two %.3f m apart, each within %.3f m of where it was placed over 3 s, the "
+                "heap's at up to %.3f m/s\n",
+                lumps.size(), double(closest), double(moved), double(fastest));
+    EXPECT_GE(closest, 0);
+    EXPECT_LT(moved, 0.03f);
+    EXPECT_LT(fastest, 0.25f);  // a 2 mm settle, no more
+}
+
 }  // namespace
 }  // namespace cy::test

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/completion.h"
+#include "shell/timer.h"
 #include "tests/support/test_world.h"
 
 namespace cy {
@@ -93,6 +94,38 @@ TEST_F(Completion, TheHelperFlipsThroughTheManagerFoundAtSetUp) {
     screen->toggleHint();
     EXPECT_NE(screen->manager, nullptr);
     EXPECT_TRUE(w.find("Help")->activeSelf());
+}
+
+// A crane or tractor win keeps the level's fastest time, under the family's own keys; the
+// grids read them (a truck level's time under the plain keys is another level's).
+TEST(CompletionTimes, AWinKeepsTheFastestTimeOfTheFamilysLevel) {
+    struct Case { const char* type; const char* suffix; float keptM, keptS, took, wantM, wantS; };
+    const Case cases[] = {
+        {"successvinc", "vinc", 0, 0, 75.5f, 1, 15.5f},      // none kept yet
+        {"SuccessTraktor", "Traktor", 1, 30, 75.5f, 1, 15.5f},  // faster
+        {"successvinc", "vinc", 0, 40, 75.5f, 0, 40},         // slower: the old time stays
+        {"SuccessTraktor", "Traktor", 2, 0, 120, 2, 0},          // as fast: unchanged
+    };
+    for (auto& c : cases) {
+        test::TestWorld w;
+        std::string m = std::string("TruckMinutes") + c.suffix + "3", sec = std::string("TruckSeconds") + c.suffix + "3";
+        w.prefs().setInt(std::string("TruckLevelID") + c.suffix, 3);
+        if (c.keptM > 0 || c.keptS > 0) {
+            w.prefs().setFloat(m, c.keptM);
+            w.prefs().setFloat(sec, c.keptS);
+        }
+        ASSERT_TRUE(w.load("level", std::string(R"({"objects": [
+          {"name": "Clock", "components": [{"type": "Timer"}]},
+          {"name": "Screen", "active": false, "components": [{"type": ")") + c.type + R"(", "clock": "Clock"}]}]})"));
+        w.frames(1);
+        w.component<Timer>("Clock")->startTime = w.engine->clock().time - c.took;
+        w.frames(1);
+        w.find("Screen")->setActive(true);
+        w.frames(1);
+        EXPECT_FLOAT_EQ(w.prefs().getFloat(m), c.wantM) << c.type << " " << c.took;
+        EXPECT_NEAR(w.prefs().getFloat(sec), c.wantS, 0.05f) << c.type << " " << c.took;
+        EXPECT_EQ(w.prefs().getFloat("TruckMinutes3"), 0);  // the truck's level 4 keeps its own
+    }
 }
 
 }  // namespace

@@ -44,15 +44,18 @@ TEST(LevelSelection, LocksFollowTheCount) {
     }
 }
 
+// The crane's own records ("Starvinc0"); the truck's under the plain keys are other levels'.
 TEST(LevelSelection, StarsAndBestTimes) {
     test::TestWorld w;
-    w.prefs().setInt("Star0", 2);
-    w.prefs().setInt("Star1", 3);
-    w.prefs().setInt("Star2", 7);  // not a star count: the scene's state stays
-    w.prefs().setFloat("TruckMinutes0", 2);
-    w.prefs().setFloat("TruckSeconds0", 7.9f);
-    w.prefs().setFloat("TruckMinutes1", 12);
-    w.prefs().setFloat("TruckSeconds1", 45);
+    w.prefs().setInt("Starvinc0", 2);
+    w.prefs().setInt("Starvinc1", 3);
+    w.prefs().setInt("Starvinc2", 7);  // not a star count: the scene's state stays
+    w.prefs().setFloat("TruckMinutesvinc0", 2);
+    w.prefs().setFloat("TruckSecondsvinc0", 7.9f);
+    w.prefs().setFloat("TruckMinutesvinc1", 12);
+    w.prefs().setFloat("TruckSecondsvinc1", 45);
+    w.prefs().setInt("Star2", 3);
+    w.prefs().setFloat("TruckMinutes2", 3);
     ASSERT_TRUE(w.load("giris", craneMenu()));
     w.frames(1);
     auto on = [&](const char* p) { return w.find(p)->activeSelf(); };
@@ -63,6 +66,19 @@ TEST(LevelSelection, StarsAndBestTimes) {
     EXPECT_FALSE(on("Grid/L3/S1"));
     EXPECT_EQ(w.component<TextLabel>("Grid/L1/Time")->text, "02:07");
     EXPECT_EQ(w.component<TextLabel>("Grid/L2/Time")->text, "12:45");
+    EXPECT_EQ(w.component<TextLabel>("Grid/L3/Time")->text, "00:00");
+}
+
+// With every level done the index points past the last one: the screen brings it back to
+// the last level, which the Play button then starts; an index inside the list stays.
+TEST(LevelSelection, AnIndexPastTheLastLevelComesBackToIt) {
+    for (int index : {1, 2, 3, 9}) {
+        test::TestWorld w;
+        w.prefs().setInt("TruckLevelIDvinc", index);
+        ASSERT_TRUE(w.load("giris", craneMenu()));
+        w.frames(1);
+        EXPECT_EQ(w.prefs().getInt("TruckLevelIDvinc"), std::min(index, 2)) << index;
+    }
 }
 
 TEST(LevelSelection, OnlyOpenLevelsAreAccepted) {

@@ -41,12 +41,12 @@ protected:
         icon = w.component<UiImage>("Icon");
         ASSERT_TRUE(trailer && board && icon);
     }
-    // Puts the truck's coupling point this far from the trailer's.
-    void gap(float d) {
+    // Puts the truck's coupling point this far from the trailer's (along the trailer, and aside).
+    void gap(float d, float aside = 0) {
         Vec3 pin = w.find("Trailer/Kingpin")->node().position();
         Node& hitch = w.find("Truck/Hitch")->node();
         Node& truck = w.find("Truck")->node();
-        truck.setPosition(truck.position() + (pin + Vec3{0, 0, d} - hitch.position()));
+        truck.setPosition(truck.position() + (pin + Vec3{aside, 0, d} - hitch.position()));
     }
     void press(int key) {
         w.engine->input().keyDown(key);
@@ -77,6 +77,43 @@ TEST_F(Trailers, CouplesOnlyStrictlyCloserThanATenth) {
     EXPECT_EQ(w.component<PhysicsJoint>("Trailer")->connectedBody, w.component<PhysicsBody>("Truck"));
     EXPECT_EQ(w.find("Trailer/Leg")->node().localPosition(), Vec3(0, -0.4f, 3));
     EXPECT_FLOAT_EQ(trailer->rollingTorque, Trailer::kCoupledMotorTorque);
+}
+
+// A truck reversing briskly moves its hitch past the kingpin between two frames: the path it
+// took counts, not only where it ends, and the joint then draws the pin into the jaws.
+TEST_F(Trailers, AHitchThatSweepsThroughTheWindowBetweenFramesCouples) {
+    struct Case {
+        const char* what;
+        float from, to, aside;
+        bool couples;
+    } cases[] = {
+        {"crosses the pin between two looks", 0.3f, -0.3f, 0, true},
+        {"crosses a whisker inside the window", 0.3f, -0.3f, 0.09f, true},
+        {"passes a tenth aside", 0.3f, -0.3f, 0.1f, false},
+        {"stops short of the window", 0.5f, 0.15f, 0, false},
+        {"crosses it and goes on past", -0.15f, -0.6f, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        trailer->uncoupled = true;
+        trailer->uncouple();
+        gap(std::copysign(4.0f, c.from));  // well clear, on the side it comes from
+        w.frames(1);
+        board->truckStartsNext = false;
+        gap(c.from, c.aside);
+        w.frames(1);
+        EXPECT_FALSE(icon->enabled());
+        gap(c.to, c.aside);
+        w.engine->input().keyDown(J);
+        w.frames(1);
+        w.engine->input().keyUp(J);
+        EXPECT_EQ(!trailer->uncoupled, c.couples);
+        if (!c.couples) continue;
+        EXPECT_FALSE(icon->enabled());
+        // The joint holds the kingpin at the truck's hitch, not where it stood.
+        w.frames(1);
+        EXPECT_LT(distance(w.component<PhysicsJoint>("Trailer")->connectedAnchor(), Vec3(0, 1, -2.3f)), 1e-3f);
+    }
 }
 
 TEST_F(Trailers, NothingHappensWithTheEngineOffThoughTheIconShows) {

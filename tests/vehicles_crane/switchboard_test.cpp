@@ -5,6 +5,7 @@
 #include "controls/key_controller.h"
 #include "platform/audio/sound.h"
 #include "platform/physics/physics.h"
+#include "tests/support/crane_panel.h"
 #include "tests/support/test_world.h"
 #include "vehicles/cameras.h"
 #include "vehicles/car_controller.h"
@@ -47,16 +48,7 @@ protected:
         crane = &craneObj.addComponent<CraneController>();
         crane->setEnabled(false);
 
-        SceneObject& panelObj = e.createObject("Panel");
-        panel = &panelObj.addComponent<CraneInfoPanel>();
-        UiImage** images[6] = {&panel->panelImage, &panel->slewDial, &panel->telescopeMarker,
-                               &panel->luffMarker, &panel->firstIcon, &panel->secondIcon};
-        for (int i = 0; i < 6; ++i) *images[i] = &panelObj.createChild("I" + std::to_string(i)).addComponent<UiImage>();
-        TextLabel** texts[4] = {&panel->slewText, &panel->telescopeText, &panel->luffText, &panel->gearText};
-        for (int i = 0; i < 4; ++i) {
-            *texts[i] = &panelObj.createChild("T" + std::to_string(i)).addComponent<TextLabel>();
-            (*texts[i])->text = "0";
-        }
+        panel = &panelInCode(e.createObject("Panel"));
 
         for (SoundEmitter* s : {truckSound, craneSound}) {
             s->clip = "engine";

@@ -454,6 +454,31 @@ TEST_F(JointTest, ConnectedAnchorIsWorkedOutAtCreation) {
     EXPECT_GT((a.node().position().y + b.node().position().y) / 2, 5.1f);
 }
 
+// Tied to another body with a meeting point, the joint draws its anchor to that point on the
+// other body (a kingpin into the jaws) instead of holding the bodies where they are; ties
+// made after it without one hold the pose again.
+TEST_F(JointTest, AJointTiedAtAMeetingPointDrawsTheBodiesTogetherThere) {
+    SceneObject& a = object("A", {0, 5, 0});
+    body(a, 1).useGravity = false;
+    box(a, {0.2f, 0.2f, 0.2f});
+    SceneObject& b = object("B", {2, 5, 0});
+    PhysicsBody& bb = body(b, 1);
+    bb.useGravity = false;
+    box(b, {0.2f, 0.2f, 0.2f});
+    auto& j = add<PhysicsJoint>(a);
+    j.xMotion = j.yMotion = j.zMotion = JointMotion::Locked;
+    j.anchor = {0.5f, 0, 0};
+    engine().frame(0.02f);
+    j.setConnectedBody(&bb, Vec3{0.7f, 5, 0});  // 0.2 m beyond where the anchor stands
+    run(1);
+    EXPECT_NEAR(j.connectedAnchor().x, -1.3f, 1e-4f);
+    EXPECT_NEAR(distance(a.node().position(), b.node().position()), 1.8f, 0.01f);
+    j.setConnectedBody(nullptr);
+    j.setConnectedBody(&bb);
+    run(1);
+    EXPECT_NEAR(distance(a.node().position(), b.node().position()), 1.8f, 0.01f);
+}
+
 TEST_F(JointTest, HingeLimitsAreRelativeToTheAngleAtCreation) {
     SceneObject& door = object("Door", {0, 2, 0});
     door.node().setLocalEulerAngles({0, 30, 0});
