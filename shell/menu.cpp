@@ -24,9 +24,20 @@ void MainUtility::awake() {
     if (runFirstRunInitialiser(prefs(), startingCoins)) log().info("first run: default progress written");
 }
 
+void MainUtility::back() {
+    bool asking = quitDialog && quitDialog->activeInHierarchy();
+    if (!asking)
+        for (UiButton* b : backButtons)
+            if (b && b->interactable && b->object().activeInHierarchy()) {
+                b->click();
+                return;
+            }
+    if (quitDialog) quitDialog->setActive(!quitDialog->activeSelf());
+}
+
 void MainUtility::update() {
     InputState& in = input();
-    if (in.pressed(key::Escape) && quitDialog) quitDialog->setActive(!quitDialog->activeSelf());
+    if (in.pressed(key::Escape)) back();
     // A stray key must not wipe a player's progress: these two are for developers only.
     if (!engine().settings().developerShortcuts) return;
     if (in.pressed(key::letter('h'))) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/reflect.h"
+#include "platform/ui/ui.h"
 
 namespace cy {
 
@@ -29,6 +30,9 @@ public:
     SceneObject* loadingOverlay = nullptr;   // loading overlay
     SceneObject* quitDialog = nullptr;  // quit dialog
     int startingCoins = 1400;         // coins on first run
+    // The phone's Back key presses the first of these that shows (a panel's own Back or
+    // Cancel); only with none of them up does it open the quit dialog.
+    std::vector<UiButton*> backButtons;
 
     void awake() override;
     void update() override;
@@ -39,11 +43,13 @@ public:
     void hideObject(SceneObject* target);
     void toggleObject(SceneObject* target);
     void openUrl(std::string val);
+    void back();  // the Back key: closes what is up, else asks whether to quit
 
     template <class B> static void describe(B& t) {
         t.field("Loading", &MainUtility::loadingOverlay)
             .field("exitMenu", &MainUtility::quitDialog)
-            .field("startingScore", &MainUtility::startingCoins, {.unit = "coins"});
+            .field("startingScore", &MainUtility::startingCoins, {.unit = "coins"})
+            .field("backButtons", &MainUtility::backButtons);
         t.op("LoadLevel", &MainUtility::loadLevel)
             .op("Exit", &MainUtility::quit)
             .op("SetTrue", &MainUtility::showObject)
