@@ -1,4 +1,4 @@
-// Every screen of the shipped scenes, on a 16:9 screen, a tall phone and a 4:3 tablet: each
+// Every screen of the shipped scenes, on 16:9, tall phones (19.5:9, 21:9) and tablets (4:3, 16:10): each
 // level's HUD and every panel a player can open keep their controls on the screen, clear of
 // the banner's strip, big enough for a finger, and clear of one another unless a panel lies
 // between the two.
@@ -16,7 +16,7 @@
 namespace cy {
 namespace {
 
-constexpr Vec2 kScreens[] = {{1280, 720}, {2340, 1080}, {1024, 768}};
+constexpr Vec2 kScreens[] = {{1280, 720}, {2340, 1080}, {1024, 768}, {2520, 1080}, {1280, 800}};
 // A fingertip: about 9 mm on a phone held landscape.
 constexpr float kMinControl = 48;
 
