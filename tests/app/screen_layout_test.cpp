@@ -212,5 +212,37 @@ TEST(ScreenLayout, ControlsStayOnTheScreenBigAndApartOnEveryPanelAndLevel) {
     EXPECT_TRUE(found.empty()) << found.size() << " layout faults:\n" << all.str();
 }
 
+// A locked level's tile hides what the level shows once open: its time and stars.
+TEST(ScreenLayout, LockedLevelTilesCoverTheirTimeAndStars) {
+    test::TestWorld w;
+    EngineConfig c;
+    c.assets = CY_SOURCE_ASSETS;
+    c.store = w.store.get();
+    Engine e(std::move(c));
+    ASSERT_TRUE(e.loadSceneNow("giris"));
+    e.frame(0.02f);
+    int locks = 0;
+    for (const char* grid : {"Canvas/CraneLevels", "Canvas/TractorLevels"}) {
+        SceneObject* panel = e.find(grid);
+        ASSERT_TRUE(panel) << grid;
+        panel->setActive(true);
+        e.frame(0.02f);
+        std::vector<UiElement*> order = uiDrawOrder(e);
+        auto at = [&](const SceneObject& o) {
+            return std::find(order.begin(), order.end(), o.getComponent<UiElement>()) - order.begin();
+        };
+        for (auto& level : panel->find("Grid")->children()) {
+            SceneObject* lock = level->child("Lock");
+            if (!lock || !lock->activeInHierarchy()) continue;
+            ++locks;
+            for (const char* shown : {"Time", "Star1", "Star2", "Star3"})
+                if (SceneObject* o = level->child(shown); o && o->activeInHierarchy())
+                    EXPECT_GT(at(*lock), at(*o)) << level->path() << ": " << shown << " is drawn over the lock";
+        }
+        panel->setActive(false);
+    }
+    EXPECT_GT(locks, 0);  // a fresh install locks them all
+}
+
 }  // namespace
 }  // namespace cy
