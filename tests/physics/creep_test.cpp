@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "crane/crane_controller.h"
+#include "vehicles/backhoe.h"
 #include "tests/physics/machines.h"
 
 namespace cy::test {
@@ -17,6 +18,10 @@ struct Site : Machines {
     using Machines::finger;
     using Machines::run;
     using Machines::started;
+    void key(int code, bool down) {
+        float at = static_cast<float>(until_);
+        down ? in().keyDown(code, at) : in().keyUp(code, at);
+    }
     // A button held for `seconds`, through the touch router.
     void hold(const std::string& button, float seconds, float dt) {
         finger(3, button, true);
@@ -46,10 +51,23 @@ void outriggers(Site& s, float dt) {
 
 void rearLegs(Site& s, float dt) { s.hold("Canvas/BackhoeControls/LegsDown", 3, dt); }
 
+// The rear legs by their button, the front ones (which have none) by their keys.
+void fourLegs(Site& s, float dt) {
+    const SlideJoint& front = s.e().find("Backhoe/Rig/Front")->getComponent<FrontLegs>()->leftLeg;
+    s.finger(3, "Canvas/BackhoeControls/LegsDown", true);
+    s.key(front.modifierKey, true);
+    s.key(front.inKey, true);
+    s.run(3, dt);
+    s.key(front.inKey, false);
+    s.key(front.modifierKey, false);
+    s.finger(3, "Canvas/BackhoeControls/LegsDown", false);
+}
+
 TEST(StandingMachines, DoNotCreepOnTheirPartsAndWheels) {
     const Stand stands[] = {
         {"truck crane on outriggers", "vinc", "Levels/Level1/CraneTruck", outriggers, 0.1f, 0},
         {"backhoe on its rear legs", "yard", "Backhoe/Rig", rearLegs, 0.01f, 0.5f},
+        {"backhoe on its four legs", "yard", "Backhoe/Rig", fourLegs, 0.05f, 0},
     };
     for (const Stand& k : stands)
         for (float dt : {0.0333f, 0.02f, 0.0167f, 0.0069f}) {
