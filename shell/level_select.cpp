@@ -4,6 +4,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/store/prefs_store.h"
+#include "shell/settings_screen.h"
 
 namespace cy {
 
@@ -76,6 +77,8 @@ void LevelSelectRated::start() {
     log().info("suanki level" + std::to_string(prefs().getInt(countKey())));
     LevelSelectBase::start();
 }
+
+void LevelSelectRated::update() { highlightChosen(levelButtons, prefs().getInt(family().indexKey), chosen, other); }
 
 void LockRefresher::refreshTruckLocks() {
     openLevels = prefs().getInt(kTruckFamily.countKey);

@@ -89,14 +89,24 @@ protected:
 };
 
 // The crane and tractor screens also show each level's stars and best time.
+// Play starts the level at the index: its button shows in the highlight colour, so a
+// tap on a level shows what Play will start.
 class LevelSelectRated : public LevelSelectBase {
 public:
+    std::vector<UiButton*> levelButtons;  // one per level
+    Color chosen = Color::bytes(242, 165, 22, 255);
+    Color other = Color::bytes(44, 58, 76, 240);
+
     void start() override;
+    void update() override;
 
     template <class B> static void describe(B& t) {
         LevelSelectBase::describe(t);
         describeStars(t);
-        t.field("bestTime", &LevelSelectBase::bestTime);
+        t.field("bestTime", &LevelSelectBase::bestTime)
+            .field("levelButtons", &LevelSelectRated::levelButtons)
+            .field("chosen", &LevelSelectRated::chosen)
+            .field("other", &LevelSelectRated::other);
     }
 
 protected:
