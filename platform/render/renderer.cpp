@@ -581,9 +581,10 @@ void Renderer::collect(Pass& p) {
 
 // A small sphere, capsule or cylinder is drawn with fewer faces, and a model node
 // with a stand-in for far off is drawn as that: a radius under 24 pixels in the
-// view, or under 16 texels in the shadow map, where a twelve-sided outline is off
+// view, or under 24 texels in the shadow map, where a twelve-sided outline is off
 // a true circle by less than a pixel and detail finer than a tenth of the whole
-// is a pixel or two.
+// is a pixel or two. A shadow is only an outline, softened over two texels, and
+// on software GL every caster's triangle costs the frame's one thread its setup.
 void Renderer::chooseDetail(const Pass& p, Item& it, const MeshRenderer* primitive) {
     it.shadowMesh = it.mesh;
     if (modelsAsBoxes_) return;
@@ -598,7 +599,7 @@ void Renderer::chooseDetail(const Pass& p, Item& it, const MeshRenderer* primiti
     float distance = std::max(0.01f, std::sqrt(it.dist));
     if (it.radius * p.pixelScale / distance < 24) it.mesh = coarse;
     float texel = env_.shadowDistance / std::max(1, p.quality.shadowMapSize);
-    if (it.radius < 16 * texel) it.shadowMesh = coarse;
+    if (it.radius < 24 * texel) it.shadowMesh = coarse;
 }
 
 void Renderer::frustumOf(Pass& p) {

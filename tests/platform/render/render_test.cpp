@@ -163,6 +163,25 @@ TEST_F(RenderTest, ShadowsComeOnlyFromCastersThatCanShadeTheView) {
     EXPECT_EQ(renderer->stats().shadowCulled, 3);
 }
 
+TEST_F(RenderTest, ARoundCasterUnder24TexelsCastsWithItsFewerFaces) {
+    // A shadow is an outline: a sphere whose bounds are under 24 texels of the
+    // shadow map (60 m over 1024 on software GL) casts with its coarse mesh.
+    (*world.engine).setQualityLevel(2);
+    world.find("Ground")->getComponent<MeshRenderer>()->castShadows = false;
+    auto* ball = world.find("Box")->getComponent<MeshRenderer>();
+    ball->shape = Shape::Sphere;
+    struct Case { float size; bool coarse; };  // bounds 1.5 x size: 15, 23 and 31 texels
+    std::vector<int> coarse, full;
+    for (Case c : {Case{0.6f, true}, Case{0.9f, true}, Case{1.2f, false}}) {
+        ball->size = {c.size, c.size, c.size};
+        shoot();
+        ASSERT_EQ(renderer->stats().shadowCasters, 1) << c.size;
+        (c.coarse ? coarse : full).push_back(renderer->stats().shadowTriangles);
+    }
+    EXPECT_EQ(coarse[0], coarse[1]);
+    EXPECT_LT(coarse[1] * 3, full[0]);
+}
+
 TEST_F(RenderTest, LinesDrawAmongInstancedMeshes) {
     // A thick red rope across the view, left of the box, drawn after the meshes.
     SceneObject& rope = world.engine->createObject("Rope");
