@@ -34,10 +34,10 @@ void AdScreen::openInterstitial() {
     AdManager* pacing = AdManager::instance(engine());
     if (pacing && !pacing->interstitialIntervalPassed()) return;
     if (pacing) pacing->noteInterstitialShown();
-    std::weak_ptr<const void> alive = life_;
-    f->showInterstitial([this, alive](std::string advertiser) {
-        if (!alive.expired() && !destroyed()) interstitialClosed(advertiser);
-    });
+    // The buttons that show it go on to leave or restart the level, so the close is reported
+    // through the engine, not this screen, which is gone by then.
+    Engine& e = engine();
+    f->showInterstitial([&e](std::string advertiser) { interstitialClosed(e, advertiser); });
 }
 
 void AdScreen::offerRewardedVideo() {
@@ -52,11 +52,12 @@ void AdScreen::offerRewardedVideo() {
     });
 }
 
-void AdScreen::interstitialClosed(const std::string& advertiser) {
-    AdFacade* f = facade();
+void AdScreen::interstitialClosed(Engine& e, const std::string& advertiser) {
+    Services* s = Services::of(e);
+    AdFacade* f = s ? s->facade : nullptr;
     if (!f || !f->debug()) return;
     std::string line = "Interstitial closed from: " + advertiser + " -> Resume Game ";
-    log().info(line);
+    e.log().info(line);
     f->screenWriter(line);
 }
 

@@ -25,7 +25,7 @@ protected:
     virtual void grant() = 0;
 
 private:
-    void interstitialClosed(const std::string& advertiser);
+    static void interstitialClosed(Engine& e, const std::string& advertiser);
     void rewardedVideoClosed(bool completed, const std::string& advertiser);
     AdFacade* facade() const;
     Lifetime life_ = makeLifetime();

@@ -10,6 +10,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/renderer.h"
 #include "platform/services/sandbox.h"
+#include "platform/ui/debug_lines.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/ui_draw.h"
 
@@ -122,6 +123,12 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     // Engine systems. The outside services are the local sandbox; a ":memory:" data dir keeps the outbox in memory.
     installSandboxServices(*engine_, settings.services,
                            dataDir_.empty() ? std::nullopt : std::optional<fs::path>(dataDir_ / "outbox.jsonl"));
+    // The facade's debug lines on the screen, only while its debug flag is on.
+    Engine* e = engine_.get();
+    engine_->addSystem(std::make_unique<DebugLinesView>(*e, [e]() -> const std::deque<std::string>* {
+        SandboxServices* s = SandboxServices::of(*e);
+        return s && s->facade && s->facade->debug() ? &s->debugLines() : nullptr;
+    }));
     engine_->addSystem(std::make_unique<PhysicsWorld>(*engine_));
     TouchRouter::of(*engine_);  // fingers from the window and from scripts
     // Sound: a device only with a window; headless runs keep the silent mirror.

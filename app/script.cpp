@@ -73,7 +73,7 @@ bool parseInt32(const std::string& s, int& out) {
 // A command's argument list reads like its help ("PATH X Y Z [TOL]"); the placeholder's name says
 // what it takes, so a bad value is found when the script is read, with its line.
 
-enum class Kind { Word, Key, Seconds, Number, Integer, Finger, Flag, Op, Point };
+enum class Kind { Word, Literal, Key, Seconds, Number, Integer, Finger, Flag, Op, Point };
 
 struct Slot {
     std::string name;
@@ -82,12 +82,14 @@ struct Slot {
 };
 
 // A finger's X and Y may also count from the screen's centre ("c-200"), so a drag on empty
-// screen stays there whatever the screen's shape.
+// screen stays there whatever the screen's shape. A lowercase word is written as it stands
+// ("near", "in"), which tells a command's forms apart at a glance.
 Kind kindOf(std::string_view command, std::string_view n) {
     if (command.starts_with("finger-") && (n == "X" || n == "Y")) return Kind::Point;
+    if (!n.empty() && std::all_of(n.begin(), n.end(), [](char c) { return c >= 'a' && c <= 'z'; })) return Kind::Literal;
     if (n == "KEY") return Kind::Key;
     if (n == "SECONDS" || n == "TIMEOUT" || n == "HOLD") return Kind::Seconds;
-    for (std::string_view num : {"X", "Y", "Z", "RADIUS", "TOL", "MIN", "MAX", "DEGREES", "HEADING", "VALUE"})
+    for (std::string_view num : {"X", "Y", "Z", "W", "H", "D", "RADIUS", "TOL", "MIN", "MAX", "DEGREES", "HEADING", "VALUE"})
         if (n == num) return Kind::Number;
     if (n == "N") return Kind::Integer;
     if (n == "ID") return Kind::Finger;
@@ -142,6 +144,7 @@ std::string check(const Slot& s, const std::string& w) {
     int i;
     switch (s.kind) {
         case Kind::Word: return "";
+        case Kind::Literal: return w == s.name ? "" : "expected \"" + s.name + "\", got \"" + w + "\"";
         case Kind::Key: return keyFromName(w) ? "" : "unknown key \"" + w + "\"";
         case Kind::Seconds:
             return parseSeconds(w, d) ? "" : "bad duration \"" + w + "\" (seconds like 1.5s, at most a day)";
@@ -161,15 +164,22 @@ std::string check(const Slot& s, const std::string& w) {
     return "";
 }
 
+// What is wrong with a line's words; `otherForm` when a written word ("near") says the words
+// are meant for another of the command's forms.
+struct ArgumentError : std::runtime_error {
+    ArgumentError(const std::string& why, bool otherForm = false) : std::runtime_error(why), otherForm(otherForm) {}
+    bool otherForm;
+};
+
 // Words to one value per slot; an optional slot the next word does not fit is left out ("").
-// Throws a message without the line (the caller adds it).
+// Throws an ArgumentError without the line (the caller adds it).
 std::vector<std::string> fitArguments(const std::vector<Slot>& slots, const std::vector<std::string>& w) {
     std::vector<std::string> out;
     std::size_t at = 0;
     std::string skipped;  // why a word did not fit the optional slot it was tried for
     for (const Slot& s : slots) {
         if (s.rest) {
-            if (at >= w.size() && !s.optional) throw std::runtime_error("wrong number of arguments");
+            if (at >= w.size() && !s.optional) throw ArgumentError("wrong number of arguments");
             out.push_back(joinFrom(w, at));
             at = w.size();
             continue;
@@ -181,10 +191,10 @@ std::vector<std::string> fitArguments(const std::vector<Slot>& slots, const std:
             out.emplace_back();
             if (at < w.size() && skipped.empty()) skipped = why;
         } else {
-            throw std::runtime_error(why);
+            throw ArgumentError(why, s.kind == Kind::Literal);
         }
     }
-    if (at < w.size()) throw std::runtime_error(skipped.empty() ? "wrong number of arguments" : skipped);
+    if (at < w.size()) throw ArgumentError(skipped.empty() ? "wrong number of arguments" : skipped);
     return out;
 }
 
@@ -667,6 +677,61 @@ bool expectMoved(Step& s) {
     return true;
 }
 
+// ---- objects by tag ----------------------------------------------------------------------------
+// "TAG near X Y Z RADIUS OP N" (form 0) or "TAG in X Y Z W H D OP N" (form 1, a box of that size
+// along the world's axes, centred there): how many active objects with the tag lie inside.
+
+struct TagCount {
+    int inside = 0, tagged = 0;
+};
+
+std::size_t countOpAt(const Step& s) { return s.line.form == 0 ? 6 : 8; }
+
+TagCount countTagged(Step& s) {
+    TagCount c;
+    const Vec3 centre = s.vec(2);
+    for (SceneObject* o : s.e.findAllWithTag(s.arg(0))) {
+        ++c.tagged;
+        Vec3 d = o->node().position() - centre;
+        bool in = s.line.form == 0 ? d.magnitude() <= s.number(5)
+                                   : std::fabs(d.x) <= s.number(5) / 2 && std::fabs(d.y) <= s.number(6) / 2 &&
+                                         std::fabs(d.z) <= s.number(7) / 2;
+        c.inside += in;
+    }
+    return c;
+}
+
+std::string regionText(const Step& s) {
+    if (s.line.form == 0) return "within " + s.arg(5) + " m of " + xyz(s.vec(2));
+    return "in the " + s.arg(5) + " x " + s.arg(6) + " x " + s.arg(7) + " m box at " + xyz(s.vec(2));
+}
+
+// A tag no active object carries is a typo or a scene not there yet, never a count of 0.
+bool countHolds(Step& s, const TagCount& c) {
+    std::size_t op = countOpAt(s);
+    return c.tagged > 0 && compare(c.inside, s.arg(op), s.integer(op + 1));
+}
+
+std::string countText(const Step& s, const TagCount& c) {
+    if (c.tagged == 0) return "no active object is tagged \"" + s.arg(0) + "\"";
+    return std::to_string(c.inside) + " of the " + std::to_string(c.tagged) + " tagged \"" + s.arg(0) + "\" lie " +
+           regionText(s);
+}
+
+bool expectCount(Step& s) {
+    TagCount c = countTagged(s);
+    std::size_t op = countOpAt(s);
+    if (!countHolds(s, c)) s.fail(countText(s, c) + ", expected " + s.arg(op) + " " + s.arg(op + 1));
+    return true;
+}
+bool waitCount(Step& s) {
+    TagCount c = countTagged(s);
+    std::size_t op = countOpAt(s);
+    return s.waitFor(countHolds(s, c), op + 2,
+                     "the objects tagged \"" + s.arg(0) + "\" " + regionText(s) + " to number " + s.arg(op) + " " +
+                         s.arg(op + 1) + " (" + countText(s, c) + ")");
+}
+
 // ---- fields and the log ------------------------------------------------------------------------
 
 bool expectField(Step& s) {
@@ -837,6 +902,14 @@ const ScriptCommand kCommands[] = {
     {"wait-turned", "PATH DEGREES [HEADING] [TIMEOUT]", waitTurned,
      "hold the script until its heading has changed by DEGREES since its `mark` (or since HEADING), 30s at most unless TIMEOUT"},
     {"expect moved", "PATH MIN MAX", expectMoved, "it is MIN to MAX metres from where it was marked"},
+    {"expect count", "TAG near X Y Z RADIUS OP N", expectCount,
+     "how many active objects tagged TAG lie within RADIUS (m) of X Y Z, compared as `expect field` does (`>= 3`)"},
+    {"expect count", "TAG in X Y Z W H D OP N", expectCount,
+     "the same in a box W x H x D (m) along the world's axes, centred on X Y Z"},
+    {"wait-count", "TAG near X Y Z RADIUS OP N [TIMEOUT]", waitCount,
+     "hold the script until that many tagged objects lie within RADIUS of X Y Z, 30s at most unless TIMEOUT"},
+    {"wait-count", "TAG in X Y Z W H D OP N [TIMEOUT]", waitCount,
+     "hold the script until that many lie in the box, 30s at most unless TIMEOUT"},
     {"expect field", "PATH/Type.field OP VALUE", expectField,
      "a numeric field (`.x` `.y` `.z` of a vector, `true` is 1); OP is `<` `<=` `==` `>=` `>`"},
     {"print", "PATH", print, "log an object's world position and heading, or a field's value (`PATH/Type.field`)"},
@@ -868,18 +941,21 @@ const std::vector<Slot>& slotsFor(const ScriptCommand& c) {
 std::string usageOf(const ScriptCommand& c) { return std::string(c.name) + (*c.args ? " " : "") + c.args; }
 
 // The words after the command, fitted to the first of its forms they fit: the line's arguments
-// and that form. Throws what is wrong with them for the first form, with every form's usage.
+// and that form. Throws what is wrong with them for the first form they were meant for, with
+// every form's usage.
 std::pair<std::vector<std::string>, int> fitForms(const std::string& name, const std::vector<std::string>& w) {
-    std::string first, usage;
+    std::string why, usage;
+    bool meant = false;  // `why` is of a form the words were meant for
     for (int form = 0; const ScriptCommand* c = findCommand(name, form); ++form) {
         try {
             return {fitArguments(slotsFor(*c), w), form};
-        } catch (const std::runtime_error& e) {
-            if (form == 0) first = e.what();
+        } catch (const ArgumentError& e) {
+            if (form == 0 || (!meant && !e.otherForm)) why = e.what();
+            meant = meant || !e.otherForm;
             usage += (form ? " or " : "") + usageOf(*c);
         }
     }
-    throw std::runtime_error(first + "; usage: " + usage);
+    throw std::runtime_error(why + "; usage: " + usage);
 }
 
 // "expect" and "set" take their second word as part of the name.

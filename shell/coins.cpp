@@ -58,6 +58,9 @@ void MapShop::purchase() {
         invoke("hideShop", kNoticeSeconds, [this] { if (notEnoughNotice) notEnoughNotice->setActive(false); });
         return;
     }
+    // A "not enough" notice left from an earlier press would contradict the purchase.
+    cancelInvoke("hideShop");
+    if (notEnoughNotice) notEnoughNotice->setActive(false);
     s.setInt("Coins", s.getInt("Coins") - kSecondMapPrice);
     s.flush();
     if (purchaseSound) purchaseSound->play();

@@ -1,7 +1,10 @@
 #include "shell/level_select.h"
 
+#include <algorithm>
+
 #include "platform/core/engine.h"
 #include "platform/store/prefs_store.h"
+#include "shell/settings_screen.h"
 
 namespace cy {
 
@@ -28,6 +31,7 @@ void LevelSelectBase::unlockDisplay() {
 
 void LevelSelectBase::start() {
     unlockDisplay();
+    showRecords();
     // Past the family's last level (all done): Play starts the last one again, not an
     // empty scene that sends the player straight back here.
     int levels = static_cast<int>(locks.size());
@@ -48,26 +52,33 @@ void LevelSelectBase::startChosenLevel() {
     if (levelScene_) engine().reloadActiveScene();
 }
 
-void LevelSelectRated::start() {
+// The family's own records: another family's stars under the same level number are not
+// this level's.
+void LevelSelectBase::showRecords() {
     PrefsStore& s = prefs();
-    log().info("suanki level" + std::to_string(s.getInt(countKey())));
-    LevelSelectBase::start();
     auto setStar = [](std::vector<SceneObject*>& list, std::size_t i, bool on) {
         if (i < list.size() && list[i]) list[i]->setActive(on);
     };
-    for (std::size_t i = 0; i < bestTime.size(); ++i) {
+    std::size_t levels = std::max(bestTime.size(), firstStars.size());
+    for (std::size_t i = 0; i < levels; ++i) {
         int level = static_cast<int>(i);
-        // The family's own records: a truck level's stars are not this level's.
-        float minutes = s.getFloat(familyKey("TruckMinutes", family(), level));
-        float seconds = s.getFloat(familyKey("TruckSeconds", family(), level));
-        if (bestTime[i]) bestTime[i]->text = bestTimeText(minutes, seconds);
-        int stars = s.getInt(familyKey("Star", family(), level));
+        if (i < bestTime.size() && bestTime[i])
+            bestTime[i]->text = bestTimeText(s.getFloat(familyKey("TruckMinutes", family_, level)),
+                                             s.getFloat(familyKey("TruckSeconds", family_, level)));
+        int stars = s.getInt(familyKey("Star", family_, level));
         if (stars < 0 || stars > 3) continue;  // anything else keeps what the scene set
         setStar(firstStars, i, stars >= 1);
         setStar(secondStars, i, stars >= 2);
         setStar(thirdStars, i, stars >= 3);
     }
 }
+
+void LevelSelectRated::start() {
+    log().info("suanki level" + std::to_string(prefs().getInt(countKey())));
+    LevelSelectBase::start();
+}
+
+void LevelSelectRated::update() { highlightChosen(levelButtons, prefs().getInt(family().indexKey), chosen, other); }
 
 void LockRefresher::refreshTruckLocks() {
     openLevels = prefs().getInt(kTruckFamily.countKey);

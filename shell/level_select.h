@@ -1,5 +1,5 @@
-// Level selection screens of the menu: which levels are locked, the stars and
-// best times of the crane and tractor screens, and what a level button does.
+// Level selection screens of the menu: which levels are locked, the stars (and on
+// the crane and tractor screens the best times) of each level, and what a level button does.
 #pragma once
 
 #include <vector>
@@ -17,6 +17,10 @@ public:
     int chosenLevel = 0;                   // the last accepted level index
     SceneObject* completeBadge = nullptr;  // shown once every level of the family is done
     SceneObject* skipOffer = nullptr;      // the skip-a-level offer: hidden once every level is open
+    // Each level's best stars (first, second and third star image) and best time, where
+    // the screen shows them.
+    std::vector<SceneObject*> firstStars, secondStars, thirdStars;
+    std::vector<TextLabel*> bestTime;
 
     void start() override;
     void selectLevel(int id);
@@ -39,6 +43,12 @@ protected:
     virtual int openCount();
     const char* countKey() const { return family_.countKey; }
     const LevelFamily& family() const { return family_; }
+    void showRecords();
+    template <class B> static void describeStars(B& t) {
+        t.field("star1Level", &LevelSelectBase::firstStars)
+            .field("star2Level", &LevelSelectBase::secondStars)
+            .field("star3Level", &LevelSelectBase::thirdStars);
+    }
 
 private:
     LevelFamily family_;
@@ -50,6 +60,7 @@ public:
     LevelSelect() : LevelSelectBase(kTruckFamily, "oyun") {}
     template <class B> static void describe(B& t) {
         LevelSelectBase::describe(t);
+        describeStars(t);
         t.op("check", &LevelSelect::refreshLocks);
     }
 };
@@ -78,19 +89,24 @@ protected:
 };
 
 // The crane and tractor screens also show each level's stars and best time.
+// Play starts the level at the index: its button shows in the highlight colour, so a
+// tap on a level shows what Play will start.
 class LevelSelectRated : public LevelSelectBase {
 public:
-    std::vector<SceneObject*> firstStars, secondStars, thirdStars;
-    std::vector<TextLabel*> bestTime;
+    std::vector<UiButton*> levelButtons;  // one per level
+    Color chosen = Color::bytes(242, 165, 22, 255);
+    Color other = Color::bytes(44, 58, 76, 240);
 
     void start() override;
+    void update() override;
 
     template <class B> static void describe(B& t) {
         LevelSelectBase::describe(t);
-        t.field("star1Level", &LevelSelectRated::firstStars)
-            .field("star2Level", &LevelSelectRated::secondStars)
-            .field("star3Level", &LevelSelectRated::thirdStars)
-            .field("bestTime", &LevelSelectRated::bestTime);
+        describeStars(t);
+        t.field("bestTime", &LevelSelectBase::bestTime)
+            .field("levelButtons", &LevelSelectRated::levelButtons)
+            .field("chosen", &LevelSelectRated::chosen)
+            .field("other", &LevelSelectRated::other);
     }
 
 protected:

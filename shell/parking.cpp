@@ -96,7 +96,8 @@ void ParkingManager::finishCheck() {
         addTo(s, "Coins", award);
         setText(finishScoreText, "Awarded Coins : " + std::to_string(award));
         show(stars[n], true);
-        if (n < 3) s.setInt(levelKey("Star"), 3 - n);
+        // The level's best stars: a replay with more hits keeps what was earned before.
+        if (std::string key = levelKey("Star"); n < 3 && 3 - n > s.getInt(key)) s.setInt(key, 3 - n);
         playClip(n < 3 ? successClip : lostClip);
         bestTimeUpdate();
         addTo(s, "LevelXP", award);
@@ -157,6 +158,8 @@ void ParkingManager::countDown() {
 }
 
 void ParkingManager::timeFailed() {
+    // A parking whose count was still running is no win any more.
+    cancelInvoke("finish");
     playClip(lostClip);
     show(failedPanel, true);
     addOne(prefs(), "TotalFailed");

@@ -1,6 +1,7 @@
 #include "shell/pause.h"
 
 #include "platform/core/engine.h"
+#include "platform/services/services.h"
 #include "shell/menu.h"
 #include "shell/progress.h"
 
@@ -22,6 +23,11 @@ void PauseMenu::update() {
     // An end panel over the pause (give up from it): its buttons take over, with time running.
     if (ended && paused()) resume();
     if (input().pressed(key::Escape)) toggle();
+    if (Services* s = Services::of(engine())) {
+        int trips = s->timesBackgrounded();
+        if (seenBackgrounds_ >= 0 && trips != seenBackgrounds_ && !paused()) pause();
+        seenBackgrounds_ = trips;
+    }
 }
 
 void PauseMenu::hideHints() {

@@ -1,5 +1,6 @@
 // The pause of a level: a pause button, a panel with resume, restart and menu,
-// and Escape (the phone's Back key) to open and close it. Once the level has
+// and Escape (the phone's Back key) to open and close it; a level sent to the background
+// (a call, the home button) comes back paused. Once the level has
 // ended (won or failed panel up) there is no pause: the button hides, and so do the
 // level's tips, which would otherwise show around the end panel's edges.
 #pragma once
@@ -38,6 +39,7 @@ private:
     void hideHints();
     bool ended_ = false;     // an end panel was up last frame
     int toggledFrame_ = -1;  // one Escape press toggles once, whatever else reads it
+    int seenBackgrounds_ = -1;  // the app's trips to the background seen so far
 };
 
 // Shows its `items` exactly while `panel` is up: buttons of a level that belong on a

@@ -129,6 +129,25 @@ void FrontLegs::update() {
                             [&](float s) { slideStep(*leg, false, speed * s); });
 }
 
+// ---- LegFoot ----------------------------------------------------------------------
+
+namespace {
+constexpr float kLetDown = 0.01f;  // local units from the stowed position
+}  // namespace
+
+void LegFoot::start() {
+    foot_ = getComponent<Collider>();
+    if (const Node* leg = node().parent()) stowed_ = leg->localPosition();
+    lateUpdate();
+}
+
+void LegFoot::lateUpdate() {
+    const Node* leg = node().parent();
+    if (!foot_ || !leg) return;
+    bool down = distance(leg->localPosition(), stowed_) > kLetDown;
+    if (foot_->enabled() != down) foot_->setEnabled(down);
+}
+
 // ---- RearArm ----------------------------------------------------------------------
 
 namespace {
@@ -313,6 +332,7 @@ void registerBackhoeTypes() {
     r.add<StickThumb>("Ticks");
     r.add<FrontLegs>("FrontLift");
     r.add<RearArm>("RearArron");
+    r.add<LegFoot>("LegFoot");
     r.add<Cabin>("Cabin");
 }
 

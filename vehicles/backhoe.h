@@ -6,6 +6,7 @@
 
 #include "platform/audio/sound.h"
 #include "platform/core/reflect.h"
+#include "platform/physics/physics.h"
 #include "platform/ui/ui.h"
 #include "vehicles/hydraulics.h"
 
@@ -181,6 +182,19 @@ public:
         describeLegs(t, &FrontLegs::speed);
         t.field("soundG", &FrontLegs::pump);
     }
+};
+
+// A support leg's foot, on the pad under the leg: its collider bears on the ground
+// only once the leg has been let down from where it stood stowed at set-up. Stowed
+// up, it stays clear of the dirt the machine drives and reverses over.
+class LegFoot : public Component {
+public:
+    void start() override;
+    void lateUpdate() override;
+
+private:
+    Collider* foot_ = nullptr;
+    Vec3 stowed_;  // the leg's local position at set-up
 };
 
 // ---- rear excavator arm -------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "controls/key_controller.h"
 #include "platform/core/engine.h"
+#include "platform/store/prefs_store.h"
 
 namespace cy {
 
@@ -108,6 +109,31 @@ void LookBackView::toggle() {
     Vec3 p = node().localPosition();
     node().setLocalPosition({-p.x, p.y, -p.z});
     node().setLocalRotation(Quat::euler(0, 180, 0) * node().localRotation());
+}
+
+void ChaseDistance::start() {
+    PrefsStore& s = prefs();
+    if (s.hasKey(kDistanceKey)) followDistance = s.getFloat(kDistanceKey);
+    if (s.hasKey(kHeightKey)) followHeight = s.getFloat(kHeightKey);
+    if (distanceSlider) distanceSlider->value = followDistance;
+    if (heightSlider) heightSlider->value = followHeight;
+    // The level opens with the camera where the player keeps it, not easing out to there.
+    for (ChaseCamera* c : {camera, secondCamera}) {
+        if (!c) continue;
+        c->distance = followDistance;
+        c->height = followHeight;
+        c->snap();
+    }
+}
+
+void ChaseDistance::setDistance(float metres) {
+    followDistance = metres;
+    prefs().setFloat(kDistanceKey, metres);
+}
+
+void ChaseDistance::setHeight(float metres) {
+    followHeight = metres;
+    prefs().setFloat(kHeightKey, metres);
 }
 
 void ChaseDistance::update() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/core/reflect.h"
+#include "platform/ui/ui.h"
 
 namespace cy {
 
@@ -171,16 +172,23 @@ public:
 };
 
 // Copies the chosen follow distance (and height) into two chase cameras every frame.
+// What the player picks on the sliders is kept for every later level and run.
 class ChaseDistance : public Component {
 public:
+    static constexpr const char* kDistanceKey = "CameraDistance";  // float, m
+    static constexpr const char* kHeightKey = "CameraHeight";      // float, m
+
     ChaseCamera* camera = nullptr;
     ChaseCamera* secondCamera = nullptr;
     float followDistance = 12;  // follow distance, m
     float followHeight = 3.2f;  // follow height, m
+    UiSlider* distanceSlider = nullptr;  // show the kept choice
+    UiSlider* heightSlider = nullptr;
 
+    void start() override;
     void update() override;
-    void setDistance(float metres) { followDistance = metres; }
-    void setHeight(float metres) { followHeight = metres; }
+    void setDistance(float metres);
+    void setHeight(float metres);
 
     template <class B> static void describe(B& t) {
         // The start values are set per scene to the cameras' tuned ones, so nothing moves
@@ -188,7 +196,9 @@ public:
         t.field("kamera", &ChaseDistance::camera)
             .field("kamera1", &ChaseDistance::secondCamera)
             .field("deger", &ChaseDistance::followDistance, {.unit = "m", .min = 0, .max = 500})
-            .field("degers", &ChaseDistance::followHeight, {.unit = "m", .min = -100, .max = 500});
+            .field("degers", &ChaseDistance::followHeight, {.unit = "m", .min = -100, .max = 500})
+            .field("distanceSlider", &ChaseDistance::distanceSlider)
+            .field("heightSlider", &ChaseDistance::heightSlider);
         t.op("setvolume", &ChaseDistance::setDistance).op("setyuksek", &ChaseDistance::setHeight);
     }
 };

@@ -220,7 +220,8 @@ void Engine::objectEntered(SceneObject& root) {
         o->inWorld_ = true;
         for (auto& c : o->components_) live_.push_back(c.get());
         ++liveVersion_;
-        for (auto& ch : o->children_) stack.push_back(ch.get());
+        // Reversed, so the first child comes off the stack first: siblings keep the scene's order.
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
     }
     root.propagateActive(root.parent_ ? root.parent_->activeInHierarchy_ : true);
 }

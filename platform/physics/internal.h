@@ -43,6 +43,7 @@ struct Actor {
     std::vector<std::unique_ptr<btStridingMeshInterface>> meshes;
     std::vector<std::vector<float>> heightData;
     std::unique_ptr<btCompoundShape> compound;
+    std::vector<btScalar*> reaches;            // per child of a compound: how far its box reaches past it
     btCollisionShape* shape = nullptr;         // what the object carries
     std::unique_ptr<btCollisionObject> object; // a btRigidBody for bodies and statics
     btRigidBody* rigid = nullptr;
@@ -69,6 +70,7 @@ struct Actor {
     float stillFor = 0;                            // s it has been still
     float reach = 0;                               // m from its centre to its edge (half its longest side)
     btVector3 inertia{0, 0, 0};                    // its local inertia, kept while it rests
+    btVector3 inertiaPerKg{0, 0, 0};               // a dynamic body's, as its shape gave it when built
     Vec3 lastScale;                                // the body's scale when members were placed
     std::vector<std::uint64_t> memberChain;        // per member: versions between it and the body
     std::vector<std::uint64_t> memberWorld;        // per member: its world version then

@@ -88,7 +88,12 @@ struct Contact {
     float gripS = 0;               // side grip in hand, for the friction circle
     float mL = 0, mS = 0;          // effective masses
     float inertia = 1;
+    // What every friction pass reads: the brake's and rolling resistance's
+    // impulse cap, the inverse effective mass along the tyre, and that plus
+    // the wheel's spin through the tread.
+    float radius = 1, brakeCap = 0, invML = 0, rollK = 0;
     float jl = 0, js = 0, jb = 0;  // accumulated impulses
+    float spin = 0;                // rad/s before the last pair of passes
     btVector3 groundVel{0, 0, 0};
     btRigidBody* ground = nullptr;
 };
@@ -117,7 +122,8 @@ struct WheelSolver::Parts {
         Node& n = w.node();
         a.rot = n.rotation();
         a.up = a.rot * Vec3::up();
-        a.fwd = Quat::angleAxis(w.steerAngle, a.up) * (a.rot * Vec3::forward());
+        a.fwd = a.rot * Vec3::forward();
+        if (w.steerAngle != 0) a.fwd = Quat::angleAxis(w.steerAngle, a.up) * a.fwd;
         a.top = n.transformPoint(w.center);
         float radius = radiusOf(w), travel = std::max(0.0f, w.suspensionDistance);
         for (int i = 0; i < kRays; ++i) {
@@ -310,6 +316,10 @@ struct WheelSolver::Parts {
         w.hit_.force = force;
         w.hit_.forwardSlip = slipL;
         w.hit_.sidewaysSlip = std::copysign(slipS, vs);
+        c.radius = radius;
+        c.brakeCap = (brakeOf(w) + kRollingResistance * c.load * radius) * dt;
+        c.invML = c.mL > 0 ? 1 / c.mL : 0;
+        c.rollK = c.invML + radius * radius / c.inertia;
     }
 
     // Where a slow tyre on still ground stuck, and how fast to bring it back
@@ -337,18 +347,17 @@ struct WheelSolver::Parts {
         c.jb = nb;
     }
 
-    // One pass of step 2 on one contact; returns how much its impulses changed.
-    static float gripPass(Motion& m, Contact& c, float dt) {
+    // One pass of step 2 on one contact.
+    static void gripPass(Motion& m, Contact& c, float dt) {
         PhysicsWheel& w = *c.w;
-        const float jl0 = c.jl, js0 = c.js, jb0 = c.jb;
-        float radius = radiusOf(w);
+        const float radius = c.radius;
         // Brake and rolling resistance hold the axle, up to their torque;
         // the road pulls the tread to its own speed, up to the grip.
-        float brakeCap = (brakeOf(w) + kRollingResistance * c.load * radius) * dt;
+        const float brakeCap = c.brakeCap;
         holdAxle(c, brakeCap);
         btVector3 vp = m.at(c.rel) - c.groundVel;
         float u = float(vp.dot(c.fwd)) - c.holdL;
-        float invM = c.mL > 0 ? 1 / c.mL : 0;
+        const float invM = c.invML;
         float dl = 0, db = 0;
         bool held = false;
         if (brakeCap > 0 && invM > 0) {
@@ -367,7 +376,7 @@ struct WheelSolver::Parts {
         if (!held) {
             // Rolling, with the slipping brake's impulse on the wheel in the same
             // solve: passed on through the wheel's small inertia in one go.
-            float k = invM + radius * radius / c.inertia;
+            float k = c.rollK;
             float slip = w.omega_ * radius - u + db * radius / c.inertia;
             dl = k > 0 ? slip / k : 0;
         }
@@ -392,7 +401,6 @@ struct WheelSolver::Parts {
         w.omega_ -= dl * radius / c.inertia;
         holdAxle(c, brakeCap);
         m.impulse(c.fwd * dl + c.side * ds, c.rel);
-        return std::fabs(c.jl - jl0) + std::fabs(c.js - js0) + std::fabs(c.jb - jb0) / radius;
     }
 
     // The reaction on a dynamic body under the wheel (a trailer bed, a pallet, a
@@ -417,6 +425,40 @@ struct WheelSolver::Parts {
             if (!finite(Fs) || !finite(Fg)) continue;
             rb->applyForce(Fs + Fg, c.rel);
             if (c.ground) pushGround(*c.ground, -(Fs + Fg), c.point, dt);
+        }
+    }
+
+    // How much the motion at the tyres changed since `before`, as the impulse
+    // that would take it back: the body's speed at each tread along the tyre and
+    // across it, and the wheel's spin. Impulses that only pull wheels against each other
+    // (a braked axle and a free one on a standing machine) move nothing.
+    static float motionChange(const Motion& before, const Motion& after, const std::vector<Contact>& contacts) {
+        float change = 0;
+        for (const Contact& c : contacts) {
+            btVector3 dv = after.at(c.rel) - before.at(c.rel);
+            change += std::fabs(float(dv.dot(c.fwd))) * c.mL + std::fabs(float(dv.dot(c.side))) * c.mS;
+            change += std::fabs(c.w->omega_ - c.spin) * c.inertia / c.radius;
+        }
+        return change;
+    }
+
+    // Step 2. Forwards then backwards, so no wheel of a pair is always solved
+    // first (that bias would pull a machine to one side). A pair of passes that
+    // changed the motion at the tyres by under a thousandth of the load ends it.
+    static void solveFriction(Motion& m, std::vector<Contact>& contacts, float dt) {
+        float settled = 0;
+        for (const Contact& c : contacts) settled += c.load;
+        settled = std::max(settled * 1e-3f, 0.1f) * dt;
+        Motion before = m;
+        for (Contact& c : contacts) c.spin = c.w->omega_;
+        for (int pass = 0; pass < kFrictionPasses; ++pass) {
+            const bool backward = pass % 2;
+            for (std::size_t k = 0; k < contacts.size(); ++k)
+                gripPass(m, contacts[backward ? contacts.size() - 1 - k : k], dt);
+            if (!backward) continue;
+            if (motionChange(before, m, contacts) < settled) break;
+            before = m;
+            for (Contact& c : contacts) c.spin = c.w->omega_;
         }
     }
 
@@ -456,18 +498,7 @@ struct WheelSolver::Parts {
         const Motion base = m;
         for (Contact& c : contacts) carry(m, c);
         for (Contact& c : contacts) grip(base, c, c.load, dt);
-        // Forwards then backwards, so no wheel of a pair is always solved first
-        // (that bias would pull a machine to one side). A backward pass that
-        // moved the tyre forces by under a thousandth of the load ends the solve.
-        float settled = 0;
-        for (const Contact& c : contacts) settled += c.load;
-        settled = std::max(settled * 1e-3f, 0.1f) * dt;
-        for (int pass = 0; pass < kFrictionPasses; ++pass) {
-            float change = 0;
-            for (std::size_t k = 0; k < contacts.size(); ++k)
-                change += gripPass(m, contacts[pass % 2 ? contacts.size() - 1 - k : k], dt);
-            if (pass % 2 && change < settled) break;
-        }
+        solveFriction(m, contacts, dt);
         applyForces(rb, contacts, dt);
     }
 

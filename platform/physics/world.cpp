@@ -30,33 +30,60 @@ void colliderPose(const Collider& c, Vec3& p, Quat& q) {
     q = n.rotation();
 }
 
+// A part of a body's compound. Bullet's compound drops the pair of a part and what
+// it touches as soon as their boxes stop overlapping, and the solver leaves a part
+// standing on the ground (an outrigger pad) exactly on the top of the ground's box:
+// the first rounding that lifts it clear drops its contact, which comes back a step
+// later without its impulses, and the machine rocks onto it and slides a little,
+// over and over, never asleep. Its box reaches as far past it as whole bodies'
+// boxes do in the broadphase, so the pair lasts as long as its contact may.
+template <class Shape> struct Reaching : Shape {
+    using Shape::Shape;
+    btScalar reach = 0;  // m, set once the body's inertia is known (Bullet takes a compound's from its box)
+    void getAabb(const btTransform& t, btVector3& lo, btVector3& hi) const override {
+        Shape::getAabb(t, lo, hi);
+        lo -= btVector3(reach, reach, reach);
+        hi += btVector3(reach, reach, reach);
+    }
+};
+
+// A new shape; one that is part of a body gives where its reach is set.
+template <class Shape, class... Args> Shape* newShape(btScalar** reach, Args&&... args) {
+    if (!reach) return new Shape(std::forward<Args>(args)...);
+    auto* s = new Reaching<Shape>(std::forward<Args>(args)...);
+    *reach = &s->reach;
+    return s;
+}
+
 // The shape of one collider, scaled by its node; null when it has no volume.
-btCollisionShape* makeShape(Collider& c, Actor& a, bool underBody) {
+// `reach` is given for the parts of a body, null for statics and triggers.
+btCollisionShape* makeShape(Collider& c, Actor& a, btScalar** reach) {
     Vec3 s = absV(c.node().lossyScale());
     if (auto* b = dynamic_cast<BoxCollider*>(&c)) {
         Vec3 h = scale(absV(b->size), s) * 0.5f;
-        return new btBoxShape(toBt({std::max(h.x, 0.001f), std::max(h.y, 0.001f), std::max(h.z, 0.001f)}));
+        return newShape<btBoxShape>(reach, toBt({std::max(h.x, 0.001f), std::max(h.y, 0.001f), std::max(h.z, 0.001f)}));
     }
-    if (auto* sp = dynamic_cast<SphereCollider*>(&c)) return new btSphereShape(std::max(0.001f, sp->radius * absMax(s)));
+    if (auto* sp = dynamic_cast<SphereCollider*>(&c))
+        return newShape<btSphereShape>(reach, std::max(0.001f, sp->radius * absMax(s)));
     if (auto* cap = dynamic_cast<CapsuleCollider*>(&c)) {
         float r = cap->radius * absMax(s);
         float along = cap->direction == 0 ? s.x : (cap->direction == 2 ? s.z : s.y);
         float h = std::max(0.0f, cap->height * along - 2 * r);
-        if (cap->direction == 0) return new btCapsuleShapeX(r, h);
-        if (cap->direction == 2) return new btCapsuleShapeZ(r, h);
-        return new btCapsuleShape(r, h);
+        if (cap->direction == 0) return newShape<btCapsuleShapeX>(reach, r, h);
+        if (cap->direction == 2) return newShape<btCapsuleShapeZ>(reach, r, h);
+        return newShape<btCapsuleShape>(reach, r, h);
     }
     if (auto* cy = dynamic_cast<CylinderCollider*>(&c)) {
         float r = cy->radius * absMax(s);
         float along = cy->direction == 0 ? s.x : (cy->direction == 2 ? s.z : s.y);
         float h = cy->height * along * 0.5f;
-        if (cy->direction == 0) return new btCylinderShapeX(btVector3(h, r, r));
-        if (cy->direction == 2) return new btCylinderShapeZ(btVector3(r, r, h));
-        return new btCylinderShape(btVector3(r, h, r));
+        if (cy->direction == 0) return newShape<btCylinderShapeX>(reach, btVector3(h, r, r));
+        if (cy->direction == 2) return newShape<btCylinderShapeZ>(reach, btVector3(r, r, h));
+        return newShape<btCylinderShape>(reach, btVector3(r, h, r));
     }
     auto hull = [&](const std::vector<Vec3>& pts) -> btCollisionShape* {
         if (pts.size() < 4) return nullptr;
-        auto* h = new btConvexHullShape();
+        btConvexHullShape* h = newShape<btConvexHullShape>(reach);
         for (Vec3 p : pts) h->addPoint(toBt(scale(p, s)), false);
         h->recalcLocalAabb();
         h->optimizeConvexHull();
@@ -64,7 +91,7 @@ btCollisionShape* makeShape(Collider& c, Actor& a, bool underBody) {
     };
     if (auto* ch = dynamic_cast<ConvexHullCollider*>(&c)) return hull(ch->points);
     if (auto* m = dynamic_cast<MeshCollider*>(&c)) {
-        if (underBody) return hull(m->vertices);
+        if (reach) return hull(m->vertices);
         std::size_t tris = m->triangles.size() / 3;
         if (tris == 0 || m->vertices.empty()) return nullptr;
         auto* mesh = new btTriangleMesh(true, false);
@@ -401,11 +428,14 @@ int buildBodyShape(Actor& A, PhysicsBody& b, const std::vector<Collider*>& list)
     std::vector<btCollisionShape*> made;
     std::vector<Vec3> localPos;
     std::vector<Quat> localRot;
+    std::vector<btScalar*> reaches;
     Vec3 sum;
     float vol = 0;
     for (Collider* c : list) {
-        btCollisionShape* s = makeShape(*c, A, true);
+        btScalar* reach = nullptr;
+        btCollisionShape* s = makeShape(*c, A, &reach);
         made.push_back(s);
+        reaches.push_back(s ? reach : nullptr);
         Vec3 p;
         Quat q;
         colliderPose(*c, p, q);
@@ -440,6 +470,7 @@ int buildBodyShape(Actor& A, PhysicsBody& b, const std::vector<Collider*>& list)
             A.compound->addChildShape(t, s);
         }
         A.shape = A.compound.get();
+        A.reaches = std::move(reaches);
     }
     // Compared on the first step.
     A.memberChain.assign(list.size(), ~std::uint64_t{0});
@@ -449,6 +480,17 @@ int buildBodyShape(Actor& A, PhysicsBody& b, const std::vector<Collider*>& list)
     return usable;
 }
 
+// The parts of a compound reach out, once its inertia has been taken from its box.
+void reachOut(Actor& A) {
+    if (!A.compound) return;
+    for (std::size_t i = 0; i < A.reaches.size(); ++i) {
+        if (!A.reaches[i]) continue;
+        *A.reaches[i] = gContactBreakingThreshold;
+        A.compound->updateChildTransform(static_cast<int>(i), A.compound->getChildTransform(static_cast<int>(i)), false);
+    }
+    A.compound->recalculateLocalAabb();
+}
+
 // Mass, inertia, sleeping and continuous detection of a new body's Bullet side.
 btRigidBody* makeRigid(Actor& A, PhysicsBody& b, const std::vector<Collider*>& list, int usable) {
     float mass = A.dynamic ? std::max(0.001f, b.mass) : 0.0f;
@@ -456,6 +498,7 @@ btRigidBody* makeRigid(Actor& A, PhysicsBody& b, const std::vector<Collider*>& l
     if (A.dynamic) {
         if (usable > 0) A.shape->calculateLocalInertia(mass, inertia);
         if (!(inertia.x() > 0 && inertia.y() > 0 && inertia.z() > 0)) inertia = btVector3(1, 1, 1) * (0.1f * mass);
+        A.inertiaPerKg = inertia / mass;
     }
     btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, A.shape, inertia);
     Collider* first = list.empty() ? nullptr : list.front();
@@ -492,6 +535,7 @@ void buildBody(PhysicsWorld::Impl& m, PhysicsBody& b, const std::vector<Collider
     A.members = list;
     int usable = buildBodyShape(A, b, list);
     btRigidBody* rb = makeRigid(A, b, list, usable);
+    reachOut(A);
     A.rigid = rb;
     A.object.reset(rb);
     Node& bn = b.node();
@@ -536,7 +580,7 @@ void buildLoose(PhysicsWorld::Impl& m, Collider& c, PhysicsBody* owner) {
     A.body = owner;
     A.layer = c.object().layer;
     A.members = {&c};
-    btCollisionShape* s = makeShape(c, A, false);
+    btCollisionShape* s = makeShape(c, A, nullptr);
     if (!s) return;  // nothing to collide with
     A.shapes.emplace_back(s);
     A.shape = s;
@@ -713,9 +757,7 @@ void applyBodyFields(PhysicsWorld& w, Actor& a) {
     if (b->mass != a.mass) {
         wakeResting(w.impl(), a);
         float mass = std::max(0.001f, b->mass);
-        btVector3 inertia(1, 1, 1);
-        a.shape->calculateLocalInertia(mass, inertia);
-        if (!(inertia.x() > 0 && inertia.y() > 0 && inertia.z() > 0)) inertia = btVector3(1, 1, 1) * (0.1f * mass);
+        btVector3 inertia = a.inertiaPerKg * mass;  // not from the shape: its parts' boxes reach past them
         rb->setMassProps(mass, inertia);
         rb->updateInertiaTensor();
         a.mass = b->mass;

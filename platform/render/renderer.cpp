@@ -130,25 +130,51 @@ Color toLinear(Color c) { return {std::pow(c.r, 2.2f), std::pow(c.g, 2.2f), std:
 
 
 // One variant of the lit program: its per-draw uniforms; the pass's values come
-// from the Frame block, and the texture units never change.
+// from the Frame block, and the texture units never change. Given a shared
+// vertex stage, it is that and a fragment stage of its own, bound as a pipeline
+// whose uniforms go to the fragment stage (the texture transform to the vertex one).
 struct Renderer::LitProgram {
-    unsigned id = 0;
+    unsigned id = 0, pipeline = 0, vertexStage = 0;
     int uvTransform, color, emission, smooth, metal, normalScale;
-    explicit LitProgram(unsigned features) {
-        id = gl::link(gl::kLitVS, gl::kLitFS, "lit", gl::litDefines(features));
+    LitProgram(unsigned features, unsigned sharedVertexStage) : vertexStage(sharedVertexStage) {
+        const std::string defines = gl::litDefines(features);
+        id = vertexStage ? gl::linkStage(GL_FRAGMENT_SHADER, gl::kLitFS, "lit", defines)
+                         : gl::link(gl::kLitVS, gl::kLitFS, "lit", defines);
         auto u = [&](const char* n) { return glGetUniformLocation(id, n); };
-        uvTransform = u("uUVTransform"); color = u("uColor"); emission = u("uEmission");
+        uvTransform = glGetUniformLocation(vertexStage ? vertexStage : id, "uUVTransform");
+        color = u("uColor"); emission = u("uEmission");
         smooth = u("uSmooth"); metal = u("uMetal"); normalScale = u("uNormalScale");
-        unsigned block = glGetUniformBlockIndex(id, "Frame");
-        if (block != GL_INVALID_INDEX) glUniformBlockBinding(id, block, kFrameBinding);
+        bindFrameBlock(id);
         glUseProgram(id);
         const std::pair<const char*, int> units[] = {{"uTex", 0},      {"uShadowMap", 1},     {"uBaseMap", 2},
                                                      {"uNormalMap", 3}, {"uMetalRoughMap", 4}, {"uEmissiveMap", 5}};
         for (auto [name, unit] : units) glUniform1i(u(name), unit);
+        if (!vertexStage) return;
+        glGenProgramPipelines(1, &pipeline);
+        glUseProgramStages(pipeline, GL_VERTEX_SHADER_BIT, vertexStage);
+        glUseProgramStages(pipeline, GL_FRAGMENT_SHADER_BIT, id);
+        glActiveShaderProgram(pipeline, id);
     }
-    ~LitProgram() { glDeleteProgram(id); }
+    ~LitProgram() {
+        glDeleteProgram(id);
+        if (pipeline) glDeleteProgramPipelines(1, &pipeline);
+    }
     LitProgram(const LitProgram&) = delete;
     LitProgram& operator=(const LitProgram&) = delete;
+
+    static void bindFrameBlock(unsigned program) {
+        unsigned block = glGetUniformBlockIndex(program, "Frame");
+        if (block != GL_INVALID_INDEX) glUniformBlockBinding(program, block, kFrameBinding);
+    }
+    void use() const {
+        if (!pipeline) return glUseProgram(id);
+        glUseProgram(0);  // a program in use would win over the pipeline
+        glBindProgramPipeline(pipeline);
+    }
+    void setUVTransform(float sx, float sy, float ox, float oy) const {
+        if (vertexStage) glProgramUniform4f(vertexStage, uvTransform, sx, sy, ox, oy);
+        else glUniform4f(uvTransform, sx, sy, ox, oy);
+    }
 };
 
 // The Frame block of the lit shaders, std140.
@@ -187,7 +213,8 @@ struct Renderer::Pass {
 
 Renderer::Renderer(Engine& engine)
     : engine_(engine), models_(engine.assets(), [&engine](const std::string& w) { engine.log().warning(w); }) {
-    lit_[0] = std::make_unique<LitProgram>(0);  // the other variants are made on first use
+    // The lit variants are made on first use; their shared vertex stage now.
+    setSeparateStages(true);
     skyProgram_ = gl::link(gl::kSkyVS, gl::kSkyFS, "sky");
     skyInvVP_ = glGetUniformLocation(skyProgram_, "uInvViewProj");
     skyZenith_ = glGetUniformLocation(skyProgram_, "uZenith");
@@ -307,6 +334,8 @@ void Renderer::releaseGL() {
     meshes_.clear();
     textures_.clear();
     for (auto& l : lit_) l.reset();
+    glDeleteProgram(litVertexStage_);
+    litVertexStage_ = 0;
     current_ = nullptr;
     glDeleteBuffers(static_cast<GLsizei>(frameBuffers_.size()), frameBuffers_.data());
     frameBuffers_.clear();
@@ -918,8 +947,8 @@ void Renderer::useMaterial(const Material* m, Color tint) {
     unsigned tex = m ? texture(m->texture) : 0;
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex ? tex : whiteTexture_);
-    if (m && tex) glUniform4f(current_->uvTransform, m->textureScale.x, m->textureScale.y, m->textureOffset.x, m->textureOffset.y);
-    else glUniform4f(current_->uvTransform, 1, 1, 0, 0);
+    if (m && tex) current_->setUVTransform(m->textureScale.x, m->textureScale.y, m->textureOffset.x, m->textureOffset.y);
+    else current_->setUVTransform(1, 1, 0, 0);
     // Linear once here rather than in every pixel.
     Color e = m && m->isKeywordEnabled("_EMISSION") ? toLinear(m->emissionColor) : Color{0, 0, 0, 1};
     glUniform3f(current_->emission, e.r, e.g, e.b);
@@ -930,9 +959,9 @@ void Renderer::useMaterial(const Material* m, Color tint) {
 // The lit variant with these features in use, with material `m`'s uniforms.
 void Renderer::useLit(unsigned features, const Material* m) {
     auto& program = lit_[features % gl::kLitVariants];
-    if (!program) program = std::make_unique<LitProgram>(features);
+    if (!program) program = std::make_unique<LitProgram>(features, litVertexStage_);
     if (program.get() != current_) {
-        glUseProgram(program->id);
+        program->use();
         current_ = program.get();
         materialSet_ = false;
     }
@@ -1128,6 +1157,16 @@ void Renderer::bindInstances(const Mesh& m, int first) {
     glBindVertexArray(m.vao);
     firstInstance_ = first;
     if (!baseInstance_) pointInstances(static_cast<std::size_t>(first) * sizeof(Instance), instanceVbo_);
+}
+
+void Renderer::setSeparateStages(bool on) {
+    on = on && gl::canSeparateStages();
+    if (released_ || on == (litVertexStage_ != 0)) return;
+    for (auto& l : lit_) l.reset();
+    current_ = nullptr;
+    glDeleteProgram(litVertexStage_);
+    litVertexStage_ = on ? gl::linkStage(GL_VERTEX_SHADER, gl::kLitVS, "lit") : 0;
+    if (on) LitProgram::bindFrameBlock(litVertexStage_);
 }
 
 void Renderer::setBaseInstance(bool on) {

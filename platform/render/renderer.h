@@ -94,6 +94,9 @@ public:
     // Batches drawn from their first instance on where the GL can (the default), or,
     // off, with every mesh's instance arrays moved to each batch; the pictures match.
     void setBaseInstance(bool on);
+    // Lit variants sharing one vertex stage where the GL can (the default), or,
+    // off, each linked whole; the pictures match.
+    void setSeparateStages(bool on);
 
 private:
     // The textures a model surface samples (0: none of that kind).
@@ -158,6 +161,7 @@ private:
 
     static constexpr unsigned kFrameBinding = 0;  // the Frame block's binding point
     std::array<std::unique_ptr<LitProgram>, gl::kLitVariants> lit_;  // by feature bits
+    unsigned litVertexStage_ = 0;                                   // what they share; 0: linked whole
     const LitProgram* current_ = nullptr;                           // in use now
     const Material* currentMaterial_ = nullptr;                     // whose uniforms it holds
     bool materialSet_ = false;

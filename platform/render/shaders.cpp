@@ -36,7 +36,20 @@ layout(std140) uniform Frame {
 };
 )";
 
-const std::string kLitVSText = kFrameBlock + R"(
+// Built on its own (SEPARATE), the vertex stage is one program that every lit
+// fragment variant shares; the stages then meet at fixed locations.
+const std::string kStageLocations = R"(
+#ifdef SEPARATE
+#define AT(n) layout(location = n)
+#else
+#define AT(n)
+#endif
+)";
+
+const std::string kLitVSText = kStageLocations + kFrameBlock + R"(
+#ifdef SEPARATE
+out gl_PerVertex { vec4 gl_Position; };
+#endif
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
@@ -45,13 +58,13 @@ layout(location = 4) in mat4 aModel;      // per instance
 layout(location = 8) in mat3 aNormalMat;  // per instance
 layout(location = 11) in vec4 aTangent;   // w: the bitangent's side
 uniform vec4 uUVTransform;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec4 vTangent;
-out vec2 vUV;
-out vec2 vMapUV;
-out vec4 vShadow;
-out vec4 vColor;
+AT(0) out vec3 vWorld;
+AT(1) out vec3 vNormal;
+AT(2) out vec4 vTangent;
+AT(3) out vec2 vUV;
+AT(4) out vec2 vMapUV;
+AT(5) out vec4 vShadow;
+AT(6) out vec4 vColor;
 void main() {
     vec4 w = aModel * vec4(aPos, 1.0);
     vColor = aColor;
@@ -65,14 +78,22 @@ void main() {
     gl_Position = uViewProj * w;
 }
 )";
-const std::string kLitFSText = kFrameBlock + R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec4 vTangent;
-in vec2 vUV;
-in vec2 vMapUV;
-in vec4 vShadow;
-in vec4 vColor;
+// Only what the variant reads comes in: built on its own, a fragment stage would
+// interpolate every input it declares in every pixel.
+const std::string kLitFSText = kStageLocations + kFrameBlock + R"(
+AT(0) in vec3 vWorld;
+AT(1) in vec3 vNormal;
+#ifdef NORMAL_MAP
+AT(2) in vec4 vTangent;
+#endif
+AT(3) in vec2 vUV;
+#ifdef MAPS
+AT(4) in vec2 vMapUV;
+#endif
+#ifdef SHADOWS
+AT(5) in vec4 vShadow;
+#endif
+AT(6) in vec4 vColor;
 out vec4 fragColor;
 uniform vec4 uColor;
 uniform sampler2D uTex;
@@ -89,6 +110,7 @@ uniform sampler2DShadow uShadowMap;
 
 vec3 toLinear(vec3 c) { return pow(c, vec3(2.2)); }
 
+#ifdef SHADOWS
 float sunShadow(float ndl) {
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
@@ -99,7 +121,9 @@ float sunShadow(float ndl) {
               texture(uShadowMap, vec3(p.xy + vec2(-o, o), z)) + texture(uShadowMap, vec3(p.xy + vec2(o, o), z));
     return s * 0.25;
 }
+#endif
 
+#ifdef NORMAL_MAP
 // The normal map's tilt, in the frame of the surface's tangent, bitangent and normal.
 vec3 mappedNormal(vec3 n) {
     vec3 t = vTangent.xyz - n * dot(n, vTangent.xyz);
@@ -110,6 +134,7 @@ vec3 mappedNormal(vec3 n) {
     m.xy *= uNormalScale;
     return normalize(t * m.x + b * m.y + n * m.z);
 }
+#endif
 
 vec3 tonemap(vec3 c) {
     c *= uExposure;
@@ -267,9 +292,10 @@ void main() { fragColor = texture(uImage, vUV); }
 
 namespace {
 
-unsigned compile(GLenum kind, const char* body, const char* what, const std::string& defines) {
+unsigned compile(GLenum kind, const char* body, const char* what, const std::string& defines,
+                 const char* header = shaderHeader()) {
     unsigned s = glCreateShader(kind);
-    const char* parts[3] = {shaderHeader(), defines.c_str(), body};
+    const char* parts[3] = {header, defines.c_str(), body};
     glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
@@ -280,6 +306,17 @@ unsigned compile(GLenum kind, const char* body, const char* what, const std::str
         throw std::runtime_error(std::string("shader ") + what + " did not compile: " + log);
     }
     return s;
+}
+
+void checkLinked(unsigned p, const char* what) {
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        glDeleteProgram(p);
+        throw std::runtime_error(std::string("shader ") + what + " did not link: " + log);
+    }
 }
 
 }  // namespace
@@ -293,6 +330,20 @@ std::string litDefines(unsigned features) {
     return out;
 }
 
+bool canSeparateStages() { return epoxy_is_desktop_gl() && epoxy_gl_version() >= 41; }
+
+unsigned linkStage(unsigned stage, const char* body, const char* what, const std::string& defines) {
+    const std::string all = "#define SEPARATE\n" + defines;
+    unsigned s = compile(stage, body, what, all, "#version 410 core\nprecision highp float;\nprecision highp sampler2DShadow;\n");
+    unsigned p = glCreateProgram();
+    glProgramParameteri(p, GL_PROGRAM_SEPARABLE, GL_TRUE);
+    glAttachShader(p, s);
+    glLinkProgram(p);
+    glDeleteShader(s);
+    checkLinked(p, what);
+    return p;
+}
+
 unsigned link(const char* vs, const char* fs, const char* what, const std::string& defines) {
     unsigned p = glCreateProgram();
     unsigned v = compile(GL_VERTEX_SHADER, vs, what, defines), f = compile(GL_FRAGMENT_SHADER, fs, what, defines);
@@ -301,13 +352,7 @@ unsigned link(const char* vs, const char* fs, const char* what, const std::strin
     glLinkProgram(p);
     glDeleteShader(v);
     glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        throw std::runtime_error(std::string("shader ") + what + " did not link: " + log);
-    }
+    checkLinked(p, what);
     return p;
 }
 

@@ -28,6 +28,14 @@ enum LitFeature : unsigned { kLitShadows = 1, kLitMaps = 2, kLitNormalMap = 4, k
 // The #define lines that turn those features on in kLitVS / kLitFS.
 std::string litDefines(unsigned features);
 
+// Whether one stage can be a program of its own (desktop GL 4.1): the lit
+// variants then share one vertex stage, which a software GL builds once rather
+// than once per variant.
+bool canSeparateStages();
+// One stage (GL_VERTEX_SHADER or GL_FRAGMENT_SHADER) as a separable program, in
+// GLSL 4.10 with SEPARATE defined; throws std::runtime_error with the driver's log.
+unsigned linkStage(unsigned stage, const char* body, const char* what, const std::string& defines = "");
+
 // Compiles and links a program (the header above, then `defines`, is put before
 // each source); throws std::runtime_error with the driver's log.
 unsigned link(const char* vs, const char* fs, const char* what, const std::string& defines = "");

@@ -56,6 +56,7 @@ const char* dependencyStatusName(DependencyStatus s) {
 void Services::appPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
+    if (paused) ++backgrounded_;
     if (secondNetwork) secondNetwork->appStateChanged.emit(paused ? AppState::Background : AppState::Foreground);
 }
 

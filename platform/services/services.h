@@ -345,6 +345,9 @@ public:
     // The window driver reports focus and background here; repeats are dropped.
     void appPaused(bool paused);
     void appFocus(bool focused) { appPaused(!focused); }
+    // How often the app has gone to the background: a level pauses itself on a change,
+    // even when it came back before its next frame.
+    int timesBackgrounded() const { return backgrounded_; }
 
     void frameStep() override { queue_.drain(realtime()); }
 
@@ -354,6 +357,7 @@ private:
     Engine& engine_;
     MainThreadQueue queue_;
     bool paused_ = false;
+    int backgrounded_ = 0;
 };
 
 // For the window driver: focus lost or the app sent to the background, and back.

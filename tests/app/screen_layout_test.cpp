@@ -1,4 +1,4 @@
-// Every screen of the shipped scenes, on a 16:9 screen, a tall phone and a 4:3 tablet: each
+// Every screen of the shipped scenes, on 16:9, tall phones (19.5:9, 21:9) and tablets (4:3, 16:10): each
 // level's HUD and every panel a player can open keep their controls on the screen, clear of
 // the banner's strip, big enough for a finger, and clear of one another unless a panel lies
 // between the two.
@@ -16,7 +16,7 @@
 namespace cy {
 namespace {
 
-constexpr Vec2 kScreens[] = {{1280, 720}, {2340, 1080}, {1024, 768}};
+constexpr Vec2 kScreens[] = {{1280, 720}, {2340, 1080}, {1024, 768}, {2520, 1080}, {1280, 800}};
 // A fingertip: about 9 mm on a phone held landscape.
 constexpr float kMinControl = 48;
 
@@ -210,6 +210,68 @@ TEST(ScreenLayout, ControlsStayOnTheScreenBigAndApartOnEveryPanelAndLevel) {
     std::ostringstream all;
     for (const std::string& f : found) all << f << "\n";
     EXPECT_TRUE(found.empty()) << found.size() << " layout faults:\n" << all.str();
+}
+
+// Things the game shows at once that hold no control, so the checks above never open them:
+// each pair stays apart on every screen (the parking count is read while the tips card may
+// still be up).
+TEST(ScreenLayout, OverlaysShownTogetherStayApart) {
+    struct Case {
+        const char* scene;
+        const char* a;
+        const char* b;
+    };
+    const Case cases[] = {
+        {"oyun", "Canvas/Count", "Tips/Panel"},
+        {"harbour", "Canvas/Count", "Tips/Panel"},
+    };
+    test::TestWorld w;
+    EngineConfig c;
+    c.assets = CY_SOURCE_ASSETS;
+    c.store = w.store.get();
+    Engine e(std::move(c));
+    for (const Case& k : cases) {
+        ASSERT_TRUE(e.loadSceneNow(k.scene)) << k.scene;
+        SceneObject* a = e.find(k.a);
+        SceneObject* b = e.find(k.b);
+        ASSERT_TRUE(a && b) << k.scene;
+        for (Vec2 s : kScreens) {
+            ScreenRect both = common(a->getComponent<UiElement>()->screenRect(s), b->getComponent<UiElement>()->screenRect(s));
+            EXPECT_FALSE(both.w > 0 && both.h > 0) << k.scene << ": " << k.a << " overlaps " << k.b << " at " << s.x << "x" << s.y;
+        }
+    }
+}
+
+// A locked level's tile hides what the level shows once open: its time and stars.
+TEST(ScreenLayout, LockedLevelTilesCoverTheirTimeAndStars) {
+    test::TestWorld w;
+    EngineConfig c;
+    c.assets = CY_SOURCE_ASSETS;
+    c.store = w.store.get();
+    Engine e(std::move(c));
+    ASSERT_TRUE(e.loadSceneNow("giris"));
+    e.frame(0.02f);
+    int locks = 0;
+    for (const char* grid : {"Canvas/CraneLevels", "Canvas/TractorLevels"}) {
+        SceneObject* panel = e.find(grid);
+        ASSERT_TRUE(panel) << grid;
+        panel->setActive(true);
+        e.frame(0.02f);
+        std::vector<UiElement*> order = uiDrawOrder(e);
+        auto at = [&](const SceneObject& o) {
+            return std::find(order.begin(), order.end(), o.getComponent<UiElement>()) - order.begin();
+        };
+        for (auto& level : panel->find("Grid")->children()) {
+            SceneObject* lock = level->child("Lock");
+            if (!lock || !lock->activeInHierarchy()) continue;
+            ++locks;
+            for (const char* shown : {"Time", "Star1", "Star2", "Star3"})
+                if (SceneObject* o = level->child(shown); o && o->activeInHierarchy())
+                    EXPECT_GT(at(*lock), at(*o)) << level->path() << ": " << shown << " is drawn over the lock";
+        }
+        panel->setActive(false);
+    }
+    EXPECT_GT(locks, 0);  // a fresh install locks them all
 }
 
 }  // namespace

@@ -54,6 +54,11 @@ TEST(ScriptParse, RejectsBadLinesWithTheirNumber) {
         {"wait-field P/T.f < 5 5", "bad duration \"5\""},
         {"wait-speed P 0 nan", "bad number \"nan\" for MAX"},
         {"wait-speed P 0 1 -1s", "bad duration"},
+        {"expect count Dirt at 0 0 0 1 == 2",
+         "expected \"near\", got \"at\"; usage: expect count TAG near X Y Z RADIUS OP N or expect count TAG in X Y Z W H D OP N"},
+        {"expect count Dirt in 0 0 0 1 nan 1 == 2", "bad number \"nan\" for H"},
+        {"wait-count Dirt near 0 0 0 1 >= 1.5", "bad integer \"1.5\""},
+        {"wait-count Dirt near 0 0 0 1 >= 1 2", "bad duration \"2\""},
     };
     for (auto& [text, why] : bad) {
         try {
@@ -227,6 +232,40 @@ TEST(ScriptPlay, FeedbackWaits) {
     std::string failure;
     EXPECT_TRUE(play(w, "mark Puck\nwait-field Puck/PhysicsBody.mass == 7\nwait-speed Puck 0 100\nexpect moved Puck 0 0.001\n",
                      &failure)) << failure;
+}
+
+// Counting tagged objects in a sphere or a box: world positions (a heap's children count where
+// the heap puts them), active objects only, the tag's own; a box by its size, centred. A ball rolls
+// through a box at 5 m/s for a wait to catch.
+TEST(ScriptPlay, CountsTaggedObjectsInARegion) {
+    test::TestWorld w;
+    w.engine->addSystem(std::make_unique<PhysicsWorld>(*w.engine));
+    ASSERT_TRUE(w.load("s", R"({"objects": [
+        {"name": "Heap", "position": [10, 0, 0], "children": [
+            {"name": "A", "tag": "Dirt"},
+            {"name": "B", "tag": "Dirt", "position": [0.9, 0, 0]},
+            {"name": "C", "tag": "Dirt", "position": [0, 0, 1.6]},
+            {"name": "Off", "tag": "Dirt", "active": false},
+            {"name": "Rock"}]},
+        {"name": "Ball", "tag": "Ball", "components": [{"type": "PhysicsBody", "mass": 1, "useGravity": false},
+                                                       {"type": "SphereCollider", "radius": 0.2}]}]})"));
+    w.frames(1);
+    w.find("Ball")->getComponent<PhysicsBody>()->setVelocity({5, 0, 0});
+    expectPlays(w, {
+        {"wait-count Ball in 5 0 0 1 1 1 == 1 3s\nexpect count Ball near 5 0 0 0.55 == 1\n"
+         "expect count Ball near 0 0 0 2 == 0\n", true, ""},
+        {"wait-count Ball near 0 0 0 1 >= 1 0.2s\n", false,
+         "timed out waiting for the objects tagged \"Ball\" within 1 m of 0, 0, 0 to number >= 1 "
+         "(0 of the 1 tagged \"Ball\" lie within 1 m of 0, 0, 0)"},
+        {"wait-count Ghost near 0 0 0 1 == 0 0.1s\n", false, "(no active object is tagged \"Ghost\")"},
+        {"expect count Dirt near 10 0 0 1 == 2\nexpect count Dirt near 10 0 0 2 == 3\n"
+         "expect count Dirt in 10 0 0.8 1 1 2 == 2\nexpect count Dirt in 10.45 0 0 1 0.1 0.1 == 2\n"
+         "expect count Dirt in 10 0 0 20 20 20 <= 3\n", true, ""},
+        {"expect count Dirt near 10 0 0 1 >= 3\n", false,
+         "2 of the 3 tagged \"Dirt\" lie within 1 m of 10, 0, 0, expected >= 3"},
+        {"expect count Dirt in 10 0 0 1 1 1 > 1\n", false, "1 of the 3 tagged \"Dirt\" lie in the 1 x 1 x 1 m box at 10, 0, 0"},
+        {"expect count Dirtt near 10 0 0 1 == 0\n", false, "no active object is tagged \"Dirtt\", expected == 0"},
+    });
 }
 
 // Saved integers are written and compared as integers: near the top of the range a float

@@ -99,6 +99,19 @@ TEST_F(SecondMap, BuyingTakesThePriceOnlyOnce) {
     EXPECT_EQ(w.component<TextLabel>("Coins")->text, "25000");
 }
 
+// Coins earned while the notice shows (an ad), then the purchase: the notice goes with it.
+TEST_F(SecondMap, BuyingPutsAwayTheNotEnoughNotice) {
+    open(19999);
+    shop->purchase();
+    EXPECT_TRUE(w.find("NotEnough")->activeSelf());
+    w.prefs().setInt("Coins", 20999);
+    shop->purchase();
+    EXPECT_FALSE(w.find("NotEnough")->activeSelf());
+    EXPECT_EQ(w.prefs().getInt("map2"), 1);
+    w.frames(static_cast<int>((kNoticeSeconds + 0.5f) / 0.02f));  // its timer was cancelled: nothing more
+    EXPECT_FALSE(w.find("NotEnough")->activeSelf());
+}
+
 TEST_F(SecondMap, ExactlyThePriceLeavesZero) {
     open(20000);
     shop->purchase();

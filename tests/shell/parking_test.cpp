@@ -119,6 +119,44 @@ TEST_F(Parking, TwoHitsScoreOneStar) {
     EXPECT_EQ(w.prefs().getInt("Coins"), 100);
 }
 
+// The time runs out while the 3-2-1 count runs: the level fails, and the count that was
+// under way scores nothing when it reaches 0.
+TEST_F(Parking, TimeRunningOutDuringTheCountFailsWithoutAScore) {
+    park(true);
+    w.run(1);
+    m->minutes = 0;
+    m->seconds = 0.5f;
+    w.run(4);
+    EXPECT_TRUE(shown("Failed"));
+    EXPECT_FALSE(shown("Won"));
+    EXPECT_FALSE(m->finished);
+    EXPECT_EQ(w.prefs().getInt("Coins"), 0);
+    EXPECT_EQ(w.prefs().getInt("Star0"), 0);
+    EXPECT_EQ(w.prefs().getInt("TruckLevelNum"), 1);
+    EXPECT_EQ(w.prefs().getInt("TotalFailed"), 1);
+    EXPECT_FALSE(w.component<PhysicsBody>("Truck")->isKinematic);
+}
+
+// The panel shows this finish's stars; the saved record keeps the best finish of the level.
+TEST_F(Parking, TheSavedStarsAreTheLevelsBest) {
+    struct Case { int kept, hits, want; };
+    const Case cases[] = {{3, 2, 3}, {2, 2, 2}, {1, 0, 3}, {0, 1, 2}, {2, 3, 2}};
+    for (auto& c : cases) {
+        w.prefs().setInt("Star0", c.kept);
+        ASSERT_TRUE(w.engine->loadSceneNow("oyun"));
+        w.frames(1);
+        m = w.component<ParkingManager>("Manager");
+        park(true);
+        w.run(1);
+        const char* items[] = {"Cone", "Car", "Barrier"};
+        for (int i = 0; i < c.hits; ++i) hit(items[i]);
+        w.run(3.2f);
+        ASSERT_TRUE(m->finished) << c.kept << " " << c.hits;
+        EXPECT_EQ(w.prefs().getInt("Star0"), c.want) << c.kept << " " << c.hits;
+        if (c.hits < 3) EXPECT_TRUE(shown(c.hits == 0 ? "Won/S3" : c.hits == 1 ? "Won/S2" : "Won/S1"));
+    }
+}
+
 TEST_F(Parking, TheFourthHitFailsEvenDuringTheCount) {
     park(true);
     w.run(1);

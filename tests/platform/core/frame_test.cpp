@@ -58,6 +58,23 @@ TEST_F(FrameTest, LifecycleAndOrderWithinAFrame) {
     EXPECT_EQ(take(), (std::vector<std::string>{"a:update", "a:late"}));
 }
 
+// Creation order is the scene file's, depth first: a parent, then each child with its own
+// children, in the order written (what later siblings draw over and update after).
+TEST_F(FrameTest, ObjectsRunInTheScenesOrderDepthFirst) {
+    ASSERT_TRUE(w.load("s", R"({"objects": [
+        {"name": "P", "components": [{"type": "Recorder", "id": "p"}], "children": [
+            {"name": "C1", "components": [{"type": "Recorder", "id": "c1"}],
+             "children": [{"name": "G", "components": [{"type": "Recorder", "id": "c1g"}]}]},
+            {"name": "C2", "components": [{"type": "Recorder", "id": "c2"}]}]},
+        {"name": "Q", "components": [{"type": "Recorder", "id": "q"}]}]})"));
+    take();
+    w.engine->frame(0.01f);
+    std::vector<std::string> updates;
+    for (const std::string& e : take())
+        if (e.ends_with(":update")) updates.push_back(e.substr(0, e.find(':')));
+    EXPECT_EQ(updates, (std::vector<std::string>{"p", "c1", "c1g", "c2", "q"}));
+}
+
 TEST_F(FrameTest, PhysicsStepsFollowScaledTime) {
     ASSERT_TRUE(w.load("s", R"({"objects": [{"name": "A", "components": [{"type": "Recorder"}]}]})"));
     auto fixedCount = [&] {

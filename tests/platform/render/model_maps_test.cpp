@@ -138,6 +138,17 @@ TEST_F(ModelMapsTest, EmissionAndMetalMapsApplyWhereTheirPixelsSay) {
     EXPECT_LT(sum(at(metal, 0.5f, 0)), plainRight - 60);
 }
 
+TEST_F(ModelMapsTest, MappedVariantsDrawTheSameWithASharedVertexStage) {
+    // Each map kind is its own variant; the shared vertex stage feeds them all.
+    for (const char* node : {"Flat", "Picture", "Glow", "Metal", "Left", "RightT"}) {
+        auto shared = shoot(node);
+        renderer->setSeparateStages(false);
+        auto whole = shoot(node);
+        renderer->setSeparateStages(true);
+        EXPECT_TRUE(shared == whole) << node;
+    }
+}
+
 TEST_F(ModelMapsTest, EachImageIsUploadedOncePerRenderer) {
     // A second quad of the same model and picture shares its texture and its draw call.
     SceneObject& second = world.engine->createObject("Second");

@@ -277,12 +277,50 @@ TEST(RenderLights, TheLowPresetLightsWithTheNearestFour) {
     }
 }
 
-// Draws link each lit variant on first use: every one must build on this driver.
+// Draws link each lit variant on first use: every one must build on this driver,
+// linked whole and, where the GL has them, as a fragment stage of its own.
 TEST_F(RenderTest, EveryLitVariantLinks) {
     for (unsigned features = 0; features < gl::kLitVariants; ++features) {
         unsigned program = 0;
         EXPECT_NO_THROW(program = gl::link(gl::kLitVS, gl::kLitFS, "lit", gl::litDefines(features))) << features;
         glDeleteProgram(program);
+        if (!gl::canSeparateStages()) continue;
+        EXPECT_NO_THROW(program = gl::linkStage(GL_FRAGMENT_SHADER, gl::kLitFS, "lit", gl::litDefines(features))) << features;
+        glDeleteProgram(program);
+    }
+    if (gl::canSeparateStages()) EXPECT_NO_THROW(glDeleteProgram(gl::linkStage(GL_VERTEX_SHADER, gl::kLitVS, "lit")));
+}
+
+// One shared vertex stage draws what each lit variant linked whole draws: shadows,
+// point lights and a rope, and the same again after switching back.
+TEST_F(RenderTest, LitVariantsDrawTheSameWithASharedVertexStage) {
+    SceneObject& lamp = world.engine->createObject("Lamp");
+    lamp.node().setPosition({-1.5f, 0.5f, -1});
+    auto& light = lamp.addComponent<Light>();
+    light.lightType = LightType::Point;
+    light.color = Color::bytes(0, 80, 255);
+    light.range = 4;
+    light.intensity = 3;
+    SceneObject& rope = world.engine->createObject("Rope");
+    auto& line = rope.addComponent<LineStrip>();
+    line.points = {{-2.5f, 0.2f, 0}, {-1.5f, 2.5f, 0}};
+    line.startWidth = line.endWidth = 0.3f;
+    line.material = world.find("Box")->getComponent<MeshRenderer>()->material;
+    // The ground's checker, scaled and moved: the vertex stage places its texture.
+    Material* ground = world.find("Ground")->getComponent<MeshRenderer>()->material;
+    ground->texture = "checker";
+    ground->textureScale = {7, 5};
+    ground->textureOffset = {0.3f, 0.1f};
+    for (int preset : {0, 2}) {
+        world.engine->setQualityLevel(preset);
+        Picture shared = shoot();
+        EXPECT_EQ(renderer->stats().shadows, preset == 2);
+        renderer->setSeparateStages(false);
+        Picture whole = shoot();
+        renderer->setSeparateStages(true);
+        Picture again = shoot();
+        EXPECT_TRUE(whole.rgba == shared.rgba) << "preset " << preset;
+        EXPECT_TRUE(again.rgba == shared.rgba) << "preset " << preset;
     }
 }
 

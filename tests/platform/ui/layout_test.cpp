@@ -44,6 +44,7 @@ TEST(WrapText, BreaksBetweenWordsAndKeepsNewlines) {
     }
 }
 
+// Siblings draw in the order the scene lists them: a caption written after its plate lies on it.
 TEST(UiDrawOrder, LowerOrderFirstThenCreationOrderChildrenNeverUnderParents) {
     test::TestWorld world(R"({ "scene": "t", "objects": [
       { "name": "Top", "components": [ { "type": "UiImage", "order": 5 } ],
@@ -51,6 +52,9 @@ TEST(UiDrawOrder, LowerOrderFirstThenCreationOrderChildrenNeverUnderParents) {
       { "name": "A", "components": [ { "type": "UiImage", "order": 1 } ] },
       { "name": "B", "components": [ { "type": "UiButton", "order": 0 } ] },
       { "name": "C", "components": [ { "type": "UiImage", "order": 1 } ] },
+      { "name": "Card", "components": [ { "type": "UiImage", "order": 2 } ],
+        "children": [ { "name": "Plate", "components": [ { "type": "UiImage" } ] },
+                      { "name": "Caption", "components": [ { "type": "TextLabel", "text": "on the plate" } ] } ] },
       { "name": "Hidden", "active": false, "components": [ { "type": "UiImage", "order": 0 } ] }
     ] })");
     ASSERT_TRUE(world.loaded());
@@ -59,7 +63,7 @@ TEST(UiDrawOrder, LowerOrderFirstThenCreationOrderChildrenNeverUnderParents) {
         uiDrawOrder(*world.engine, order);
         std::vector<std::string> names;
         for (UiElement* e : order) names.push_back(e->object().name);
-        EXPECT_EQ(names, (std::vector<std::string>{"B", "A", "C", "Top", "TopChild"}));
+        EXPECT_EQ(names, (std::vector<std::string>{"B", "A", "C", "Card", "Plate", "Caption", "Top", "TopChild"}));
     }
     EXPECT_EQ(uiDrawOrder(*world.engine), order);
 }
