@@ -599,24 +599,31 @@ void Renderer::collect(Pass& p) {
 
 // A small sphere, capsule or cylinder is drawn with fewer faces, and a model node
 // with a stand-in for far off is drawn as that: a radius under 24 pixels in the
-// view, or under 16 texels in the shadow map, where a twelve-sided outline is off
+// view, or under 24 texels in the shadow map, where a twelve-sided outline is off
 // a true circle by less than a pixel and detail finer than a tenth of the whole
-// is a pixel or two.
+// is a pixel or two. A shadow is only an outline, softened over two texels, and
+// on software GL every caster's triangle costs the frame's one thread its setup.
+// A primitive's outline is its round section, of the radius measured here: its
+// bounding sphere's, which the views cull with, is up to three times as large.
 void Renderer::chooseDetail(const Pass& p, Item& it, const MeshRenderer* primitive) {
     it.shadowMesh = it.mesh;
     if (modelsAsBoxes_) return;
     const Mesh* coarse = it.mesh->far;
+    float radius = it.radius;
     if (!coarse && primitive) {
         Shape s = primitive->shape;
         if (s != Shape::Sphere && s != Shape::Capsule && s != Shape::Cylinder) return;
         float capsuleY = 1;
         coarse = &mesh(s, primitive->size, capsuleY, true);
+        auto axis = [&](int c) { return Vec3{it.model.at(0, c), it.model.at(1, c), it.model.at(2, c)}.magnitude(); };
+        const float across = std::max(axis(0), axis(2));  // a cylinder's or capsule's round axes
+        radius = 0.5f * (s == Shape::Sphere ? std::max(across, axis(1)) : across);
     }
     if (!coarse) return;
     float distance = std::max(0.01f, std::sqrt(it.dist));
-    if (it.radius * p.pixelScale / distance < 24) it.mesh = coarse;
+    if (radius * p.pixelScale / distance < 24) it.mesh = coarse;
     float texel = env_.shadowDistance / std::max(1, p.quality.shadowMapSize);
-    if (it.radius < 16 * texel) it.shadowMesh = coarse;
+    if (radius < 24 * texel) it.shadowMesh = coarse;
 }
 
 void Renderer::frustumOf(Pass& p) {

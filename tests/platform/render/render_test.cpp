@@ -163,6 +163,36 @@ TEST_F(RenderTest, ShadowsComeOnlyFromCastersThatCanShadeTheView) {
     EXPECT_EQ(renderer->stats().shadowCulled, 3);
 }
 
+TEST_F(RenderTest, ARoundShapeDrawsItsFewerFacesOnceItsOutlineIsSmall) {
+    // Under 24 px of radius in the view, or 24 texels in the shadow map (60 m over
+    // 1024 on software GL), a sphere's outline is as round with its coarse mesh. The
+    // radius is the sphere's own, not its bounds' (half as large again per axis).
+    (*world.engine).setQualityLevel(2);
+    world.find("Ground")->getComponent<MeshRenderer>()->castShadows = false;
+    auto* ball = world.find("Box")->getComponent<MeshRenderer>();
+    ball->shape = Shape::Sphere;
+    auto shadowTriangles = [&](float size) {
+        ball->size = {size, size, size};
+        shoot();
+        EXPECT_EQ(renderer->stats().shadowCasters, 1) << size;
+        return renderer->stats().shadowTriangles;
+    };
+    // Radii of 15, 22 and 29 texels.
+    const int coarse = shadowTriangles(1.8f);
+    EXPECT_EQ(shadowTriangles(2.6f), coarse);
+    EXPECT_GT(shadowTriangles(3.4f), 3 * coarse);
+
+    // 4 m across: 24 px of radius at 7.8 m in this small picture.
+    (*world.engine).setQualityLevel(0);
+    ball->size = {4, 4, 4};
+    world.find("Box")->node().setPosition({0, 1, 5 - 6});
+    shoot();
+    const int near = renderer->stats().triangles;
+    world.find("Box")->node().setPosition({0, 1, 12 - 6});
+    shoot();
+    EXPECT_LT(renderer->stats().triangles * 3, near) << "15 px of radius at 12 m";
+}
+
 TEST_F(RenderTest, LinesDrawAmongInstancedMeshes) {
     // A thick red rope across the view, left of the box, drawn after the meshes.
     SceneObject& rope = world.engine->createObject("Rope");
