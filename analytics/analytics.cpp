@@ -94,7 +94,7 @@ PushTokenRelay* PushTokenRelay::serving() {
 
 bool PushTokenRelay::receivingMessages() {
     PushTokenRelay* r = serving();
-    return r && r->messagesSubscribed_;
+    return r && r->messagesOn_;
 }
 
 void PushTokenRelay::showState() {
@@ -122,12 +122,15 @@ void PushTokenRelay::startMessages() {
     PushTokenRelay* r = serving();
     if (r && r != this) r->startMessages();
     Services* s = Services::of(engine());
-    if (r == this && s && s->push && !messagesSubscribed_) {
-        messagesSubscribed_ = true;
+    if (r == this && s && s->push) {
+        messagesOn_ = true;
         prefs().setInt(kGameNewsKey, 1);
-        s->push->onMessageReceived(life_, [this](const PushMessage& m) {
-            if (!destroyed()) onMessageReceived(m);
-        });
+        if (!messagesSubscribed_) {
+            messagesSubscribed_ = true;
+            s->push->onMessageReceived(life_, [this](const PushMessage& m) {
+                if (!destroyed()) onMessageReceived(m);
+            });
+        }
     }
     showState();
 }
@@ -139,7 +142,18 @@ void PushTokenRelay::onTokenReceived(const std::string& token) {
     log().info("Adjust Token: " + maskSecret(token));
 }
 
-void PushTokenRelay::onMessageReceived(const PushMessage& e) { log().info("Received a new message from: " + e.from); }
+void PushTokenRelay::stopMessages() {
+    PushTokenRelay* r = serving();
+    if (r && r != this) r->stopMessages();
+    if (r == this) messagesOn_ = false;
+    prefs().setInt(kGameNewsKey, 0);
+    showState();
+}
+
+void PushTokenRelay::onMessageReceived(const PushMessage& e) {
+    if (!messagesOn_) return;  // turned off since
+    log().info("Received a new message from: " + e.from);
+}
 
 void registerAnalyticsTypes() {
     auto& r = TypeRegistry::global();

@@ -52,12 +52,15 @@ public:
     void start() override;
     void waitForToken();          // starts the routine that subscribes to the token
     void startMessages();  // the "start" operation: subscribes to incoming messages
+    void stopMessages();   // the player turns the news off again: messages are no longer taken
     void onTokenReceived(const std::string& token);
     void onMessageReceived(const PushMessage& e);
 
     template <class B> static void describe(B& t) {
         t.field("onNotice", &PushTokenRelay::onNotice).field("offButton", &PushTokenRelay::offButton);
-        t.op("timex", &PushTokenRelay::waitForToken).op("start", &PushTokenRelay::startMessages);
+        t.op("timex", &PushTokenRelay::waitForToken)
+            .op("start", &PushTokenRelay::startMessages)
+            .op("stop", &PushTokenRelay::stopMessages);
     }
 
 private:
@@ -66,7 +69,8 @@ private:
     PushTokenRelay* serving();  // the run's relay: this one, or the one it hands to
     void showState();
     Lifetime life_ = makeLifetime();
-    bool messagesSubscribed_ = false;
+    bool messagesSubscribed_ = false;  // once: a subscription is never taken back
+    bool messagesOn_ = false;          // the player wants the news
     bool handsOver_ = false;
 };
 

@@ -158,6 +158,8 @@ void ParkingManager::countDown() {
 }
 
 void ParkingManager::timeFailed() {
+    // A parking whose count was still running is no win any more.
+    cancelInvoke("finish");
     playClip(lostClip);
     show(failedPanel, true);
     addOne(prefs(), "TotalFailed");

@@ -952,7 +952,7 @@ void Renderer::useMaterial(const Material* m, Color tint) {
 // The lit variant with these features in use, with material `m`'s uniforms.
 void Renderer::useLit(unsigned features, const Material* m) {
     auto& program = lit_[features % gl::kLitVariants];
-    if (!program) program = std::make_unique<LitProgram>(features, litVertexStage_);
+    if (!program) program = makeLit(features);
     if (program.get() != current_) {
         program->use();
         current_ = program.get();
@@ -1158,8 +1158,32 @@ void Renderer::setSeparateStages(bool on) {
     for (auto& l : lit_) l.reset();
     current_ = nullptr;
     glDeleteProgram(litVertexStage_);
-    litVertexStage_ = on ? gl::linkStage(GL_VERTEX_SHADER, gl::kLitVS, "lit") : 0;
-    if (on) LitProgram::bindFrameBlock(litVertexStage_);
+    litVertexStage_ = 0;
+    if (!on) return;
+    try {
+        litVertexStage_ = gl::linkStage(GL_VERTEX_SHADER, gl::kLitVS, "lit");
+        LitProgram::bindFrameBlock(litVertexStage_);
+    } catch (const std::runtime_error& e) {
+        separateStagesFailed(e.what());
+    }
+}
+
+// A driver that cannot build the stages apart still draws: each variant linked whole.
+void Renderer::separateStagesFailed(const std::string& why) {
+    engine_.log().warning(std::string("renderer: the lit shader stages could not be built apart (") + why +
+                          "); linking each variant whole");
+    setSeparateStages(false);
+}
+
+std::unique_ptr<Renderer::LitProgram> Renderer::makeLit(unsigned features) {
+    if (litVertexStage_) {
+        try {
+            return std::make_unique<LitProgram>(features, litVertexStage_);
+        } catch (const std::runtime_error& e) {
+            separateStagesFailed(e.what());
+        }
+    }
+    return std::make_unique<LitProgram>(features, 0);
 }
 
 void Renderer::setBaseInstance(bool on) {

@@ -143,6 +143,8 @@ private:
     static void aim(Pass& p, const gl::Mat4& pose, float fov, float aspect, float nearClip, float farClip);
     void useMaterial(const Material* m, Color tint);
     void useLit(unsigned features, const Material* m);
+    std::unique_ptr<LitProgram> makeLit(unsigned features);
+    void separateStagesFailed(const std::string& why);
     void uploadFrame(const Pass& pass);
     static unsigned passFeatures(const Pass& pass);
     void useMaps(const Maps& maps);

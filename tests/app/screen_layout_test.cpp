@@ -212,6 +212,36 @@ TEST(ScreenLayout, ControlsStayOnTheScreenBigAndApartOnEveryPanelAndLevel) {
     EXPECT_TRUE(found.empty()) << found.size() << " layout faults:\n" << all.str();
 }
 
+// Things the game shows at once that hold no control, so the checks above never open them:
+// each pair stays apart on every screen (the parking count is read while the tips card may
+// still be up).
+TEST(ScreenLayout, OverlaysShownTogetherStayApart) {
+    struct Case {
+        const char* scene;
+        const char* a;
+        const char* b;
+    };
+    const Case cases[] = {
+        {"oyun", "Canvas/Count", "Tips/Panel"},
+        {"harbour", "Canvas/Count", "Tips/Panel"},
+    };
+    test::TestWorld w;
+    EngineConfig c;
+    c.assets = CY_SOURCE_ASSETS;
+    c.store = w.store.get();
+    Engine e(std::move(c));
+    for (const Case& k : cases) {
+        ASSERT_TRUE(e.loadSceneNow(k.scene)) << k.scene;
+        SceneObject* a = e.find(k.a);
+        SceneObject* b = e.find(k.b);
+        ASSERT_TRUE(a && b) << k.scene;
+        for (Vec2 s : kScreens) {
+            ScreenRect both = common(a->getComponent<UiElement>()->screenRect(s), b->getComponent<UiElement>()->screenRect(s));
+            EXPECT_FALSE(both.w > 0 && both.h > 0) << k.scene << ": " << k.a << " overlaps " << k.b << " at " << s.x << "x" << s.y;
+        }
+    }
+}
+
 // A locked level's tile hides what the level shows once open: its time and stars.
 TEST(ScreenLayout, LockedLevelTilesCoverTheirTimeAndStars) {
     test::TestWorld w;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/core/scene.h"
+#include "platform/render/render_components.h"
 #include "tests/support/test_world.h"
 
 namespace cy {
@@ -51,6 +52,41 @@ TEST(GameScenes, EveryShippedPrefabBuildsAlone) {
         ++n;
     }
     EXPECT_GE(n, 10);
+}
+
+// The cabin views: the eye sits just ahead of the windscreen, not inside the cab looking at
+// the back of the opaque glass or at the cab's rear wall. Figures along the machine's
+// forward axis, in the frame given, against where the glass's front face is.
+TEST(GameScenes, CabinViewsLookOutPastTheWindscreen) {
+    struct Case {
+        const char* scene;
+        int levels;
+        const char* frame;  // below the level
+        float glass;        // the windscreen's front face along z in that frame, m
+    };
+    const Case cases[] = {
+        {"oyun", 6, "Truck/Body/Windscreen", 0.02f},
+        {"harbour", 6, "Truck/Body/Windscreen", 0.02f},
+        {"vinc", 5, "CraneTruck", 6.02f},
+    };
+    test::TestWorld w;
+    Engine e(shippedAssets(w));
+    for (const Case& c : cases) {
+        ASSERT_TRUE(e.loadSceneNow(c.scene)) << c.scene;
+        for (int level = 1; level <= c.levels; ++level) {
+            std::string at = std::string("Levels/Level") + std::to_string(level);
+            SceneObject* camera = e.find(at + "/CabinCamera");
+            SceneObject* frame = e.find(at + "/" + c.frame);
+            ASSERT_TRUE(camera && frame) << c.scene << " " << at;
+            e.find(at)->setActive(true);
+            camera->getComponent<Camera>()->setEnabled(true);
+            e.frame(0.02f);
+            float z = frame->node().inverseTransformPoint(camera->node().position()).z - c.glass;
+            EXPECT_GT(z, 0.05f) << c.scene << " " << at;
+            EXPECT_LT(z, 1.5f) << c.scene << " " << at;  // still at the cab, not a chase view
+            e.find(at)->setActive(false);
+        }
+    }
 }
 
 }  // namespace

@@ -119,6 +119,24 @@ TEST_F(Parking, TwoHitsScoreOneStar) {
     EXPECT_EQ(w.prefs().getInt("Coins"), 100);
 }
 
+// The time runs out while the 3-2-1 count runs: the level fails, and the count that was
+// under way scores nothing when it reaches 0.
+TEST_F(Parking, TimeRunningOutDuringTheCountFailsWithoutAScore) {
+    park(true);
+    w.run(1);
+    m->minutes = 0;
+    m->seconds = 0.5f;
+    w.run(4);
+    EXPECT_TRUE(shown("Failed"));
+    EXPECT_FALSE(shown("Won"));
+    EXPECT_FALSE(m->finished);
+    EXPECT_EQ(w.prefs().getInt("Coins"), 0);
+    EXPECT_EQ(w.prefs().getInt("Star0"), 0);
+    EXPECT_EQ(w.prefs().getInt("TruckLevelNum"), 1);
+    EXPECT_EQ(w.prefs().getInt("TotalFailed"), 1);
+    EXPECT_FALSE(w.component<PhysicsBody>("Truck")->isKinematic);
+}
+
 // The panel shows this finish's stars; the saved record keeps the best finish of the level.
 TEST_F(Parking, TheSavedStarsAreTheLevelsBest) {
     struct Case { int kept, hits, want; };

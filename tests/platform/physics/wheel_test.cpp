@@ -165,6 +165,34 @@ TEST_F(CarTest, RollsOverAKerbAndUpARamp) {
     EXPECT_LT(std::fabs(car->node().position().x), 1.5f);
 }
 
+// Each wheel feels what lies under its own tyre: a block under one, a half-sunk
+// ball under another, the ground under the rest, and never a box between the
+// wheels that no tyre stands on.
+TEST_F(CarTest, EachWheelFeelsWhatIsUnderItsOwnTyre) {
+    build();
+    SceneObject& block = object("Block", {-0.8f, 0.05f, 1.3f});
+    box(block, {0.6f, 0.1f, 0.6f});
+    SceneObject& ball = object("Ball", {0.8f, 0, -1.3f});
+    add<SphereCollider>(ball).radius = 0.15f;
+    SceneObject& between = object("Between", {0, 0.1f, 0});
+    box(between, {0.6f, 0.2f, 0.6f});
+    engine().frame(0.02f);
+    const struct {
+        int wheel;
+        const char* under;
+        float top;  // m, the height the tyre meets
+    } cases[] = {{0, "Block", 0.1f}, {1, "Ground", 0}, {2, "Ground", 0}, {3, "Ball", 0.15f}};
+    for (const auto& c : cases) {
+        WheelHit hit;
+        ASSERT_TRUE(wheels[c.wheel]->getGroundHit(hit)) << "wheel " << c.wheel;
+        ASSERT_NE(hit.collider, nullptr) << "wheel " << c.wheel;
+        EXPECT_EQ(hit.collider->object().name, c.under) << "wheel " << c.wheel;
+        EXPECT_NEAR(hit.point.y, c.top, 0.01f) << "wheel " << c.wheel;
+        Vec3 centre = wheels[c.wheel]->node().position();
+        EXPECT_LT(std::hypot(hit.point.x - centre.x, hit.point.z - centre.z), 0.35f) << "wheel " << c.wheel;
+    }
+}
+
 TEST_F(CarTest, ReactionGoesToABodyUnderTheWheels) {
     // A loose 1 t bed on ice: driving off it forwards pushes it backwards.
     SceneObject& g = ground();

@@ -258,7 +258,9 @@ TEST_F(RenderTest, EveryLitVariantLinks) {
         EXPECT_NO_THROW(program = gl::linkStage(GL_FRAGMENT_SHADER, gl::kLitFS, "lit", gl::litDefines(features))) << features;
         glDeleteProgram(program);
     }
-    if (gl::canSeparateStages()) EXPECT_NO_THROW(glDeleteProgram(gl::linkStage(GL_VERTEX_SHADER, gl::kLitVS, "lit")));
+    if (gl::canSeparateStages()) {
+        EXPECT_NO_THROW(glDeleteProgram(gl::linkStage(GL_VERTEX_SHADER, gl::kLitVS, "lit")));
+    }
 }
 
 // One shared vertex stage draws what each lit variant linked whole draws: shadows,
