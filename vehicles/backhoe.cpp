@@ -1,6 +1,7 @@
 #include "vehicles/backhoe.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
@@ -58,8 +59,9 @@ void FrontLoaderArm::applyTurns() {
     hydraulics::applyTurn(linkage, linkageAngles, applied_[2]);
 }
 
-// Bisects between the last applied angles and this frame's for the furthest move that
-// goes no deeper than the plate was (or than a touch of the ground).
+// A tilt that would dig the plate in lifts the arm by as little as keeps it out, as the
+// machine's nose would rise; lowering the arm stops part way, at the ground. Neither goes
+// deeper than the plate was (or than a touch of the ground).
 void FrontLoaderArm::keepAboveGround() {
     constexpr float kTouch = 0.01f;  // m the plate may sink, as a tyre does
     if (!applied_[0].applied || !applied_[1].applied || !applied_[2].applied) return;
@@ -69,19 +71,35 @@ void FrontLoaderArm::keepAboveGround() {
     const float allowed = std::max(kTouch, depthBelowGround());
     applyTurns();
     if (depthBelowGround() <= allowed) return;
-    auto setShare = [&](float t) {
+    // Bisects t in [0, 1] for the furthest (lowering) or least (lifting) move that stays out.
+    auto search = [&](auto&& set, bool furthest) {
+        float lo = 0, hi = 1;
+        for (int i = 0; i < 12; ++i) {
+            const float mid = (lo + hi) * 0.5f;
+            set(mid);
+            ((depthBelowGround() <= allowed) == furthest ? lo : hi) = mid;
+        }
+        set(furthest ? lo : hi);
+    };
+    const float tilt = (to[1].x - from[1].x) + (to[0].x - from[0].x);  // the arm's share is compensated
+    const float room = maxArmAngle - to[0].x;
+    auto lift = [&](float t) {
+        const float up = room * t;
+        armAngles = to[0] + Vec3{up, 0, 0};
+        plateAngles = to[1] - Vec3{up, 0, 0};
+        linkageAngles = to[2] - Vec3{up, 0, 0};
+        applyTurns();
+    };
+    if (std::abs(tilt) > 1e-4f && room > 0) {
+        lift(1);
+        if (depthBelowGround() <= allowed) return search(lift, false);
+    }
+    search([&](float t) {
         armAngles = lerp(from[0], to[0], t);
         plateAngles = lerp(from[1], to[1], t);
         linkageAngles = lerp(from[2], to[2], t);
         applyTurns();
-    };
-    float lo = 0, hi = 1;
-    for (int i = 0; i < 10; ++i) {
-        const float mid = (lo + hi) * 0.5f;
-        setShare(mid);
-        (depthBelowGround() <= allowed ? lo : hi) = mid;
-    }
-    setShare(lo);
+    }, true);
 }
 
 bool FrontLoaderArm::tiltStep(float delta) {

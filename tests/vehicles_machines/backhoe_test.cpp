@@ -312,7 +312,7 @@ protected:
             {"type": "FrontArrow", "KeyFOR1": "UpArrow", "KeyAB1": "LeftShift", "KeyBAK1": "DownArrow",
              "KeyFOR2": "W", "KeyAB2": "LeftControl", "KeyBAK2": "S",
              "arm": "Arm", "plate": "Arm/Plate", "Det": "Arm/Det", "armSpeed": 10, "plateSpeed": 20,
-             "minArmAngle": -30, "maxArmAngle": 40, "minPlateAngle": -40, "maxPlateAngle": 40}]},
+             "minArmAngle": -30, "maxArmAngle": 40, "minPlateAngle": -80, "maxPlateAngle": 80}]},
           {"name": "Arm", "position": [0, 1, 0], "children": [{"name": "Det"},
             {"name": "Plate", "position": [0, -0.5, -2], "components": [
               {"type": "PhysicsBody", "isKinematic": true, "mass": 400},
@@ -351,10 +351,16 @@ TEST_F(LoaderOnGround, ArmAndTiltStopWhereThePlateMeetsTheGround) {
         EXPECT_GT(depth(), -0.01f);  // down on the ground, not stopped short on the lump
         EXPECT_GT(loader->armAngles.x, loader->minArmAngle + 5);
     }
-    // Tilting either way on the ground digs no corner in, and the arm still lifts it off.
-    for (int key : {key::letter('w'), key::letter('s')}) {
-        holdFor({Ctrl, key}, 1.5f);
+    // Tilted either way on the ground, the bucket turns in full and the arm rises by as little
+    // as keeps it out (only a few degrees), and the arm still lifts it off.
+    struct Tilt { int key; float seconds, turn; };
+    for (auto [key, seconds, turn] : {Tilt{key::letter('w'), 1.5f, 30}, Tilt{key::letter('s'), 3, -60}}) {
+        const float arm = loader->armAngles.x, attitude = arm + loader->plateAngles.x;
+        holdFor({Ctrl, key}, seconds);
+        EXPECT_NEAR(loader->armAngles.x + loader->plateAngles.x, attitude + turn, 0.5f) << key;
         EXPECT_LT(depth(), 0.015f) << key;
+        EXPECT_GT(depth(), -0.01f) << key;
+        EXPECT_LT(loader->armAngles.x - arm, 15) << key;
     }
     const float before = depth();
     holdFor({Shift, Up}, 1);
