@@ -2,13 +2,15 @@
 
 #include "platform/core/engine.h"
 #include "platform/store/prefs_store.h"
+#include "shell/parking.h"
 #include "shell/progress.h"
 
 namespace cy {
 
 void CompletionBonus::start() {
-    // A delivery after the countdown ran out earns nothing.
+    // A delivery after the countdown ran out earns nothing, nor does giving up a parking.
     if (countdown && countdown->timedOut()) return;
+    if (ParkingManager* m = scoredOnly ? findLevelManager(engine()) : nullptr; m && !m->scored) return;
     startRoutine("delay", delay());
     addTo(prefs(), "Coins", kCompletionBonus);
     if (countdown) countdown->setEnabled(false);  // a won level can no longer time out

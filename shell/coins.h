@@ -19,12 +19,14 @@ public:
     TextLabel* coinLabel = nullptr;    // coin display, "2400$"
     SceneObject* bonusDisplay = nullptr; // the bonus display, shown a second after paying
     CountdownClock* countdown = nullptr;     // the countdown to stop
+    bool scoredOnly = false;  // parking levels: no bonus for the panel a give-up opens
 
     void start() override;
     void update() override;
 
     template <class B> static void describe(B& t) {
         t.field("para", &CompletionBonus::coinLabel).field("paras", &CompletionBonus::bonusDisplay).field("sure", &CompletionBonus::countdown);
+        t.field("scoredOnly", &CompletionBonus::scoredOnly);
     }
 
 private:

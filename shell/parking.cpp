@@ -169,10 +169,16 @@ void ParkingManager::timeFailed() {
     setText(clockLabel, "00:00");
 }
 
+// Giving up ends the level as a finish does, without a score: no count under way, no
+// countdown or hits behind the panel, and the truck stays where it is.
 void ParkingManager::showFinishPanel() {
+    finished = true;
+    cancelInvoke("finish");
     show(finishPanel, true);
     show(countdownPanel, false);
     showLabel(countdownText, false);
+    show(drivingControls, false);
+    freezePlayer(engine());
 }
 
 void ParkingManager::nextLevel() {
@@ -213,7 +219,7 @@ void CollisionItem::start() { triggerManager = findLevelManager(engine()); }
 void CollisionItem::onCollisionEnter(const CollisionInfo& i) {
     if (coolingDown || !i.other || i.other->tag != "Player") return;
     ParkingManager* m = triggerManager;
-    if (!m || m->destroyed()) return;
+    if (!m || m->destroyed() || m->levelOver()) return;  // a bump after the end counts for nothing
     m->countCollision();
     hit();
     coolingDown = true;

@@ -87,6 +87,9 @@ public:
         t.op("finishx", &ParkingManager::showFinishPanel).op("levelbasarili", &ParkingManager::nextLevel);
     }
 
+    // Won, given up or out of time: nothing more is counted.
+    bool levelOver() const { return finished || !enabled(); }
+
     // The level keys this manager scores under: the truck's, or the harbour map's.
     const LevelFamily& family() const { return harbourKeys ? kHarbourFamily : kTruckFamily; }
 

@@ -60,6 +60,11 @@ int drawLevel(const UiElement& e) {
 
 std::string name(const UiElement* e) { return "\"" + e->object().path() + "\""; }
 
+bool holdsControl(const SceneObject& o) {
+    if (auto* c = o.getComponent<UiElement>(); c && isControl(c)) return true;
+    return std::any_of(o.children().begin(), o.children().end(), [](auto& ch) { return holdsControl(*ch); });
+}
+
 // What is wrong with the controls drawn now; empty when nothing.
 std::vector<std::string> faults(Engine& e, Vec2 screen) {
     std::vector<std::string> out;
@@ -67,7 +72,9 @@ std::vector<std::string> faults(Engine& e, Vec2 screen) {
     float k = uiScale(screen);
     ScreenRect safe = uiSafeArea(screen);
     for (std::size_t i = 0; i < order.size(); ++i) {
-        if (shields(order[i]))
+        // A panel with controls of its own (not a plate under its siblings) covers the
+        // controls from elsewhere that it overlaps.
+        if (shields(order[i]) && holdsControl(order[i]->object()))
             for (std::size_t j = i + 1; j < order.size(); ++j) {
                 ScreenRect both = common(order[i]->screenRect(screen), order[j]->screenRect(screen));
                 if (isControl(order[j]) && !ancestorOf(order[i]->object(), order[j]->object()) && both.w > 1 && both.h > 1 &&
@@ -95,10 +102,6 @@ std::vector<std::string> faults(Engine& e, Vec2 screen) {
     return out;
 }
 
-bool holdsControl(const SceneObject& o) {
-    if (auto* c = o.getComponent<UiElement>(); c && isControl(c)) return true;
-    return std::any_of(o.children().begin(), o.children().end(), [](auto& ch) { return holdsControl(*ch); });
-}
 
 // A hidden panel the game may open: its own element, if any, is a plain image, and it holds a control.
 bool panel(const SceneObject& o) {

@@ -137,6 +137,29 @@ TEST_F(Parking, TimeRunningOutDuringTheCountFailsWithoutAScore) {
     EXPECT_FALSE(w.component<PhysicsBody>("Truck")->isKinematic);
 }
 
+// Giving up (the finish menu without a score) ends the level: a count under way scores
+// nothing, and the time can no longer run out under the panel.
+TEST_F(Parking, GivingUpEndsTheLevelWithoutAScore) {
+    park(true);
+    w.run(1);
+    m->showFinishPanel();
+    EXPECT_FALSE(shown("Pad"));
+    EXPECT_TRUE(w.component<PhysicsBody>("Truck")->isKinematic);
+    w.run(4);  // the count would have reached 0
+    EXPECT_FALSE(shown("Won/S3"));
+    EXPECT_EQ(w.prefs().getInt("Coins"), 0);
+    EXPECT_EQ(w.prefs().getInt("Star0"), 0);
+    EXPECT_EQ(w.prefs().getInt("TruckLevelNum"), 1);
+    m->seconds = 1;
+    m->minutes = 0;
+    w.run(2);  // nor does the clock run out under the panel
+    for (const char* item : {"Cone", "Car", "Cone2", "Barrier"}) hit(item);  // nor do bumps count
+    EXPECT_TRUE(shown("Won"));
+    EXPECT_FALSE(shown("Failed"));
+    EXPECT_EQ(m->collisionCount, 0);
+    EXPECT_EQ(w.prefs().getInt("TotalFailed"), 0);
+}
+
 // The panel shows this finish's stars; the saved record keeps the best finish of the level.
 TEST_F(Parking, TheSavedStarsAreTheLevelsBest) {
     struct Case { int kept, hits, want; };
