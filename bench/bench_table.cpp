@@ -9,6 +9,7 @@
 //   bench_table --alloc-trace-drawn SCENE [N]   the same for its steady drawn frames
 //   bench_table --frame-stages [SCENE]     where a drawn frame's time goes (set LP_NUM_THREADS)
 //   bench_table --frame-stages oyun --cars N   the same with the truck level's car park filled to N
+//   bench_table --frame-png SCENE PRESET FILE [WxH]   the timed frame as a PNG, to compare two builds
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -238,20 +239,21 @@ void parkCars(cy::Engine& e, int total) {
     }
 }
 
-// A scene and its UI drawn offscreen at 1280 x 720, as every drawn-frame row has it.
+// A scene and its UI drawn offscreen, at 1280 x 720 for every drawn-frame row.
 struct DrawnScene {
     cy::Game game;
-    cy::ColorTarget target{1280, 720};
+    cy::ColorTarget target;
     bool ok = false;
     // `settle`: frames run headless first (cheap), for loose parts to come to rest.
-    DrawnScene(const std::string& scene, int preset, int cars, int settle = 0) : game(gameOptions(scene)) {
+    DrawnScene(const std::string& scene, int preset, int cars, int settle = 0, int width = 1280, int height = 720)
+        : game(gameOptions(scene)), target(width, height) {
         if (!game.start()) return;
         game.engine().setQualityLevel(preset);
         if (cars > 0) parkCars(game.engine(), cars);
         for (int i = 0; i < settle; ++i) game.engine().frame(1.0f / 60);
         game.addRenderSystems();
-        game.renderer()->setTarget(target.framebuffer(), 1280, 720);
-        game.ui()->setTarget(target.framebuffer(), 1280, 720);
+        game.renderer()->setTarget(target.framebuffer(), width, height);
+        game.ui()->setTarget(target.framebuffer(), width, height);
         ok = true;
     }
     ~DrawnScene() {
@@ -319,9 +321,19 @@ int frameChild(const std::string& only, bool allocs) {
     return 0;
 }
 
+// CPU time of every thread of this process so far (the GL's rasteriser threads too).
+double cpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto ms = [](timeval t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
 // Where one frame's time goes, as the median of `n` frames with a wait for the GL
 // after each stage: the rest (input, physics, game code), the renderer's set-up,
-// shadow map, scene, copy to the target and mirrors, the UI's build and draw.
+// shadow map, scene, copy to the target and mirrors, the UI's build and draw; and
+// the CPU time of all threads per frame (the work, which a busy machine moves less
+// than the wall time).
 void stageTimes(const std::string& scene, int preset, int cars) {
     DrawnScene d(scene, preset, cars);
     if (!d.ok) return;
@@ -332,6 +344,7 @@ void stageTimes(const std::string& scene, int preset, int cars) {
     for (int i = 0; i < 15; ++i) d.frame();
     const int n = 30;
     std::vector<double> at[8];  // the frame, then each stage
+    const double cpu0 = cpuMs();
     for (int i = 0; i < n; ++i) {
         auto t0 = Clock::now();
         d.frame();
@@ -348,6 +361,7 @@ void stageTimes(const std::string& scene, int preset, int cars) {
     for (int k = 0; k < 7; ++k) sum[k] = median(at[k + 1]);
     std::printf("%-8s %d %7.2f", scene.c_str(), preset, total);
     for (double v : sum) std::printf(" %7.2f", v);
+    std::printf(" %7.2f", (cpuMs() - cpu0) / n);
     const auto& s = r.stats();
     std::printf(" %5d %5d %7d %7d\n", s.drawCalls, ui.stats().drawCalls, s.triangles, s.shadowTriangles);
     std::fflush(stdout);
@@ -357,11 +371,32 @@ int stageChild(const std::string& only, int cars) {
     std::string why;
     auto ctx = cy::OffscreenContext::create(why);
     if (!ctx) { std::printf("no offscreen GL: %s\n", why.c_str()); return 1; }
-    std::printf("%-8s %s %7s %7s %7s %7s %7s %7s %7s %7s %5s %5s %7s %7s\n", "scene", "p", "frame", "rest", "prepare", "shadow",
-                "scene", "present", "uibuild", "uidraw", "draws", "uidraw", "tris", "shadow");
+    std::printf("%-8s %s %7s %7s %7s %7s %7s %7s %7s %7s %7s %5s %5s %7s %7s\n", "scene", "p", "frame", "rest", "prepare", "shadow",
+                "scene", "present", "uibuild", "uidraw", "cpu", "draws", "uidraw", "tris", "shadow");
     for (const char* scene : kScenes)
         for (int preset = 0; preset < 3; ++preset)
             if (only.empty() || only == scene) stageTimes(scene, preset, cars);
+    return 0;
+}
+
+// The frame the stage rows time (the 16th drawn), as a PNG: to compare the pictures
+// of two builds. `size` is WxH.
+int framePng(const std::string& scene, int preset, const std::string& file, const std::string& size) {
+    std::string why;
+    auto ctx = cy::OffscreenContext::create(why);
+    if (!ctx) { std::printf("no offscreen GL: %s\n", why.c_str()); return 1; }
+    int w = 1280, h = 720;
+    if (std::sscanf(size.c_str(), "%dx%d", &w, &h) != 2 || w < 16 || h < 16 || w > 8192 || h > 8192) {
+        std::fprintf(stderr, "bench_table: size must be WxH, not %s\n", size.c_str());
+        return 2;
+    }
+    DrawnScene d(scene, preset, 0, 0, w, h);
+    if (!d.ok) return 1;
+    for (int i = 0; i < 16; ++i) d.frame();
+    if (!cy::writePng(file, w, h, cy::readPixels(d.target.framebuffer(), w, h))) {
+        std::fprintf(stderr, "bench_table: cannot write %s\n", file.c_str());
+        return 1;
+    }
     return 0;
 }
 
@@ -646,7 +681,7 @@ void startupAndMemory() {
 bool knownOptions(int argc, char** argv) {
     static const char* const known[] = {"--frame-child", "--first-frame-child", "--frame-stages", "--cars",
                                         "--alloc-trace", "--alloc-trace-drawn", "--frames", "--speed-only",
-                                        "--start-up", "--physics", "--physics-yard", "--no-render", "--scene"};
+                                        "--start-up", "--physics", "--physics-yard", "--no-render", "--scene", "--frame-png"};
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a.rfind("--", 0) != 0 || std::find(std::begin(known), std::end(known), a) != std::end(known)) continue;
@@ -670,6 +705,8 @@ int main(int argc, char** argv) {
             std::string only = i + 1 < argc && std::string(argv[i + 1]) != "all" ? argv[i + 1] : "";
             return frameChild(only, i + 2 < argc && std::string(argv[i + 2]) == "allocs");
         }
+        if (a == "--frame-png" && i + 3 < argc)  // --frame-png SCENE PRESET FILE [WxH]
+            return framePng(argv[i + 1], std::atoi(argv[i + 2]), argv[i + 3], i + 4 < argc ? argv[i + 4] : "1280x720");
         if (a == "--first-frame-child") return firstFrameChild(i + 1 < argc ? std::atoi(argv[i + 1]) : 0);
         if (a == "--frame-stages") {
             // `--frame-stages oyun --cars 100`: the truck level with that many parked cars.

@@ -683,6 +683,8 @@ void followNode(PhysicsWorld::Impl& m, Actor& a) {
     if (!a.trigger) wakeRestingAround(m, a);
     a.object->setWorldTransform(toBt(p, q));
     a.object->setInterpolationWorldTransform(a.object->getWorldTransform());
+    // Its box where it is now: the wheels' rays and ray casts before the step look there.
+    m.world.updateSingleAabb(a.object.get());
 }
 
 constexpr float kWakeShift = 0.001f;  // m a kinematic body moves before it wakes what it touches
@@ -826,6 +828,7 @@ void syncIn(PhysicsWorld& w, Actor& a, float dt) {
             a.rigid->setWorldTransform(t);
             a.rigid->setInterpolationWorldTransform(t);
             a.rigid->activate(true);
+            w.impl().world.updateSingleAabb(a.rigid);
         }
         a.nodeVersion = n.version();
     }

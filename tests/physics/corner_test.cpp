@@ -10,7 +10,11 @@ struct Geometry {
     float comHeight = 0;  // m above the contact patches
     float halfTrack = 0;  // m, widest axle
     float wheelbase = 0;  // m, first to last axle
-    Vec3 com;             // in the machine's space
+    // m: the pitching moment (N·m) that moves a newton onto the wheels ahead of
+    // the centre of mass, for a rigid body on equal springs: the wheelbase on two
+    // axles, less on more (the middle axles take a share).
+    float lever = 0;
+    Vec3 com;  // in the machine's space
 };
 
 class Leaning : public Machines {
@@ -20,19 +24,29 @@ protected:
         Geometry g;
         g.com = node(i).inverseTransformPoint(body(i).worldCenterOfMass());
         float ground = 0, zmin = 1e9f, zmax = -1e9f;
-        int count = 0;
+        std::vector<float> along;
         for (auto& w : controller(i).wheels) {
             WheelHit hit;
             if (!w.wheel->getGroundHit(hit)) continue;
             Vec3 p = node(i).inverseTransformPoint(hit.point);
             ground += p.y;
-            ++count;
+            along.push_back(p.z);
             g.halfTrack = std::max(g.halfTrack, std::fabs(p.x));
             zmin = std::min(zmin, p.z);
             zmax = std::max(zmax, p.z);
         }
-        g.comHeight = count ? g.com.y - ground / count : 0;
+        if (along.empty()) return g;
+        g.comHeight = g.com.y - ground / along.size();
         g.wheelbase = zmax - zmin;
+        // The body pitches about the springs' middle; each spring takes the moment
+        // by its distance from there.
+        float mid = 0, squares = 0, ahead = 0;
+        for (float z : along) mid += z / along.size();
+        for (float z : along) {
+            squares += (z - mid) * (z - mid);
+            if (z > g.com.z) ahead += z - mid;
+        }
+        g.lever = ahead > 0 ? squares / ahead : 0;
         return g;
     }
     // Share of the load on the wheels the test picks, by where they touch.
@@ -52,7 +66,22 @@ protected:
     void place(int i, float kmh) {
         driveOnOpenGround(i, kmh / 3.6f, -90.0f + 48 * i);
         node(i).setPosition({100, 0.05f, -90.0f + 48 * i});
+        pedal = 0.3f;  // a first guess at what holds a speed
     }
+    // Holds `kmh` on the pedal as a driver does, never letting it up: a shut
+    // throttle is engine braking. Leaves the pedal where it held the speed.
+    void cruise(int i, float kmh, float seconds) {
+        for (float t = 0; t < seconds; t += 0.02f) {
+            float error = kmh / 3.6f - forwardSpeed(i);  // m/s
+            pedal = clamp(pedal + 0.01f * error, kLightest, 1);
+            in().setAnalog("Vertical", clamp(pedal + error, kLightest, 1));
+            run(0.02f);
+        }
+        in().setAnalog("Vertical", pedal);
+    }
+    // The stick reads nothing up to 0.19.
+    static constexpr float kLightest = 0.2f;
+    float pedal = kLightest;
 };
 
 // Half steering at up to 29 km/h, held until the turn is steady: the body leans
@@ -67,10 +96,7 @@ TEST_F(Leaning, SteadyTurnLeansOutAndMovesTheLoadOutwards) {
         float target = std::min(8.0f, controller(i).maxSpeed / 3.6f * 0.9f);
         in().setAnalog("Horizontal", 0.5f);
         float lean = 0, lateral = 0, inner = 0;
-        for (float t = 0; t < 8; t += 0.02f) {
-            in().setAnalog("Vertical", forwardSpeed(i) < target ? 1.0f : 0.0001f);
-            run(0.02f);
-        }
+        cruise(i, target * 3.6f, 8);
         lean = roll(i);
         lateral = forwardSpeed(i) * body(i).angularVelocity().y / 9.81f;  // g, to the left of a right turn
         inner = share(i, [](Vec3 p) { return p.x > 0; });
@@ -88,46 +114,65 @@ TEST_F(Leaning, SteadyTurnLeansOutAndMovesTheLoadOutwards) {
     }
 }
 
-// Full service brake from 30 km/h (the forklift from its 20, coasted down to
-// 7): the nose dips and the front wheels take load, about as a rigid machine's
-// height and wheelbase make it.
+// Full service brake from 30 km/h (the forklift from its top 20), the pedal
+// held there till then: the nose dips and the front wheels take load. Once the
+// dive has settled, they carry what a rigid body of that height on those springs
+// would; on the way down they carry more, as springs and dampers do under a
+// sudden load, but at most the 1.45 times the settled load that a suspension
+// damped to 0.3 of critical passes (less damped, the nose bounces).
 TEST_F(Leaning, BrakingDipsTheNoseAndLoadsTheFrontWheels) {
     ASSERT_TRUE(started);
     for (int i = 0; i < 6; ++i) {
-        place(i, std::min(30.0f, controller(i).maxSpeed));
-        in().setAnalog("Vertical", 0.0001f);
-        run(1.5f);
+        float kmh = std::min(30.0f, controller(i).maxSpeed);
+        place(i, kmh);
+        cruise(i, kmh, 1.5f);
         Geometry g = geometry(i);
         auto front = [&] { return share(i, [&](Vec3 p) { return p.z > g.com.z; }); };
         float level = pitch(i), before = front(), v0 = forwardSpeed(i);
         in().setAnalog("Vertical", -1);
-        float dip = 0, gained = 0, braked = 0, v = v0;
-        // Half a second, or until it all but stops (braking at its tyres' grip,
-        // the forklift stops from its 7 km/h within a quarter of a second).
-        for (int k = 0; k < 25 && v > 0.3f; ++k) {
+        float dip = 0, gained = 0, v = v0;
+        // 0.7 s, or until it has all but stopped; its last tenth is the settled dive.
+        constexpr int kSettled = 5;
+        std::vector<float> speeds{v0}, gains{0};
+        std::vector<float> times{e().clock().fixedTime};
+        for (int k = 0; k < 35 && v > 0.5f; ++k) {
             run(0.02f);
-            braked += 0.02f;
             v = forwardSpeed(i);
+            speeds.push_back(v);
+            gains.push_back(front() - before);
+            times.push_back(e().clock().fixedTime);
             if (k < 5) continue;  // the brake builds up
             dip = std::max(dip, level - pitch(i));
-            gained = std::max(gained, front() - before);
+            gained = std::max(gained, gains.back());
         }
-        float decel = (v0 - v) / braked / 9.81f;
+        ASSERT_GT(gains.size(), 5u + kSettled) << kNames[i];
+        float settled = 0;
+        for (std::size_t k = gains.size() - kSettled; k < gains.size(); ++k) settled += gains[k] / kSettled;
+        auto decelSince = [&](std::size_t k) {
+            return (speeds[k] - v) / (times.back() - times[k]) / 9.81f;
+        };
+        float decel = decelSince(0), late = decelSince(speeds.size() - 1 - kSettled);
         in().setAnalog("Vertical", 0);
-        float rigid = decel * g.comHeight / g.wheelbase;
-        std::printf("%-13s braking at %.2f g: nose down %.2f deg, front wheels +%.3f of the weight (rigid %.3f)\n",
-                    kNames[i], decel, dip, gained, rigid);
+        float rigid = decel * g.comHeight / g.lever, rigidLate = late * g.comHeight / g.lever;
+        std::printf("%-13s from %.1f km/h braking at %.2f g: nose down %.2f deg, front wheels +%.3f of the weight "
+                    "at most (rigid %.3f), settled +%.3f at %.2f g (rigid %.3f)\n",
+                    kNames[i], v0 * 3.6f, decel, dip, gained, rigid, settled, late, rigidLate);
+        EXPECT_GT(v0 * 3.6f, 0.95f * kmh) << kNames[i] << " is not at the speed it brakes from";
         EXPECT_GT(decel, 0.25f) << kNames[i];
         EXPECT_GT(dip, 0.05f) << kNames[i] << " brakes flat";
         EXPECT_GE(gained, 0.5f * rigid) << kNames[i];
-        EXPECT_LE(gained, 1.3f * rigid) << kNames[i];
+        EXPECT_GE(settled, 0.85f * rigidLate) << kNames[i];
+        EXPECT_LE(settled, 1.15f * rigidLate) << kNames[i];
+        EXPECT_LE(gained, 1.45f * settled) << kNames[i] << " bounces on its nose";
     }
 }
 
-// Yanked to full lock, the throttle just open. At yard pace every machine
-// stays on its wheels. The 36 t crane (its track and height give way at about
-// 0.66 g) rolls over from 60 km/h, where the turn pulls past that, but not from
-// 50 km/h; the truck (0.86 g) stays up even from 70.
+// Yanked to full lock, the pedal held where it kept the speed. At yard pace
+// every machine stays on its wheels. The 36 t crane's track and height give way
+// at about 0.66 g, and full lock pulls that from about 47 km/h (it stays up from
+// 46, rolls over from 48; its top speed is 68): so it rolls over from 50 and 60
+// but not from 45. The truck (0.86 g) stays up even from 70: its front tyres
+// slide first.
 TEST_F(Leaning, SharpFastTurnTipsOnlyARigPastWhatItCanTake) {
     ASSERT_TRUE(started);
     struct Case {
@@ -137,7 +182,8 @@ TEST_F(Leaning, SharpFastTurnTipsOnlyARigPastWhatItCanTake) {
     };
     std::vector<Case> cases;
     for (int i = 0; i < 6; ++i) cases.push_back({i, 15, false});
-    cases.push_back({0, 50, false});
+    cases.push_back({0, 45, false});
+    cases.push_back({0, 50, true});
     cases.push_back({0, 60, true});
     cases.push_back({1, 70, false});
     float stability[6];
@@ -149,8 +195,8 @@ TEST_F(Leaning, SharpFastTurnTipsOnlyARigPastWhatItCanTake) {
     for (Case c : cases) {
         int i = c.machine;
         place(i, c.kmh);
-        run(0.3f);
-        in().setAnalog("Vertical", 0.0001f);
+        cruise(i, c.kmh, 1);
+        float start = forwardSpeed(i) * 3.6f;
         in().setAnalog("Horizontal", 1);
         float least = 1, peak = 0;
         for (float t = 0; t < 4; t += 0.02f) {
@@ -161,8 +207,9 @@ TEST_F(Leaning, SharpFastTurnTipsOnlyARigPastWhatItCanTake) {
         in().setAnalog("Horizontal", 0);
         in().setAnalog("Vertical", 0);
         float tilt = std::acos(clamp(least, -1, 1)) * kRad2Deg;
-        std::printf("%-13s (gives way at %.2f g) full lock at %.0f km/h: up to %.2f g, tilted up to %.1f deg\n",
-                    kNames[i], stability[i], c.kmh, peak, tilt);
+        std::printf("%-13s (gives way at %.2f g) full lock at %.0f km/h (%.1f): up to %.2f g, tilted up to %.1f deg\n",
+                    kNames[i], stability[i], c.kmh, start, peak, tilt);
+        EXPECT_GT(start, 0.95f * c.kmh) << kNames[i] << " is not at the speed it turns from";
         if (c.tips) EXPECT_GT(tilt, 45) << kNames[i] << " at " << c.kmh;
         else EXPECT_LT(tilt, 6) << kNames[i] << " at " << c.kmh;
         run(2);

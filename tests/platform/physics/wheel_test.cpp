@@ -193,6 +193,36 @@ TEST_F(CarTest, EachWheelFeelsWhatIsUnderItsOwnTyre) {
     }
 }
 
+// What a script puts under a tyre, a static block or a crate, is felt in the
+// very next step, not a step late from where it was before.
+TEST_F(CarTest, AWheelFeelsWhatAScriptPutUnderItAtOnce) {
+    build();
+    SceneObject& block = object("Block", {5, 0.05f, 20});
+    box(block, {0.6f, 0.1f, 0.6f});
+    SceneObject& crate = object("Crate", {-5, 0.05f, 20});
+    box(crate, {0.6f, 0.1f, 0.6f});
+    body(crate, 50);
+    run(1);
+    const struct {
+        int wheel;
+        SceneObject* put;
+    } cases[] = {{1, &block}, {0, &crate}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(wheels[c.wheel]->isGrounded());
+        ASSERT_EQ(wheels[c.wheel]->groundHit().collider->object().name, "Ground");
+        Vec3 under = wheels[c.wheel]->node().position();
+        c.put->node().setPosition({under.x, 0.05f, under.z});
+    }
+    engine().frame(0.02f);
+    for (const auto& c : cases) {
+        WheelHit hit;
+        ASSERT_TRUE(wheels[c.wheel]->getGroundHit(hit)) << c.put->name;
+        ASSERT_NE(hit.collider, nullptr) << c.put->name;
+        EXPECT_EQ(hit.collider->object().name, c.put->name);
+        EXPECT_NEAR(hit.point.y, 0.1f, 0.01f) << c.put->name;
+    }
+}
+
 TEST_F(CarTest, ReactionGoesToABodyUnderTheWheels) {
     // A loose 1 t bed on ice: driving off it forwards pushes it backwards.
     SceneObject& g = ground();

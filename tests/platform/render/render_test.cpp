@@ -163,6 +163,36 @@ TEST_F(RenderTest, ShadowsComeOnlyFromCastersThatCanShadeTheView) {
     EXPECT_EQ(renderer->stats().shadowCulled, 3);
 }
 
+TEST_F(RenderTest, ARoundShapeDrawsItsFewerFacesOnceItsOutlineIsSmall) {
+    // Under 24 px of radius in the view, or 24 texels in the shadow map (60 m over
+    // 1024 on software GL), a sphere's outline is as round with its coarse mesh. The
+    // radius is the sphere's own, not its bounds' (half as large again per axis).
+    (*world.engine).setQualityLevel(2);
+    world.find("Ground")->getComponent<MeshRenderer>()->castShadows = false;
+    auto* ball = world.find("Box")->getComponent<MeshRenderer>();
+    ball->shape = Shape::Sphere;
+    auto shadowTriangles = [&](float size) {
+        ball->size = {size, size, size};
+        shoot();
+        EXPECT_EQ(renderer->stats().shadowCasters, 1) << size;
+        return renderer->stats().shadowTriangles;
+    };
+    // Radii of 15, 22 and 29 texels.
+    const int coarse = shadowTriangles(1.8f);
+    EXPECT_EQ(shadowTriangles(2.6f), coarse);
+    EXPECT_GT(shadowTriangles(3.4f), 3 * coarse);
+
+    // 4 m across: 24 px of radius at 7.8 m in this small picture.
+    (*world.engine).setQualityLevel(0);
+    ball->size = {4, 4, 4};
+    world.find("Box")->node().setPosition({0, 1, 5 - 6});
+    shoot();
+    const int near = renderer->stats().triangles;
+    world.find("Box")->node().setPosition({0, 1, 12 - 6});
+    shoot();
+    EXPECT_LT(renderer->stats().triangles * 3, near) << "15 px of radius at 12 m";
+}
+
 TEST_F(RenderTest, LinesDrawAmongInstancedMeshes) {
     // A thick red rope across the view, left of the box, drawn after the meshes.
     SceneObject& rope = world.engine->createObject("Rope");
@@ -263,9 +293,9 @@ TEST_F(RenderTest, EveryLitVariantLinks) {
     }
 }
 
-// One shared vertex stage draws what each lit variant linked whole draws: shadows,
-// point lights and a rope, and the same again after switching back.
-TEST_F(RenderTest, LitVariantsDrawTheSameWithASharedVertexStage) {
+// A blue lamp, a rope and the ground's checker, scaled and moved (the vertex stage
+// places the texture): every kind of lit draw the scene can have.
+void dressUp(test::TestWorld& world) {
     SceneObject& lamp = world.engine->createObject("Lamp");
     lamp.node().setPosition({-1.5f, 0.5f, -1});
     auto& light = lamp.addComponent<Light>();
@@ -278,11 +308,16 @@ TEST_F(RenderTest, LitVariantsDrawTheSameWithASharedVertexStage) {
     line.points = {{-2.5f, 0.2f, 0}, {-1.5f, 2.5f, 0}};
     line.startWidth = line.endWidth = 0.3f;
     line.material = world.find("Box")->getComponent<MeshRenderer>()->material;
-    // The ground's checker, scaled and moved: the vertex stage places its texture.
     Material* ground = world.find("Ground")->getComponent<MeshRenderer>()->material;
     ground->texture = "checker";
     ground->textureScale = {7, 5};
     ground->textureOffset = {0.3f, 0.1f};
+}
+
+// One shared vertex stage draws what each lit variant linked whole draws: shadows,
+// point lights and a rope, and the same again after switching back.
+TEST_F(RenderTest, LitVariantsDrawTheSameWithASharedVertexStage) {
+    dressUp(world);
     for (int preset : {0, 2}) {
         world.engine->setQualityLevel(preset);
         Picture shared = shoot();
@@ -294,6 +329,19 @@ TEST_F(RenderTest, LitVariantsDrawTheSameWithASharedVertexStage) {
         EXPECT_TRUE(whole.rgba == shared.rgba) << "preset " << preset;
         EXPECT_TRUE(again.rgba == shared.rgba) << "preset " << preset;
     }
+}
+
+// Building a frame's kinds of draw on a second thread leaves the frame as it was.
+TEST_F(RenderTest, AFrameDrawsTheSameWhileItsShadersAreBuiltAhead) {
+    dressUp(world);
+    world.engine->setQualityLevel(2);
+    Picture plain = shoot();
+    ASSERT_TRUE(renderer->stats().shadows);
+    renderer->setWarmUp(true);
+    Picture warmed = shoot();
+    Picture after = shoot();
+    EXPECT_TRUE(warmed.rgba == plain.rgba);
+    EXPECT_TRUE(after.rgba == plain.rgba);
 }
 
 TEST(Quality, SoftwareGLDrawsFewerPixels) {
