@@ -337,6 +337,7 @@ void Renderer::setTarget(unsigned framebuffer, int width, int height) {
 }
 
 void Renderer::sceneLoaded(Scene& s) {
+    warmUpNext_ = warmUpOn_;  // a new level's first frame meets new kinds of draw
     env_ = Environment::fromJson(s.environment, [&](const std::string& w) {
         engine_.log().warning("scene \"" + s.name + "\": " + w);
     });
@@ -1165,7 +1166,7 @@ void Renderer::bindInstances(const Mesh& m, int first) {
     if (!baseInstance_) pointInstances(static_cast<std::size_t>(first) * sizeof(Instance), instanceVbo_);
 }
 
-void Renderer::setWarmUp(bool on) { warmUpNext_ = on && softwareGL_ && !released_; }
+void Renderer::setWarmUp(bool on) { warmUpNext_ = warmUpOn_ = on && softwareGL_ && !released_; }
 
 // How the driver's shader builds see texture `id`: its kind and whether its sides
 // are powers of two. Looked up once, before the frame draws (it binds unit 0).

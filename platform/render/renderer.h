@@ -99,7 +99,8 @@ public:
     // off, each linked whole; the pictures match.
     void setSeparateStages(bool on);
     // On a software GL, which builds each kind of draw's shaders when it is first
-    // drawn, the next frame's kinds are built on a second core as well (warm_up.h).
+    // drawn, the next frame's kinds, and each new scene's first frame's, are built
+    // on a second core as well (warm_up.h).
     void setWarmUp(bool on);
 
 private:
@@ -233,7 +234,7 @@ private:
     bool softwareGL_ = false;
     bool modelsAsBoxes_ = false;
     bool stageTiming_ = false;
-    bool warmUpNext_ = false;
+    bool warmUpOn_ = false, warmUpNext_ = false;
     std::unique_ptr<ShaderWarmUp> warmUp_;
     std::unordered_map<unsigned, std::uint8_t> textureKinds_;  // for the warm-up, by texture
     bool lookingUpKinds_ = false;                               // only before the frame draws
