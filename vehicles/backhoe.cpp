@@ -185,6 +185,9 @@ void RotaryJoint::stepBack(float seconds) {
 
 void RotaryJoint::update() {
     if (!pump || !target) return;
+    const HeldSeconds held(input(), clock().deltaTime);
+    held.run(holdForward, this, &RotaryJoint::stepForward);
+    held.run(holdBack, this, &RotaryJoint::stepBack);
     hydraulics::keyPair(input(), clock().deltaTime, pump->pumpSound, modifierKey, forwardKey, backKey,
                         [this](float s) { stepForward(s); }, [this](float s) { stepBack(s); });
 }
@@ -203,6 +206,11 @@ void FrontLegs::update() {
     if (!pump) return;
     SoundEmitter* audio = pump->pumpSound;
     const InputState& in = input();
+    const HeldSeconds held(in, clock().deltaTime);
+    for (const SlideJoint* leg : {&leftLeg, &rightLeg}) {
+        held.run(holdUp, [&](float s) { slideStep(*leg, true, speed * s); });
+        held.run(holdDown, [&](float s) { slideStep(*leg, false, speed * s); });
+    }
     for (const SlideJoint* leg : {&leftLeg, &rightLeg})
         hydraulics::keyPair(in, clock().deltaTime, audio, leg->modifierKey, leg->outKey, leg->inKey,
                             [&](float s) { slideStep(*leg, true, speed * s); },
@@ -310,7 +318,11 @@ template <class B> void RearArm::describe(B& t) {
         .op("arkabomacs", &RearArm::joint4UpPressed)
         .op("arkabomacdur", &RearArm::joint4UpReleased)
         .op("arkabomkapat", &RearArm::joint4DownPressed)
-        .op("arkabomkapatdur", &RearArm::joint4DownReleased);
+        .op("arkabomkapatdur", &RearArm::joint4DownReleased)
+        .op("TelescopeOutPressed", &RearArm::slider5OutPressed)
+        .op("TelescopeOutReleased", &RearArm::slider5OutReleased)
+        .op("TelescopeInPressed", &RearArm::slider5InPressed)
+        .op("TelescopeInReleased", &RearArm::slider5InReleased);
 }
 
 void RearArm::start() {
@@ -352,6 +364,8 @@ void RearArm::update() {
     turnHeld(holdBoomDown, joint2, -1);
     turnHeld(holdJoint4Up, joint4, +1);
     turnHeld(holdJoint4Down, joint4, -1);
+    slideHeld(holdSlider5Out, slider5, false, slider5Speed);
+    slideHeld(holdSlider5In, slider5, true, slider5Speed);
 
     auto slideKeys = [&](SlideJoint& j, float speed) {
         hydraulics::keyPair(in, dt, pumpSound, j.modifierKey, j.outKey, j.inKey,
@@ -388,11 +402,23 @@ void Cabin::start() {
     doorSound = getComponent<SoundEmitter>();
 }
 
-// Turning about the part's own up axis, so a second press exactly undoes the first.
-void Cabin::toggle(CabinPart& p) {
-    if (!input().pressed(p.key)) return;
+// Turning about the part's own up axis, so a second swing exactly undoes the first.
+void Cabin::swing(CabinPart& p) {
     p.goal = p.goal * Quat::angleAxis(p.shut ? p.angle : -p.angle, Vec3::up());
     p.shut = !p.shut;
+}
+
+void Cabin::toggle(CabinPart& p) {
+    if (!input().pressed(p.key)) return;
+    swing(p);
+    if (doorSound) doorSound->playOneShot(doorClip, 0.7f);
+}
+
+// One left open by its key opens its twin; only a pair both open shuts.
+void Cabin::togglePair(CabinPart& a, CabinPart& b) {
+    const bool open = a.shut || b.shut;
+    for (CabinPart* p : {&a, &b})
+        if (p->shut == open) swing(*p);
     if (doorSound) doorSound->playOneShot(doorClip, 0.7f);
 }
 

@@ -116,10 +116,16 @@ public:
     Node* target = nullptr;            // the turned part
     EulerAxis axis = EulerAxis::X;
     RearArm* pump = nullptr;  // owner of the hydraulic sound
+    HeldFlag holdForward, holdBack;  // held buttons
 
     void start() override;
     void update() override;
     void lateUpdate() override;
+
+    void forwardPressed() { holdForward.set(true, input()); }
+    void forwardReleased() { holdForward.set(false, input()); }
+    void backPressed() { holdBack.set(true, input()); }
+    void backReleased() { holdBack.set(false, input()); }
 
 protected:
     template <class T, class B> static void describeAs(B& t, const char* p1, const char* p2, const char* tgt,
@@ -132,6 +138,8 @@ protected:
             .field(tgt, &T::target)
             .field("myRotAxis", &T::axis)
             .field(snd, &T::pump);
+        t.op("ForwardPressed", &T::forwardPressed).op("ForwardReleased", &T::forwardReleased)
+            .op("BackPressed", &T::backPressed).op("BackReleased", &T::backReleased);
     }
 
 private:
@@ -181,12 +189,20 @@ public:
     SlideJoint leftLeg, rightLeg;
     float speed = 0;  // local units per second
     RearArm* pump = nullptr;
+    HeldFlag holdUp, holdDown;  // held buttons, both legs
 
     void update() override;
+
+    void upPressed() { holdUp.set(true, input()); }
+    void upReleased() { holdUp.set(false, input()); }
+    void downPressed() { holdDown.set(true, input()); }
+    void downReleased() { holdDown.set(false, input()); }
 
     template <class B> static void describe(B& t) {
         describeLegs(t, &FrontLegs::speed);
         t.field("soundG", &FrontLegs::pump);
+        t.op("UpPressed", &FrontLegs::upPressed).op("UpReleased", &FrontLegs::upReleased)
+            .op("DownPressed", &FrontLegs::downPressed).op("DownReleased", &FrontLegs::downReleased);
     }
 };
 
@@ -235,6 +251,7 @@ public:
     HeldFlag holdJoint1Up, holdJoint1Down, holdSlider0Out, holdSlider0In;
     HeldFlag holdJoint2Up, holdJoint2Down, holdJoint3Up, holdJoint3Down;
     HeldFlag holdBoomUp, holdBoomDown, holdJoint4Up, holdJoint4Down;
+    HeldFlag holdSlider5Out, holdSlider5In;  // out: to its rear position
 
     void start() override;
     void update() override;
@@ -270,6 +287,10 @@ public:
     void joint4UpReleased() { holdJoint4Up.set(false, input()); }
     void joint4DownPressed() { holdJoint4Down.set(true, input()); }
     void joint4DownReleased() { holdJoint4Down.set(false, input()); }
+    void slider5OutPressed() { holdSlider5Out.set(true, input()); }
+    void slider5OutReleased() { holdSlider5Out.set(false, input()); }
+    void slider5InPressed() { holdSlider5In.set(true, input()); }
+    void slider5InReleased() { holdSlider5In.set(false, input()); }
 
     template <class B> static void describe(B& t);
 
@@ -307,6 +328,10 @@ public:
     void start() override;
     void update() override;
 
+    // On-screen toggles: both doors or both windows at once.
+    void toggleDoors() { togglePair(leftDoor, rightDoor); }
+    void toggleWindows() { togglePair(leftWindow, rightWindow); }
+
     template <class B> static void describe(B& t) {
         t.field("Door_Left", &Cabin::leftDoor, &CabinPart::node).field("keyLeftDoor", &Cabin::leftDoor, &CabinPart::key)
             .field("angelFB_LeftDoor", &Cabin::leftDoor, &CabinPart::angle, {.unit = "deg"})
@@ -320,10 +345,13 @@ public:
             .field("keyRightWindow", &Cabin::rightWindow, &CabinPart::key)
             .field("angelFB_RightWindow", &Cabin::rightWindow, &CabinPart::angle, {.unit = "deg"})
             .field("doorS", &Cabin::doorClip);
+        t.op("ToggleDoors", &Cabin::toggleDoors).op("ToggleWindows", &Cabin::toggleWindows);
     }
 
 private:
     void toggle(CabinPart& p);
+    void swing(CabinPart& p);
+    void togglePair(CabinPart& a, CabinPart& b);
 };
 
 void registerBackhoeTypes();

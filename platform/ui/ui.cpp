@@ -132,12 +132,20 @@ std::vector<UiElement*> uiDrawOrder(Engine& e) {
     return out;
 }
 
+void ControlPages::show(const std::vector<SceneObject*>& shown, const std::vector<SceneObject*>& hidden) {
+    for (SceneObject* o : hidden)
+        if (o) o->setActive(false);
+    for (SceneObject* o : shown)
+        if (o) o->setActive(true);
+}
+
 void registerUiTypes() {
     auto& r = TypeRegistry::global();
     r.add<TextLabel>("TextLabel");
     r.add<UiImage>("UiImage");
     r.add<UiButton>("UiButton");
     r.add<UiSlider>("UiSlider");
+    r.add<ControlPages>("ControlPages");
 }
 
 }  // namespace cy

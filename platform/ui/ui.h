@@ -159,6 +159,25 @@ public:
     }
 };
 
+// Two pages of controls shown one at a time, for a panel with more than fits a phone's
+// screen; the first shows from the start.
+class ControlPages : public Component {
+public:
+    std::vector<SceneObject*> first, second;
+
+    void start() override { showFirst(); }
+    void showFirst() { show(first, second); }
+    void showSecond() { show(second, first); }
+
+    template <class B> static void describe(B& t) {
+        t.field("first", &ControlPages::first).field("second", &ControlPages::second);
+        t.op("ShowFirst", &ControlPages::showFirst).op("ShowSecond", &ControlPages::showSecond);
+    }
+
+private:
+    static void show(const std::vector<SceneObject*>& shown, const std::vector<SceneObject*>& hidden);
+};
+
 // How far the element's node is turned in the screen's plane, degrees,
 // anticlockwise as seen (parents included); drawing turns it about its pivot.
 float uiScreenAngle(const UiElement& e);

@@ -120,9 +120,18 @@ constexpr const char* kInsteadOf[][2] = {
     {"Canvas/BackhoeControls", "Canvas/DumpControls"},               // the machine driven now
 };
 
+bool listed(const std::vector<SceneObject*>& page, const SceneObject& o) {
+    return std::find(page.begin(), page.end(), &o) != page.end();
+}
+
 bool shownInsteadOf(const SceneObject& a, const SceneObject& b) {
     for (auto& pair : kInsteadOf)
         if ((a.path() == pair[0] && b.path() == pair[1]) || (a.path() == pair[1] && b.path() == pair[0])) return true;
+    // The two pages of a set of controls.
+    for (Component* c : a.engine().liveComponents())
+        if (auto* pages = dynamic_cast<ControlPages*>(c))
+            if ((listed(pages->first, a) && listed(pages->second, b)) || (listed(pages->second, a) && listed(pages->first, b)))
+                return true;
     return false;
 }
 

@@ -296,6 +296,39 @@ TEST_F(Backhoe, CabinDoorTogglesWithEasingAndSound) {
     EXPECT_FLOAT_EQ(shots[0].volume, 0.7f);
 }
 
+// The on-screen Doors toggle works both doors: one left open by its key opens its twin,
+// and only a pair both open shuts. One door sound a tap.
+TEST(BackhoeCabin, DoorsToggleOpensThePairThenShutsIt) {
+    for (bool leftOpenedByKey : {false, true}) {
+        test::TestWorld w;
+        ASSERT_TRUE(w.load("cab", R"({"objects": [
+          {"name": "Cab", "components": [{"type": "SoundEmitter"},
+            {"type": "Cabin", "Door_Left": "DoorL", "keyLeftDoor": "O", "angelFB_LeftDoor": 75,
+             "Door_Right": "DoorR", "keyRightDoor": "P", "angelFB_RightDoor": -75, "doorS": "door"}]},
+          {"name": "DoorL"}, {"name": "DoorR"}]})"));
+        w.frames(1, kDt);
+        auto* cab = w.component<Cabin>("Cab");
+        if (leftOpenedByKey) {
+            w.engine->input().keyDown(key::letter('o'));
+            w.frames(1, kDt);
+            w.engine->input().releaseAll();
+        }
+        w.component<SoundEmitter>("Cab")->takeOneShots();
+        cab->toggleDoors();
+        w.frames(150, kDt);
+        EXPECT_FALSE(cab->leftDoor.shut || cab->rightDoor.shut) << leftOpenedByKey;
+        EXPECT_NEAR(w.find("DoorL")->node().localEulerAngles().y, 75, 0.1f) << leftOpenedByKey;
+        EXPECT_NEAR(w.find("DoorR")->node().localEulerAngles().y, 285, 0.1f) << leftOpenedByKey;
+        EXPECT_EQ(w.component<SoundEmitter>("Cab")->takeOneShots().size(), 1u);
+
+        cab->toggleDoors();
+        w.frames(150, kDt);
+        EXPECT_TRUE(cab->leftDoor.shut && cab->rightDoor.shut);
+        EXPECT_NEAR(angleBetween(w.find("DoorL")->node().localRotation(), Quat::identity()), 0, 0.1f);
+        EXPECT_NEAR(angleBetween(w.find("DoorR")->node().localRotation(), Quat::identity()), 0, 0.1f);
+    }
+}
+
 // The loader's plate is kinematic: it cannot press on the ground, so the arm and the tilt
 // stop where its lowest corner meets static ground, whatever loose pieces lie there.
 class LoaderOnGround : public ::testing::Test {
