@@ -138,6 +138,7 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
 void Game::addRenderSystems() {
     if (renderer_) return;
     renderer_ = engine_->addSystem(std::make_unique<Renderer>(*engine_));
+    renderer_->setWarmUp(true);  // a fresh install's first frame, on a second core too
     Renderer* r = renderer_;
     ui_ = engine_->addSystem(std::make_unique<UiRenderer>(*engine_, [r](const std::string& n) { return r->texture(n); }));
     Engine* e = engine_.get();

@@ -174,6 +174,7 @@ void ParkingManager::timeFailed() {
 void ParkingManager::showFinishPanel() {
     finished = true;
     cancelInvoke("finish");
+    setText(finishTitle, giveUpTitle);
     show(finishPanel, true);
     show(countdownPanel, false);
     showLabel(countdownText, false);

@@ -32,6 +32,8 @@ public:
     TextLabel* countdownText = nullptr;
     TextLabel* collisionCountText = nullptr;
     TextLabel* finishScoreText = nullptr;
+    TextLabel* finishTitle = nullptr;     // the finish menu's title, which a give-up changes
+    std::string giveUpTitle = "Given up";
     int collisionCount = 0;
     MeshRenderer* spotRenderer = nullptr;
     SceneObject* hint = nullptr;
@@ -74,6 +76,7 @@ public:
             .field("CountDownText", &ParkingManager::countdownText)
             .field("CollistionCountText", &ParkingManager::collisionCountText)
             .field("FinishScoreText", &ParkingManager::finishScoreText)
+            .field("finishTitle", &ParkingManager::finishTitle).field("giveUpTitle", &ParkingManager::giveUpTitle)
             .field("CollisionCount", &ParkingManager::collisionCount)
             .field("ParkRenderer", &ParkingManager::spotRenderer).field("Helper", &ParkingManager::hint)
             .field("AlarmSound", &ParkingManager::alarmSound).field("star1", &ParkingManager::oneStar)

@@ -3,6 +3,7 @@
 #include "analytics/analytics.h"
 #include "platform/core/engine.h"
 #include "platform/store/prefs_store.h"
+#include "vehicles/cameras.h"
 
 namespace cy {
 
@@ -47,16 +48,21 @@ void SettingsPanel::mediumQuality() { chooseQuality(engine(), Engine::kMediumQua
 void SettingsPanel::lowQuality() { chooseQuality(engine(), Engine::kLowQuality); }
 
 void SettingsPanel::erase() {
+    // Progress goes; the settings stay as the player set them.
+    struct Kept { const char* key; bool isFloat; bool had; float f; int i; };
+    Kept kept[] = {{kMusicVolumeKey, true}, {kQualityKey, false}, {PushTokenRelay::kGameNewsKey, false},
+                   {ChaseDistance::kDistanceKey, true}, {ChaseDistance::kHeightKey, true}};
     PrefsStore& s = prefs();
-    bool keptVolume = s.hasKey(kMusicVolumeKey), keptQuality = s.hasKey(kQualityKey);
-    float volume = s.getFloat(kMusicVolumeKey);
-    int news = s.getInt(PushTokenRelay::kGameNewsKey);
+    for (Kept& k : kept) {
+        k.had = s.hasKey(k.key);
+        k.f = s.getFloat(k.key);
+        k.i = s.getInt(k.key);
+    }
     s.deleteAll();
     log().info("All saved data deleted");
-    // Progress goes; the settings stay as the player set them.
-    if (keptVolume) s.setFloat(kMusicVolumeKey, volume);
-    if (keptQuality) s.setInt(kQualityKey, engine().qualityLevel());
-    if (news) s.setInt(PushTokenRelay::kGameNewsKey, news);
+    for (const Kept& k : kept)
+        if (k.had && k.isFloat) s.setFloat(k.key, k.f);
+        else if (k.had) s.setInt(k.key, k.i);
 }
 
 void QualityMenu::start() {

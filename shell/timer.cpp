@@ -44,8 +44,9 @@ void CountdownClock::update() {
     if (seconds > 0) {
         seconds -= clock().deltaTime;
         // The last frame of a minute may overshoot below zero; the display never reads "-1".
+        // Two digits of seconds: 2:05 left never reads as "2:5".
         int whole = static_cast<int>(std::floor(std::max(seconds, 0.0f)));
-        if (clockLabel) clockLabel->text = floatText(minutes) + ":" + std::to_string(whole);
+        if (clockLabel) clockLabel->text = floatText(minutes) + (whole < 10 ? ":0" : ":") + std::to_string(whole);
     } else {
         seconds = 59;
         if (minutes >= 1) {

@@ -1,8 +1,10 @@
 #include "vehicles/backhoe.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/engine.h"
+#include "platform/physics/physics.h"
 
 namespace cy {
 
@@ -19,6 +21,85 @@ bool within(float v, float lo, float hi) { return v >= lo && v <= hi; }
 void FrontLoaderArm::start() {
     if (linkage) linkageAngles = linkage->localEulerAngles();
     pumpSound = getComponent<SoundEmitter>();
+    plateCorners_.clear();
+    if (!plate) return;
+    for (BoxCollider* box : plate->object().getComponents<BoxCollider>())
+        for (int i = 0; i < 8; ++i) {
+            Vec3 half = box->size * 0.5f;
+            plateCorners_.push_back(box->center + Vec3{i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y,
+                                                       i & 4 ? half.z : -half.z});
+        }
+}
+
+// Static ground only: dirt and machines under the plate are pushed aside, not stood on.
+float FrontLoaderArm::depthBelowGround() const {
+    auto* world = engine().system<PhysicsWorld>();
+    if (!world || !plate || plateCorners_.empty()) return -1e9f;
+    Vec3 lowest = plate->transformPoint(plateCorners_[0]);
+    for (Vec3 c : plateCorners_) {
+        Vec3 p = plate->transformPoint(c);
+        if (p.y < lowest.y) lowest = p;
+    }
+    constexpr float kAbove = 0.5f, kBelow = 1.0f;  // m searched around the corner
+    const auto* own = plate->object().getComponent<PhysicsBody>();
+    Vec3 from = lowest + Vec3{0, kAbove, 0};
+    float reach = kAbove + kBelow;
+    RaycastHit hit;
+    for (int tries = 0; tries < 4 && world->raycast(from, {0, -1, 0}, reach, hit, kAllLayers, own); ++tries) {
+        if (!hit.body) return hit.point.y - lowest.y;
+        reach -= hit.distance + 0.001f;
+        from = hit.point - Vec3{0, 0.001f, 0};
+    }
+    return -1e9f;
+}
+
+void FrontLoaderArm::applyTurns() {
+    hydraulics::applyTurn(arm, armAngles, applied_[0]);
+    hydraulics::applyTurn(plate, plateAngles, applied_[1]);
+    hydraulics::applyTurn(linkage, linkageAngles, applied_[2]);
+}
+
+// A tilt that would dig the plate in lifts the arm by as little as keeps it out, as the
+// machine's nose would rise; lowering the arm stops part way, at the ground. Neither goes
+// deeper than the plate was (or than a touch of the ground).
+void FrontLoaderArm::keepAboveGround() {
+    constexpr float kTouch = 0.01f;  // m the plate may sink, as a tyre does
+    if (!applied_[0].applied || !applied_[1].applied || !applied_[2].applied) return;
+    const Vec3 from[3] = {applied_[0].angles, applied_[1].angles, applied_[2].angles};
+    const Vec3 to[3] = {armAngles, plateAngles, linkageAngles};
+    if (from[0] == to[0] && from[1] == to[1] && from[2] == to[2]) return;
+    const float allowed = std::max(kTouch, depthBelowGround());
+    applyTurns();
+    if (depthBelowGround() <= allowed) return;
+    // Bisects t in [0, 1] for the furthest (lowering) or least (lifting) move that stays out.
+    auto search = [&](auto&& set, bool furthest) {
+        float lo = 0, hi = 1;
+        for (int i = 0; i < 12; ++i) {
+            const float mid = (lo + hi) * 0.5f;
+            set(mid);
+            ((depthBelowGround() <= allowed) == furthest ? lo : hi) = mid;
+        }
+        set(furthest ? lo : hi);
+    };
+    const float tilt = (to[1].x - from[1].x) + (to[0].x - from[0].x);  // the arm's share is compensated
+    const float room = maxArmAngle - to[0].x;
+    auto lift = [&](float t) {
+        const float up = room * t;
+        armAngles = to[0] + Vec3{up, 0, 0};
+        plateAngles = to[1] - Vec3{up, 0, 0};
+        linkageAngles = to[2] - Vec3{up, 0, 0};
+        applyTurns();
+    };
+    if (std::abs(tilt) > 1e-4f && room > 0) {
+        lift(1);
+        if (depthBelowGround() <= allowed) return search(lift, false);
+    }
+    search([&](float t) {
+        armAngles = lerp(from[0], to[0], t);
+        plateAngles = lerp(from[1], to[1], t);
+        linkageAngles = lerp(from[2], to[2], t);
+        applyTurns();
+    }, true);
 }
 
 bool FrontLoaderArm::tiltStep(float delta) {
@@ -76,9 +157,8 @@ void FrontLoaderArm::update() {
     if (in.released(armRaiseKey) || in.released(armLowerKey) || in.released(tiltForwardKey) || in.released(tiltBackKey))
         setPitch(pumpSound, kIdlePitch);
 
-    hydraulics::applyTurn(arm, armAngles, applied_[0]);
-    hydraulics::applyTurn(plate, plateAngles, applied_[1]);
-    hydraulics::applyTurn(linkage, linkageAngles, applied_[2]);
+    keepAboveGround();
+    applyTurns();
 }
 
 void FrontLoaderArm::lateUpdate() {

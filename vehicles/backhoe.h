@@ -90,8 +90,14 @@ private:
     void armDown(float seconds);  // arm down, likewise
     bool tiltStep(float delta);
     bool armStep(float delta);
+    void applyTurns();
+    // The plate is kinematic and cannot press on the ground, so a move that would take it
+    // deeper into static ground stops where its lowest corner meets the ground.
+    void keepAboveGround();
+    float depthBelowGround() const;  // m, positive when the plate's lowest corner is in the ground
     hydraulics::CylinderAim aims_[5];      // T, J, H, K, C
     hydraulics::AppliedTurn applied_[3];  // arm, plate, linkage
+    std::vector<Vec3> plateCorners_;      // corners of the plate's boxes, in its own space
 };
 
 // ---- single-axis rotary joints ----------------------------------------------

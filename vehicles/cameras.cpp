@@ -5,6 +5,7 @@
 
 #include "controls/key_controller.h"
 #include "platform/core/engine.h"
+#include "platform/physics/physics.h"
 #include "platform/store/prefs_store.h"
 
 namespace cy {
@@ -21,6 +22,34 @@ float OrbitCamera::clampAngle(float angle, float min, float max) {
     return clamp(angle, min, max);
 }
 
+// The ground, walls and buildings (not loose pieces or machines) between the target and
+// the camera keep the camera out of them, so it never looks from inside them.
+Vec3 OrbitCamera::inTheOpen(Vec3 pivot, Vec3 wanted) const {
+    constexpr float kPivotLift = 1.0f;  // m: the pivot sits at the machine's wheels, near the ground
+    constexpr float kMargin = 0.3f;     // m kept clear of what is hit: the near plane stays out of it
+    constexpr float kGroundSlope = 0.7f;  // the up component of a surface's normal that makes it ground
+    auto* world = engine().system<PhysicsWorld>();
+    if (!world) return wanted;
+    const Vec3 from = pivot + Vec3{0, kPivotLift, 0};
+    const Vec3 line = wanted - from;
+    const float length = line.magnitude();
+    if (length < 1e-4f) return wanted;
+    const Vec3 dir = line / length;
+    Vec3 start = from;
+    float reach = length + kMargin;
+    RaycastHit hit;
+    for (int tries = 0; tries < 4 && world->raycast(start, dir, reach, hit); ++tries) {
+        if (!hit.body) {
+            // Low over the ground it keeps its distance, just above it; a wall brings it in.
+            if (hit.normal.y > kGroundSlope) return {wanted.x, std::max(wanted.y, hit.point.y + kMargin), wanted.z};
+            return hit.point + hit.normal * kMargin;
+        }
+        reach -= hit.distance + 0.01f;
+        start = hit.point + dir * 0.01f;
+    }
+    return wanted;
+}
+
 void OrbitCamera::lateUpdate() {
     const InputState& in = input();
     if (Node* target = orbitTarget()) {
@@ -28,7 +57,10 @@ void OrbitCamera::lateUpdate() {
         y -= in.axis("Mouse Y") * ySpeed * kLookScale;
         y = clampAngle(y, minPitch, maxPitch);
         Quat r = Quat::euler(y, x, 0);
-        node().setPositionAndRotation(target->position() + r * Vec3{0, 0, -distance}, r);
+        const Vec3 wanted = target->position() + r * Vec3{0, 0, -distance};
+        const Vec3 at = inTheOpen(target->position(), wanted);
+        node().setPositionAndRotation(at, r);
+        if (at != wanted) node().lookAt(target->position());
     }
     if (rules_.zoom) {
         float wheel = in.axis("Mouse ScrollWheel");

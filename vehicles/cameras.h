@@ -30,6 +30,7 @@ public:
 
     void lateUpdate() override;
     static float clampAngle(float angle, float min, float max);
+    Vec3 inTheOpen(Vec3 pivot, Vec3 wanted) const;  // where the camera can be on the way to `wanted`
 
 protected:
     struct Rules {

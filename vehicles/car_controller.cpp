@@ -197,9 +197,10 @@ void DriveController::applyDrive(float accel, float steer) {
             w->motorTorque = driveTorque(*w, maxAccel * accel * share);  // negative throttle drives backwards
         } else {
             // Pedal up: no drive at all, so the coast does not hang on how the
-            // frames cut the pedal's last ramp down.
+            // frames cut the pedal's last ramp down. Rolling, the brake takes no
+            // more than the tyre gives back; standing, all of it holds the machine.
             w->motorTorque = 0;
-            w->brakeTorque = coastBrake;
+            w->brakeTorque = std::fabs(forward) > kServiceBrakeBelow ? lockFree(*w, coastBrake) : coastBrake;
         }
     }
     bool handBrake = sampled_.handBrake;
@@ -221,7 +222,13 @@ void DriveController::applyDrive(float accel, float steer) {
 // The hand brake's torque, eased off below what locks the wheel on its load:
 // a rolling tyre stops the machine sooner than a sliding one.
 float DriveController::serviceBrake(const PhysicsWheel& w, float accel) const {
-    float torque = maxBrake * std::fabs(accel);
+    return lockFree(w, maxBrake * std::fabs(accel));
+}
+
+// A brake torque no more than the tyre can give back through the road: on a
+// lightly loaded axle (a truck's rear tandem as the nose dips) a fixed torque
+// would lock the wheels and slide them.
+float DriveController::lockFree(const PhysicsWheel& w, float torque) const {
     if (!w.isGrounded()) return torque;
     // A wheel that has started to slide gets less, until it rolls again.
     bool sliding = std::fabs(w.groundHit().forwardSlip) > w.forwardExtremumSlip;

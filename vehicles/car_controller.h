@@ -69,6 +69,7 @@ protected:
     float forwardSpeed() const;                                    // m/s along the vehicle, + forwards
     float governed(float accel, float forward) const;              // share of the motor torque left
     float serviceBrake(const PhysicsWheel& w, float accel) const;  // N·m
+    float lockFree(const PhysicsWheel& w, float torque) const;     // N·m the tyre takes without locking
     float tractionLimited(const PhysicsWheel& w, float torque) const;  // N·m the tyre can carry
     float spinLimited(const PhysicsWheel& w, float torque) const;      // N·m the motor gives at the wheel's spin
     float driveTorque(const PhysicsWheel& w, float torque) const;      // N·m, both limits

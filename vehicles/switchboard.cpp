@@ -234,7 +234,20 @@ void TruckCraneSwitchboard::toggleSecondTrailerIcon() {
 
 // ---- every frame -----------------------------------------------------------------------------
 
+void TruckCraneSwitchboard::StartButtonLook::show(UiButton* b, bool runs, Color running) {
+    if (!b) return;
+    if (!taken) {
+        label = b->label;
+        color = b->color;
+        taken = true;
+    }
+    b->label = runs ? label + " off" : label;
+    b->color = runs ? running : color;
+}
+
 void TruckCraneSwitchboard::update() {
+    truckLook_.show(truckEngineButton, truckEngineRuns, runningColor);
+    craneLook_.show(craneEngineButton, craneEngineRuns, runningColor);
     guarded(*this, missing_, [&] {
         const KeyController& k = NEED(keys);
         const InputState& in = input();

@@ -58,6 +58,10 @@ public:
     std::string indicatorClip = "indicator";
     CraneModeControl* sameCrane = nullptr;
     CranePanelToggles* panel = nullptr;  // the crane's info panel (crane/)
+    // The start buttons show whether their engine runs: "Engine" becomes "Engine off".
+    UiButton* truckEngineButton = nullptr;
+    UiButton* craneEngineButton = nullptr;
+    Color runningColor = Color::bytes(163, 58, 44, 255);
 
     void update() override;
 
@@ -118,7 +122,10 @@ public:
             .field("turnIndicatorImage", &TruckCraneSwitchboard::indicatorIcon)
             .field("turnIndicatorSound", &TruckCraneSwitchboard::indicatorClip)
             .field("craneController", &TruckCraneSwitchboard::sameCrane)
-            .field("InfoPanelCraneScript", &TruckCraneSwitchboard::panel);
+            .field("InfoPanelCraneScript", &TruckCraneSwitchboard::panel)
+            .field("truckEngineButton", &TruckCraneSwitchboard::truckEngineButton)
+            .field("craneEngineButton", &TruckCraneSwitchboard::craneEngineButton)
+            .field("runningColor", &TruckCraneSwitchboard::runningColor);
         t.op("StartTruck", &TruckCraneSwitchboard::toggleTruckEngine)
             .op("StartCrane", &TruckCraneSwitchboard::toggleCraneEngine)
             .op("vincaktif", &TruckCraneSwitchboard::enterCraneMode)
@@ -129,6 +136,14 @@ public:
     }
 
 private:
+    // A start button as the scene made it, to go back to when its engine stops.
+    struct StartButtonLook {
+        std::string label;
+        Color color;
+        bool taken = false;
+        void show(UiButton* b, bool runs, Color running);
+    };
+    StartButtonLook truckLook_, craneLook_;
     void headlightsOn();
     void headlightsOff();
     void blinkIndicators();

@@ -123,7 +123,7 @@ void Trailer::placeWheelMeshes() {
             mesh->setPosition(origin - up * (w->suspensionDistance * s));
         Quat rot = n.rotation();
         mesh->setRotation(rot * Quat::euler(wheelSpin[i], 0, rot.z));  // roll: the quaternion's z, as degrees
-        wheelSpin[i] += w->rpm() * 4 * clock().deltaTime;
+        wheelSpin[i] += w->rpm() * 360 / 60 * clock().deltaTime;  // a turn per revolution: no skid drawn
     }
 }
 

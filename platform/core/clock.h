@@ -16,6 +16,7 @@ struct FrameClock {
     std::int64_t frameCount = 0;
     bool inFixedStep = false;
     float fixedTime = 0;                 // game time of the last physics step
+    float fixedStepShare = 0;            // how far the frame is into the next physics step, 0 to 1
 };
 
 }  // namespace cy

@@ -41,9 +41,10 @@ const std::string& Engine::sceneName() const {
 //      collision callbacks (EngineSystem::fixedStep). Inside, delta reads the step.
 //   3. per-frame operations (update); set-up of components created meanwhile
 //   4. routines waiting a frame or seconds resume; delayed calls fire; systems' frame
-//      step (outside services deliver their callbacks here)
+//      step (outside services deliver their callbacks here; moving bodies are shown
+//      between their last two physics steps, by how far the frame is into the next)
 //   5. after-frame operations (lateUpdate); systems' late frame (audio follows)
-//   6. render and UI
+//   6. render and UI; the bodies go back to their stepped poses
 //   7. routines waiting for the end of the frame resume
 //   8. destroyed objects go; a requested scene load takes effect
 void Engine::frame(float realDelta) {
@@ -81,6 +82,7 @@ void Engine::frame(float realDelta) {
     for (auto& s : systems_) s->lateFrame();
 
     for (auto& s : systems_) s->render();
+    for (auto& s : systems_) s->rendered();
 
     runRoutines(true);
 
@@ -126,6 +128,7 @@ void Engine::runFixedSteps() {
         clock_.deltaTime = frameDelta;
     }
     if (steps == maxSteps) fixedAccumulator_ = std::min(fixedAccumulator_, step);
+    clock_.fixedStepShare = std::clamp(fixedAccumulator_ / step, 0.0f, 1.0f);
     // Keep the physics clock within a step of the frame clock.
     if (clock_.fixedTime > frameTime + step) clock_.fixedTime = frameTime;
 }

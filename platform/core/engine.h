@@ -33,6 +33,7 @@ public:
     virtual void frameStep() {}                  // after routines and delayed calls (service callbacks)
     virtual void lateFrame() {}                  // after the after-frame operations (audio follows)
     virtual void render() {}                     // render and UI
+    virtual void rendered() {}                   // after render and UI, before the end-of-frame routines
     virtual void sceneUnloading(Scene&) {}
     virtual void sceneLoaded(Scene&) {}
     virtual void componentDestroyed(Component&) {}

@@ -64,6 +64,10 @@ struct Actor {
     btTransform wokeAt = btTransform::getIdentity();  // a kinematic body's pose when it last woke its neighbours
     float restFor = 0;                             // s it has stood still since
     bool awake = true;                             // a dynamic body, after the last step
+    btTransform stepFrom = btTransform::getIdentity();  // a dynamic body's pose before the last step
+    bool stepped = false;                          // stepFrom holds one
+    bool shown = false;                            // its node shows the eased pose, written as shownVersion
+    std::uint64_t shownVersion = 0;
     // A body that sleeps alone (see resting.cpp): while it rests it is fixed in
     // place for Bullet (no mass), so it neither joins nor wakes the heap's island.
     bool resting = false;

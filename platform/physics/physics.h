@@ -422,6 +422,11 @@ public:
 
     // EngineSystem
     void fixedStep(float dt) override;
+    // A frame between two physics steps shows each moving body part way from its pose
+    // before the last step to its pose after it, so motion is smooth at any frame rate;
+    // the stepped poses are back before anything else reads them.
+    void frameStep() override;
+    void rendered() override;
     void sceneUnloading(Scene&) override;
     void componentDestroyed(Component& c) override;
 

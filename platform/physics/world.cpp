@@ -835,6 +835,14 @@ void syncIn(PhysicsWorld& w, Actor& a, float dt) {
     if (a.compound) moveCompoundChildren(a);
 }
 
+// The body's node at the Bullet pose t (which is at the centre of mass).
+void placeNode(Actor& a, const btTransform& t) {
+    Node& n = *a.node;
+    Quat q = fromBt(t.getRotation());
+    Vec3 p = fromBt(t.getOrigin()) - q * scale(a.com, n.lossyScale());
+    n.setPositionAndRotation(p, q);
+}
+
 void syncOut(Actor& a, float dt, bool& warned, Log& log) {
     if (!a.dynamic || !a.rigid || !a.body || a.single) return;
     btRigidBody* rb = a.rigid;
@@ -859,12 +867,38 @@ void syncOut(Actor& a, float dt, bool& warned, Log& log) {
         }
     }
     a.lastGood = rb->getWorldTransform();
-    const btTransform& t = rb->getWorldTransform();
-    Node& n = *a.node;
-    Quat q = fromBt(t.getRotation());
-    Vec3 p = fromBt(t.getOrigin()) - q * scale(a.com, n.lossyScale());
-    n.setPositionAndRotation(p, q);
-    a.nodeVersion = n.version();
+    placeNode(a, rb->getWorldTransform());
+    a.nodeVersion = a.node->version();
+}
+
+// Before the step: where an awake dynamic body starts from, for the frames shown until the next.
+void noteStepStart(Actor& a) {
+    if (!a.dynamic || !a.rigid || a.single) return;
+    a.stepFrom = a.rigid->getWorldTransform();
+    a.stepped = true;
+}
+
+// Part way from the pose before the last step to the one after it. A body a script
+// moved since, or one that did not move, is left alone.
+void showBetweenSteps(Actor& a, float share) {
+    if (!a.stepped || !a.dynamic || !a.rigid || a.single || a.node->version() != a.nodeVersion) return;
+    const btTransform& to = a.rigid->getWorldTransform();
+    if (to == a.stepFrom || share >= 1) return;
+    btTransform t(a.stepFrom.getRotation().slerp(to.getRotation(), share),
+                  a.stepFrom.getOrigin().lerp(to.getOrigin(), share));
+    placeNode(a, t);
+    a.shown = true;
+    a.shownVersion = a.node->version();
+}
+
+// Back to the stepped pose, unless something moved the node meanwhile: then that move
+// stands, and the next step takes it as a script's.
+void unshow(Actor& a) {
+    if (!a.shown) return;
+    a.shown = false;
+    if (a.node->version() != a.shownVersion || !a.rigid) return;
+    placeNode(a, a.rigid->getWorldTransform());
+    a.nodeVersion = a.node->version();
 }
 
 // A body switched between kinematic and dynamic by a script is rebuilt. The
@@ -1065,6 +1099,7 @@ void PhysicsWorld::fixedStep(float dt) {
     applyPushes(m);
     slideJointFrames(m);
     wakeBeforeStep(m, dt);
+    for (Actor* a : m.otherBodies) noteStepStart(*a);
     auto t0 = std::chrono::steady_clock::now();
     m.world.stepSimulation(dt, 0, dt);
     ++m.broadphaseVersion;  // boxes moved
@@ -1080,6 +1115,15 @@ void PhysicsWorld::fixedStep(float dt) {
     reportTriggers(m);
     reportCollisions(m);
     settleLoosePieces(m, dt);
+}
+
+void PhysicsWorld::frameStep() {
+    const float share = engine_.clock().fixedStepShare;
+    for (Actor* a : impl_->otherBodies) showBetweenSteps(*a, share);
+}
+
+void PhysicsWorld::rendered() {
+    for (Actor* a : impl_->otherBodies) unshow(*a);
 }
 
 }  // namespace cy

@@ -9,7 +9,7 @@
 
 namespace cy {
 
-std::unique_ptr<OffscreenContext> OffscreenContext::create(std::string& error, bool gles) {
+std::unique_ptr<OffscreenContext> OffscreenContext::create(std::string& error, bool gles, bool ownDisplay) {
     if (!epoxy_has_egl()) {
         error = "no EGL library";
         return nullptr;
@@ -25,7 +25,7 @@ std::unique_ptr<OffscreenContext> OffscreenContext::create(std::string& error, b
         return nullptr;
     }
     if (!eglBindAPI(gles ? EGL_OPENGL_ES_API : EGL_OPENGL_API)) {
-        eglTerminate(dpy);
+        if (ownDisplay) eglTerminate(dpy);
         error = gles ? "EGL cannot bind OpenGL ES" : "EGL cannot bind OpenGL";
         return nullptr;
     }
@@ -40,13 +40,14 @@ std::unique_ptr<OffscreenContext> OffscreenContext::create(std::string& error, b
     EGLContext ctx = eglCreateContext(dpy, config ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, gles ? esAttrs : glAttrs);
     if (ctx == EGL_NO_CONTEXT || !eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, ctx)) {
         if (ctx != EGL_NO_CONTEXT) eglDestroyContext(dpy, ctx);
-        eglTerminate(dpy);
+        if (ownDisplay) eglTerminate(dpy);
         error = gles ? "EGL could not make an OpenGL ES 3.0 context" : "EGL could not make an OpenGL 3.3 core context";
         return nullptr;
     }
     std::unique_ptr<OffscreenContext> out(new OffscreenContext);
     out->display_ = dpy;
     out->context_ = ctx;
+    out->ownDisplay_ = ownDisplay;
     return out;
 }
 
@@ -54,7 +55,7 @@ OffscreenContext::~OffscreenContext() {
     auto dpy = static_cast<EGLDisplay>(display_);
     eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(dpy, static_cast<EGLContext>(context_));
-    eglTerminate(dpy);
+    if (ownDisplay_) eglTerminate(dpy);
 }
 
 void OffscreenContext::makeCurrent() {

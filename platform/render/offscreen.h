@@ -14,8 +14,9 @@ class OffscreenContext {
 public:
     // An OpenGL 3.3 core context (or, with `gles`, an OpenGL ES 3.0 one, as a
     // phone has) with no surface, made current. Null (with the reason in
-    // `error`) when the machine has no EGL that can do it.
-    static std::unique_ptr<OffscreenContext> create(std::string& error, bool gles = false);
+    // `error`) when the machine has no EGL that can do it. Without `ownDisplay`
+    // the EGL display is left up when it goes, for the other contexts on it.
+    static std::unique_ptr<OffscreenContext> create(std::string& error, bool gles = false, bool ownDisplay = true);
     ~OffscreenContext();
     OffscreenContext(const OffscreenContext&) = delete;
     OffscreenContext& operator=(const OffscreenContext&) = delete;
@@ -25,6 +26,7 @@ private:
     OffscreenContext() = default;
     void* display_ = nullptr;
     void* context_ = nullptr;
+    bool ownDisplay_ = true;
 };
 
 // A colour framebuffer of a fixed size in the current context.

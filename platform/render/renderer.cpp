@@ -13,6 +13,7 @@
 #include "platform/render/meshes.h"
 #include "platform/render/shaders.h"
 #include "platform/render/textures.h"
+#include "platform/render/warm_up.h"
 #include "platform/ui/ui.h"
 
 namespace cy {
@@ -21,19 +22,6 @@ using gl::Mat4;
 using gl::toGL;
 
 namespace {
-
-// Position, normal, texture coordinate, colour and tangent of gl::ColorVertex, for the
-// bound vertex array: models, shapes and lines all draw in it.
-void bindColorLayout() {
-    const auto stride = static_cast<GLsizei>(sizeof(gl::ColorVertex));
-    for (int a = 0; a < 4; ++a) glEnableVertexAttribArray(a);
-    glEnableVertexAttribArray(11);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(32));
-    glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(gl::ColorVertex, tx)));
-}
 
 // Linear filtering without wrapping, for the bound texture: render targets and the shadow map.
 void linearClamped() {
@@ -271,7 +259,7 @@ Renderer::Renderer(Engine& engine)
     glBufferData(GL_ARRAY_BUFFER, sizeof(Instance), &identity, GL_STATIC_DRAW);
     glBindVertexArray(lineVao_);
     glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
-    bindColorLayout();
+    gl::bindColorLayout();
     pointInstances(0, lineInstanceVbo_);
     glBindVertexArray(0);
 
@@ -304,6 +292,7 @@ void Renderer::prefetch(Engine& engine) {
 }
 
 void Renderer::releaseGL() {
+    warmUp_.reset();
     if (released_) return;
     released_ = true;
     for (auto& [k, m] : meshes_) {
@@ -348,6 +337,7 @@ void Renderer::setTarget(unsigned framebuffer, int width, int height) {
 }
 
 void Renderer::sceneLoaded(Scene& s) {
+    warmUpNext_ = warmUpOn_;  // a new level's first frame meets new kinds of draw
     env_ = Environment::fromJson(s.environment, [&](const std::string& w) {
         engine_.log().warning("scene \"" + s.name + "\": " + w);
     });
@@ -407,7 +397,7 @@ void Renderer::upload(Mesh& m, const void* vertices, std::size_t bytes, const st
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), vertices, GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
-    bindColorLayout();
+    gl::bindColorLayout();
     if (baseInstance_) pointInstances(0, instanceVbo_);
     glBindVertexArray(0);
     m.count = static_cast<int>(indices.size());
@@ -743,6 +733,7 @@ Renderer::Pass& Renderer::freshPass(int slot) {
 void Renderer::render() {
     stats_ = {};
     if (released_) return;
+    if (warmUp_ && warmUp_->finished()) warmUp_.reset();
     StageClock clock(stageTiming_);
     Pass& p = freshPass(0);
     setUpPass(p);
@@ -753,6 +744,7 @@ void Renderer::render() {
     ensureTargets(w, h, p.quality.msaaSamples);
     p.shadows = env_.shadows && p.quality.shadowMapSize > 0;
     ensureShadowMap(p.shadows ? p.quality.shadowMapSize : 0);
+    if (warmUpNext_) startWarmUp(p);
     clock.lap(stats_.prepareMs);
     if (p.shadows) drawShadows(p);
     stats_.shadows = p.shadows;
@@ -780,6 +772,7 @@ void Renderer::render() {
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
     glViewport(0, 0, width_, height_);
     glBindVertexArray(0);
+    if (warmUp_) warmUp_->stop();  // what it would build next, this frame has
     clock.lap(stats_.presentMs);
 }
 
@@ -845,6 +838,7 @@ void Renderer::copyScene(float x, float y, float w, float h) {
     glUniform4f(copySource_, x, y, w, h);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, colorTex_);
+    if (warmUp_) reached({WarmDraw::Copy, 0, {textureKind(colorTex_)}});
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
@@ -890,6 +884,7 @@ void Renderer::drawShadows(Pass& p) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(depthProgram_);
+    if (warmUp_) reached({WarmDraw::Depth});
     glUniformMatrix4fv(depthViewProj_, 1, GL_FALSE, p.shadowVP.m);
     Planes box = planesOf(p.shadowVP);
     order_.clear();
@@ -929,6 +924,7 @@ void Renderer::drawSky(Pass& p) {
     unsigned clouds = sky ? texture(sky->texture) : 0;
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, clouds ? clouds : whiteTexture_);
+    if (warmUp_) reached(skyKind());
     glUniform1i(skyClouds_, 0);
     glUniform1f(skyCloudsOn_, clouds ? 1.0f : 0.0f);
     if (clouds) glUniform4f(skyCloudUV_, sky->textureScale.x, sky->textureScale.y, sky->textureOffset.x, sky->textureOffset.y);
@@ -1044,6 +1040,17 @@ void Renderer::drawItems(Pass& p, bool blended) {
     glBindTexture(GL_TEXTURE_2D, p.shadows ? shadowTex_ : 0);
     glActiveTexture(GL_TEXTURE0);
 
+    batchItems(p, blended);
+    uploadInstances(grouped_);
+    for (const Batch& b : batches_) {
+        bindInstances(*b.mesh, b.first);
+        drawBatch(passFeatures(p), *b.mesh, b.material, b.count, blended);
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+// The pass's opaque or see-through items in view, in batches (batches_, grouped_).
+void Renderer::batchItems(const Pass& p, bool blended) {
     std::vector<const Item*>& order = order_;
     order.clear();
     for (const Item& it : p.items)
@@ -1054,21 +1061,20 @@ void Renderer::drawItems(Pass& p, bool blended) {
         std::sort(order.begin(), order.end(), [](const Item* a, const Item* b) {
             return a->ground != b->ground ? b->ground : a->dist < b->dist;
         });
-
     // Opaque batches follow their nearest member; blended ones keep far to near.
     makeBatches(order, !blended, false);
-    uploadInstances(grouped_);
-    for (const Batch& b : batches_) {
-        bindInstances(*b.mesh, b.first);
-        drawBatch(passFeatures(p), *b.mesh, b.material, b.count);
-    }
-    glActiveTexture(GL_TEXTURE0);
 }
 
+bool Renderer::mapped(const Maps& m) { return m.base || m.normal || m.metalRough || m.emissive; }
+
+// What a surface's maps add to the lit variant.
+unsigned Renderer::partFeatures(const Maps& m) { return m.normal ? gl::kLitNormalMap : mapped(m) ? gl::kLitMaps : 0u; }
+
 // The whole mesh at once, or each of its parts with its own maps.
-void Renderer::drawBatch(unsigned features, const Mesh& mesh, const Material* material, int instances) {
+void Renderer::drawBatch(unsigned features, const Mesh& mesh, const Material* material, int instances, bool blended) {
     if (mesh.parts.empty()) {
         useLit(features, material);
+        if (warmUp_) reached(litKind(features, material, nullptr, blended));
         drawInstances(mesh.count, 0, instances);
         ++stats_.drawCalls;
         stats_.triangles += mesh.count / 3 * instances;
@@ -1076,10 +1082,11 @@ void Renderer::drawBatch(unsigned features, const Mesh& mesh, const Material* ma
     }
     for (const Part& part : mesh.parts) {
         const Maps& m = part.maps;
-        bool mapped = m.base || m.normal || m.metalRough || m.emissive;
-        useLit(features | (m.normal ? gl::kLitNormalMap : mapped ? gl::kLitMaps : 0u), material);
-        if (mapped) useMaps(m);
+        const bool hasMaps = mapped(m);
+        useLit(features | partFeatures(m), material);
+        if (hasMaps) useMaps(m);
         if (m.normal) glUniform1f(current_->normalScale, m.normalScale);
+        if (warmUp_) reached(litKind(features | partFeatures(m), material, hasMaps ? &m : nullptr, blended));
         const auto offset = static_cast<std::size_t>(part.first) * sizeof(std::uint32_t);
         drawInstances(part.count, offset, instances);
         ++stats_.drawCalls;
@@ -1159,6 +1166,80 @@ void Renderer::bindInstances(const Mesh& m, int first) {
     if (!baseInstance_) pointInstances(static_cast<std::size_t>(first) * sizeof(Instance), instanceVbo_);
 }
 
+void Renderer::setWarmUp(bool on) { warmUpNext_ = warmUpOn_ = on && softwareGL_ && !released_; }
+
+// How the driver's shader builds see texture `id`: its kind and whether its sides
+// are powers of two. Looked up once, before the frame draws (it binds unit 0).
+std::uint8_t Renderer::textureKind(unsigned id) {
+    auto known = textureKinds_.find(id);
+    if (known != textureKinds_.end()) return known->second;
+    if (!lookingUpKinds_) return 0xff;  // matches no kind
+    std::uint8_t out = static_cast<std::uint8_t>(TextureKind::None);
+    if (id == whiteTexture_) out = static_cast<std::uint8_t>(TextureKind::White);
+    else if (id == shadowTex_) out = static_cast<std::uint8_t>(TextureKind::Shadow);
+    else if (id) {
+        GLint w = 0, h = 0;
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, id);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+        auto pot = [](GLint n) { return n > 0 && (n & (n - 1)) == 0; };
+        auto kind = id == colorTex_ ? TextureKind::Scene : TextureKind::Repeating;
+        out = static_cast<std::uint8_t>(static_cast<int>(kind) | (pot(w) ? kWidePot : 0) | (pot(h) ? kHighPot : 0));
+    }
+    return textureKinds_[id] = out;
+}
+
+// A lit draw's kind: its variant, its material's texture and its maps (null: none).
+WarmDraw Renderer::litKind(unsigned features, const Material* m, const Maps* maps, bool blended) {
+    unsigned t = m ? texture(m->texture) : 0;
+    WarmDraw d{WarmDraw::Lit, features, {textureKind(t ? t : whiteTexture_)}, blended};
+    if (features & gl::kLitShadows) d.textures[1] = textureKind(shadowTex_);
+    const unsigned units[4] = {maps ? maps->base : 0, maps ? maps->normal : 0, maps ? maps->metalRough : 0,
+                               maps ? maps->emissive : 0};
+    for (int i = 0; i < 4 && maps; ++i) d.textures[2 + i] = textureKind(units[i] ? units[i] : whiteTexture_);
+    return d;
+}
+
+// The frame has come to this kind of draw: the warm-up stops short of it.
+void Renderer::reached(const WarmDraw& kind) {
+    if (warmUp_) warmUp_->reached(kind);
+}
+
+// The kinds of draw of this frame's main view, in the order it meets them, to a
+// thread that takes them from the other end.
+void Renderer::startWarmUp(const Pass& p) {
+    warmUpNext_ = false;
+    lookingUpKinds_ = true;
+    std::vector<WarmDraw> kinds;
+    auto add = [&kinds](const WarmDraw& d) {
+        if (std::find(kinds.begin(), kinds.end(), d) == kinds.end()) kinds.push_back(d);
+    };
+    const unsigned base = passFeatures(p);
+    auto addBatches = [&](bool blended) {
+        batchItems(p, blended);
+        for (const Batch& b : batches_) {
+            if (b.mesh->parts.empty()) add(litKind(base, b.material, nullptr, blended));
+            for (const Part& part : b.mesh->parts) add(litKind(base | partFeatures(part.maps), b.material,
+                                                               mapped(part.maps) ? &part.maps : nullptr, blended));
+        }
+    };
+    if (p.shadows) add({WarmDraw::Depth});
+    addBatches(false);
+    for (const LineStrip* ls : p.lines) add(litKind(base, ls->material, nullptr, false));
+    add(skyKind());
+    addBatches(true);
+    add({WarmDraw::Copy, 0, {textureKind(colorTex_)}});
+    lookingUpKinds_ = false;
+    warmUp_ = std::make_unique<ShaderWarmUp>(std::move(kinds), !epoxy_is_desktop_gl(), litVertexStage_ != 0);
+}
+
+WarmDraw Renderer::skyKind() {
+    const Material* sky = engine_.skyMaterial;
+    unsigned clouds = sky ? texture(sky->texture) : 0;
+    return {WarmDraw::Sky, 0, {textureKind(clouds ? clouds : whiteTexture_)}};
+}
+
 void Renderer::setSeparateStages(bool on) {
     on = on && gl::canSeparateStages();
     if (released_ || on == (litVertexStage_ != 0)) return;
@@ -1211,19 +1292,8 @@ void Renderer::setBaseInstance(bool on) {
 
 // The bound vertex array's per-instance matrices, from byte `base` of `buffer`.
 void Renderer::pointInstances(std::size_t base, unsigned buffer) {
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    const auto stride = static_cast<GLsizei>(sizeof(Instance));
-    for (int c = 0; c < 4; ++c) {
-        glEnableVertexAttribArray(4 + c);
-        glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + c * 16));
-        glVertexAttribDivisor(4 + c, 1);
-    }
-    for (int c = 0; c < 3; ++c) {
-        glEnableVertexAttribArray(8 + c);
-        glVertexAttribPointer(8 + c, 3, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(base + offsetof(Instance, normal) + c * 12));
-        glVertexAttribDivisor(8 + c, 1);
-    }
+    static_assert(sizeof(Instance) == gl::kInstanceBytes, "the instance layout");
+    gl::pointInstanceLayout(base, buffer);
 }
 
 // `count` indices from `indexOffset` (bytes), for the bound batch's instances.
@@ -1270,6 +1340,7 @@ void Renderer::drawLines(Pass& p) {
         }
         useLit(passFeatures(p), ls->material);
         useMaterial(ls->material, ls->color);
+        if (warmUp_) reached(litKind(passFeatures(p), ls->material, nullptr, false));
         materialSet_ = false;  // tinted: not the material's own uniforms
         glBindVertexArray(lineVao_);
         glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);

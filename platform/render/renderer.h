@@ -17,6 +17,7 @@
 #include "platform/render/model.h"
 #include "platform/render/render_components.h"
 #include "platform/render/shaders.h"
+#include "platform/render/warm_up.h"
 
 namespace cy {
 
@@ -97,6 +98,10 @@ public:
     // Lit variants sharing one vertex stage where the GL can (the default), or,
     // off, each linked whole; the pictures match.
     void setSeparateStages(bool on);
+    // On a software GL, which builds each kind of draw's shaders when it is first
+    // drawn, the next frame's kinds, and each new scene's first frame's, are built
+    // on a second core as well (warm_up.h).
+    void setWarmUp(bool on);
 
 private:
     // The textures a model surface samples (0: none of that kind).
@@ -136,6 +141,7 @@ private:
     void drawSky(Pass& pass);
     void drawScene(Pass& pass);
     void drawItems(Pass& pass, bool blended);
+    void batchItems(const Pass& pass, bool blended);
     void drawLines(Pass& pass);
     void drawMirrors(const Pass& main, int w, int h);
     void copyScene(float x, float y, float w, float h);
@@ -143,12 +149,19 @@ private:
     static void aim(Pass& p, const gl::Mat4& pose, float fov, float aspect, float nearClip, float farClip);
     void useMaterial(const Material* m, Color tint);
     void useLit(unsigned features, const Material* m);
+    std::uint8_t textureKind(unsigned id);
+    WarmDraw litKind(unsigned features, const Material* m, const Maps* maps, bool blended);
+    WarmDraw skyKind();
+    void reached(const WarmDraw& kind);
+    void startWarmUp(const Pass& pass);
+    static bool mapped(const Maps& maps);
+    static unsigned partFeatures(const Maps& maps);
     std::unique_ptr<LitProgram> makeLit(unsigned features);
     void separateStagesFailed(const std::string& why);
     void uploadFrame(const Pass& pass);
     static unsigned passFeatures(const Pass& pass);
     void useMaps(const Maps& maps);
-    void drawBatch(unsigned features, const Mesh& mesh, const Material* material, int instances);
+    void drawBatch(unsigned features, const Mesh& mesh, const Material* material, int instances, bool blended);
     unsigned modelTexture(const ModelAsset& asset, int image);
     void makeBatches(std::vector<const Item*>& order, bool anyOrder, bool forShadow);
     void uploadInstances(const std::vector<const Item*>& order);
@@ -221,6 +234,10 @@ private:
     bool softwareGL_ = false;
     bool modelsAsBoxes_ = false;
     bool stageTiming_ = false;
+    bool warmUpOn_ = false, warmUpNext_ = false;
+    std::unique_ptr<ShaderWarmUp> warmUp_;
+    std::unordered_map<unsigned, std::uint8_t> textureKinds_;  // for the warm-up, by texture
+    bool lookingUpKinds_ = false;                               // only before the frame draws
     float scaleOverride_ = 0;  // graphics.render_scale from the settings; 0: the preset's
 };
 

@@ -68,20 +68,6 @@ protected:
         node(i).setPosition({100, 0.05f, -90.0f + 48 * i});
         pedal = 0.3f;  // a first guess at what holds a speed
     }
-    // Holds `kmh` on the pedal as a driver does, never letting it up: a shut
-    // throttle is engine braking. Leaves the pedal where it held the speed.
-    void cruise(int i, float kmh, float seconds) {
-        for (float t = 0; t < seconds; t += 0.02f) {
-            float error = kmh / 3.6f - forwardSpeed(i);  // m/s
-            pedal = clamp(pedal + 0.01f * error, kLightest, 1);
-            in().setAnalog("Vertical", clamp(pedal + error, kLightest, 1));
-            run(0.02f);
-        }
-        in().setAnalog("Vertical", pedal);
-    }
-    // The stick reads nothing up to 0.19.
-    static constexpr float kLightest = 0.2f;
-    float pedal = kLightest;
 };
 
 // Half steering at up to 29 km/h, held until the turn is steady: the body leans

@@ -85,6 +85,21 @@ protected:
         EXPECT_TRUE(down ? touch.fingerDown(id, c, screen, at) : touch.fingerUp(id, c, screen, at)) << path;
     }
 
+    // Holds `kmh` on the pedal as a driver does, never letting it up: a shut
+    // throttle is engine braking. Leaves the pedal where it held the speed.
+    void cruise(int i, float kmh, float seconds, float dt = 0.02f) {
+        for (float t = 0; t < seconds; t += dt) {
+            float error = kmh / 3.6f - forwardSpeed(i);  // m/s
+            pedal = clamp(pedal + 0.5f * error * dt, kLightest, 1);
+            in().setAnalog("Vertical", clamp(pedal + error, kLightest, 1));
+            run(dt, dt);
+        }
+        in().setAnalog("Vertical", pedal);
+    }
+    // The stick reads nothing up to 0.19.
+    static constexpr float kLightest = 0.2f;
+    float pedal = kLightest;
+
     std::unique_ptr<Game> game;
     bool started = false;
     double until_ = 0;

@@ -44,7 +44,7 @@ TEST(CountdownClock, MinuteWrapsAt59SecondsAndWarnsInTheLast20) {
     c.run(235);  // 59 s of countdown in all
     EXPECT_EQ(c.t->seconds, 0);
     EXPECT_EQ(c.t->minutes, 1);
-    EXPECT_EQ(c.text->text, "1:0");
+    EXPECT_EQ(c.text->text, "1:00");
     c.run(1);  // the wrap frame
     EXPECT_EQ(c.t->seconds, 59);
     EXPECT_EQ(c.t->minutes, 0);
@@ -58,13 +58,15 @@ TEST(CountdownClock, MinuteWrapsAt59SecondsAndWarnsInTheLast20) {
     c.run(1);
     EXPECT_TRUE(c.warning->activeSelf());
     EXPECT_EQ(c.warn->text, "20");  // shown before this frame's step
+    while (c.t->seconds > 5.5f) c.run(1);
+    EXPECT_EQ(c.text->text, "0:05");  // not "0:5", which reads as fifty
 }
 
 TEST(CountdownClock, LastHundredthOverrunsIntoTimeOut) {
     Countdown c(0, 0.01f);
     c.run(1, 0.02f);
     EXPECT_TRUE(c.failed->activeSelf());
-    EXPECT_EQ(c.text->text, "0:0");  // never "0:-1"
+    EXPECT_EQ(c.text->text, "0:00");  // never "0:-1"
     c.run(1, 0.02f);
     EXPECT_EQ(c.text->text, "0:00");
     EXPECT_EQ(c.t->minutes, 0);

@@ -155,6 +155,26 @@ TEST_F(Trailers, OnlyGroundedWheelsRollAndMeshesFollowTheGround) {
     EXPECT_NEAR(distance(w.find("Trailer/WheelMesh")->node().position(), hang), 0, 1e-3);
 }
 
+TEST_F(Trailers, WheelMeshesTurnAsTheWheelsRoll) {
+    trailer->uncoupled = false;  // coupled, its brakes off
+    trailer->couple();
+    w.run(0.5f);
+    auto* truck = w.component<PhysicsBody>("Truck");
+    const float speed = 3;  // m/s forward, the trailer drawn after the truck
+    auto drive = [&](float seconds) {
+        for (int i = 0; i < int(seconds / 0.02f); ++i) {
+            truck->setVelocity({0, truck->velocity().y, speed});
+            w.frames(1);
+        }
+    };
+    drive(1);
+    const float spin = trailer->wheelSpin[0];
+    drive(1);
+    // Rolling without slip turns the drawn wheel by the distance over its radius.
+    const float expected = speed / 0.5f * kRad2Deg;
+    EXPECT_NEAR(trailer->wheelSpin[0] - spin, expected, expected * 0.1f);
+}
+
 TEST(Trailer2Covers, EachPressUndoesThePreviousAndTheCoversEase) {
     test::TestWorld w;
     ASSERT_TRUE(w.load("t", R"({"objects": [

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/key_controller.h"
+#include "platform/physics/physics.h"
 #include "platform/ui/touch.h"
 #include "tests/support/test_world.h"
 #include "vehicles/cameras.h"
@@ -56,6 +57,53 @@ TEST_F(Cameras, ClampAngleWrapsOnceThenClamps) {
         float in, out;
     } cases[] = {{-370, -10}, {370, 10}, {100, 85}, {-100, -30}, {-1000, -30}, {40, 40}};
     for (auto c : cases) EXPECT_FLOAT_EQ(OrbitCamera::clampAngle(c.in, -30, 85), c.out) << c.in;
+}
+
+// Dragged down low or round behind a wall, the orbit camera stays in front of the ground
+// and the wall instead of looking from inside them; loose pieces do not push it in.
+TEST_F(Cameras, OrbitStaysOutOfTheGroundAndWallsButNotOutOfLoosePieces) {
+    w.engine->addSystem(std::make_unique<PhysicsWorld>(*w.engine));
+    auto slab = [&](const char* name, Vec3 at, Vec3 size, float mass = 0) {
+        SceneObject& o = w.engine->createObject(name);
+        o.node().setPosition(at);
+        o.addComponent<BoxCollider>().size = size;
+        if (mass > 0) {
+            auto& b = o.addComponent<PhysicsBody>();
+            b.mass = mass;
+            b.useGravity = false;
+        }
+    };
+    slab("Ground", {0, -0.5f, 0}, {200, 1, 200});
+    slab("Wall", {10, 2, 5}, {20, 4, 0.4f});             // 10 m in front of the target, across
+    slab("Lump", {-4, 1.5f, -5}, {1, 1, 1}, 5);          // hanging in the way of a view from the side
+    target->node().setPosition({0, 0, -5});
+    auto& cam = w.engine->createObject("Cam").addComponent<BackhoeCamera>();
+    cam.machine = &target->node();
+    cam.distance = 13;
+    struct Case {
+        const char* view;
+        float yaw, pitch;
+        float nearest, farthest;  // m from the target
+    } cases[] = {
+        {"from above, in the open", 0, 30, 12.9f, 13.1f},
+        {"from below the ground", 0, -30, 11, 13},  // just above it, as far out
+        {"from behind the wall", 180, 5, 8, 10.5f},
+        {"past a loose lump", 90, 5, 12.9f, 13.1f},
+    };
+    for (const Case& c : cases) {
+        cam.x = c.yaw;
+        cam.y = c.pitch;
+        w.frames(1);
+        const Vec3 at = cam.node().position();
+        const float d = distance(at, target->node().position());
+        EXPECT_GE(d, c.nearest) << c.view;
+        EXPECT_LE(d, c.farthest) << c.view;
+        EXPECT_GT(at.y, 0.2f) << c.view;
+        if (c.yaw == 180) EXPECT_LT(at.z, 5 - 0.2f - 0.2f) << c.view << ": on the target's side of the wall";
+        // Still looking at the target.
+        const Vec3 toTarget = (target->node().position() - at).normalized();
+        EXPECT_GT(dot(cam.node().forward(), toTarget), 0.999f) << c.view;
+    }
 }
 
 TEST_F(Cameras, ScrollingOneUnitPerFrameThroughTheTarget) {

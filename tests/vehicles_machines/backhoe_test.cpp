@@ -296,5 +296,86 @@ TEST_F(Backhoe, CabinDoorTogglesWithEasingAndSound) {
     EXPECT_FLOAT_EQ(shots[0].volume, 0.7f);
 }
 
+// The loader's plate is kinematic: it cannot press on the ground, so the arm and the tilt
+// stop where its lowest corner meets static ground, whatever loose pieces lie there.
+class LoaderOnGround : public ::testing::Test {
+protected:
+    // Ground with its top at `top` m; the plate's floor starts 0.4 m up; a lump under it when asked.
+    void load(float top, bool lump = false) {
+        if (!w.engine->system<PhysicsWorld>()) w.engine->addSystem(std::make_unique<PhysicsWorld>(*w.engine));
+        std::string lumpJson = lump ? R"({"name": "Lump", "position": [0, 0.15, -2.5], "components": [
+            {"type": "PhysicsBody", "mass": 20}, {"type": "BoxCollider", "size": [0.3, 0.3, 0.3]}]},)" : "";
+        ASSERT_TRUE(w.load("ground", R"({"objects": [)" + lumpJson + R"(
+          {"name": "Ground", "position": [0, )" + std::to_string(top - 0.5f) + R"(, 0],
+           "components": [{"type": "BoxCollider", "size": [40, 1, 40]}]},
+          {"name": "Loader", "components": [{"type": "SoundEmitter"},
+            {"type": "FrontArrow", "KeyFOR1": "UpArrow", "KeyAB1": "LeftShift", "KeyBAK1": "DownArrow",
+             "KeyFOR2": "W", "KeyAB2": "LeftControl", "KeyBAK2": "S",
+             "arm": "Arm", "plate": "Arm/Plate", "Det": "Arm/Det", "armSpeed": 10, "plateSpeed": 20,
+             "minArmAngle": -30, "maxArmAngle": 40, "minPlateAngle": -80, "maxPlateAngle": 80}]},
+          {"name": "Arm", "position": [0, 1, 0], "children": [{"name": "Det"},
+            {"name": "Plate", "position": [0, -0.5, -2], "components": [
+              {"type": "PhysicsBody", "isKinematic": true, "mass": 400},
+              {"type": "BoxCollider", "size": [2, 0.1, 1], "center": [0, -0.05, -0.5]},
+              {"type": "BoxCollider", "size": [2, 0.6, 0.1], "center": [0, 0.2, 0]}]}]}]})"));
+        w.frames(1);
+        loader = w.component<FrontLoaderArm>("Loader");
+        plate = &w.find("Arm/Plate")->node();
+        groundTop = top;
+    }
+    // How far the plate's lowest box corner is below the ground's top.
+    float depth() {
+        float lowest = 1e9f;
+        for (float x : {-1.f, 1.f})
+            for (float z : {0.05f, 0.f, -1.f}) lowest = std::min(lowest, plate->transformPoint({x, -0.1f, z}).y);
+        return groundTop - lowest;
+    }
+    void holdFor(std::initializer_list<int> keys, float seconds) {
+        for (int k : keys) w.engine->input().keyDown(k);
+        w.run(seconds, kDt);
+        w.engine->input().releaseAll();
+        w.frames(1, kDt);
+    }
+    test::TestWorld w;
+    FrontLoaderArm* loader = nullptr;
+    Node* plate = nullptr;
+    float groundTop = 0;
+};
+
+TEST_F(LoaderOnGround, ArmAndTiltStopWhereThePlateMeetsTheGround) {
+    for (bool lump : {false, true}) {
+        SCOPED_TRACE(lump ? "a loose lump under the plate" : "bare ground");
+        load(0, lump);
+        holdFor({Shift, Down}, 4);  // would reach -30 degrees, 0.6 m into the ground
+        EXPECT_LT(depth(), 0.015f);
+        EXPECT_GT(depth(), -0.01f);  // down on the ground, not stopped short on the lump
+        EXPECT_GT(loader->armAngles.x, loader->minArmAngle + 5);
+    }
+    // Tilted either way on the ground, the bucket turns in full and the arm rises by as little
+    // as keeps it out (only a few degrees), and the arm still lifts it off.
+    struct Tilt { int key; float seconds, turn; };
+    for (auto [key, seconds, turn] : {Tilt{key::letter('w'), 1.5f, 30}, Tilt{key::letter('s'), 3, -60}}) {
+        const float arm = loader->armAngles.x, attitude = arm + loader->plateAngles.x;
+        holdFor({Ctrl, key}, seconds);
+        EXPECT_NEAR(loader->armAngles.x + loader->plateAngles.x, attitude + turn, 0.5f) << key;
+        EXPECT_LT(depth(), 0.015f) << key;
+        EXPECT_GT(depth(), -0.01f) << key;
+        EXPECT_LT(loader->armAngles.x - arm, 15) << key;
+    }
+    const float before = depth();
+    holdFor({Shift, Up}, 1);
+    EXPECT_LT(depth(), before - 0.1f);
+}
+
+TEST_F(LoaderOnGround, APlateAlreadyInTheGroundRisesButGoesNoDeeper) {
+    load(0.7f);  // driven into a mound, say: 0.3 m in
+    const float sunk = depth();
+    ASSERT_GT(sunk, 0.25f);
+    holdFor({Shift, Down}, 1);
+    EXPECT_LT(depth(), sunk + 0.01f);
+    holdFor({Shift, Up}, 1);
+    EXPECT_LT(depth(), sunk - 0.1f);
+}
+
 }  // namespace
 }  // namespace cy

@@ -120,6 +120,48 @@ TEST_F(CarTest, HardBrakingLocksTheWheels) {
     EXPECT_GT(speed(), 0.5f);  // still sliding
 }
 
+// A brake holds a wheel still only past what the road gives back through its
+// tyre (peak grip x load x radius): under that the wheel rolls on as the car
+// slows, over it the wheel locks, whatever the physics step.
+TEST_F(CarTest, ABrakeLocksAWheelOnlyPastWhatItsTyreGivesBack) {
+    struct Case {
+        float share;  // of the tyre's peak torque on its load
+        bool locks;
+    };
+    const Case cases[] = {{0.5f, false}, {0.9f, false}, {1.15f, true}, {2, true}};
+    bool first = true;
+    for (float step : {0.0333f, 0.02f, 0.01f})
+        for (Case c : cases) {
+            engine().clock().fixedDeltaTime = step;
+            build(1500, 0.6f, first);
+            first = false;
+            run(1);
+            drive(800);
+            run(3);
+            ASSERT_GT(rb->velocity().z, 4);
+            float least = 1, most = -1;  // slip ratio of the worst wheels
+            for (float t = 0; t < 0.8f; t += step) {
+                for (auto* wh : wheels) {
+                    wh->motorTorque = 0;
+                    wh->brakeTorque = c.share * wh->forwardExtremumValue * wh->groundHit().force * wh->radius;
+                }
+                engine().frame(step);
+                float v = rb->velocity().z;
+                if (t < 0.3f || v < 1) continue;
+                for (auto* wh : wheels) {
+                    float slip = (wh->rpm() * 2 * kPi / 60 * wh->radius - v) / v;
+                    least = std::min(least, slip);
+                    most = std::max(most, slip);
+                }
+            }
+            std::printf("step %.4f, brake %.2f of the grip: wheel slip %.3f to %.3f\n", step, c.share, least, most);
+            if (c.locks) EXPECT_LT(most, -0.9f) << "step " << step << ", brake " << c.share << " rolls";
+            else EXPECT_GT(least, -0.05f) << "step " << step << ", brake " << c.share << " locks";
+            engine().destroy(*car);
+            engine().frame(0);
+        }
+}
+
 TEST_F(CarTest, SteeringTurnsIt) {
     for (float steer : {20.0f, -20.0f}) {
         build();

@@ -293,9 +293,9 @@ TEST_F(RenderTest, EveryLitVariantLinks) {
     }
 }
 
-// One shared vertex stage draws what each lit variant linked whole draws: shadows,
-// point lights and a rope, and the same again after switching back.
-TEST_F(RenderTest, LitVariantsDrawTheSameWithASharedVertexStage) {
+// A blue lamp, a rope and the ground's checker, scaled and moved (the vertex stage
+// places the texture): every kind of lit draw the scene can have.
+void dressUp(test::TestWorld& world) {
     SceneObject& lamp = world.engine->createObject("Lamp");
     lamp.node().setPosition({-1.5f, 0.5f, -1});
     auto& light = lamp.addComponent<Light>();
@@ -308,11 +308,16 @@ TEST_F(RenderTest, LitVariantsDrawTheSameWithASharedVertexStage) {
     line.points = {{-2.5f, 0.2f, 0}, {-1.5f, 2.5f, 0}};
     line.startWidth = line.endWidth = 0.3f;
     line.material = world.find("Box")->getComponent<MeshRenderer>()->material;
-    // The ground's checker, scaled and moved: the vertex stage places its texture.
     Material* ground = world.find("Ground")->getComponent<MeshRenderer>()->material;
     ground->texture = "checker";
     ground->textureScale = {7, 5};
     ground->textureOffset = {0.3f, 0.1f};
+}
+
+// One shared vertex stage draws what each lit variant linked whole draws: shadows,
+// point lights and a rope, and the same again after switching back.
+TEST_F(RenderTest, LitVariantsDrawTheSameWithASharedVertexStage) {
+    dressUp(world);
     for (int preset : {0, 2}) {
         world.engine->setQualityLevel(preset);
         Picture shared = shoot();
@@ -324,6 +329,19 @@ TEST_F(RenderTest, LitVariantsDrawTheSameWithASharedVertexStage) {
         EXPECT_TRUE(whole.rgba == shared.rgba) << "preset " << preset;
         EXPECT_TRUE(again.rgba == shared.rgba) << "preset " << preset;
     }
+}
+
+// Building a frame's kinds of draw on a second thread leaves the frame as it was.
+TEST_F(RenderTest, AFrameDrawsTheSameWhileItsShadersAreBuiltAhead) {
+    dressUp(world);
+    world.engine->setQualityLevel(2);
+    Picture plain = shoot();
+    ASSERT_TRUE(renderer->stats().shadows);
+    renderer->setWarmUp(true);
+    Picture warmed = shoot();
+    Picture after = shoot();
+    EXPECT_TRUE(warmed.rgba == plain.rgba);
+    EXPECT_TRUE(after.rgba == plain.rgba);
 }
 
 TEST(Quality, SoftwareGLDrawsFewerPixels) {
