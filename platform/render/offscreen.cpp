@@ -51,6 +51,14 @@ std::unique_ptr<OffscreenContext> OffscreenContext::create(std::string& error, b
     return out;
 }
 
+bool OffscreenContext::displayInUse() {
+    if (!epoxy_has_egl()) return false;
+    EGLDisplay current = eglGetCurrentDisplay();
+    const char* clientExt = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (current == EGL_NO_DISPLAY || !clientExt || !std::strstr(clientExt, "EGL_MESA_platform_surfaceless")) return false;
+    return current == eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+}
+
 OffscreenContext::~OffscreenContext() {
     auto dpy = static_cast<EGLDisplay>(display_);
     eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);

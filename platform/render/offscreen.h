@@ -17,6 +17,8 @@ public:
     // `error`) when the machine has no EGL that can do it. Without `ownDisplay`
     // the EGL display is left up when it goes, for the other contexts on it.
     static std::unique_ptr<OffscreenContext> create(std::string& error, bool gles = false, bool ownDisplay = true);
+    // Whether the calling thread draws with a context on that same EGL display.
+    static bool displayInUse();
     ~OffscreenContext();
     OffscreenContext(const OffscreenContext&) = delete;
     OffscreenContext& operator=(const OffscreenContext&) = delete;

@@ -237,7 +237,11 @@ private:
 }  // namespace
 
 ShaderWarmUp::ShaderWarmUp(std::vector<WarmDraw> kinds, bool gles, bool separate)
-    : kinds_(std::move(kinds)), gles_(gles), separate_(separate), thread_([this] { run(); }) {}
+    : kinds_(std::move(kinds)),
+      gles_(gles),
+      separate_(separate),
+      ownDisplay_(!OffscreenContext::displayInUse()),
+      thread_([this] { run(); }) {}
 
 void ShaderWarmUp::reached(const WarmDraw& kind) {
     auto it = std::find(kinds_.begin(), kinds_.end(), kind);
@@ -258,8 +262,9 @@ void ShaderWarmUp::finish() {
 
 void ShaderWarmUp::run() {
     std::string why;
-    // Its own context, sharing nothing: the frame's objects stay the drawing thread's alone.
-    auto context = OffscreenContext::create(why, gles_, false);
+    // Its own context, sharing nothing: the frame's objects stay the drawing thread's
+    // alone. A display of its own (beside a window's) goes with it, its threads too.
+    auto context = OffscreenContext::create(why, gles_, ownDisplay_);
     if (context) {
         try {
             Scrap scrap(separate_);
@@ -268,7 +273,7 @@ void ShaderWarmUp::run() {
                 ++drawn_;
             }
             glFinish();
-        } catch (const std::runtime_error&) {
+        } catch (const std::exception&) {
             // A program that does not build here is the frame's to report.
         }
     }

@@ -54,6 +54,7 @@ private:
 
     const std::vector<WarmDraw> kinds_;
     bool gles_, separate_;
+    bool ownDisplay_;  // none of the frame's contexts is on the thread's EGL display
     std::atomic<int> reached_{-1};
     std::atomic<bool> stop_{false}, finished_{false};
     std::atomic<int> drawn_{0};

@@ -60,6 +60,37 @@ protected:
         }
         return all > 0 ? some / all : 0;
     }
+    // The first two swings of the body's roll after a kick about its length, in
+    // degrees either way from where it stood.
+    struct RollSwings {
+        float first = 0, second = 0;
+        float damping() const {  // of critical, from the decrement over half a period
+            if (second <= 0) return 1;
+            float d = std::log(first / second);
+            return d / std::sqrt(kPi * kPi + d * d);
+        }
+    };
+    RollSwings kickRoll(int i, float dt) {
+        float rest = roll(i);
+        body(i).setAngularVelocity(node(i).forward() * 0.15f);
+        std::vector<float> swings;
+        float last = 0, before = 0;
+        double stepped = e().clock().fixedTime;
+        for (float t = 0; t < 3 && swings.size() < 2; t += dt) {
+            run(dt, dt);
+            if (e().clock().fixedTime == stepped) continue;  // no physics step in this frame
+            stepped = e().clock().fixedTime;
+            float x = roll(i) - rest;
+            bool turned = std::fabs(last) > std::fabs(before) && std::fabs(last) >= std::fabs(x) && last * x > 0;
+            if (turned && std::fabs(last) > 1e-3f) swings.push_back(std::fabs(last));
+            before = last;
+            last = x;
+        }
+        RollSwings s;
+        if (swings.size() > 0) s.first = swings[0];
+        if (swings.size() > 1) s.second = swings[1];
+        return s;
+    }
     float roll(int i) { return std::asin(clamp(dot(node(i).right(), Vec3::up()), -1, 1)) * kRad2Deg; }
     float pitch(int i) { return std::asin(clamp(dot(node(i).forward(), Vec3::up()), -1, 1)) * kRad2Deg; }
     // Each machine on a spot of its own, clear of the others' circles.
@@ -200,6 +231,24 @@ TEST_F(Leaning, SharpFastTurnTipsOnlyARigPastWhatItCanTake) {
         else EXPECT_LT(tilt, 6) << kNames[i] << " at " << c.kmh;
         run(2);
     }
+}
+
+// Kicked into a roll at rest, every machine's body swings back and settles,
+// each swing the other way at most 0.37 of the one before: damped to at least
+// 0.3 of critical. (Less damped, a machine wallows out of every turn and its
+// load swings past the lean a sharp turn gives it.)
+TEST_F(Leaning, RollKickedAtRestDiesAway) {
+    ASSERT_TRUE(started);
+    for (float dt : {0.0333f, 0.02f, 0.0167f, 0.0069f})
+        for (int i = 0; i < 6; ++i) {
+            place(i, 0);
+            run(2, dt);
+            RollSwings s = kickRoll(i, dt);
+            std::printf("dt %.4f %-13s rolled %.3f deg, back %.3f deg: %.3f of critical\n", dt, kNames[i], s.first,
+                        s.second, s.damping());
+            EXPECT_GT(s.first, 0.1f) << kNames[i] << " at dt " << dt << " was not kicked";
+            EXPECT_GE(s.damping(), 0.3f) << kNames[i] << " at dt " << dt << " wallows";
+        }
 }
 
 }  // namespace
