@@ -78,13 +78,15 @@ void CraneController::update() {
     guarded(*this, missing_, [&] {
         buttonPath();
         reportHookState();
-        drawCables();
         ropeCanShorten = ropeLength >= 0;
         keyPath();
     });
 }
 
+// Cables are drawn after the frame, where the truck and the hook are shown, so their
+// ends stay on them at any frame rate.
 void CraneController::lateUpdate() {
+    guarded(*this, missing_, [&] { drawCables(); });
     if (cylinderBase && cylinderRod) aimAtEachOther(*cylinderBase, *cylinderRod);
 }
 

@@ -15,11 +15,18 @@ bool isHook(const TriggerInfo& info) { return info.other && info.other->tag == "
 }  // namespace
 
 void CraneLoad::update() {
+    slingsDue_ = slingsDrawn;  // an attach of this frame shows its slings from the next
     guarded(*this, missing_, [&] {
-        if (slingsDrawn) drawSlings();
         const KeyController& k = NEED(keys);
         if (input().pressed(k.attachLoad) && detached && hookInside) attach();
         else if (input().pressed(k.attachLoad) && !detached && hookInside) detach();
+    });
+}
+
+// After the frame, where the load and the hook are shown (as the crane's cables are).
+void CraneLoad::lateUpdate() {
+    guarded(*this, missing_, [&] {
+        if (slingsDue_ && slingsDrawn) drawSlings();
     });
 }
 

@@ -31,6 +31,7 @@ public:
     SceneObject* attachButton = nullptr;
 
     void update() override;
+    void lateUpdate() override;
     void onTriggerEnter(const TriggerInfo& info) override;
     void onTriggerExit(const TriggerInfo& info) override;
 
@@ -57,6 +58,7 @@ public:
     }
 
 private:
+    bool slingsDue_ = false;  // slings were on at the start of the frame
     void drawSlings();
     void removeSlings();
     void attach();

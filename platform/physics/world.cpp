@@ -879,11 +879,16 @@ void noteStepStart(Actor& a) {
 }
 
 // Part way from the pose before the last step to the one after it. A body a script
-// moved since, or one that did not move, is left alone.
+// moved since, or one that moved less than shows (a machine settled on its springs),
+// is left alone: its subtree keeps its cached poses.
 void showBetweenSteps(Actor& a, float share) {
+    constexpr float kUnseenShift = 1e-4f;  // m
+    constexpr float kUnseenTurn = 1e-4f;   // rad
     if (!a.stepped || !a.dynamic || !a.rigid || a.single || a.node->version() != a.nodeVersion) return;
     const btTransform& to = a.rigid->getWorldTransform();
-    if (to == a.stepFrom || share >= 1) return;
+    if (share >= 1 || ((to.getOrigin() - a.stepFrom.getOrigin()).length2() < kUnseenShift * kUnseenShift &&
+                       turnBetween(a.stepFrom.getRotation(), to.getRotation()).length2() < kUnseenTurn * kUnseenTurn))
+        return;
     btTransform t(a.stepFrom.getRotation().slerp(to.getRotation(), share),
                   a.stepFrom.getOrigin().lerp(to.getOrigin(), share));
     placeNode(a, t);

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -197,12 +199,14 @@ Box scissorOf(const ImVec4& c, const Canvas& canvas) {
 }
 
 // One triangle blended over the canvas as the GPU rasterises it: pixel centres
-// tested against edges in 1/256 px, a centre on a shared edge drawn by one side only.
+// tested against edges in 1/256 px, a centre on a shared edge drawn by one side
+// only. That side is chosen where the GL counts rows, from the bottom up (Y is
+// negated): text puts glyph edges on pixel centres all along a row or column.
 void paintTriangle(Canvas& canvas, const ImDrawVert* v[3], const Box& clip, const FontAlpha& font) {
     long long X[3], Y[3];
     for (int i = 0; i < 3; ++i) {
         X[i] = std::llround(v[i]->pos.x * 256.0);
-        Y[i] = std::llround(v[i]->pos.y * 256.0);
+        Y[i] = -std::llround(v[i]->pos.y * 256.0);
     }
     auto edge = [&](int a, int b, long long px, long long py) { return (X[b] - X[a]) * (py - Y[a]) - (Y[b] - Y[a]) * (px - X[a]); };
     long long area = edge(0, 1, X[2], Y[2]);
@@ -217,13 +221,13 @@ void paintTriangle(Canvas& canvas, const ImDrawVert* v[3], const Box& clip, cons
     const bool own[3] = {owns(b, c), owns(c, a), owns(a, b)};
     auto toPixel = [](long long f) { return static_cast<int>(std::floor(f / 256.0 - 0.5)); };
     const int x0 = std::max(clip.x0, toPixel(std::min({X[0], X[1], X[2]}))), x1 = std::min(clip.x1 - 1, toPixel(std::max({X[0], X[1], X[2]})) + 1);
-    const int y0 = std::max(clip.y0, toPixel(std::min({Y[0], Y[1], Y[2]}))), y1 = std::min(clip.y1 - 1, toPixel(std::max({Y[0], Y[1], Y[2]})) + 1);
+    const int y0 = std::max(clip.y0, toPixel(-std::max({Y[0], Y[1], Y[2]}))), y1 = std::min(clip.y1 - 1, toPixel(-std::min({Y[0], Y[1], Y[2]})) + 1);
     const ImDrawVert* va = v[a];
     const ImDrawVert* vb = v[b];
     const ImDrawVert* vc = v[c];
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
-            const long long px = x * 256LL + 128, py = y * 256LL + 128;
+            const long long px = x * 256LL + 128, py = -(y * 256LL + 128);
             const long long e[3] = {edge(b, c, px, py), edge(c, a, px, py), edge(a, b, px, py)};
             bool inside = true;
             for (int i = 0; i < 3; ++i) inside = inside && (e[i] > 0 || (e[i] == 0 && own[i]));
@@ -264,15 +268,59 @@ void paintList(const ImDrawList& list, Canvas& canvas, const FontAlpha& font) {
     }
 }
 
+// What a rimmed line's image depends on; the text itself is kept with the image.
+struct TextKey {
+    const ImFont* font;
+    float size, offset;
+    ImU32 color, rim;
+    std::size_t textHash;
+    bool operator==(const TextKey&) const = default;
+};
+struct TextKeyHash {
+    std::size_t operator()(const TextKey& k) const {
+        std::size_t h = k.textHash;
+        auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+        mix(std::hash<const void*>()(k.font));
+        mix(std::hash<float>()(k.size));
+        mix(std::hash<float>()(k.offset));
+        mix(k.color);
+        mix(k.rim);
+        return h;
+    }
+};
+// Where the image lies in the atlas, its size, and the line's top left in it.
+struct TextImage {
+    ImVec2 at;
+    int w = 0, h = 0;
+    float pad = 0;
+    std::string text;
+};
+
 }  // namespace
 
 void drawButtonShapes(ImDrawList* dl, const ButtonFace& face, const ScreenRect& r) {
     drawLayers(dl, layersFor(face, r.w, r.h), {r.x, r.y}, {r.x + r.w, r.y + r.h});
 }
 
+void drawRimmedLayers(ImDrawList* dl, const RimmedText& t) {
+    const char* b = t.text.data();
+    const char* e = b + t.text.size();
+    const float o = t.offset;
+    for (ImVec2 d : {ImVec2{o, o}, ImVec2{-o, o}, ImVec2{o, -o}, ImVec2{-o, -o}})
+        dl->AddText(t.font, t.size, {t.at.x + d.x, t.at.y + d.y}, t.rim, b, e);
+    dl->AddText(t.font, t.size, t.at, t.color, b, e);
+}
+
 struct ButtonLooks::State {
     unsigned atlas = 0;
     std::unordered_map<Key, ImVec2, KeyHash> placed;  // the image's top left in the atlas
+    std::unordered_map<TextKey, TextImage, TextKeyHash> texts;
+    // Lines asked for this frame and the last that have no image: one gets its image
+    // when it is asked for twice running, so a clock's digits never pay for one.
+    static constexpr int kWaiting = 64;
+    TextKey waiting[2][kWaiting];
+    int waitingCount[2] = {0, 0};
+    int now = 0;  // which of the two lists is this frame's
     int shelfX = 0, shelfY = 0, shelfH = 0;            // the packing row being filled
     bool full = false;
     int newThisFrame = 0;
@@ -282,7 +330,9 @@ struct ButtonLooks::State {
 
     bool makeGL();
     bool place(int w, int h, ImVec2& at);
+    ImDrawList& freshList(float w, float h);
     void render(const Layers& L, const Image& im, ImVec2 at);
+    void paint(int w, int h, ImVec2 at);
 };
 
 bool ButtonLooks::State::makeGL() {
@@ -319,18 +369,27 @@ bool ButtonLooks::State::place(int w, int h, ImVec2& at) {
 // to the face's colour premultiplied by its coverage; kept straight in the atlas,
 // the image then blends as the layers did. The clear texel right of and below the
 // image goes up with it, so the atlas needs no clearing.
-void ButtonLooks::State::render(const Layers& L, const Image& im, ImVec2 at) {
-    const int w = im.w, h = im.h;
+ImDrawList& ButtonLooks::State::freshList(float w, float h) {
     if (!list) list = new ImDrawList(ImGui::GetDrawListSharedData());
     list->_ResetForNewFrame();
     list->Flags = ImGui::GetBackgroundDrawList()->Flags;
-    list->PushClipRect({0, 0}, {static_cast<float>(w), static_cast<float>(h)});
+    list->PushClipRect({0, 0}, {w, h});
     list->PushTextureID(ImGui::GetIO().Fonts->TexID);  // thin lines sample the font atlas
+    return *list;
+}
+
+void ButtonLooks::State::render(const Layers& L, const Image& im, ImVec2 at) {
+    freshList(static_cast<float>(im.w), static_cast<float>(im.h));
     for (const Pass& pass : im.passes) {
-        list->PushClipRect({0, pass.clip0}, {static_cast<float>(w), pass.clip1});
+        list->PushClipRect({0, pass.clip0}, {static_cast<float>(im.w), pass.clip1});
         drawLayers(list, L, pass.a, pass.b);
         list->PopClipRect();
     }
+    paint(im.w, im.h, at);
+}
+
+// The list as built, painted and put into the atlas at `at`.
+void ButtonLooks::State::paint(int w, int h, ImVec2 at) {
     const ImFontAtlas* fonts = ImGui::GetIO().Fonts;
     const FontAlpha font{fonts->TexPixelsAlpha8, fonts->TexWidth, fonts->TexHeight};
     canvas.w = w;
@@ -364,8 +423,11 @@ ButtonLooks::~ButtonLooks() {
 
 void ButtonLooks::beginFrame() {
     s_->newThisFrame = 0;
+    s_->now = 1 - s_->now;
+    s_->waitingCount[s_->now] = 0;
     if (!s_->full) return;
     s_->placed.clear();
+    s_->texts.clear();
     s_->shelfX = s_->shelfY = s_->shelfH = 0;
     s_->full = false;
 }
@@ -416,6 +478,52 @@ bool ButtonLooks::draw(ImDrawList* dl, const ButtonFace& face, const ScreenRect&
         for (const Run& rx : cols)
             dl->PrimRectUV({rx.screen0, ry.screen0}, {rx.screen1, ry.screen1}, {(at.x + rx.tex0) * texel, (at.y + ry.tex0) * texel},
                            {(at.x + rx.tex1) * texel, (at.y + ry.tex1) * texel}, IM_COL32_WHITE);
+    dl->PopTextureID();
+    return true;
+}
+
+bool ButtonLooks::draw(ImDrawList* dl, const RimmedText& t) {
+    if (!t.font || t.text.empty() || t.at.x != std::floor(t.at.x) || t.at.y != std::floor(t.at.y)) return false;
+    const TextKey key{t.font, t.size, t.offset, t.color, t.rim, std::hash<std::string_view>()(t.text)};
+    auto found = s_->texts.find(key);
+    if (found != s_->texts.end() && found->second.text != t.text) return false;  // another line of the same hash
+    if (found == s_->texts.end()) {
+        State& st = *s_;
+        const TextKey* last = st.waiting[1 - st.now];
+        if (std::find(last, last + st.waitingCount[1 - st.now], key) == last + st.waitingCount[1 - st.now]) {
+            if (st.waitingCount[st.now] < State::kWaiting) st.waiting[st.now][st.waitingCount[st.now]++] = key;
+            return false;
+        }
+        if (s_->newThisFrame >= kNewPerFrame || s_->full || !s_->makeGL()) return false;
+        ++s_->newThisFrame;
+        // Laid out a whole number of pixels in, so it rasterises as it would on the screen.
+        const float pad = std::ceil(t.offset) + 4, room = static_cast<float>(kAtlasSize - 1);
+        RimmedText laid = t;
+        laid.at = {pad, pad};
+        ImDrawList& list = s_->freshList(room, room);
+        drawRimmedLayers(&list, laid);
+        ImVec2 low{room, room}, high{0, 0};
+        for (const ImDrawVert& v : list.VtxBuffer) {
+            low = {std::min(low.x, v.pos.x), std::min(low.y, v.pos.y)};
+            high = {std::max(high.x, v.pos.x), std::max(high.y, v.pos.y)};
+        }
+        const int w = static_cast<int>(std::ceil(high.x)) + 2, h = static_cast<int>(std::ceil(high.y)) + 2;
+        ImVec2 at;
+        if (list.VtxBuffer.Size == 0 || low.x < 1 || low.y < 1 || w >= kAtlasSize || h >= kAtlasSize) return false;
+        if (!s_->place(w, h, at)) {
+            s_->full = true;
+            return false;
+        }
+        s_->paint(w, h, at);
+        found = s_->texts.emplace(key, TextImage{at, w, h, pad, std::string(t.text)}).first;
+    }
+    const TextImage& im = found->second;
+    const float texel = 1.0f / kAtlasSize;
+    const ImVec2 a{t.at.x - im.pad, t.at.y - im.pad};
+    dl->PushTextureID(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(s_->atlas)));
+    dl->PrimReserve(6, 4);
+    dl->PrimRectUV(a, {a.x + im.w, a.y + im.h}, {im.at.x * texel, im.at.y * texel},
+                   {(im.at.x + im.w) * texel, (im.at.y + im.h) * texel}, IM_COL32_WHITE);
     dl->PopTextureID();
     return true;
 }

@@ -3,14 +3,17 @@
 // triangles, which a software rasteriser pays for in full; so each look is drawn
 // once into an atlas and put on the screen as a few textured quads (a nine-slice:
 // fixed corners and edges, stretched flat runs, one row for the highlight's edge).
+// A line of text with a dark rim is five layers of its glyphs; it goes into the
+// same atlas and onto the screen as one quad.
 #pragma once
 
+#include <imgui.h>
+
 #include <memory>
+#include <string_view>
 
 #include "platform/core/math.h"
 #include "platform/ui/ui.h"
-
-struct ImDrawList;
 
 namespace cy {
 
@@ -25,6 +28,19 @@ struct ButtonFace {
 // The face as shapes, into `dl` over the rect (px).
 void drawButtonShapes(ImDrawList* dl, const ButtonFace& face, const ScreenRect& r);
 
+// One line of text over a rim of four copies of it in `rim`, `offset` px off
+// diagonally each way, so it reads on a pale floor or sky as on a dark panel.
+struct RimmedText {
+    ImFont* font = nullptr;
+    float size = 0;  // px
+    ImVec2 at;       // the line's top left
+    std::string_view text;
+    ImU32 color = 0, rim = 0;
+    float offset = 1;
+};
+// The layers as glyphs, into `dl`.
+void drawRimmedLayers(ImDrawList* dl, const RimmedText& t);
+
 class ButtonLooks {
 public:
     ButtonLooks();
@@ -36,6 +52,9 @@ public:
     // drawing the image first when the look is new. False when it cannot (a face too
     // small to slice, or no room left this frame): the caller draws the shapes.
     bool draw(ImDrawList* dl, const ButtonFace& face, const ScreenRect& r);
+    // The same for a rimmed line at a whole pixel: one quad of its image, which is
+    // drawn first when the line, its font or its colours are new.
+    bool draw(ImDrawList* dl, const RimmedText& t);
 
 private:
     struct State;

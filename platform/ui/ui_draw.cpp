@@ -250,8 +250,9 @@ ImFont* UiRenderer::font(float px, bool bold, float& scale) const {
 
 namespace {
 
+// `looks`: where rimmed lines are drawn from cached images; none draws their layers.
 void drawText(ImDrawList* dl, ImFont* f, float size, const ScreenRect& r, std::string_view text, ImU32 col,
-              TextAlign align, bool shadow, float k, WrappedText& t) {
+              TextAlign align, bool shadow, float k, WrappedText& t, ButtonLooks* looks = nullptr) {
     wrapText(text, std::max(r.w, size), [f, size](std::string_view line) {
         return f->CalcTextSizeA(size, FLT_MAX, 0, line.data(), line.data() + line.size()).x;
     }, t);
@@ -266,12 +267,11 @@ void drawText(ImDrawList* dl, ImFont* f, float size, const ScreenRect& r, std::s
         x = std::round(x);
         float yy = std::round(y);
         if (shadow) {
-            // A dark rim all round, so light text reads on a pale floor or sky as well as on a dark panel.
-            float o = std::max(1.0f, k);
-            for (ImVec2 d : {ImVec2{o, o}, ImVec2{-o, o}, ImVec2{o, -o}, ImVec2{-o, -o}})
-                dl->AddText(f, size, {x + d.x, yy + d.y}, shadowCol, b, e);
+            const RimmedText line{f, size, {x, yy}, std::string_view(b, e - b), col, shadowCol, std::max(1.0f, k)};
+            if (!looks || !looks->draw(dl, line)) drawRimmedLayers(dl, line);
+        } else {
+            dl->AddText(f, size, {x, yy}, col, b, e);
         }
-        dl->AddText(f, size, {x, yy}, col, b, e);
         y += lineH;
     }
 }
@@ -297,7 +297,9 @@ void UiRenderer::drawLabel(ImDrawList* dl, const TextLabel& t, Vec2 screen, floa
     if (t.text.empty()) return;
     float scale = 1, px = std::max(1.0f, t.fontSize * k);
     ImFont* f = font(px, t.fontSize >= 30, scale);
-    drawText(dl, f, px, t.screenRect(screen), t.text, col32(t.color), t.align, t.shadow, k, text_);
+    // A turned label's glyphs turn one by one; its image would be resampled.
+    ButtonLooks* looks = buttonImages_ && std::abs(uiScreenAngle(t)) < 1e-5f ? looks_.get() : nullptr;
+    drawText(dl, f, px, t.screenRect(screen), t.text, col32(t.color), t.align, t.shadow, k, text_, looks);
 }
 
 void UiRenderer::drawImage(ImDrawList* dl, const UiImage& im, Vec2 screen, float k) {

@@ -73,7 +73,8 @@ public:
     const Stats& stats() const { return stats_; }
     // Waits for the GL after drawing so its time can be told apart (benchmarks only).
     void setStageTiming(bool on) { stageTiming_ = on; }
-    // Button faces from their cached images (the default) or drawn as shapes each frame.
+    // Button faces and rimmed text from their cached images (the default), or drawn
+    // as shapes and glyphs each frame.
     void setButtonImages(bool on) { buttonImages_ = on; }
 
 private:

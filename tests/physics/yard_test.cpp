@@ -67,6 +67,66 @@ TEST_F(Yard, EveryMachineRestsThenDrivesTurnsAndStops) {
 }
 
 
+// Every machine's drawn wheels stand across it, axle along its right, and sit on the
+// ground (no gap under them, none sunk), at rest and rolling, in the scenes they work in.
+TEST(DrawnWheels, StandAcrossEachMachineOnTheGround) {
+    struct Case {
+        const char* scene;
+        const char* machine;
+        bool nextMachine;  // Tab first: the yard's second machine
+    } cases[] = {
+        {"yard", "Backhoe/Rig", false},
+        {"yard", "DumpTruck/Rig", true},
+        {"traktor", "Levels/Level1/Tractor", false},
+        {"oyun2", "Levels/Level1/Forklift", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + " " + c.machine);
+        Game game(test::shippedGame(c.scene));
+        ASSERT_TRUE(game.start());
+        Engine& e = game.engine();
+        auto run = [&](float seconds) {
+            for (int i = 0; i < int(seconds * 50 + 0.5f); ++i) e.frame(0.02f);
+        };
+        run(1);
+        if (c.nextMachine) {
+            e.input().keyDown(key::Tab);
+            run(0.1f);
+            e.input().keyUp(key::Tab);
+        }
+        run(2);
+        SceneObject* m = e.find(c.machine);
+        ASSERT_NE(m, nullptr);
+        auto* drive = m->getComponent<DriveController>();
+        ASSERT_NE(drive, nullptr);
+        auto* world = e.system<PhysicsWorld>();
+        auto check = [&](const char* when) {
+            int wheels = 0;
+            for (const auto& w : drive->wheels) {
+                if (!w.mesh) continue;
+                auto* tyre = w.mesh->object().getComponentInChildren<MeshRenderer>();
+                ASSERT_NE(tyre, nullptr);
+                Node& n = tyre->object().node();
+                const Vec3 axle = n.rotation() * (tyre->turn * Vec3::up());  // the model's axle is its y
+                EXPECT_GT(std::fabs(dot(axle, m->node().right())), 0.98f) << w.mesh->object().name << " " << when;
+                const float radius = tyre->size.x * n.lossyScale().x * 0.5f;
+                RaycastHit hit;
+                ASSERT_TRUE(world->raycast(n.position(), {0, -1, 0}, 3, hit, kAllLayers,
+                                           m->getComponent<PhysicsBody>()));
+                const float gap = n.position().y - radius * std::sqrt(std::max(0.0f, 1 - axle.y * axle.y)) - hit.point.y;
+                EXPECT_NEAR(gap, 0, 0.05f) << w.mesh->object().name << " " << when;
+                ++wheels;
+            }
+            EXPECT_GE(wheels, 4) << when;
+        };
+        check("at rest");
+        e.input().keyDown(key::letter('w'));
+        run(1.5f);
+        check("rolling");
+        e.input().keyUp(key::letter('w'));
+    }
+}
+
 // The machine yard's dirt heap is solid: its lumps settle on the mound's slopes,
 // none sunk into the mound's mesh, none rolled off far across the yard.
 TEST(YardHeap, LumpsRestOnTheMound) {

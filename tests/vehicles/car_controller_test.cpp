@@ -172,6 +172,35 @@ TYPED_TEST(EveryController, DrivesFromTheAxesAndPlacesTheMeshes) {
     EXPECT_LT(r.engineSound->pitch, 0.9f);
 }
 
+// Letting go at speed: the rear wheels carry about 2.2 kN each as the nose
+// dips, a tyre torque of under 800 N·m, less than the coasting brake's 980. It
+// takes a little less than they can give and they roll on as the car slows,
+// instead of locking and sliding.
+TYPED_TEST(EveryController, CoastingBrakeLetsTheDrivenWheelsRoll) {
+    Rig r;
+    auto& c = r.make<TypeParam>();
+    r.frames(50);
+    r.body->setVelocity({0, 0, 8});
+    r.in().setAnalog("Vertical", 1e-4f);  // rolling free up to speed
+    r.frames(25);
+    r.in().setAnalog("Vertical", 0);
+    float worst = 0, least = 1e9f, most = 0;  // slip ratio; brake torque over the tyre's
+    for (int k = 0; k < 25; ++k) {
+        r.frames(1);
+        float v = r.body->velocity().z;
+        ASSERT_GT(v, 1);
+        for (PhysicsWheel* w : c.drivenWheels) {
+            worst = std::min(worst, (w->rpm() * 2 * kPi / 60 * w->radius - v) / v);
+            float tyre = w->groundHit().force * w->radius * w->forwardExtremumValue;
+            least = std::min(least, w->brakeTorque / tyre);
+            most = std::max(most, w->brakeTorque / tyre);
+        }
+    }
+    EXPECT_GT(worst, -0.05f) << "a driven wheel slides";
+    EXPECT_LT(most, 1) << "more than the tyre gives back";
+    EXPECT_GT(least, 0.6f) << "the coasting brake hardly brakes";
+}
+
 TYPED_TEST(EveryController, AWheelInTheAirHangsItsMesh) {
     Rig r;
     auto& c = r.make<TypeParam>();

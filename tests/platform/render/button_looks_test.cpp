@@ -1,7 +1,8 @@
 // The button faces drawn from their cached images look as the shapes they stand
 // for: every pixel of a frame of varied buttons (colours, see-through, held, not
 // interactable, wide, narrow, short, off the pixel grid) within rounding of the
-// same frame drawn as shapes, at three UI scales and after the looks change.
+// same frame drawn as shapes, at three UI scales and after the looks change. The
+// same for text with its dark rim (sizes, colours, faded, several lines, accents).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,10 +34,20 @@ const Case kCases[] = {
     {"Round", 800, 120, 72, 72, "#b03030", true},
 };
 
+struct Label { const char* name; float x, y, w, h, size; const char* color; const char* text; };
+
+const Label kLabels[] = {
+    {"Title", 40, 250, 700, 60, 36, "#f5a623", "Backhoe loader"},
+    {"Help", 40, 320, 420, 120, 16, "#ffffff", "Drive: W A S D, hand brake Left Shift. 1 loader arm, 2 bucket tilt, 3 jaw (J / L)."},
+    {"Faded", 500, 330, 300, 40, 24, "#ffffff80", "Seen through gyp \u00e7\u0131k\u0131\u015f"},
+    {"Huge", 700, 400, 560, 120, 80, "#30c060", "Level 12"},
+    {"Dark", 40, 460, 600, 40, 20, "#202020", "A dark line on the stripes: 00 : 01 : 25"},
+};
+
 std::string sceneJson() {
     std::ostringstream s;
     s << R"({ "scene": "t", "environment": { "fog": false }, "objects": [)";
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 18; ++i)
         s << R"({ "name": "Stripe)" << i << R"(", "components": [ { "type": "UiImage", "anchor": [0, 0], "pivot": [0, 0],
               "position": [0, )" << i * 40 << R"(], "size": [1280, 40], "cornerRadius": 0, "color": ")"
           << (i % 2 ? "#e8e0d0" : "#304050") << R"(" } ] },)";
@@ -44,6 +55,10 @@ std::string sceneJson() {
         s << R"({ "name": ")" << c.name << R"(", "components": [ { "type": "UiButton", "anchor": [0, 0], "pivot": [0, 0],
               "position": [)" << c.x << ", " << c.y << R"(], "size": [)" << c.w << ", " << c.h << R"(], "color": ")" << c.color
           << R"(", "interactable": )" << (c.interactable ? "true" : "false") << R"( } ] },)";
+    for (const Label& l : kLabels)
+        s << R"({ "name": ")" << l.name << R"(", "components": [ { "type": "TextLabel", "anchor": [0, 0], "pivot": [0, 0],
+              "position": [)" << l.x << ", " << l.y << R"(], "size": [)" << l.w << ", " << l.h << R"(], "fontSize": )" << l.size
+          << R"(, "color": ")" << l.color << R"(", "text": ")" << l.text << R"(" } ] },)";
     s << R"({ "name": "Camera", "position": [0, 1, -6], "components": [ { "type": "Camera" } ] } ] })";
     return s.str();
 }
@@ -68,15 +83,20 @@ protected:
         auto [w, h] = GetParam();
         frame.attach(*world.engine, w, h);
     }
-    // The same frame drawn from the images and as shapes.
+    // The same frame drawn from the images and as shapes: twice from the images, as
+    // a line of text gets its image when it shows a second frame running.
     void expectSame(const char* when) {
         frame.ui->setButtonImages(true);
         auto images = frame.draw();
+        auto again = frame.draw();
         frame.ui->setButtonImages(false);
         auto shapes = frame.draw();
         ASSERT_EQ(images.size(), shapes.size());
-        Difference d = compare(images, shapes, frame.width);
-        EXPECT_LE(d.most, 4) << when << ": at " << d.x << ", " << d.y << " (picture rows bottom first)";
+        for (const auto* drawn : {&images, &again}) {
+            Difference d = compare(*drawn, shapes, frame.width);
+            EXPECT_LE(d.most, 4) << when << (drawn == &again ? ", shown again" : "") << ": at " << d.x << ", " << d.y
+                                 << " (picture rows bottom first)";
+        }
     }
     UiButton& button(const char* name) { return *world.find(name)->getComponent<UiButton>(); }
 
@@ -93,6 +113,8 @@ TEST_P(ButtonLooksTest, FacesFromImagesMatchTheShapes) {
     button("Disabled").interactable = true;
     button("Tall").position.x += 0.4f;
     button("SeeThrough").size.y += 7.5f;
+    world.find("Title")->getComponent<TextLabel>()->text = "Dump truck";
+    world.find("Faded")->getComponent<TextLabel>()->color = Color::bytes(255, 80, 80, 200);
     expectSame("after the looks changed");
     button("Dark").release();
     expectSame("let go");
