@@ -337,15 +337,21 @@ using Step = ScriptStep;
 
 // ---- keys, axes, operations, buttons -----------------------------------------------------------
 
-bool press(Step& s) { s.e.input().keyDown(s.key(0), s.gameTime(s.moment)); return true; }
+// A key line is the keyboard's, as a window's key event is.
+void keyDown(Step& s) {
+    s.e.input().noteFinger(false);
+    s.e.input().keyDown(s.key(0), s.gameTime(s.moment));
+}
+
+bool press(Step& s) { keyDown(s); return true; }
 bool release(Step& s) { s.e.input().keyUp(s.key(0), s.gameTime(s.moment)); return true; }
 bool tap(Step& s) {
-    s.e.input().keyDown(s.key(0), s.gameTime(s.moment));
+    keyDown(s);
     s.state.keyTaps.push_back(s.key(0));
     return true;
 }
 bool hold(Step& s) {
-    s.e.input().keyDown(s.key(0), s.gameTime(s.moment));
+    keyDown(s);
     s.state.keyHolds.push_back({s.key(0), s.moment + s.seconds(1, 0)});
     return true;
 }

@@ -228,6 +228,7 @@ void WindowRun::onKeyDown(const SDL_KeyboardEvent& ev) {
         if (SandboxServices* ads = SandboxServices::of(e_)) ads->closeAd();
         return;
     }
+    in_.noteFinger(false);
     in_.keyDown(engineKeyFromSdl(ev.keysym.sym), moment(ev.timestamp));
 }
 

@@ -96,6 +96,12 @@ public:
     // Pointer capture, applied by the window.
     bool cursorLocked = false;
 
+    // Whether the player's last key or pointer was a finger on the screen (not a key or the
+    // mouse): on a phone the key help stays hidden. Noted by the window, the touch router and
+    // scripts, never by the keys an on-screen button holds.
+    bool fingerLast() const { return fingerLast_; }
+    void noteFinger(bool finger) { fingerLast_ = finger; }
+
     // Engine: at the start of a frame (smooths the key axes over the game-clock span
     // from `frameStart` to `frameEnd`) and at its end (pressed/released/mouse deltas
     // last one frame).
@@ -157,6 +163,7 @@ private:
     std::array<bool, key::Max> frameHeld_{};  // held as the running frame began
     float frameStart_ = 0, frameSpan_ = 0;
     float moment_ = NAN;                  // a living Stamp's
+    bool fingerLast_ = false;
     KeyAxis horizontal_{"Horizontal", {key::letter('a'), key::LeftArrow}, {key::letter('d'), key::RightArrow}};
     KeyAxis vertical_{"Vertical", {key::letter('s'), key::DownArrow}, {key::letter('w'), key::UpArrow}};
     std::unordered_map<std::string, float> analog_;

@@ -56,6 +56,7 @@ void TouchRouter::slide(UiSlider& s, Vec2 p, Vec2 screen) {
 
 bool TouchRouter::fingerDown(std::int64_t finger, Vec2 p, Vec2 screen, float at) {
     InputState::Stamp stamp(engine_.input(), at);
+    engine_.input().noteFinger(finger != kMouse);
     if (captured(finger)) {  // its up event was lost: let go without a tap, start afresh
         auto it = std::find_if(grabs_.begin(), grabs_.end(), [&](const Grab& g) { return g.finger == finger; });
         UiElement* old = it->control;

@@ -139,6 +139,12 @@ void ControlPages::show(const std::vector<SceneObject*>& shown, const std::vecto
         if (o) o->setActive(true);
 }
 
+void KeyboardHelp::update() {
+    const bool shown = !input().fingerLast();
+    for (auto& c : object().components())
+        if (auto* e = dynamic_cast<UiElement*>(c.get()); e && e->enabled() != shown) e->setEnabled(shown);
+}
+
 void registerUiTypes() {
     auto& r = TypeRegistry::global();
     r.add<TextLabel>("TextLabel");
@@ -146,6 +152,7 @@ void registerUiTypes() {
     r.add<UiButton>("UiButton");
     r.add<UiSlider>("UiSlider");
     r.add<ControlPages>("ControlPages");
+    r.add<KeyboardHelp>("KeyboardHelp");
 }
 
 }  // namespace cy

@@ -178,6 +178,14 @@ private:
     static void show(const std::vector<SceneObject*>& shown, const std::vector<SceneObject*>& hidden);
 };
 
+// Keyboard help: the elements on its object show unless the player's last input was a finger.
+class KeyboardHelp : public Component {
+public:
+    void update() override;
+
+    template <class B> static void describe(B&) {}
+};
+
 // How far the element's node is turned in the screen's plane, degrees,
 // anticlockwise as seen (parents included); drawing turns it about its pivot.
 float uiScreenAngle(const UiElement& e);
