@@ -238,10 +238,14 @@ void TruckCraneSwitchboard::StartButtonLook::show(UiButton* b, bool runs, Color 
     if (!b) return;
     if (!taken) {
         label = b->label;
+        offLabel = label + " off";
         color = b->color;
         taken = true;
+    } else if (runs == shownRuns) {
+        return;  // written when it changes, not every frame
     }
-    b->label = runs ? label + " off" : label;
+    shownRuns = runs;
+    b->label = runs ? offLabel : label;
     b->color = runs ? running : color;
 }
 

@@ -138,9 +138,10 @@ public:
 private:
     // A start button as the scene made it, to go back to when its engine stops.
     struct StartButtonLook {
-        std::string label;
+        std::string label, offLabel;
         Color color;
         bool taken = false;
+        bool shownRuns = false;
         void show(UiButton* b, bool runs, Color running);
     };
     StartButtonLook truckLook_, craneLook_;
