@@ -200,7 +200,7 @@ void DriveController::applyDrive(float accel, float steer) {
             // frames cut the pedal's last ramp down. Rolling, the brake takes no
             // more than the tyre gives back; standing, all of it holds the machine.
             w->motorTorque = 0;
-            w->brakeTorque = std::fabs(forward) > kServiceBrakeBelow ? lockFree(*w, coastBrake) : coastBrake;
+            w->brakeTorque = coastBrakeAt(*w, forward);
         }
     }
     bool handBrake = sampled_.handBrake;
@@ -223,6 +223,19 @@ void DriveController::applyDrive(float accel, float steer) {
 // a rolling tyre stops the machine sooner than a sliding one.
 float DriveController::serviceBrake(const PhysicsWheel& w, float accel) const {
     return lockFree(w, maxBrake * std::fabs(accel));
+}
+
+float DriveController::coastBrakeAt(const PhysicsWheel& w, float forward) const {
+    return std::fabs(forward) > kServiceBrakeBelow ? lockFree(w, coastBrake) : coastBrake;
+}
+
+void DriveController::coastParked() {
+    float forward = forwardSpeed();
+    for (PhysicsWheel* w : drivenWheels)
+        if (w) {
+            w->motorTorque = 0;
+            w->brakeTorque = coastBrakeAt(*w, forward);
+        }
 }
 
 // A brake torque no more than the tyre can give back through the road: on a

@@ -51,6 +51,9 @@ public:
     float throttle = 0;  // throttle of the latest physics step
 
     void applyDrive(float accel, float steer);
+    // Parked while another machine is driven: no drive, the coasting brake eased
+    // as a pedal-up coast eases it while the machine still rolls.
+    void coastParked();
 
     void awake() override;
     void onEnable() override;
@@ -70,6 +73,7 @@ protected:
     float governed(float accel, float forward) const;              // share of the motor torque left
     float serviceBrake(const PhysicsWheel& w, float accel) const;  // N·m
     float lockFree(const PhysicsWheel& w, float torque) const;     // N·m the tyre takes without locking
+    float coastBrakeAt(const PhysicsWheel& w, float forward) const;  // N·m with the pedal up
     float tractionLimited(const PhysicsWheel& w, float torque) const;  // N·m the tyre can carry
     float spinLimited(const PhysicsWheel& w, float torque) const;      // N·m the motor gives at the wheel's spin
     float driveTorque(const PhysicsWheel& w, float torque) const;      // N·m, both limits

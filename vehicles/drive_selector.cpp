@@ -14,17 +14,21 @@ void DriveSelector::select(int index) {
         auto* c = m->getComponent<DriveController>();
         if (!c) continue;
         bool on = i == selected;
-        if (!on && c->enabled()) {
-            // Parked: no drive, the coasting brake holds it.
-            for (PhysicsWheel* w : c->drivenWheels)
-                if (w) { w->motorTorque = 0; w->brakeTorque = c->coastBrake; }
-        }
+        if (!on && c->enabled()) c->coastParked();  // parked: no drive, the coasting brake holds it
         c->setEnabled(on);
     }
     if (SceneObject* m = machines[selected]) {
         from_ = m->node().position();
         log().info("yard: driving " + m->name);
     }
+}
+
+// A machine left while it still rolls slows on its eased coasting brake, as it
+// would with the pedal up, instead of locking its wheels on a light axle.
+void DriveSelector::fixedUpdate() {
+    for (int i = 0; i < static_cast<int>(machines.size()); ++i)
+        if (i != selected && machines[i])
+            if (auto* c = machines[i]->getComponent<DriveController>(); c && !c->enabled()) c->coastParked();
 }
 
 void DriveSelector::report() {

@@ -23,6 +23,7 @@ public:
     void update() override {
         if (input().pressed(nextKey)) selectNext();
     }
+    void fixedUpdate() override;
 
     template <class B> static void describe(B& t) {
         t.field("machines", &DriveSelector::machines)

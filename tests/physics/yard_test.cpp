@@ -67,6 +67,41 @@ TEST_F(Yard, EveryMachineRestsThenDrivesTurnsAndStops) {
 }
 
 
+// A machine left while it rolls coasts to its stop on rolling wheels, its brake eased
+// as the pedal-up coast eases it: the full coasting torque would lock a light axle.
+TEST_F(Yard, AMachineLeftWhileRollingSlowsOnRollingWheels) {
+    ASSERT_TRUE(game->start());
+    run(3);
+    auto* sel = e().find("Yard")->getComponent<DriveSelector>();
+    ASSERT_NE(sel, nullptr);
+    const int w = key::letter('w');
+    for (int i = 0; i < static_cast<int>(sel->machines.size()); ++i) {
+        SceneObject* m = sel->machines[i];
+        auto* c = m->getComponent<DriveController>();
+        auto* body = m->getComponent<PhysicsBody>();
+        ASSERT_TRUE(c && body) << m->name;
+        sel->select(i);
+        e().input().keyDown(w);
+        run(4);
+        e().input().keyUp(w);
+        sel->select(i + 1);
+        float worst = 0, fastest = 0;
+        for (int k = 0; k < 50; ++k) {
+            run(0.02f);
+            float v = dot(body->velocity(), m->node().forward());
+            fastest = std::max(fastest, v);
+            if (v < 1) continue;
+            for (PhysicsWheel* wh : c->drivenWheels) {
+                float tread = wh->rpm() * 2 * kPi / 60 * wh->radius;
+                worst = std::max(worst, std::fabs((tread - v) / v));
+            }
+        }
+        EXPECT_GT(fastest, 1) << m->name << " was not rolling when left";
+        EXPECT_LT(worst, 0.05f) << m->name << " slid on its coasting brake";
+        run(5);
+    }
+}
+
 // Every machine's drawn wheels stand across it, axle along its right, and sit on the
 // ground (no gap under them, none sunk), at rest and rolling, in the scenes they work in.
 TEST(DrawnWheels, StandAcrossEachMachineOnTheGround) {
