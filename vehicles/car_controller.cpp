@@ -238,6 +238,10 @@ void DriveController::coastParked() {
         }
 }
 
+void coastIfParked(SceneObject& machine) {
+    if (auto* c = machine.getComponentInChildren<DriveController>(); c && !c->enabled()) c->coastParked();
+}
+
 // A brake torque no more than the tyre can give back through the road: on a
 // lightly loaded axle (a truck's rear tandem as the nose dips) a fixed torque
 // would lock the wheels and slide them.

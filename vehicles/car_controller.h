@@ -201,4 +201,8 @@ protected:
     bool showsNeedle() const override { return false; }
 };
 
+// A machine parked while another is driven (its drive controller off) coasts to its
+// stop on the eased coasting brake; the machine switches of the yards call it every step.
+void coastIfParked(SceneObject& machine);
+
 }  // namespace cy

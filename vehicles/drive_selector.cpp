@@ -27,8 +27,7 @@ void DriveSelector::select(int index) {
 // would with the pedal up, instead of locking its wheels on a light axle.
 void DriveSelector::fixedUpdate() {
     for (int i = 0; i < static_cast<int>(machines.size()); ++i)
-        if (i != selected && machines[i])
-            if (auto* c = machines[i]->getComponent<DriveController>(); c && !c->enabled()) c->coastParked();
+        if (i != selected && machines[i]) coastIfParked(*machines[i]);
 }
 
 void DriveSelector::report() {

@@ -33,6 +33,12 @@ void MachineSwitch::update() {
     if (input().pressed(nextKey)) selectNext();
 }
 
+// A machine left while it still rolls slows as with the pedal up.
+void MachineSwitch::fixedUpdate() {
+    for (int i = 0; i < static_cast<int>(machines.size()); ++i)
+        if (i != current && machines[i]) coastIfParked(*machines[i]);
+}
+
 void MachineSwitch::selectNext() {
     if (machines.empty()) return;
     select((current + 1) % static_cast<int>(machines.size()));

@@ -25,6 +25,7 @@ public:
 
     void start() override;
     void update() override;
+    void fixedUpdate() override;
     void selectNext();
     void select(int index);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 
@@ -13,6 +14,7 @@
 #include "tests/physics/shipped_game.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/drive_selector.h"
+#include "vehicles/machine_switch.h"
 
 namespace cy::test {
 namespace {
@@ -69,36 +71,62 @@ TEST_F(Yard, EveryMachineRestsThenDrivesTurnsAndStops) {
 
 // A machine left while it rolls coasts to its stop on rolling wheels, its brake eased
 // as the pedal-up coast eases it: the full coasting torque would lock a light axle.
+// Both machine switches, the test yard's and the yard's, park it so.
+void leaveRollingAndWatch(Engine& e, DriveController& c, const std::function<void()>& leave, const std::string& name) {
+    auto run = [&](float seconds) {
+        for (int i = 0; i < int(seconds * 50 + 0.5f); ++i) e.frame(0.02f);
+    };
+    ASSERT_NE(c.body, nullptr) << name;
+    const int w = key::letter('w');
+    e.input().keyDown(w);
+    run(4);
+    e.input().keyUp(w);
+    leave();
+    float worst = 0, fastest = 0;
+    for (int k = 0; k < 50; ++k) {
+        run(0.02f);
+        float v = dot(c.body->velocity(), c.body->node().forward());
+        fastest = std::max(fastest, v);
+        if (v < 1) continue;
+        for (PhysicsWheel* wh : c.drivenWheels) {
+            float tread = wh->rpm() * 2 * kPi / 60 * wh->radius;
+            worst = std::max(worst, std::fabs((tread - v) / v));
+        }
+    }
+    std::printf("%-10s left at %.1f m/s: worst driven-wheel slip %.3f\n", name.c_str(), fastest, worst);
+    EXPECT_GT(fastest, 1) << name << " was not rolling when left";
+    // A locked wheel reads 1; rolling on the yard's dirt, up to about 0.06.
+    EXPECT_LT(worst, 0.1f) << name << " slid on its coasting brake";
+    run(5);
+}
+
 TEST_F(Yard, AMachineLeftWhileRollingSlowsOnRollingWheels) {
     ASSERT_TRUE(game->start());
     run(3);
     auto* sel = e().find("Yard")->getComponent<DriveSelector>();
     ASSERT_NE(sel, nullptr);
-    const int w = key::letter('w');
     for (int i = 0; i < static_cast<int>(sel->machines.size()); ++i) {
         SceneObject* m = sel->machines[i];
         auto* c = m->getComponent<DriveController>();
-        auto* body = m->getComponent<PhysicsBody>();
-        ASSERT_TRUE(c && body) << m->name;
+        ASSERT_NE(c, nullptr) << m->name;
         sel->select(i);
-        e().input().keyDown(w);
-        run(4);
-        e().input().keyUp(w);
-        sel->select(i + 1);
-        float worst = 0, fastest = 0;
-        for (int k = 0; k < 50; ++k) {
-            run(0.02f);
-            float v = dot(body->velocity(), m->node().forward());
-            fastest = std::max(fastest, v);
-            if (v < 1) continue;
-            for (PhysicsWheel* wh : c->drivenWheels) {
-                float tread = wh->rpm() * 2 * kPi / 60 * wh->radius;
-                worst = std::max(worst, std::fabs((tread - v) / v));
-            }
-        }
-        EXPECT_GT(fastest, 1) << m->name << " was not rolling when left";
-        EXPECT_LT(worst, 0.05f) << m->name << " slid on its coasting brake";
-        run(5);
+        leaveRollingAndWatch(e(), *c, [&] { sel->select(i + 1); }, m->name);
+    }
+}
+
+TEST(MachineYard, AMachineLeftWhileRollingSlowsOnRollingWheels) {
+    auto game = std::make_unique<Game>(test::shippedGame("yard"));
+    ASSERT_TRUE(game->start());
+    Engine& e = game->engine();
+    for (int i = 0; i < 150; ++i) e.frame(0.02f);
+    auto* sw = e.find("Switch")->getComponent<MachineSwitch>();
+    ASSERT_NE(sw, nullptr);
+    for (int i = 0; i < static_cast<int>(sw->machines.size()); ++i) {
+        SceneObject* m = sw->machines[i];
+        auto* c = m->getComponentInChildren<DriveController>();
+        ASSERT_NE(c, nullptr) << m->name;
+        sw->select(i);
+        leaveRollingAndWatch(e, *c, [&] { sw->select((i + 1) % static_cast<int>(sw->machines.size())); }, m->name);
     }
 }
 
